@@ -1,0 +1,15 @@
+# Unit, feature and flow tests: every tests/**/*_test.cpp goes into one GoogleTest binary.
+enable_testing()
+find_package(GTest REQUIRED)
+file(GLOB_RECURSE CB_TEST_SRC CONFIGURE_DEPENDS tests/*_test.cpp tests/support/*.cpp)
+add_executable(colorbook_tests ${CB_TEST_SRC})
+target_compile_options(colorbook_tests PRIVATE ${CB_WARNINGS})
+target_include_directories(colorbook_tests PRIVATE tests)
+target_compile_definitions(colorbook_tests PRIVATE
+  CB_TEST_ASSET_DIR="${CB_ASSET_DIR}"
+  CB_TEST_BINARY="$<TARGET_FILE:colorbook>"
+  CB_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_link_libraries(colorbook_tests PRIVATE cb_app cb_sdl GTest::gtest GTest::gtest_main GTest::gmock)
+add_dependencies(colorbook_tests assets colorbook)
+include(GoogleTest)
+gtest_discover_tests(colorbook_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)

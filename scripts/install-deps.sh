@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Colorbook needs to build, run and test.
+# Quiet when everything is already there; non-interactive; uses sudo when not root.
+set -euo pipefail
+
+PKGS=(
+  build-essential cmake pkg-config
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libdeflate-dev libpng-dev zlib1g-dev
+  nlohmann-json3-dev
+  libcairo2-dev librsvg2-dev
+  fonts-nanum
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  mono-mcs mono-runtime
+  libopencv-dev
+  xvfb xdotool xauth
+)
+
+missing=()
+for p in "${PKGS[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,29 @@
+#include "core/G_Data.h"
+
+#include "platform/Resources.h"
+
+std::unique_ptr<G_Data>& G_Data::slot() {
+    static std::unique_ptr<G_Data> me;
+    return me;
+}
+
+G_Data& G_Data::Instance() {
+    auto& me = slot();
+    if (!me) me.reset(new G_Data());
+    return *me;
+}
+
+void G_Data::ResetForTest() { slot().reset(); }
+
+G_Data::G_Data() {
+    bLockSketch.assign(100, false);
+    arrSketch.assign(G_Def::MAX::SKETCH, Sketch_Info{});
+    eSelectTool = G_Def::TOOLS::CRAYON;
+    nSelectColor = 1;
+    nSelectPattern = 1;
+    txBrush = cb::Resources::loadTexture("menu/palette/texture/01");
+    fVolumeBGM = 1.0f;
+    fVolumeSound = 1.0f;
+    for (size_t i = 3; i < bLockSketch.size(); ++i) bLockSketch[i] = true;
+    bAdSuccess = false;
+}

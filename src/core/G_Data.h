@@ -1,0 +1,43 @@
+#pragma once
+// The one global state object: current tool, colour and pattern, the stamp texture, the stored
+// colourings, the lock flags, the frame time and the shared UI components.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/G_Def.h"
+#include "core/Sketch_Info.h"
+#include "platform/Texture.h"
+
+class MsgBalloonCtr;
+class FadeInOutCtr;
+class SoundMgr;
+class RewardVideoCtr;
+
+class G_Data {
+public:
+    static G_Data& Instance();
+    // Test-only: drops the instance so the next Instance() starts from the defaults.
+    static void ResetForTest();
+
+    int64_t nElipsedTime = 0;
+    G_Def::LANGUAGE eLanguage = G_Def::LANGUAGE::KOREAN;
+    std::vector<Sketch_Info> arrSketch;
+    G_Def::TOOLS eSelectTool = G_Def::TOOLS::CRAYON;
+    int32_t nSelectColor = 1;
+    int32_t nSelectPattern = 1;
+    cb::TexturePtr txBrush;
+    MsgBalloonCtr* scMsgBalloon = nullptr;
+    FadeInOutCtr* scFadeInOut = nullptr;
+    float fVolumeBGM = 1.0f;
+    float fVolumeSound = 1.0f;
+    SoundMgr* scSoundMgr = nullptr;
+    std::vector<bool> bLockSketch;
+    bool bAdSuccess = false;
+    RewardVideoCtr* scRewardVideo = nullptr;
+
+private:
+    G_Data();
+    static std::unique_ptr<G_Data>& slot();
+};

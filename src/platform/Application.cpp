@@ -1,0 +1,55 @@
+#include "platform/Application.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace cb {
+namespace {
+struct State {
+    RuntimePlatform platform =
+#if defined(__ANDROID__)
+        RuntimePlatform::Android;
+#elif defined(_WIN32)
+        RuntimePlatform::WindowsPlayer;
+#elif defined(__APPLE__)
+        RuntimePlatform::OSXPlayer;
+#else
+        RuntimePlatform::LinuxPlayer;
+#endif
+    SystemLanguage language = SystemLanguage::English;
+    std::string dataPath = ".";
+    bool quit = false;
+    int sceneLoad = -1;
+};
+State& state() {
+    static State s;
+    return s;
+}
+}  // namespace
+
+RuntimePlatform Application::platform() { return state().platform; }
+void Application::setPlatform(RuntimePlatform p) { state().platform = p; }
+SystemLanguage Application::systemLanguage() { return state().language; }
+void Application::setSystemLanguage(SystemLanguage l) { state().language = l; }
+
+SystemLanguage Application::languageFromLocale() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (!v || !*v) continue;
+        if (std::strncmp(v, "ko", 2) == 0) return SystemLanguage::Korean;
+        if (std::strncmp(v, "ja", 2) == 0) return SystemLanguage::Japanese;
+        return SystemLanguage::English;
+    }
+    return SystemLanguage::English;
+}
+
+const std::string& Application::persistentDataPath() { return state().dataPath; }
+void Application::setPersistentDataPath(std::string path) { state().dataPath = std::move(path); }
+void Application::quit() { state().quit = true; }
+bool Application::quitRequested() { return state().quit; }
+void Application::loadScene(int index) { state().sceneLoad = index; }
+int Application::pendingSceneLoad() { return state().sceneLoad; }
+void Application::clearPendingSceneLoad() { state().sceneLoad = -1; }
+void Application::resetForTest() { state() = State{}; }
+
+}  // namespace cb

@@ -1,0 +1,290 @@
+#include "platform/Png.h"
+
+#include <libdeflate.h>
+
+#include <cstring>
+#include <memory>
+
+namespace cb::png {
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+uint32_t readBe32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+void putBe32(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(uint8_t(v >> 24));
+    out.push_back(uint8_t(v >> 16));
+    out.push_back(uint8_t(v >> 8));
+    out.push_back(uint8_t(v));
+}
+
+void writeChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t len) {
+    putBe32(out, uint32_t(len));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (len) out.insert(out.end(), data, data + len);
+    uint32_t crc = libdeflate_crc32(0, out.data() + start, len + 4);
+    putBe32(out, crc);
+}
+
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+bool fail(std::string* error, const char* msg) {
+    if (error) *error = msg;
+    return false;
+}
+
+uint8_t paeth(int a, int b, int c) {
+    int p = a + b - c;
+    int pa = p > a ? p - a : a - p;
+    int pb = p > b ? p - b : b - p;
+    int pc = p > c ? p - c : c - p;
+    if (pa <= pb && pa <= pc) return uint8_t(a);
+    if (pb <= pc) return uint8_t(b);
+    return uint8_t(c);
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride,
+                            const EncodeOptions& options) {
+    std::vector<uint8_t> out;
+    if (width <= 0 || height <= 0) return out;
+    const size_t rowBytes = size_t(width) * 4;
+    // Filter type 0 (none) on every row: flat colourings compress best this way at low levels,
+    // and it costs nothing to produce.
+    std::vector<uint8_t> raw((rowBytes + 1) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        uint8_t* dst = raw.data() + size_t(y) * (rowBytes + 1);
+        dst[0] = 0;
+        std::memcpy(dst + 1, rgba + std::ptrdiff_t(y) * stride, rowBytes);
+    }
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> comp(
+        libdeflate_alloc_compressor(options.level));
+    size_t bound = libdeflate_zlib_compress_bound(comp.get(), raw.size());
+    std::vector<uint8_t> z(bound);
+    size_t zlen = libdeflate_zlib_compress(comp.get(), raw.data(), raw.size(), z.data(), z.size());
+
+    out.reserve(zlen + 64);
+    out.insert(out.end(), kSignature, kSignature + 8);
+    uint8_t ihdr[13];
+    auto be = [](uint8_t* p, uint32_t v) {
+        p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v);
+    };
+    be(ihdr, uint32_t(width));
+    be(ihdr + 4, uint32_t(height));
+    ihdr[8] = 8;   // bit depth
+    ihdr[9] = 6;   // RGBA
+    ihdr[10] = 0;  // deflate
+    ihdr[11] = 0;  // adaptive filtering
+    ihdr[12] = 0;  // no interlace
+    writeChunk(out, "IHDR", ihdr, 13);
+    writeChunk(out, "IDAT", z.data(), zlen);
+    writeChunk(out, "IEND", nullptr, 0);
+    return out;
+}
+
+bool readSize(std::span<const uint8_t> bytes, int& width, int& height) {
+    if (bytes.size() < 33 || std::memcmp(bytes.data(), kSignature, 8) != 0) return false;
+    if (readBe32(bytes.data() + 8) != 13 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return false;
+    uint32_t w = readBe32(bytes.data() + 16), h = readBe32(bytes.data() + 20);
+    if (w == 0 || h == 0 || w > kMaxDimension || h > kMaxDimension) return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+bool decode(std::span<const uint8_t> bytes, Image& out, std::string* error) {
+    const uint8_t* p = bytes.data();
+    const size_t n = bytes.size();
+    if (n < 8 || std::memcmp(p, kSignature, 8) != 0) return fail(error, "not a PNG file (bad signature)");
+    size_t pos = 8;
+    uint32_t width = 0, height = 0;
+    int depth = 0, colorType = 0;
+    bool haveHeader = false, haveEnd = false;
+    uint8_t palette[256][4];
+    int paletteSize = 0;
+    bool haveTrns = false;
+    uint16_t trnsGrey = 0, trnsR = 0, trnsG = 0, trnsB = 0;
+    std::vector<uint8_t> idat;
+
+    while (!haveEnd) {
+        if (n - pos < 12) return fail(error, "truncated PNG chunk");
+        uint32_t len = readBe32(p + pos);
+        if (len > n - pos - 12) return fail(error, "PNG chunk longer than the file");
+        const uint8_t* type = p + pos + 4;
+        const uint8_t* data = p + pos + 8;
+        uint32_t crc = readBe32(p + pos + 8 + len);
+        if (libdeflate_crc32(0, type, len + 4) != crc) return fail(error, "PNG chunk CRC mismatch");
+        pos += 12 + size_t(len);
+
+        if (std::memcmp(type, "IHDR", 4) == 0) {
+            if (haveHeader || len != 13) return fail(error, "bad PNG header chunk");
+            width = readBe32(data);
+            height = readBe32(data + 4);
+            depth = data[8];
+            colorType = data[9];
+            if (data[10] != 0 || data[11] != 0) return fail(error, "unknown PNG compression or filter method");
+            if (data[12] != 0) return fail(error, "interlaced PNG files are not supported");
+            if (width == 0 || height == 0) return fail(error, "PNG has zero size");
+            if (width > kMaxDimension || height > kMaxDimension)
+                return fail(error, "PNG is larger than 8192 x 8192 pixels");
+            bool okDepth = false;
+            switch (colorType) {
+                case 0: okDepth = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16; break;
+                case 3: okDepth = depth == 1 || depth == 2 || depth == 4 || depth == 8; break;
+                case 2: case 4: case 6: okDepth = depth == 8 || depth == 16; break;
+                default: break;
+            }
+            if (!okDepth) return fail(error, "unsupported PNG colour type or bit depth");
+            haveHeader = true;
+        } else if (!haveHeader) {
+            return fail(error, "PNG does not start with a header chunk");
+        } else if (std::memcmp(type, "PLTE", 4) == 0) {
+            if (len % 3 != 0 || len / 3 > 256 || len == 0) return fail(error, "bad PNG palette");
+            paletteSize = int(len / 3);
+            for (int i = 0; i < paletteSize; ++i) {
+                palette[i][0] = data[i * 3];
+                palette[i][1] = data[i * 3 + 1];
+                palette[i][2] = data[i * 3 + 2];
+                palette[i][3] = 255;
+            }
+        } else if (std::memcmp(type, "tRNS", 4) == 0) {
+            if (colorType == 3) {
+                for (uint32_t i = 0; i < len && i < 256; ++i) palette[i][3] = data[i];
+            } else if (colorType == 0 && len >= 2) {
+                trnsGrey = uint16_t((data[0] << 8) | data[1]);
+            } else if (colorType == 2 && len >= 6) {
+                trnsR = uint16_t((data[0] << 8) | data[1]);
+                trnsG = uint16_t((data[2] << 8) | data[3]);
+                trnsB = uint16_t((data[4] << 8) | data[5]);
+            }
+            haveTrns = colorType == 0 || colorType == 2 || colorType == 3;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            idat.insert(idat.end(), data, data + len);
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            haveEnd = true;
+        } else if (!(type[0] & 0x20)) {
+            return fail(error, "unknown critical PNG chunk");
+        }
+    }
+    if (!haveHeader) return fail(error, "PNG has no header");
+    if (idat.empty()) return fail(error, "PNG has no image data");
+    if (colorType == 3 && paletteSize == 0) return fail(error, "palette PNG without a palette");
+
+    const int channels = colorType == 0 ? 1 : colorType == 2 ? 3 : colorType == 3 ? 1 : colorType == 4 ? 2 : 4;
+    const size_t bitsPerPixel = size_t(channels) * size_t(depth);
+    const size_t rowBytes = (size_t(width) * bitsPerPixel + 7) / 8;
+    const size_t bpp = (bitsPerPixel + 7) / 8;  // filter distance in bytes
+    const size_t rawSize = (rowBytes + 1) * size_t(height);
+
+    std::vector<uint8_t> raw(rawSize);
+    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> dec(libdeflate_alloc_decompressor());
+    size_t actual = 0;
+    libdeflate_result r = libdeflate_zlib_decompress(dec.get(), idat.data(), idat.size(), raw.data(),
+                                                     raw.size(), &actual);
+    if (r != LIBDEFLATE_SUCCESS || actual != rawSize) return fail(error, "PNG image data is corrupt or truncated");
+
+    // Undo the row filters in place.
+    for (size_t y = 0; y < height; ++y) {
+        uint8_t* row = raw.data() + y * (rowBytes + 1);
+        uint8_t f = row[0];
+        uint8_t* cur = row + 1;
+        const uint8_t* prev = y ? raw.data() + (y - 1) * (rowBytes + 1) + 1 : nullptr;
+        switch (f) {
+            case 0: break;
+            case 1:
+                for (size_t i = bpp; i < rowBytes; ++i) cur[i] = uint8_t(cur[i] + cur[i - bpp]);
+                break;
+            case 2:
+                if (prev)
+                    for (size_t i = 0; i < rowBytes; ++i) cur[i] = uint8_t(cur[i] + prev[i]);
+                break;
+            case 3:
+                for (size_t i = 0; i < rowBytes; ++i) {
+                    int left = i >= bpp ? cur[i - bpp] : 0;
+                    int up = prev ? prev[i] : 0;
+                    cur[i] = uint8_t(cur[i] + ((left + up) >> 1));
+                }
+                break;
+            case 4:
+                for (size_t i = 0; i < rowBytes; ++i) {
+                    int left = i >= bpp ? cur[i - bpp] : 0;
+                    int up = prev ? prev[i] : 0;
+                    int ul = (prev && i >= bpp) ? prev[i - bpp] : 0;
+                    cur[i] = uint8_t(cur[i] + paeth(left, up, ul));
+                }
+                break;
+            default:
+                return fail(error, "unknown PNG row filter");
+        }
+    }
+
+    out.width = int(width);
+    out.height = int(height);
+    out.rgba.resize(size_t(width) * height * 4);
+    uint8_t* dst = out.rgba.data();
+    const int maxSample = (1 << (depth > 8 ? 8 : depth)) - 1;
+    for (size_t y = 0; y < height; ++y) {
+        const uint8_t* s = raw.data() + y * (rowBytes + 1) + 1;
+        uint8_t* d = dst + y * size_t(width) * 4;
+        if (colorType == 6 && depth == 8) {
+            std::memcpy(d, s, size_t(width) * 4);
+            continue;
+        }
+        for (size_t x = 0; x < width; ++x, d += 4) {
+            auto sample = [&](size_t channel) -> uint16_t {  // full-precision sample
+                if (depth == 16) {
+                    const uint8_t* q = s + (x * channels + channel) * 2;
+                    return uint16_t((q[0] << 8) | q[1]);
+                }
+                if (depth == 8) return s[x * channels + channel];
+                size_t bit = (x * channels + channel) * size_t(depth);
+                return uint16_t((s[bit / 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1));
+            };
+            auto to8 = [&](uint16_t v) -> uint8_t {
+                if (depth == 16) return uint8_t(v >> 8);
+                if (depth == 8) return uint8_t(v);
+                return uint8_t(v * 255 / maxSample);
+            };
+            switch (colorType) {
+                case 0: {
+                    uint16_t g = sample(0);
+                    d[0] = d[1] = d[2] = to8(g);
+                    d[3] = (haveTrns && g == trnsGrey) ? 0 : 255;
+                    break;
+                }
+                case 2: {
+                    uint16_t r = sample(0), g = sample(1), b = sample(2);
+                    d[0] = to8(r); d[1] = to8(g); d[2] = to8(b);
+                    d[3] = (haveTrns && r == trnsR && g == trnsG && b == trnsB) ? 0 : 255;
+                    break;
+                }
+                case 3: {
+                    uint16_t i = sample(0);
+                    if (i >= paletteSize) return fail(error, "PNG palette index out of range");
+                    std::memcpy(d, palette[i], 4);
+                    break;
+                }
+                case 4:
+                    d[0] = d[1] = d[2] = to8(sample(0));
+                    d[3] = to8(sample(1));
+                    break;
+                case 6:
+                    d[0] = to8(sample(0)); d[1] = to8(sample(1)); d[2] = to8(sample(2)); d[3] = to8(sample(3));
+                    break;
+                default: break;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace cb::png

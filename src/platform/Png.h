@@ -1,0 +1,39 @@
+#pragma once
+// PNG encoding and decoding of 8-bit RGBA pixels.
+// Buffers here hold the top row first, as PNG files do; Texture flips rows to its bottom-up order.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace cb::png {
+
+// Largest width or height a decoder accepts; larger headers are refused before any pixel memory.
+constexpr uint32_t kMaxDimension = 8192;
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // width * height * 4 bytes, top row first
+};
+
+struct EncodeOptions {
+    int level = 1;              // deflate level (libdeflate, 0..12)
+};
+
+// Encodes width x height RGBA8 pixels. `stride` is the byte distance from one row to the next
+// in `rgba`; a negative stride walks the buffer bottom-up (so a bottom-up texture can be encoded
+// without a copy by passing a pointer to its last row).
+std::vector<uint8_t> encode(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride,
+                            const EncodeOptions& options = {});
+
+// Decodes any non-interlaced PNG (grey, grey+alpha, RGB, RGBA, palette; 1 to 16 bits) to RGBA8.
+// Returns false with a message in `error` on any damage: bad signature, CRC, missing chunks,
+// oversize header, truncated or corrupt image data.
+bool decode(std::span<const uint8_t> bytes, Image& out, std::string* error = nullptr);
+
+// Reads only the header: true with width and height when the bytes start like a valid PNG.
+bool readSize(std::span<const uint8_t> bytes, int& width, int& height);
+
+}  // namespace cb::png

@@ -1,0 +1,81 @@
+#pragma once
+// CPU-side RGBA8 picture. Row 0 is the bottom row. Writes change only CPU memory; upload() marks
+// the changed rectangle for the renderer and counts the call, so tests can check how often the
+// app uploads.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace cb {
+
+// What a renderer keeps for a texture (an SDL texture, say). Owned by the texture.
+class GpuTexture {
+public:
+    virtual ~GpuTexture() = default;
+};
+
+class Texture {
+public:
+    Texture(int width, int height);
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+
+    // Per-pixel access with float colours; reads clamp to the edge, writes outside are ignored.
+    Color getPixel(int x, int y) const;
+    void setPixel(int x, int y, const Color& c);
+    Rgba8 getPixel32(int x, int y) const { return pixels_[size_t(y) * width_ + x]; }
+    void setPixel32(int x, int y, Rgba8 p) { pixels_[size_t(y) * width_ + x] = p; }
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+    // Whole-picture access. setPixels takes width*height colours, bottom row first.
+    std::vector<Color> getPixels() const;
+    void setPixels(std::span<const Color> colors);
+    void fill(const Color& c);
+    void fill32(Rgba8 p);
+
+    Rgba8* data() { return pixels_.data(); }
+    const Rgba8* data() const { return pixels_.data(); }
+    std::span<Rgba8> pixels() { return pixels_; }
+    std::span<const Rgba8> pixels() const { return pixels_; }
+
+    // Changes the size; the pixels become transparent black.
+    void resize(int width, int height);
+
+    // Marks the whole picture, or a changed rectangle, for the renderer and counts the call.
+    void upload();
+    void upload(IntRect changed);
+    int uploadCount() const { return uploadCount_; }
+    // The union of the rectangles uploaded since the renderer last took them.
+    IntRect pendingRect() const { return pending_; }
+    IntRect takePendingRect();
+    uint64_t version() const { return version_; }
+
+    // PNG: decoding replaces size and pixels (the file's first row becomes the top row).
+    bool loadPng(std::span<const uint8_t> bytes, std::string* error = nullptr);
+    std::vector<uint8_t> encodePng(int level = 1) const;
+
+    // The renderer's copy; created and refreshed by the backend.
+    mutable std::unique_ptr<GpuTexture> gpu;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<Rgba8> pixels_;
+    std::string name_;
+    int uploadCount_ = 0;
+    IntRect pending_{};
+    uint64_t version_ = 0;
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+}  // namespace cb

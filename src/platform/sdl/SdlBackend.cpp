@@ -1,0 +1,1 @@
+// SDL backends: window and offscreen rendering.
