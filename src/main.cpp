@@ -1,1 +1,194 @@
-int main() { return 0; }
+// colorbook: the colouring book. Picks a backend, builds the scene and runs it.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/Application.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/ScriptPlayer.h"
+#include "platform/sdl/SdlBackend.h"
+#include "scene/AppScene.h"
+
+#ifndef CB_VERSION
+#define CB_VERSION "dev"
+#endif
+
+namespace {
+
+const char* kUsage =
+    "usage: colorbook [options]\n"
+    "  --offscreen          render without a window (no display needed)\n"
+    "  --script FILE        replay a script of input at a fixed frame duration, then quit\n"
+    "  --size WxH           window or picture size in pixels (default 1280x720)\n"
+    "  --frame-ms N         frame duration of scripted runs in milliseconds (default 16.6667)\n"
+    "  --frames N           offscreen without a script: frames to run before quitting (default 120)\n"
+    "  --lang ko|en         language of the texts (default: the system locale)\n"
+    "  --sketch N           open sketch N (1-12) straight away\n"
+    "  --assets DIR         folder of the app's pictures, sounds and fonts\n"
+    "  --fullscreen         fill the screen\n"
+    "  --help, --version\n";
+
+[[noreturn]] void usage(const std::string& why) {
+    std::fprintf(stderr, "colorbook: %s\n%s", why.c_str(), kUsage);
+    std::exit(2);
+}
+
+std::string defaultAssetRoot() {
+    if (const char* env = std::getenv("COLORBOOK_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return (exe.parent_path() / "assets").string();
+    return "assets";
+}
+
+bool parseInt(const char* s, long lo, long hi, long& out) {
+    char* end = nullptr;
+    out = std::strtol(s, &end, 10);
+    return end && *end == '\0' && out >= lo && out <= hi;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    cb::SdlBackendConfig cfg;
+    std::optional<std::string> script;
+    double frameMs = 16.6667;
+    long offscreenFrames = 120;
+    scene::AppOptions app;
+    std::string assets = defaultAssetRoot();
+    std::optional<cb::SystemLanguage> lang;
+
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) usage(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("colorbook %s\n", CB_VERSION);
+            return 0;
+        } else if (a == "--offscreen") {
+            cfg.offscreen = true;
+        } else if (a == "--fullscreen") {
+            cfg.fullscreen = true;
+        } else if (a == "--script") {
+            script = value();
+        } else if (a == "--size") {
+            const char* v = value();
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
+                w > 8192 || h > 8192)
+                usage(std::string("--size takes WxH, e.g. 1280x720, not \"") + v + "\"");
+            cfg.width = w;
+            cfg.height = h;
+        } else if (a == "--frame-ms") {
+            const char* v = value();
+            char* end = nullptr;
+            frameMs = std::strtod(v, &end);
+            if (!end || *end || !(frameMs >= 1 && frameMs <= 1000)) usage("--frame-ms takes a number from 1 to 1000");
+        } else if (a == "--frames") {
+            if (!parseInt(value(), 1, 10000000, offscreenFrames)) usage("--frames takes a positive whole number");
+        } else if (a == "--lang") {
+            std::string v = value();
+            if (v == "ko")
+                lang = cb::SystemLanguage::Korean;
+            else if (v == "en")
+                lang = cb::SystemLanguage::English;
+            else
+                usage("--lang takes ko or en");
+        } else if (a == "--sketch") {
+            long n = 0;
+            if (!parseInt(value(), 1, 12, n)) usage("--sketch takes a number from 1 to 12");
+            app.sketch = int(n);
+        } else if (a == "--assets") {
+            assets = value();
+        } else {
+            usage("unknown option \"" + a + "\"");
+        }
+    }
+
+    cb::Application::setSystemLanguage(lang ? *lang : cb::Application::languageFromLocale());
+    cb::Application::setPersistentDataPath(".");
+    cb::Resources::setRoot(assets);
+
+    std::optional<cb::ScriptPlayer> player;
+    if (script) {
+        try {
+            player = cb::ScriptPlayer::fromFile(*script);
+        } catch (const cb::ScriptError& e) {
+            usage(e.what());
+        }
+        player->setFrameMs(frameMs);
+    }
+
+    std::unique_ptr<cb::Backend> backend;
+    if (!cfg.offscreen) {
+        try {
+            backend = cb::createSdlBackend(cfg);
+        } catch (const std::exception&) {
+            std::fprintf(stderr, "colorbook: no display available, rendering offscreen\n");
+            cfg.offscreen = true;
+        }
+    }
+    try {
+        if (!backend) backend = cb::createSdlBackend(cfg);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "colorbook: %s\n", e.what());
+        return 1;
+    }
+
+    // Scripted and offscreen runs step a fixed clock so every run is the same.
+    cb::EngineOptions opts;
+    if (cfg.offscreen || player) opts.fixedFrameMs = frameMs;
+    const bool offscreen = cfg.offscreen;
+    cb::Engine& engine = cb::Engine::create(std::move(backend), opts);
+    int status = 0;
+    try {
+        engine.setSceneBuilder([app](cb::Engine& e, int index) { scene::buildAppScene(e, index, app); });
+        engine.loadScene(0);
+        if (player) {
+            engine.run([&] { player->beforeFrame(engine); });
+        } else if (offscreen) {
+            long frames = 0;
+            engine.run([&] {
+                if (++frames > offscreenFrames) engine.quit();
+            });
+            const char* shot = "colorbook-offscreen.png";
+            engine.render();
+            std::string err;
+            if (engine.backend().screenshot(shot, &err))
+                std::fprintf(stderr, "colorbook: wrote %s\n", shot);
+            else
+                std::fprintf(stderr, "colorbook: %s\n", err.c_str());
+        } else {
+            engine.run();
+        }
+    } catch (const cb::ResourceError& e) {
+        std::fprintf(stderr, "colorbook: %s\n", e.what());
+        status = 1;
+    } catch (const cb::ScriptError& e) {
+        std::fprintf(stderr, "colorbook: %s\n", e.what());
+        status = 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "colorbook: %s\n", e.what());
+        status = 1;
+    }
+    try {
+        cb::Engine::shutdown();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "colorbook: %s\n", e.what());
+        status = status ? status : 1;
+    }
+    return status;
+}

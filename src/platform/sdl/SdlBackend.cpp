@@ -1,1 +1,476 @@
-// SDL backends: window and offscreen rendering.
+#include "platform/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <list>
+#include <map>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/Camera.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Material.h"
+#include "platform/Png.h"
+#include "platform/Resources.h"
+#include "platform/SceneObject.h"
+#include "platform/Text.h"
+#include "platform/Texture.h"
+#include "platform/sdl/SdlAudio.h"
+
+namespace cb {
+namespace {
+
+constexpr int kMouseFinger = 0;
+
+// Lets textures that outlive the renderer (cached resources) skip freeing their copy.
+struct RendererToken {
+    SDL_Renderer* renderer = nullptr;
+    bool alive = true;
+};
+
+class SdlGpuTexture : public GpuTexture {
+public:
+    SdlGpuTexture(std::shared_ptr<RendererToken> token, SDL_Texture* tex, int w, int h)
+        : token_(std::move(token)), tex_(tex), w_(w), h_(h) {}
+    ~SdlGpuTexture() override {
+        if (token_->alive && tex_) SDL_DestroyTexture(tex_);
+    }
+    SDL_Texture* tex() const { return tex_; }
+    int w_of() const { return w_; }
+    int h_of() const { return h_; }
+    uint64_t version = 0;
+    const RendererToken* owner() const { return token_.get(); }
+    // A white copy with the same alpha, for outlines.
+    SDL_Texture* silhouette = nullptr;
+    uint64_t silhouetteVersion = ~0ull;
+    void freeSilhouette() {
+        if (silhouette && token_->alive) SDL_DestroyTexture(silhouette);
+        silhouette = nullptr;
+    }
+
+private:
+    std::shared_ptr<RendererToken> token_;
+    SDL_Texture* tex_;
+    int w_, h_;
+};
+
+struct TextKey {
+    std::string font;
+    int px;
+    int wrap;
+    int align;
+    std::string text;
+    bool operator<(const TextKey& o) const {
+        return std::tie(font, px, wrap, align, text) < std::tie(o.font, o.px, o.wrap, o.align, o.text);
+    }
+};
+
+struct TextEntry {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    uint64_t lastUsed = 0;
+};
+
+
+class SdlBackend : public Backend {
+public:
+    explicit SdlBackend(const SdlBackendConfig& cfg) : cfg_(cfg) {
+        if (TTF_Init() != 0) throw std::runtime_error(std::string("cannot start the font renderer: ") + TTF_GetError());
+        token_ = std::make_shared<RendererToken>();
+        if (cfg.offscreen) {
+            surface_ = SDL_CreateRGBSurfaceWithFormat(0, cfg.width, cfg.height, 32, SDL_PIXELFORMAT_RGBA32);
+            if (!surface_) throw std::runtime_error(std::string("cannot create the offscreen picture: ") + SDL_GetError());
+            renderer_ = SDL_CreateSoftwareRenderer(surface_);
+            width_ = cfg.width;
+            height_ = cfg.height;
+        } else {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+                throw std::runtime_error(std::string("no display: ") + SDL_GetError());
+            videoStarted_ = true;
+            SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+            SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+            SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+            Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+            if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            window_ = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cfg.width,
+                                       cfg.height, flags);
+            if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            updateWindowSize();
+        }
+        if (!renderer_) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        token_->renderer = renderer_;
+        if (!cfg.offscreen && !cfg.silent) audio_ = SdlAudioDevice::open();
+        if (!audio_) fallbackAudio_ = std::make_unique<RecordingAudioDevice>();
+        lastTick_ = SDL_GetPerformanceCounter();
+    }
+
+    ~SdlBackend() override {
+        for (auto& [k, e] : texts_) SDL_DestroyTexture(e.tex);
+        for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+        audio_.reset();
+        token_->alive = false;  // the renderer frees every texture it made
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (surface_) SDL_FreeSurface(surface_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        TTF_Quit();
+    }
+
+    int screenWidth() const override { return width_; }
+    int screenHeight() const override { return height_; }
+    bool drawsPictures() const override { return window_ != nullptr; }
+    AudioDevice& audio() override { return audio_ ? static_cast<AudioDevice&>(*audio_) : *fallbackAudio_; }
+
+    std::vector<BackendEvent> pollEvents(Input& input) override {
+        std::vector<BackendEvent> out;
+        if (!window_) return out;
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            switch (ev.type) {
+                case SDL_QUIT: out.push_back(BackendEvent::Quit); break;
+                case SDL_APP_WILLENTERBACKGROUND: out.push_back(BackendEvent::Pause); break;
+                case SDL_APP_DIDENTERFOREGROUND: out.push_back(BackendEvent::Resume); break;
+                case SDL_WINDOWEVENT:
+                    if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED)
+                        updateWindowSize();
+                    else if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                        out.push_back(BackendEvent::Pause);
+                    else if (ev.window.event == SDL_WINDOWEVENT_RESTORED)
+                        out.push_back(BackendEvent::Resume);
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (ev.button.which == SDL_TOUCH_MOUSEID) break;
+                    if (ev.button.button == SDL_BUTTON_LEFT) input.fingerDown(kMouseFinger, mouse(ev.button.x, ev.button.y));
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (ev.button.which == SDL_TOUCH_MOUSEID) break;
+                    if (ev.button.button == SDL_BUTTON_LEFT) input.fingerUp(kMouseFinger, mouse(ev.button.x, ev.button.y));
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+                    if (ev.motion.state & SDL_BUTTON_LMASK)
+                        input.fingerMove(kMouseFinger, mouse(ev.motion.x, ev.motion.y));
+                    else
+                        input.hover(mouse(ev.motion.x, ev.motion.y));
+                    break;
+                case SDL_MOUSEWHEEL: input.scroll(ev.wheel.preciseY); break;
+                case SDL_FINGERDOWN: input.fingerDown(fingerId(ev.tfinger.fingerId), finger(ev.tfinger.x, ev.tfinger.y)); break;
+                case SDL_FINGERMOTION: input.fingerMove(fingerId(ev.tfinger.fingerId), finger(ev.tfinger.x, ev.tfinger.y)); break;
+                case SDL_FINGERUP: input.fingerUp(fingerId(ev.tfinger.fingerId), finger(ev.tfinger.x, ev.tfinger.y)); break;
+                case SDL_KEYDOWN:
+                    if (!ev.key.repeat && (ev.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
+                                           ev.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
+                        input.keyDown(Key::Back);
+                    break;
+                default: break;
+            }
+        }
+        return out;
+    }
+
+    void render(const Camera& camera, const std::vector<DrawCommand>& commands) override {
+        lastCamera_ = camera;
+        lastCommands_ = commands;
+        ++frame_;
+        draw(camera, commands);
+        if (window_) SDL_RenderPresent(renderer_);
+        trimTextCache();
+    }
+
+    bool screenshot(const std::string& path, std::string* error) override {
+        // Draw the last frame again and read it before it is presented.
+        draw(lastCamera_, lastCommands_);
+        std::vector<uint8_t> px(size_t(width_) * height_ * 4);
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), width_ * 4) != 0) {
+            if (error) *error = std::string("cannot read the picture back: ") + SDL_GetError();
+            return false;
+        }
+        auto bytes = png::encode(px.data(), width_, height_, width_ * 4);
+        std::string tmp = path + ".tmp";
+        {
+            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            if (!out) {
+                if (error) *error = "cannot write " + path;
+                std::remove(tmp.c_str());
+                return false;
+            }
+        }
+        if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+            if (error) *error = "cannot write " + path;
+            std::remove(tmp.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    Vec2 measureText(const std::string& fontFile, int px, const std::string& text, int wrap) override {
+        TTF_Font* f = font(fontFile, px);
+        if (!f) return Backend::measureText(fontFile, px, text, wrap);
+        SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, Uint32(wrap))
+                                  : TTF_RenderUTF8_Blended(f, text.c_str(), {255, 255, 255, 255});
+        if (!s) return {0, 0};
+        Vec2 r{float(s->w), float(s->h)};
+        SDL_FreeSurface(s);
+        return r;
+    }
+
+    void waitForNextFrame(int fps) override {
+        if (fps <= 0) fps = 60;
+        const Uint64 freq = SDL_GetPerformanceFrequency();
+        const Uint64 frameTicks = freq / Uint64(fps);
+        Uint64 now = SDL_GetPerformanceCounter();
+        Uint64 due = lastTick_ + frameTicks;
+        if (now < due) {
+            Uint64 ms = (due - now) * 1000 / freq;
+            if (ms > 1) SDL_Delay(Uint32(ms - 1));
+            while (SDL_GetPerformanceCounter() < due) {
+            }
+            now = SDL_GetPerformanceCounter();
+        }
+        lastTick_ = (now - lastTick_ > 4 * frameTicks) ? now : due;
+    }
+
+private:
+    void updateWindowSize() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        width_ = w > 0 ? w : ww;
+        height_ = h > 0 ? h : wh;
+        scaleX_ = ww > 0 ? float(width_) / ww : 1.0f;
+        scaleY_ = wh > 0 ? float(height_) / wh : 1.0f;
+    }
+    Vec2 mouse(int x, int y) const { return {x * scaleX_ + 0.5f * scaleX_, height_ - (y * scaleY_ + 0.5f * scaleY_)}; }
+    Vec2 finger(float nx, float ny) const { return {nx * width_, height_ - ny * height_}; }
+    int fingerId(SDL_FingerID id) {
+        auto it = fingerIds_.find(id);
+        if (it != fingerIds_.end()) return it->second;
+        int n = 1 + int(fingerIds_.size());
+        fingerIds_[id] = n;
+        return n;
+    }
+
+    SDL_FPoint toPixels(const Camera& cam, Vec2 world) const {
+        Vec3 s = cam.worldToScreen({world.x, world.y, 0});
+        return {s.x, float(height_) - s.y};
+    }
+
+    SDL_Texture* gpuFor(const Texture& t) {
+        auto* g = dynamic_cast<SdlGpuTexture*>(t.gpu.get());
+        if (g && (g->owner() != token_.get() || g->w_of() != t.width() || g->h_of() != t.height())) {
+            t.gpu.reset();
+            g = nullptr;
+        }
+        if (t.width() <= 0 || t.height() <= 0) return nullptr;
+        auto& tex = const_cast<Texture&>(t);
+        if (!g) {
+            SDL_Texture* st = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t.width(), t.height());
+            if (!st) return nullptr;
+            SDL_SetTextureBlendMode(st, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(st, SDL_ScaleModeLinear);
+            SDL_UpdateTexture(st, nullptr, t.data(), t.width() * 4);
+            auto ng = std::make_unique<SdlGpuTexture>(token_, st, t.width(), t.height());
+            ng->version = t.version();
+            g = ng.get();
+            t.gpu = std::move(ng);
+            tex.takePendingRect();
+            return g->tex();
+        }
+        if (g->version != t.version()) {
+            IntRect r = tex.takePendingRect();
+            if (!r.empty()) {
+                SDL_Rect sr{r.x, r.y, r.w, r.h};
+                SDL_UpdateTexture(g->tex(), &sr, t.data() + size_t(r.y) * t.width() + r.x, t.width() * 4);
+            }
+            g->version = t.version();
+        }
+        return g->tex();
+    }
+
+    SDL_Texture* silhouetteFor(const Texture& t) {
+        gpuFor(t);
+        auto* g = dynamic_cast<SdlGpuTexture*>(t.gpu.get());
+        if (!g) return nullptr;
+        if (g->silhouette && g->silhouetteVersion == t.version()) return g->silhouette;
+        g->freeSilhouette();
+        std::vector<Rgba8> px(t.pixels().begin(), t.pixels().end());
+        for (auto& p : px) p = {255, 255, 255, p.a};
+        SDL_Texture* st = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t.width(), t.height());
+        if (!st) return nullptr;
+        SDL_SetTextureBlendMode(st, SDL_BLENDMODE_BLEND);
+        SDL_UpdateTexture(st, nullptr, px.data(), t.width() * 4);
+        g->silhouette = st;
+        g->silhouetteVersion = t.version();
+        return st;
+    }
+
+    static SDL_Color sdlColor(const Color& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
+
+    void quad(SDL_Texture* tex, const SDL_FPoint p[4], const Rect& uv, const Color& c) {
+        SDL_Color col = sdlColor(c);
+        float u0 = uv.x, u1 = uv.x + uv.w, v0 = uv.y, v1 = uv.y + uv.h;
+        SDL_Vertex v[4] = {
+            {p[0], col, {u0, v0}}, {p[1], col, {u1, v0}}, {p[2], col, {u1, v1}}, {p[3], col, {u0, v1}}};
+        const int idx[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
+    }
+
+    void draw(const Camera& cam, const std::vector<DrawCommand>& commands) {
+        SDL_RenderSetViewport(renderer_, nullptr);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        Rect pr = cam.pixelRect();
+        SDL_Rect clip{int(std::lround(pr.x)), int(std::lround(height_ - pr.y - pr.h)), int(std::lround(pr.w)),
+                      int(std::lround(pr.h))};
+        SDL_RenderSetClipRect(renderer_, &clip);
+        Vec2 ppu = cam.pixelsPerUnit();
+        for (const DrawCommand& c : commands) {
+            SDL_FPoint p[4];
+            for (int i = 0; i < 4; ++i) p[i] = toPixels(cam, c.corners[i]);
+            if (c.kind == DrawCommand::Kind::Text) {
+                drawText(cam, c, ppu);
+                continue;
+            }
+            SDL_Texture* tex = c.texture ? gpuFor(*c.texture) : nullptr;
+            if (c.texture && !tex) continue;
+            if (c.material && c.texture && c.material->getFloat("_Outline") == 1.0f &&
+                c.material->getFloat("_OutlineEnable") == 1.0f) {
+                float size = c.material->getFloat("_OutlineSize");
+                SDL_Texture* sil = silhouetteFor(*c.texture);
+                if (sil && size > 0) {
+                    Color oc = c.material->getColor("_OutlineColor");
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            if (!dx && !dy) continue;
+                            SDL_FPoint q[4];
+                            float len = (dx && dy) ? 0.70710678f : 1.0f;
+                            for (int i = 0; i < 4; ++i) q[i] = {p[i].x + dx * size * len, p[i].y + dy * size * len};
+                            quad(sil, q, c.uv, oc);
+                        }
+                }
+            }
+            quad(tex, p, c.uv, c.color);
+        }
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    }
+
+    void drawText(const Camera& cam, const DrawCommand& c, Vec2 ppu) {
+        const Text& t = *c.text;
+        std::string file;
+        try {
+            file = Resources::fontFile(t.font());
+        } catch (const ResourceError& e) {
+            if (missingFonts_.insert({t.font(), 0}).second) Log::error(e.what());
+            return;
+        }
+        const Transform& tr = c.object->transform();
+        Vec3 ls = tr.lossyScale();
+        float sy = std::fabs(ls.y) * ppu.y, sx = std::fabs(ls.x) * ppu.x;
+        if (sy <= 0 || sx <= 0) return;
+        int px = std::max(1, int(std::lround(t.fontSize() * sy)));
+        Rect r = tr.localRect();
+        int wrap = t.wrap() ? std::max(1, int(r.w * sx)) : 0;
+        int col = int(t.alignment()) % 3;  // 0 left, 1 centre, 2 right
+        int row = int(t.alignment()) / 3;  // 0 upper, 1 middle, 2 lower
+        TextEntry* e = textTexture(file, px, wrap, col, t.text());
+        if (!e) return;
+        float w = e->w / sx, h = e->h / sy;  // local units
+        float x0 = col == 0 ? r.x : col == 1 ? r.x + (r.w - w) * 0.5f : r.x + r.w - w;
+        float y0 = row == 0 ? r.y + r.h - h : row == 1 ? r.y + (r.h - h) * 0.5f : r.y;
+        Affine m = tr.worldMatrix();
+        Vec2 local[4] = {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}};
+        SDL_FPoint p[4];
+        for (int i = 0; i < 4; ++i) p[i] = toPixels(cam, m.apply(local[i]));
+        // The rendered surface has its top row first: flip v.
+        quad(e->tex, p, {0, 1, 1, -1}, c.color);
+    }
+
+    TTF_Font* font(const std::string& file, int px) {
+        auto key = file + "#" + std::to_string(px);
+        auto it = fonts_.find(key);
+        if (it != fonts_.end()) return it->second;
+        TTF_Font* f = TTF_OpenFont(file.c_str(), px);
+        if (!f) Log::error("cannot open font " + file + ": " + TTF_GetError());
+        fonts_[key] = f;
+        return f;
+    }
+
+    TextEntry* textTexture(const std::string& file, int px, int wrap, int align, const std::string& text) {
+        TextKey key{file, px, wrap, align, text};
+        auto it = texts_.find(key);
+        if (it != texts_.end()) {
+            it->second.lastUsed = frame_;
+            return &it->second;
+        }
+        TTF_Font* f = font(file, px);
+        if (!f) return nullptr;
+        TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT);
+        SDL_Color white{255, 255, 255, 255};
+        SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, Uint32(wrap))
+                                  : TTF_RenderUTF8_Blended(f, text.c_str(), white);
+        if (!s) return nullptr;
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, s);
+        TextEntry e{tex, s->w, s->h, frame_};
+        SDL_FreeSurface(s);
+        if (!tex) return nullptr;
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        return &texts_.emplace(key, e).first->second;
+    }
+
+    void trimTextCache() {
+        if (texts_.size() < 512) return;
+        for (auto it = texts_.begin(); it != texts_.end();) {
+            if (frame_ - it->second.lastUsed > 120) {
+                SDL_DestroyTexture(it->second.tex);
+                it = texts_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    SdlBackendConfig cfg_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    bool videoStarted_ = false;
+    std::shared_ptr<RendererToken> token_;
+    int width_ = 0, height_ = 0;
+    float scaleX_ = 1, scaleY_ = 1;
+    std::unique_ptr<SdlAudioDevice> audio_;
+    std::unique_ptr<RecordingAudioDevice> fallbackAudio_;
+    std::map<std::string, TTF_Font*> fonts_;
+    std::map<TextKey, TextEntry> texts_;
+    std::map<std::string, int> missingFonts_;
+    std::unordered_map<SDL_FingerID, int> fingerIds_;
+    Camera lastCamera_;
+    std::vector<DrawCommand> lastCommands_;
+    uint64_t frame_ = 0;
+    Uint64 lastTick_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> createSdlBackend(const SdlBackendConfig& config) {
+    return std::make_unique<SdlBackend>(config);
+}
+
+bool sdlDisplayAvailable() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    bool ok = SDL_GetNumVideoDisplays() > 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok;
+}
+
+}  // namespace cb

@@ -1,0 +1,290 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "platform/Application.h"
+#include "platform/Image.h"
+#include "platform/RawImage.h"
+#include "platform/Text.h"
+
+namespace cb {
+namespace {
+Engine*& instance() {
+    static Engine* e = nullptr;
+    return e;
+}
+}  // namespace
+
+Engine& Engine::create(std::unique_ptr<Backend> backend, EngineOptions options) {
+    if (instance()) throw std::logic_error("an engine is already running");
+    instance() = new Engine(std::move(backend), options);
+    return *instance();
+}
+
+Engine& Engine::get() {
+    if (!instance()) throw std::logic_error("no engine is running");
+    return *instance();
+}
+
+bool Engine::exists() { return instance() != nullptr; }
+
+void Engine::shutdown() {
+    Engine* e = instance();
+    if (!e) return;
+    e->quit();
+    delete e;
+    instance() = nullptr;
+}
+
+static std::unique_ptr<Clock> makeClock(const EngineOptions& o) {
+    if (o.fixedFrameMs > 0) return std::make_unique<FixedClock>(o.fixedFrameMs / 1000.0);
+    return std::make_unique<RealClock>();
+}
+
+Engine::Engine(std::unique_ptr<Backend> backend, EngineOptions options)
+    : backend_(std::move(backend)), root_(std::make_unique<SceneObject>("")), time_(makeClock(options)) {
+    camera_.setScreenSize(backend_->screenWidth(), backend_->screenHeight());
+    if (camera_.autoFit())
+        camera_.setViewport(Camera::fitViewport({0, 0, 1, 1}, camera_.screenWidth(), camera_.screenHeight()));
+}
+
+Engine::~Engine() {
+    routines_.clear();
+    // The scene goes before the backend: textures free their renderer copies on the way.
+    root_.reset();
+    backend_.reset();
+}
+
+SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
+    return (parent ? *parent : *root_).addChild(std::move(name));
+}
+
+SceneObject* Engine::findActive(const std::string& name, int* count) {
+    SceneObject* found = nullptr;
+    int n = 0;
+    std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+        if (!o.activeSelf()) return;
+        if (&o != root_.get() && o.name() == name) {
+            ++n;
+            found = &o;
+        }
+        for (size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i));
+    };
+    walk(*root_);
+    if (count) *count = n;
+    return n == 1 ? found : nullptr;
+}
+
+void Engine::loadScene(int index) {
+    for (size_t i = 0; i < root_->childCount(); ++i) queueDestroy(root_->child(i));
+    flushDestroyed();
+    routines_.clear();
+    if (builder_) builder_(*this, index);
+}
+
+void Engine::queueDestroy(SceneObject* obj) {
+    if (!obj) return;
+    if (!instance()) {
+        obj->runDestroyHooks();
+        if (obj->parent()) obj->parent()->removeChild(obj);
+        return;
+    }
+    Engine& e = *instance();
+    if (std::find(e.destroyQueue_.begin(), e.destroyQueue_.end(), obj) == e.destroyQueue_.end())
+        e.destroyQueue_.push_back(obj);
+}
+
+void Engine::flushDestroyed() {
+    while (!destroyQueue_.empty()) {
+        std::vector<SceneObject*> batch;
+        batch.swap(destroyQueue_);
+        std::unordered_set<SceneObject*> set(batch.begin(), batch.end());
+        for (SceneObject* o : batch) o->runDestroyHooks();
+        for (SceneObject* o : batch) {
+            bool ancestorQueued = false;
+            for (SceneObject* p = o->parent(); p; p = p->parent())
+                if (set.count(p)) ancestorQueued = true;
+            if (ancestorQueued) continue;
+            // Routines owned by anything in this subtree stop now.
+            routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                           [&](auto& r) {
+                                               if (!r->owner) return false;
+                                               for (SceneObject* q = &r->owner->object(); q; q = q->parent())
+                                                   if (q == o) return true;
+                                               return false;
+                                           }),
+                            routines_.end());
+            events_.forget(o);
+            if (o->parent()) o->parent()->removeChild(o);
+        }
+    }
+}
+
+void Engine::collectLive(SceneObject& o, std::vector<Component*>& out) {
+    if (!o.activeSelf()) return;
+    for (auto& c : o.components())
+        if (c->isLive()) out.push_back(c.get());
+    for (size_t i = 0; i < o.childCount(); ++i) collectLive(*o.child(i), out);
+}
+
+void Engine::handleBackendEvents(const std::vector<BackendEvent>& events) {
+    for (BackendEvent ev : events) {
+        switch (ev) {
+            case BackendEvent::Quit: Application::quit(); break;
+            case BackendEvent::Pause: setPaused(true); break;
+            case BackendEvent::Resume: setPaused(false); break;
+            case BackendEvent::None: break;
+        }
+    }
+}
+
+void Engine::step() {
+    handleBackendEvents(backend_->pollEvents(input_));
+    time_.beginFrame();
+    input_.beginFrame();
+    camera_.setScreenSize(backend_->screenWidth(), backend_->screenHeight());
+    if (camera_.autoFit())
+        camera_.setViewport(Camera::fitViewport({0, 0, 1, 1}, camera_.screenWidth(), camera_.screenHeight()));
+
+    ++walking_;
+    events_.process(*root_, camera_, input_);
+
+    std::vector<Component*> live;
+    collectLive(*root_, live);
+    for (Component* c : live) {
+        if (!c->isLive()) continue;  // switched off by an earlier update this frame
+        if (!c->started_) {
+            c->started_ = true;
+            c->onStart();
+            if (!c->isLive()) continue;
+        }
+        c->update();
+    }
+
+    // Routines: resume each once; new ones started meanwhile wait for the next frame.
+    size_t n = routines_.size();
+    for (size_t i = 0; i < n && i < routines_.size(); ++i) {
+        RunningRoutine* r = routines_[i].get();
+        if (r->owner && !r->owner->isLive()) {
+            r->routine = Routine();
+            continue;
+        }
+        r->routine.resume();
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return r->routine.done(); }),
+                    routines_.end());
+    --walking_;
+
+    flushDestroyed();
+    backend_->audio().advance(time_.unscaledDeltaTime());
+    if (backend_->drawsPictures()) render();
+
+    if (Application::quitRequested() && !quitting_) quit();
+    int scene = Application::pendingSceneLoad();
+    if (scene >= 0) {
+        Application::clearPendingSceneLoad();
+        loadScene(scene);
+    }
+}
+
+void Engine::run(const std::function<void()>& beforeFrame) {
+    while (!quitting_) {
+        if (beforeFrame) beforeFrame();
+        if (quitting_) break;
+        if (paused_) {
+            handleBackendEvents(backend_->pollEvents(input_));
+            backend_->waitForNextFrame(10);
+            if (Application::quitRequested()) quit();
+            continue;
+        }
+        step();
+        if (!time_.clock().isFixedStep()) backend_->waitForNextFrame(time_.targetFrameRate());
+    }
+}
+
+void Engine::quit() {
+    if (quitting_) return;
+    quitting_ = true;
+    for (size_t i = 0; i < root_->childCount(); ++i) root_->child(i)->setActive(false);
+}
+
+void Engine::setPaused(bool paused) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    std::vector<Component*> live;
+    collectLive(*root_, live);
+    for (Component* c : live)
+        if (c->isLive()) c->onApplicationPause(paused);
+}
+
+Routine* Engine::startRoutine(Routine r, Component* owner) {
+    if (r.done()) return nullptr;
+    routines_.push_back(std::make_unique<RunningRoutine>(RunningRoutine{std::move(r), owner}));
+    return &routines_.back()->routine;
+}
+
+void Engine::stopRoutines(Component* owner) {
+    for (auto& r : routines_)
+        if (r->owner == owner) r->routine = Routine();
+    if (!walking_)
+        routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return r->routine.done(); }),
+                        routines_.end());
+}
+
+void Engine::collectDraws(SceneObject& o, std::vector<DrawCommand>& out) {
+    if (!o.activeSelf()) return;
+    for (auto& c : o.components()) {
+        if (!c->isLive()) continue;
+        auto* g = dynamic_cast<Graphic*>(c.get());
+        if (!g) continue;
+        DrawCommand cmd;
+        cmd.object = &o;
+        cmd.color = g->drawColor();
+        cmd.material = g->material().get();
+        o.transform().worldCorners(cmd.corners);
+        if (auto* img = dynamic_cast<Image*>(g)) {
+            const SpritePtr& s = img->sprite();
+            if (s && s->texture) {
+                const Texture& t = *s->texture;
+                cmd.texture = &t;
+                float tw = float(std::max(1, t.width())), th = float(std::max(1, t.height()));
+                cmd.uv = {s->rect.x / tw, s->rect.y / th, s->rect.w / tw, s->rect.h / th};
+            }
+            if (img->type() == Image::Type::Filled && img->fillAmount() < 1.0f) {
+                float f = img->fillAmount();
+                if (f <= 0) continue;
+                if (img->fillMethod() == Image::FillMethod::Horizontal) {
+                    cmd.corners[1] = cmd.corners[0] + (cmd.corners[1] - cmd.corners[0]) * f;
+                    cmd.corners[2] = cmd.corners[3] + (cmd.corners[2] - cmd.corners[3]) * f;
+                    cmd.uv.w *= f;
+                } else {
+                    cmd.corners[3] = cmd.corners[0] + (cmd.corners[3] - cmd.corners[0]) * f;
+                    cmd.corners[2] = cmd.corners[1] + (cmd.corners[2] - cmd.corners[1]) * f;
+                    cmd.uv.h *= f;
+                }
+            }
+        } else if (auto* raw = dynamic_cast<RawImage*>(g)) {
+            if (raw->texture()) cmd.texture = raw->texture().get();
+            cmd.uv = raw->uvRect();
+        } else if (auto* text = dynamic_cast<Text*>(g)) {
+            if (text->text().empty()) continue;
+            cmd.kind = DrawCommand::Kind::Text;
+            cmd.text = text;
+        }
+        if (cmd.color.a <= 0) continue;
+        out.push_back(cmd);
+    }
+    for (size_t i = 0; i < o.childCount(); ++i) collectDraws(*o.child(i), out);
+}
+
+std::vector<DrawCommand> Engine::buildDrawList() {
+    std::vector<DrawCommand> list;
+    collectDraws(*root_, list);
+    return list;
+}
+
+void Engine::render() { backend_->render(camera_, buildDrawList()); }
+
+}  // namespace cb

@@ -1,0 +1,106 @@
+#pragma once
+// The engine: owns the scene, the clock, input, the camera and the backend, and runs frames.
+//
+// One frame, in order: sample the clock; turn this frame's raw input into touches and key-downs;
+// deliver UI events; run the per-frame update of every live component in hierarchy order (onStart
+// first for those that have not started); resume routines; destroy what was queued; advance audio;
+// draw (children over parents, later siblings over earlier ones).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Backend.h"
+#include "platform/Camera.h"
+#include "platform/EventSystem.h"
+#include "platform/Input.h"
+#include "platform/Routine.h"
+#include "platform/SceneObject.h"
+#include "platform/Time.h"
+
+namespace cb {
+
+struct EngineOptions {
+    // Milliseconds per frame for a fixed-step clock; 0 runs on the real clock.
+    double fixedFrameMs = 0;
+};
+
+class Engine {
+public:
+    using SceneBuilder = std::function<void(Engine&, int sceneIndex)>;
+
+    static Engine& create(std::unique_ptr<Backend> backend, EngineOptions options = {});
+    static Engine& get();
+    static bool exists();
+    // Ends the engine: deactivates the scene (with its hooks), then frees everything.
+    static void shutdown();
+    // Destroys an object at the end of the frame (now, when no engine runs).
+    static void queueDestroy(SceneObject* obj);
+
+    // The hidden root; the scene's top-level objects are its children.
+    SceneObject& root() { return *root_; }
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    // The one active object with this name, or null (also null when there are several).
+    SceneObject* findActive(const std::string& name, int* count = nullptr);
+    SceneObject* find(const std::string& name) { return root_->findDeep(name); }
+
+    void setSceneBuilder(SceneBuilder b) { builder_ = std::move(b); }
+    // Destroys the current scene and builds the scene with this index.
+    void loadScene(int index);
+
+    // Runs one frame.
+    void step();
+    // Runs frames until a quit is asked for; `beforeFrame` runs ahead of each (the script player).
+    void run(const std::function<void()>& beforeFrame = {});
+    // Deactivates every active object with its hooks; the run ends after this frame.
+    void quit();
+    bool quitting() const { return quitting_; }
+
+    // Sends the app to the background or back (components get onApplicationPause).
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+
+    Routine* startRoutine(Routine r, Component* owner = nullptr);
+    void stopRoutines(Component* owner);
+    size_t routineCount() const { return routines_.size(); }
+
+    // Builds the draw list of the current scene and hands it to the backend.
+    void render();
+    std::vector<DrawCommand> buildDrawList();
+
+    Time& time() { return time_; }
+    Input& input() { return input_; }
+    Camera& camera() { return camera_; }
+    EventSystem& events() { return events_; }
+    Backend& backend() { return *backend_; }
+    AudioDevice& audio() { return backend_->audio(); }
+    int frameCount() const { return time_.frameCount(); }
+    bool inFrameWalk() const { return walking_ > 0; }
+
+private:
+    Engine(std::unique_ptr<Backend> backend, EngineOptions options);
+    ~Engine();
+    void collectLive(SceneObject& o, std::vector<Component*>& out);
+    void collectDraws(SceneObject& o, std::vector<DrawCommand>& out);
+    void flushDestroyed();
+    void handleBackendEvents(const std::vector<BackendEvent>& events);
+
+    std::unique_ptr<Backend> backend_;
+    std::unique_ptr<SceneObject> root_;
+    Time time_;
+    Input input_;
+    Camera camera_;
+    EventSystem events_;
+    SceneBuilder builder_;
+    struct RunningRoutine {
+        Routine routine;
+        Component* owner;
+    };
+    std::vector<std::unique_ptr<RunningRoutine>> routines_;
+    std::vector<SceneObject*> destroyQueue_;
+    int walking_ = 0;
+    bool quitting_ = false;
+    bool paused_ = false;
+};
+
+}  // namespace cb

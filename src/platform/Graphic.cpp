@@ -1,0 +1,15 @@
+#include "platform/Graphic.h"
+
+#include "platform/SceneObject.h"
+
+namespace cb {
+
+bool Graphic::hitTest(Vec2 world) const {
+    const Transform& t = object().transform();
+    Affine inv = t.worldMatrix().inverse();
+    Vec2 local = inv.apply(world);
+    Rect r = t.localRect();
+    return local.x >= r.x && local.x <= r.x + r.w && local.y >= r.y && local.y <= r.y + r.h;
+}
+
+}  // namespace cb

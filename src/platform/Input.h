@@ -1,0 +1,76 @@
+#pragma once
+// Touches, the pointer and keys of this frame.
+//
+// Backends and the script player feed raw events; at the start of each frame the engine turns
+// them into this frame's touch list (phases began, moved, stationary, ended) and key-downs.
+// Screen positions are pixels with the origin at the bottom-left of the window.
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace cb {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position;
+    Vec2 deltaPosition;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+enum class Key { Back };
+
+struct RawPointerEvent {
+    enum Kind { Down, Move, Up } kind;
+    int fingerId;
+    Vec2 position;
+};
+
+class Input {
+public:
+    int touchCount() const { return int(touches_.size()); }
+    const Touch& touch(int i) const { return touches_.at(size_t(i)); }
+    const std::vector<Touch>& touches() const { return touches_; }
+
+    // The single pointer: the mouse, or where the first touch is.
+    Vec3 mousePosition() const { return {pointer_.x, pointer_.y, 0}; }
+    bool getKeyDown(Key k) const;
+    float scrollDelta() const { return scroll_; }
+
+    // Raw events (backends, script player, tests).
+    void fingerDown(int fingerId, Vec2 pos);
+    void fingerMove(int fingerId, Vec2 pos);
+    void fingerUp(int fingerId, Vec2 pos);
+    void hover(Vec2 pos);
+    void keyDown(Key k);
+    void scroll(float amount) { pendingScroll_ += amount; }
+    void cancelAll();
+
+    // Engine use.
+    void beginFrame();
+    // Primary-pointer events of this frame, in order, for the UI event system.
+    const std::vector<RawPointerEvent>& pointerEvents() const { return framePointer_; }
+    bool isFingerDown(int fingerId) const;
+    int primaryFinger() const { return primary_; }
+
+private:
+    struct Finger {
+        int id;
+        Vec2 pos;
+        Vec2 lastFramePos;
+        bool down;
+        bool beganThisFrame;
+        bool ended;
+    };
+    std::vector<RawPointerEvent> queue_;
+    std::vector<RawPointerEvent> framePointer_;
+    std::vector<Finger> fingers_;
+    std::vector<Touch> touches_;
+    std::vector<Key> pendingKeys_, keys_;
+    Vec2 pointer_;
+    float pendingScroll_ = 0, scroll_ = 0;
+    int primary_ = -1;
+};
+
+}  // namespace cb

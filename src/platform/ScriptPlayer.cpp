@@ -1,0 +1,293 @@
+#include "platform/ScriptPlayer.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <cstring>
+
+#include "platform/Engine.h"
+#include "platform/Image.h"
+#include "platform/Json.h"
+#include "platform/RawImage.h"
+#include "platform/Text.h"
+
+namespace cb {
+namespace {
+
+constexpr int kFingerA = 101;
+constexpr int kFingerB = 102;
+constexpr int kScriptFinger = 0;
+
+bool parseNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(out);
+}
+
+bool parseInt(const std::string& s, double& out) {
+    if (!parseNumber(s, out)) return false;
+    return out >= 0 && out == std::floor(out) && out < 1e7;
+}
+
+}  // namespace
+
+ScriptPlayer ScriptPlayer::fromFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw ScriptError(path + ": cannot open the script");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return fromText(ss.str(), path);
+}
+
+ScriptPlayer ScriptPlayer::fromText(const std::string& text, const std::string& name) {
+    ScriptPlayer sp;
+    sp.name_ = name;
+    std::istringstream lines(text);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(lines, line)) {
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream ts(line);
+        std::vector<std::string> tok;
+        for (std::string t; ts >> t;) tok.push_back(t);
+        if (tok.empty()) continue;
+        Command c;
+        c.op = tok[0];
+        c.line = lineNo;
+        size_t i = 1;
+        auto bad = [&](const std::string& why) -> ScriptError {
+            return ScriptError(name + ":" + std::to_string(lineNo) + ": " + why + ": " + line);
+        };
+        auto point = [&]() {
+            if (i >= tok.size()) throw bad("a point is missing");
+            Point p;
+            if (tok[i][0] == '@') {
+                std::string s = tok[i++].substr(1);
+                auto plus = s.find('+');
+                p.named = true;
+                p.name = s.substr(0, plus);
+                if (p.name.empty()) throw bad("an object name is missing after @");
+                if (plus != std::string::npos) {
+                    std::string off = s.substr(plus + 1);
+                    auto comma = off.find(',');
+                    double dx, dy;
+                    if (comma == std::string::npos || !parseNumber(off.substr(0, comma), dx) ||
+                        !parseNumber(off.substr(comma + 1), dy))
+                        throw bad("an offset must read +DX,DY");
+                    p.value = {float(dx), float(dy)};
+                }
+            } else {
+                double x, y;
+                if (i + 1 >= tok.size() || !parseNumber(tok[i], x) || !parseNumber(tok[i + 1], y))
+                    throw bad("a point must be X Y or @Name");
+                p.value = {float(x), float(y)};
+                i += 2;
+            }
+            c.points.push_back(p);
+        };
+        auto integer = [&](bool positive) {
+            double v;
+            if (i >= tok.size() || !parseInt(tok[i], v) || (positive && v < 1)) throw bad("a whole number is expected");
+            c.numbers.push_back(v);
+            ++i;
+        };
+        auto number = [&]() {
+            double v;
+            if (i >= tok.size() || !parseNumber(tok[i], v) || v < 0) throw bad("a number is expected");
+            c.numbers.push_back(v);
+            ++i;
+        };
+        const std::string& op = c.op;
+        if (op == "frames" || op == "wait-ms") {
+            integer(false);
+        } else if (op == "tap" || op == "press" || op == "move") {
+            point();
+        } else if (op == "release" || op == "quit" || op == "pause" || op == "resume") {
+        } else if (op == "drag") {
+            point();
+            point();
+            integer(true);
+        } else if (op == "pinch") {
+            point();
+            number();
+            number();
+            integer(true);
+        } else if (op == "pan") {
+            point();
+            point();
+            integer(true);
+            number();
+        } else if (op == "key") {
+            if (i >= tok.size() || tok[i] != "back") throw bad("the only key is \"back\"");
+            ++i;
+        } else if (op == "screenshot" || op == "dump") {
+            if (i >= tok.size()) throw bad("a file name is missing");
+            c.text = tok[i++];
+            const char* ext = op == "screenshot" ? ".png" : ".json";
+            if (c.text.size() < 5 || c.text.compare(c.text.size() - std::strlen(ext), std::string::npos, ext) != 0)
+                throw bad(std::string("the file name must end in ") + ext);
+        } else {
+            throw bad("unknown command \"" + op + "\"");
+        }
+        if (i != tok.size()) throw bad("unexpected words at the end");
+        sp.commands_.push_back(std::move(c));
+    }
+    return sp;
+}
+
+void ScriptPlayer::fail(const Command& c, const std::string& msg) const {
+    throw ScriptError(name_ + ":" + std::to_string(c.line) + ": " + msg);
+}
+
+Vec2 ScriptPlayer::resolve(Engine& engine, const Point& p, const std::string& where) {
+    int h = engine.camera().screenHeight();
+    if (!p.named) return {p.value.x, float(h) - p.value.y};
+    int count = 0;
+    SceneObject* o = engine.findActive(p.name, &count);
+    if (!o) {
+        if (count == 0) throw ScriptError(where + "no active object is named \"" + p.name + "\"");
+        throw ScriptError(where + std::to_string(count) + " active objects are named \"" + p.name + "\"");
+    }
+    Vec2 c = o->transform().worldRectCenter() + p.value;
+    Vec3 s = engine.camera().worldToScreen({c.x, c.y, 0});
+    return {s.x, s.y};
+}
+
+void ScriptPlayer::beforeFrame(Engine& engine) {
+    if (finished_) return;
+    while (true) {
+        if (pendingIndex_ < pending_.size()) {
+            auto step = pending_[pendingIndex_++];
+            step(engine);
+            return;  // this frame is spoken for
+        }
+        pending_.clear();
+        pendingIndex_ = 0;
+        if (next_ >= commands_.size()) {
+            finished_ = true;
+            engine.quit();
+            return;
+        }
+        const Command& c = commands_[next_++];
+        const std::string where = name_ + ":" + std::to_string(c.line) + ": ";
+        Input& in = engine.input();
+        auto at = [&engine, where](const Point& p) { return resolve(engine, p, where); };
+        const std::string& op = c.op;
+        if (op == "frames") {
+            for (int k = 0; k < int(c.numbers[0]); ++k) pending_.push_back([](Engine&) {});
+        } else if (op == "wait-ms") {
+            int n = int(std::ceil(c.numbers[0] / frameMs_ - 1e-9));
+            for (int k = 0; k < n; ++k) pending_.push_back([](Engine&) {});
+        } else if (op == "tap") {
+            Vec2 p = at(c.points[0]);
+            pending_.push_back([p, &in](Engine&) { in.fingerDown(kScriptFinger, p); });
+            pending_.push_back([p, &in](Engine&) { in.fingerUp(kScriptFinger, p); });
+        } else if (op == "press") {
+            Vec2 p = at(c.points[0]);
+            pending_.push_back([p, &in](Engine&) { in.fingerDown(kScriptFinger, p); });
+        } else if (op == "move") {
+            Vec2 p = at(c.points[0]);
+            pending_.push_back([p, &in](Engine&) {
+                in.fingerMove(kScriptFinger, p);
+                in.hover(p);
+            });
+        } else if (op == "release") {
+            pending_.push_back([&in](Engine& e) {
+                Vec3 m = e.input().mousePosition();
+                in.fingerUp(kScriptFinger, {m.x, m.y});
+            });
+        } else if (op == "drag") {
+            Vec2 a = at(c.points[0]), b = at(c.points[1]);
+            int steps = int(c.numbers[0]);
+            pending_.push_back([a, &in](Engine&) { in.fingerDown(kScriptFinger, a); });
+            for (int k = 1; k <= steps; ++k) {
+                Vec2 p = a + (b - a) * (float(k) / float(steps));
+                pending_.push_back([p, &in](Engine&) { in.fingerMove(kScriptFinger, p); });
+            }
+            pending_.push_back([b, &in](Engine&) { in.fingerUp(kScriptFinger, b); });
+        } else if (op == "pinch" || op == "pan") {
+            Vec2 m0 = at(c.points[0]);
+            Vec2 m1 = op == "pan" ? at(c.points[1]) : m0;
+            int steps = int(c.numbers[op == "pan" ? 0 : 2]);
+            float d0 = float(op == "pan" ? c.numbers[1] : c.numbers[0]);
+            float d1 = float(op == "pan" ? c.numbers[1] : c.numbers[1]);
+            auto place = [=](float t) {
+                Vec2 m = m0 + (m1 - m0) * t;
+                float d = d0 + (d1 - d0) * t;
+                return std::pair<Vec2, Vec2>{{m.x - d * 0.5f, m.y}, {m.x + d * 0.5f, m.y}};
+            };
+            pending_.push_back([=, &in](Engine&) {
+                auto [p, q] = place(0);
+                in.fingerDown(kFingerA, p);
+                in.fingerDown(kFingerB, q);
+            });
+            for (int k = 1; k <= steps; ++k) {
+                float t = float(k) / float(steps);
+                pending_.push_back([=, &in](Engine&) {
+                    auto [p, q] = place(t);
+                    in.fingerMove(kFingerA, p);
+                    in.fingerMove(kFingerB, q);
+                });
+            }
+            pending_.push_back([=, &in](Engine&) {
+                auto [p, q] = place(1);
+                in.fingerUp(kFingerA, p);
+                in.fingerUp(kFingerB, q);
+            });
+        } else if (op == "key") {
+            pending_.push_back([&in](Engine&) { in.keyDown(Key::Back); });
+        } else if (op == "pause" || op == "resume") {
+            bool pause = op == "pause";
+            pending_.push_back([pause](Engine& e) { e.setPaused(pause); });
+        } else if (op == "screenshot") {
+            engine.render();
+            std::string err;
+            if (!engine.backend().screenshot(c.text, &err)) fail(c, "screenshot failed: " + err);
+        } else if (op == "dump") {
+            dumpScene(engine, c.text);
+        } else if (op == "quit") {
+            finished_ = true;
+            engine.quit();
+            return;
+        }
+    }
+}
+
+void ScriptPlayer::dumpScene(Engine& engine, const std::string& path) {
+    Json all = Json::array();
+    int h = engine.camera().screenHeight();
+    std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+        Json j;
+        j["name"] = o.name();
+        j["path"] = o.path();
+        j["activeSelf"] = o.activeSelf();
+        j["activeInHierarchy"] = o.activeInHierarchy();
+        Vec2 corners[4];
+        o.transform().worldCorners(corners);
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (auto& cw : corners) {
+            Vec3 s = engine.camera().worldToScreen({cw.x, cw.y, 0});
+            x0 = std::min(x0, s.x);
+            x1 = std::max(x1, s.x);
+            y0 = std::min(y0, float(h) - s.y);
+            y1 = std::max(y1, float(h) - s.y);
+        }
+        j["rect"] = {std::lround(x0), std::lround(y0), std::lround(x1 - x0), std::lround(y1 - y0)};
+        if (auto* img = o.getComponent<Image>()) {
+            j["sprite"] = img->sprite() ? img->sprite()->name : "";
+            j["enabled"] = img->enabled();
+        }
+        if (auto* raw = o.getComponent<RawImage>()) j["texture"] = raw->texture() ? raw->texture()->name() : "";
+        if (auto* t = o.getComponent<Text>()) j["text"] = t->text();
+        all.push_back(j);
+        for (size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i));
+    };
+    for (size_t i = 0; i < engine.root().childCount(); ++i) walk(*engine.root().child(i));
+    std::ofstream out(path, std::ios::trunc);
+    out << all.dump(1) << "\n";
+    if (!out) throw ScriptError("cannot write " + path);
+}
+
+}  // namespace cb

@@ -1,0 +1,77 @@
+#pragma once
+// Replays a text script of input, one step per frame, for demos and end-to-end tests.
+//
+//   frames N            let N frames run
+//   wait-ms N           let N milliseconds of frames run
+//   tap P               press at P, release on the next frame
+//   press P / move P / release
+//   drag P1 P2 STEPS    press at P1, move to P2 in STEPS frames, release
+//   pinch P D1 D2 STEPS two touches about P, their distance going from D1 to D2
+//   pan P1 P2 STEPS D   two touches D apart, their midpoint moving from P1 to P2
+//   key back            the back key
+//   screenshot F.png    write the current picture
+//   dump F.json         write every object: name, path, active flags, screen rectangle, widget data
+//   pause / resume      send the app to the background and back
+//   quit
+// A point P is "X Y" in window pixels from the top-left corner, "@Name" (the centre of the one
+// active object with that name) or "@Name+DX,DY" (that centre moved by DX, DY world units).
+// `#` starts a comment.
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace cb {
+
+class Engine;
+
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ScriptPlayer {
+public:
+    struct Point {
+        bool named = false;
+        std::string name;
+        Vec2 value;  // pixels (top-left origin), or the world offset of a named point
+    };
+    struct Command {
+        std::string op;
+        std::vector<Point> points;
+        std::vector<double> numbers;
+        std::string text;
+        int line = 0;
+    };
+
+    // Parses a script; throws ScriptError naming the file and line of a bad line.
+    static ScriptPlayer fromFile(const std::string& path);
+    static ScriptPlayer fromText(const std::string& text, const std::string& name = "script");
+
+    void setFrameMs(double ms) { frameMs_ = ms; }
+    // Runs the script's work for the coming frame. Throws ScriptError for a failing step.
+    void beforeFrame(Engine& engine);
+    bool finished() const { return finished_; }
+    const std::vector<Command>& commands() const { return commands_; }
+
+    // Screen position (engine pixels, origin bottom-left) of a script point.
+    static Vec2 resolve(Engine& engine, const Point& p, const std::string& where);
+    // Writes every object of the scene as JSON.
+    static void dumpScene(Engine& engine, const std::string& path);
+
+private:
+    [[noreturn]] void fail(const Command& c, const std::string& msg) const;
+    std::string name_;
+    std::vector<Command> commands_;
+    size_t next_ = 0;
+    std::vector<std::function<void(Engine&)>> pending_;  // one entry per frame
+    size_t pendingIndex_ = 0;
+    double frameMs_ = 16.6667;
+    bool finished_ = false;
+};
+
+}  // namespace cb

@@ -1,0 +1,77 @@
+#pragma once
+// Frame timing. A clock gives "now"; the engine samples it once per frame.
+#include <chrono>
+#include <memory>
+
+namespace cb {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Seconds since the clock started.
+    virtual double now() = 0;
+    // Called by the engine before each frame; a fixed-step clock moves on here.
+    virtual void beginFrame() {}
+    virtual bool isFixedStep() const { return false; }
+};
+
+class RealClock : public Clock {
+public:
+    RealClock() : start_(std::chrono::steady_clock::now()) {}
+    double now() override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+};
+
+// Moves by exactly one frame duration per frame: tests and scripted runs are repeatable.
+class FixedClock : public Clock {
+public:
+    explicit FixedClock(double frameSeconds) : step_(frameSeconds) {}
+    double now() override { return now_; }
+    void beginFrame() override { now_ += step_; }
+    bool isFixedStep() const override { return true; }
+    void setStep(double seconds) { step_ = seconds; }
+    double step() const { return step_; }
+    // Lets time pass without frames (an app sent to the background, say).
+    void advance(double seconds) { now_ += seconds; }
+
+private:
+    double step_;
+    double now_ = 0;
+};
+
+class Time {
+public:
+    explicit Time(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {}
+
+    // Real time since start-up in seconds, unaffected by the time scale.
+    float realtimeSinceStartup() const { return float(clock_->now()); }
+    // Scaled duration of the last frame, and its smoothed value, in seconds.
+    float deltaTime() const { return deltaTime_; }
+    float smoothDeltaTime() const { return smoothDeltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    int targetFrameRate() const { return targetFrameRate_; }
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    int frameCount() const { return frameCount_; }
+    Clock& clock() { return *clock_; }
+
+    // Engine use: sample the clock at the start of a frame.
+    void beginFrame();
+
+private:
+    std::unique_ptr<Clock> clock_;
+    double lastSample_ = -1;
+    float deltaTime_ = 0;
+    float smoothDeltaTime_ = 0;
+    float unscaledDeltaTime_ = 0;
+    float timeScale_ = 1;
+    int targetFrameRate_ = -1;
+    int frameCount_ = 0;
+};
+
+}  // namespace cb

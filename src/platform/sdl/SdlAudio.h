@@ -1,0 +1,30 @@
+#pragma once
+// Sound through SDL_mixer: one mixer channel per playing voice.
+#include <memory>
+#include <vector>
+
+#include "platform/Audio.h"
+
+namespace cb {
+
+class SdlAudioDevice : public AudioDevice {
+public:
+    // Opens the audio device; returns null when there is none (then a recording device serves).
+    static std::unique_ptr<SdlAudioDevice> open();
+    ~SdlAudioDevice() override;
+
+    AudioClipPtr load(const std::string& resourcePath) override;
+    int play(const AudioClipPtr& clip, float volume, bool loop) override;
+    void stop(int voice) override;
+    void pause(int voice) override;
+    void resume(int voice) override;
+    void setVolume(int voice, float volume) override;
+    bool isPlaying(int voice) override;
+
+private:
+    SdlAudioDevice() = default;
+    int channelOf(int voice) const;
+    std::vector<int> generation_;
+};
+
+}  // namespace cb
