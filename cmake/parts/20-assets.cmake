@@ -1,0 +1,25 @@
+# The asset generator and the build step that runs it. Every picture, sound and font file the
+# app loads is produced here from assets-src/ into ${CB_ASSET_DIR}. A build that reuses another
+# build's assets (COLORBOOK_ASSETS_FROM) neither builds nor runs the generator.
+if(NOT COLORBOOK_ASSETS_FROM)
+  pkg_check_modules(CB_ASSETGEN_DEPS REQUIRED IMPORTED_TARGET cairo cairo-ft freetype2 librsvg-2.0)
+  set(CB_ASSET_FONT_DIR "/usr/share/fonts/truetype/nanum" CACHE PATH
+      "Folder holding NanumGothic.ttf, read by the asset generator at build time")
+
+  file(GLOB CB_ASSETGEN_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/assets/*.cpp)
+  add_executable(colorbook_assetgen ${CB_ASSETGEN_SRC})
+  target_compile_options(colorbook_assetgen PRIVATE ${CB_WARNINGS})
+  target_link_libraries(colorbook_assetgen PRIVATE cb_engine PkgConfig::CB_ASSETGEN_DEPS Threads::Threads)
+
+  file(GLOB_RECURSE CB_ASSET_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets-src/*)
+  set(CB_ASSET_STAMP ${CMAKE_BINARY_DIR}/assets.stamp)
+  add_custom_command(
+    OUTPUT ${CB_ASSET_STAMP}
+    COMMAND colorbook_assetgen --src ${CMAKE_SOURCE_DIR}/assets-src --out ${CB_ASSET_DIR}
+            --fonts ${CB_ASSET_FONT_DIR} --stamp ${CB_ASSET_STAMP}
+    DEPENDS colorbook_assetgen ${CB_ASSET_SOURCES}
+    COMMENT "Generating assets into ${CB_ASSET_DIR}"
+    VERBATIM)
+  add_custom_target(colorbook_generate_assets DEPENDS ${CB_ASSET_STAMP})
+  add_dependencies(assets colorbook_generate_assets)
+endif()
