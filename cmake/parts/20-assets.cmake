@@ -23,3 +23,8 @@ if(NOT COLORBOOK_ASSETS_FROM)
   add_custom_target(colorbook_generate_assets DEPENDS ${CB_ASSET_STAMP})
   add_dependencies(assets colorbook_generate_assets)
 endif()
+
+# The sketch checker is plain code; its tests run in the main test binary.
+if(TARGET colorbook_tests)
+  target_sources(colorbook_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/assets/RegionCheck.cpp)
+endif()

@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
     Jobs jobs;
     try {
         addSketchJobs(ctx, jobs);
+        addPaletteJobs(ctx, jobs);
+        addPatternJobs(ctx, jobs);
+        addStampJobs(ctx, jobs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "colorbook_assetgen: %s\n", e.what());
         return 1;

@@ -1,0 +1,237 @@
+// Checks the generated sketches, colour wheel, stamps, swatches and pattern papers as the app's
+// loaders read them (through the resource loader, row 0 at the bottom).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/Resources.h"
+#include "platform/Texture.h"
+
+using namespace cb;
+
+namespace {
+
+constexpr int kW = 1613, kH = 1042;
+
+std::string two(int n) { return (n <= 9 ? "0" : "") + std::to_string(n); }
+
+class AssetTest : public ::testing::Test {
+protected:
+    void SetUp() override { Resources::setRoot(CB_TEST_ASSET_DIR); }
+};
+
+bool isWhite(Rgba8 p) { return p == Rgba8{255, 255, 255, 255}; }
+
+// 4-connected labels of the opaque white pixels; -1 elsewhere. Returns the number of areas.
+int labelWhite(const Texture& t, std::vector<int>& label) {
+    const int w = t.width(), h = t.height();
+    label.assign(size_t(w) * h, -1);
+    std::vector<int> stack;
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (label[size_t(y) * w + x] >= 0 || !isWhite(t.getPixel32(x, y))) continue;
+            label[size_t(y) * w + x] = n;
+            stack.push_back(y * w + x);
+            while (!stack.empty()) {
+                const int p = stack.back();
+                stack.pop_back();
+                const int px = p % w, py = p / w;
+                const int nx[4] = {px + 1, px - 1, px, px}, ny[4] = {py, py, py + 1, py - 1};
+                for (int k = 0; k < 4; ++k) {
+                    if (nx[k] < 0 || ny[k] < 0 || nx[k] >= w || ny[k] >= h) continue;
+                    const size_t q = size_t(ny[k]) * w + nx[k];
+                    if (label[q] >= 0 || !isWhite(t.getPixel32(nx[k], ny[k]))) continue;
+                    label[q] = n;
+                    stack.push_back(int(q));
+                }
+            }
+            ++n;
+        }
+    return n;
+}
+
+}  // namespace
+
+class SketchAssets : public AssetTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SketchAssets, RegionMapAndLineArtAgree) {
+    const int n = GetParam();
+    const std::string dir = "sketch/00" + two(n) + "/";
+    TexturePtr a = Resources::loadTexture(dir + "a");
+    TexturePtr b = Resources::loadTexture(dir + "b");
+    ASSERT_EQ(a->width(), kW);
+    ASSERT_EQ(a->height(), kH);
+    ASSERT_EQ(b->width(), kW);
+    ASSERT_EQ(b->height(), kH);
+
+    int badA = 0, uncovered = 0, overWhite = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const Rgba8 pa = a->getPixel32(x, y), pb = b->getPixel32(x, y);
+            if (!isWhite(pa) && pa != Rgba8{0, 0, 0, 255}) ++badA;
+            if (!isWhite(pa) && pb.a == 0) ++uncovered;
+            if (isWhite(pa) && pb.a != 0) ++overWhite;
+        }
+    EXPECT_EQ(badA, 0) << "region map pixels other than opaque white or black";
+    EXPECT_EQ(uncovered, 0) << "boundary pixels of the map the line art does not cover";
+    EXPECT_EQ(overWhite, 0) << "line art pixels over colourable white";
+
+    // Regions as the loader finds them: white areas seeded at scan points. Every white area must
+    // hold a scan point (else it could never be coloured), every white pixel lies in exactly one
+    // region, and the seeds of one region all agree on it.
+    std::vector<int> label;
+    const int areas = labelWhite(*a, label);
+    std::vector<int> seeds(size_t(areas), 0), size(size_t(areas), 0);
+    long white = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int l = label[size_t(y) * kW + x];
+            if (l < 0) continue;
+            ++white;
+            ++size[size_t(l)];
+            if (x % 10 == 0 && y % 10 == 0) ++seeds[size_t(l)];
+        }
+    int regions = 0, unreachable = 0;
+    long covered = 0;
+    for (int i = 0; i < areas; ++i) {
+        if (seeds[size_t(i)] > 0) {
+            ++regions;
+            covered += size[size_t(i)];
+        } else {
+            ++unreachable;
+        }
+    }
+    EXPECT_EQ(unreachable, 0) << "white areas without a scan point";
+    EXPECT_EQ(covered, white) << "white pixels outside every region";
+    EXPECT_GE(regions, 30);
+    EXPECT_LE(regions, 250);
+
+    // Masks over their bounding boxes never overlap: summing them over the paper gives at most 1.
+    std::vector<std::array<int, 4>> box(size_t(areas), {kW, kH, -1, -1});
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int l = label[size_t(y) * kW + x];
+            if (l < 0) continue;
+            auto& bx = box[size_t(l)];
+            bx = {std::min(bx[0], x), std::min(bx[1], y), std::max(bx[2], x), std::max(bx[3], y)};
+        }
+    std::vector<uint8_t> cover(size_t(kW) * kH, 0);
+    int overlaps = 0;
+    for (int i = 0; i < areas; ++i) {
+        const auto& bx = box[size_t(i)];
+        for (int y = bx[1]; y <= bx[3]; ++y)
+            for (int x = bx[0]; x <= bx[2]; ++x)
+                if (label[size_t(y) * kW + x] == i && cover[size_t(y) * kW + x]++) ++overlaps;
+    }
+    EXPECT_EQ(overlaps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTwelve, SketchAssets, ::testing::Range(1, 13));
+
+TEST_F(AssetTest, WheelAreasAreFlatAndDistinct) {
+    static const int kSamples[38][2] = {
+        {336, 565}, {380, 644}, {460, 683}, {557, 687}, {642, 645}, {698, 558}, {704, 465}, {639, 390},
+        {573, 341}, {469, 340}, {390, 397}, {333, 467}, {204, 602}, {285, 736}, {427, 833}, {586, 823},
+        {746, 744}, {823, 573}, {828, 431}, {751, 290}, {579, 206}, {425, 204}, {282, 279}, {203, 447},
+        {84, 630},  {201, 831}, {395, 944}, {631, 950}, {834, 834}, {954, 635}, {955, 402}, {841, 198},
+        {635, 81},  {407, 86},  {190, 204}, {77, 398},  {515, 559}, {515, 476}};
+    TexturePtr wheel = Resources::loadTexture("menu/palette/wheel");
+    ASSERT_GT(wheel->width(), 955);
+    ASSERT_GT(wheel->height(), 950);
+    const int w = wheel->width(), h = wheel->height();
+    std::set<std::tuple<int, int, int, int>> distinct;
+    std::vector<uint8_t> seen(size_t(w) * h, 0);
+    for (int k = 0; k < 38; ++k) {
+        const Rgba8 entry = wheel->getPixel32(kSamples[k][0], kSamples[k][1]);
+        SCOPED_TRACE("colour " + std::to_string(k + 1));
+        EXPECT_EQ(entry.a, 255);
+        distinct.insert({entry.r, entry.g, entry.b, entry.a});
+        // The area under the sample: every visible pixel connected to it has the entry's colour.
+        std::vector<int> stack{kSamples[k][1] * w + kSamples[k][0]};
+        ASSERT_FALSE(seen[size_t(stack[0])]) << "sample lies in another colour's area";
+        seen[size_t(stack[0])] = 1;
+        int area = 0, wrong = 0;
+        while (!stack.empty()) {
+            const int p = stack.back();
+            stack.pop_back();
+            ++area;
+            const int px = p % w, py = p / w;
+            if (wheel->getPixel32(px, py) != entry) ++wrong;
+            const int nx[4] = {px + 1, px - 1, px, px}, ny[4] = {py, py, py + 1, py - 1};
+            for (int d = 0; d < 4; ++d) {
+                if (nx[d] < 0 || ny[d] < 0 || nx[d] >= w || ny[d] >= h) continue;
+                const size_t q = size_t(ny[d]) * w + nx[d];
+                if (seen[q] || wheel->getPixel32(nx[d], ny[d]).a == 0) continue;
+                seen[q] = 1;
+                stack.push_back(int(q));
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(area, 2000) << "area too small to touch";
+    }
+    EXPECT_EQ(distinct.size(), 38u);
+}
+
+TEST_F(AssetTest, StampsAndSwatchesHaveHardShapes) {
+    for (int n = 1; n <= 20; ++n) {
+        SCOPED_TRACE("menu/palette/texture/" + two(n));
+        TexturePtr t = Resources::loadTexture("menu/palette/texture/" + two(n));
+        const int w = t->width(), h = t->height();
+        ASSERT_GE(w, 16);
+        ASSERT_GE(h, 16);
+        // Outside the round shape (the corners) the stamp is fully transparent.
+        for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {1, 1}, {w - 2, h - 2}})
+            EXPECT_EQ(t->getPixel32(x, y).a, 0);
+        int sampledInside = 0, soft = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t a = t->getPixel32(x, y).a;
+                if (a != 0 && a != 255) ++soft;
+                if (a && x % 2 == 0 && y % 2 == 0) ++sampledInside;
+            }
+        EXPECT_EQ(soft, 0) << "partly transparent pixels";
+        EXPECT_GT(sampledInside, w * h / 16) << "the tools' every-second-texel walk finds too little shape";
+        EXPECT_GT(t->getPixel32(w / 2, h / 2).a, 0) << "hole in the middle";
+    }
+}
+
+TEST_F(AssetTest, PatternPapersArePaperSizedOpaqueAndDifferent) {
+    std::set<std::vector<uint8_t>> seen;
+    for (int file = 5; file <= 20; ++file) {
+        SCOPED_TRACE("menu/palette/texture_paper/" + two(file));
+        TexturePtr t = Resources::loadTexture("menu/palette/texture_paper/" + two(file));
+        ASSERT_EQ(t->width(), kW);
+        ASSERT_EQ(t->height(), kH);
+        std::set<std::tuple<int, int, int>> colours;
+        int transparent = 0;
+        std::vector<uint8_t> sample;
+        for (int y = 0; y < kH; y += 7)
+            for (int x = 0; x < kW; x += 7) {
+                const Rgba8 p = t->getPixel32(x, y);
+                transparent += p.a != 255;
+                colours.insert({p.r, p.g, p.b});
+                sample.insert(sample.end(), {p.r, p.g, p.b});
+            }
+        EXPECT_EQ(transparent, 0);
+        EXPECT_GE(colours.size(), 2u) << "a flat paper is no pattern";
+        EXPECT_TRUE(seen.insert(sample).second) << "same as an earlier paper";
+    }
+}
+
+TEST_F(AssetTest, PatternGridSplitsIntoSixteenCells) {
+    TexturePtr g = Resources::loadTexture("menu/palette/pattern_grid");
+    ASSERT_EQ(g->width() % 4, 0);
+    ASSERT_EQ(g->height() % 4, 0);
+    const int cw = g->width() / 4, ch = g->height() / 4;
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) {
+            const Rgba8 p = g->getPixel32(col * cw + cw / 2, row * ch + ch / 2);
+            EXPECT_EQ(p.a, 255) << "cell " << col << "," << row;
+        }
+}
