@@ -58,6 +58,12 @@ int main(int argc, char** argv) {
         addPaletteJobs(ctx, jobs);
         addPatternJobs(ctx, jobs);
         addStampJobs(ctx, jobs);
+        addToolIconJobs(ctx, jobs);
+        addButtonJobs(ctx, jobs);
+        addScreenJobs(ctx, jobs);
+        addPopupJobs(ctx, jobs);
+        addBubbleJobs(ctx, jobs);
+        addFontJobs(ctx, jobs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "colorbook_assetgen: %s\n", e.what());
         return 1;

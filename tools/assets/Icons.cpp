@@ -1,0 +1,273 @@
+// Tool icons "menu/tool/<tool>/NN" (crayon, marker, brush and paint in each of the 38 colours,
+// pattern 01..16, eraser 01) and the round button icons "ui/btn_*".
+#include <cmath>
+#include <functional>
+
+#include "Draw.h"
+#include "Generator.h"
+#include "Palette.h"
+#include "Patterns.h"
+
+namespace assetgen {
+
+namespace {
+
+constexpr int kIcon = 160;
+
+Rgb toRgb(const Rgb8& c) { return {c.r / 255.0, c.g / 255.0, c.b / 255.0}; }
+
+void outline(cairo_t* cr, double w = 6) {
+    cairo_set_line_width(cr, w);
+    setColor(cr, ui::ink);
+    cairo_stroke(cr);
+}
+
+// Every tool lies at 45 degrees, tip at the lower left.
+void crayon(cairo_t* cr, Rgb c) {
+    cairo_translate(cr, 80, 80);
+    cairo_rotate(cr, -M_PI / 4);
+    roundedRect(cr, -30, -22, 95, 44, 10);
+    setColor(cr, c);
+    cairo_fill_preserve(cr);
+    outline(cr);
+    cairo_move_to(cr, -30, -18);
+    cairo_line_to(cr, -70, -6);
+    cairo_line_to(cr, -70, 6);
+    cairo_line_to(cr, -30, 18);
+    setColor(cr, c.darker(0.1));
+    cairo_fill_preserve(cr);
+    outline(cr);
+    cairo_rectangle(cr, 0, -22, 30, 44);
+    setColor(cr, c.lighter(0.55));
+    cairo_fill_preserve(cr);
+    outline(cr, 5);
+}
+
+void marker(cairo_t* cr, Rgb c) {
+    cairo_translate(cr, 80, 80);
+    cairo_rotate(cr, -M_PI / 4);
+    roundedRect(cr, -25, -24, 95, 48, 14);
+    setColor(cr, Rgb::hex(0xF4F1EC));
+    cairo_fill_preserve(cr);
+    outline(cr);
+    roundedRect(cr, 30, -26, 44, 52, 12);
+    setColor(cr, c);
+    cairo_fill_preserve(cr);
+    outline(cr);
+    cairo_move_to(cr, -25, -14);
+    cairo_line_to(cr, -62, -6);
+    cairo_line_to(cr, -62, 6);
+    cairo_line_to(cr, -25, 14);
+    cairo_close_path(cr);
+    setColor(cr, c);
+    cairo_fill_preserve(cr);
+    outline(cr);
+}
+
+void brush(cairo_t* cr, Rgb c) {
+    cairo_translate(cr, 80, 80);
+    cairo_rotate(cr, -M_PI / 4);
+    roundedRect(cr, 0, -10, 72, 20, 10);
+    setColor(cr, ui::wood);
+    cairo_fill_preserve(cr);
+    outline(cr);
+    cairo_rectangle(cr, -18, -14, 22, 28);
+    setColor(cr, Rgb::hex(0xC9CED6));
+    cairo_fill_preserve(cr);
+    outline(cr, 5);
+    cairo_move_to(cr, -18, -16);
+    cairo_curve_to(cr, -45, -20, -66, -8, -72, 0);
+    cairo_curve_to(cr, -66, 8, -45, 20, -18, 16);
+    cairo_close_path(cr);
+    setColor(cr, c);
+    cairo_fill_preserve(cr);
+    outline(cr);
+}
+
+void paint(cairo_t* cr, Rgb c) {
+    // A bucket pouring a drop.
+    cairo_move_to(cr, 46, 48);
+    cairo_line_to(cr, 120, 48);
+    cairo_line_to(cr, 110, 130);
+    cairo_line_to(cr, 56, 130);
+    cairo_close_path(cr);
+    setColor(cr, Rgb::hex(0xE9EEF3));
+    cairo_fill_preserve(cr);
+    outline(cr);
+    cairo_save(cr);
+    cairo_scale(cr, 1, 0.35);
+    cairo_arc(cr, 83, 48 / 0.35, 37, 0, 2 * M_PI);
+    cairo_restore(cr);
+    setColor(cr, c);
+    cairo_fill_preserve(cr);
+    outline(cr, 5);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 83, 40, 48, M_PI, 2 * M_PI);
+    outline(cr, 5);
+    cairo_move_to(cr, 30, 70);
+    cairo_curve_to(cr, 14, 96, 18, 118, 30, 118);
+    cairo_curve_to(cr, 42, 118, 46, 96, 30, 70);
+    setColor(cr, c);
+    cairo_fill_preserve(cr);
+    outline(cr, 5);
+}
+
+void eraser(cairo_t* cr) {
+    cairo_translate(cr, 80, 80);
+    cairo_rotate(cr, -M_PI / 4);
+    roundedRect(cr, -60, -28, 120, 56, 12);
+    setColor(cr, Rgb::hex(0xFFB3C6));
+    cairo_fill_preserve(cr);
+    outline(cr);
+    cairo_rectangle(cr, 0, -28, 60, 56);
+    setColor(cr, Rgb::hex(0x7FB8F0));
+    cairo_fill_preserve(cr);
+    outline(cr, 5);
+}
+
+void roller(cairo_t* cr, int pattern) {
+    cairo_save(cr);
+    roundedRect(cr, 22, 26, 116, 54, 14);
+    cairo_clip_preserve(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 22, 26);
+    drawPattern(cr, pattern, 116, 54, 0.45);
+    cairo_restore(cr);
+    cairo_restore(cr);
+    roundedRect(cr, 22, 26, 116, 54, 14);
+    outline(cr);
+    cairo_move_to(cr, 138, 53);
+    cairo_line_to(cr, 148, 53);
+    cairo_line_to(cr, 148, 96);
+    cairo_line_to(cr, 80, 100);
+    cairo_line_to(cr, 80, 112);
+    outline(cr, 7);
+    roundedRect(cr, 68, 110, 24, 42, 9);
+    setColor(cr, ui::coral);
+    cairo_fill_preserve(cr);
+    outline(cr);
+}
+
+void icon(const Context& ctx, const std::string& path, const std::function<void(cairo_t*)>& draw) {
+    Surface s(kIcon, kIcon);
+    cairo_t* cr = s.cr();
+    cairo_save(cr);
+    draw(cr);
+    cairo_restore(cr);
+    ctx.out.png(path, s.surface());
+}
+
+// Round button with a white symbol.
+void button(const Context& ctx, const std::string& name, Rgb c, const std::function<void(cairo_t*)>& glyph) {
+    constexpr int size = 150;
+    Surface s(size, size);
+    cairo_t* cr = s.cr();
+    roundButton(cr, size, c);
+    cairo_save(cr);
+    cairo_translate(cr, size / 2.0, size / 2.0 - 3);
+    cairo_set_line_width(cr, 11);
+    setColor(cr, {1, 1, 1});
+    glyph(cr);
+    cairo_restore(cr);
+    ctx.out.png("ui/btn_" + name, s.surface());
+}
+
+void arrow(cairo_t* cr, double dir) {
+    cairo_move_to(cr, -12 * dir, -26);
+    cairo_line_to(cr, 14 * dir, 0);
+    cairo_line_to(cr, -12 * dir, 26);
+    cairo_stroke(cr);
+}
+
+}  // namespace
+
+void addToolIconJobs(const Context& ctx, Jobs& jobs) {
+    jobs.push_back({"icons-colour", [&ctx] {
+                        for (int k = 1; k <= kColorCount; ++k) {
+                            const Rgb c = toRgb(kPalette[size_t(k - 1)]);
+                            icon(ctx, "menu/tool/crayon/" + twoDigits(k), [&](cairo_t* cr) { crayon(cr, c); });
+                            icon(ctx, "menu/tool/marker/" + twoDigits(k), [&](cairo_t* cr) { marker(cr, c); });
+                            icon(ctx, "menu/tool/brush/" + twoDigits(k), [&](cairo_t* cr) { brush(cr, c); });
+                            icon(ctx, "menu/tool/paint/" + twoDigits(k), [&](cairo_t* cr) { paint(cr, c); });
+                        }
+                    }});
+    jobs.push_back({"icons-pattern", [&ctx] {
+                        for (int n = 1; n <= kPatternCount; ++n)
+                            icon(ctx, "menu/tool/pattern/" + twoDigits(n), [&](cairo_t* cr) { roller(cr, n); });
+                        icon(ctx, "menu/tool/eraser/01", eraser);
+                    }});
+}
+
+void addButtonJobs(const Context& ctx, Jobs& jobs) {
+    jobs.push_back({"buttons", [&ctx] {
+        button(ctx, "home", ui::sky, [](cairo_t* cr) {
+            cairo_move_to(cr, -32, 2); cairo_line_to(cr, 0, -28); cairo_line_to(cr, 32, 2); cairo_stroke(cr);
+            cairo_move_to(cr, -22, -4); cairo_line_to(cr, -22, 28); cairo_line_to(cr, 22, 28); cairo_line_to(cr, 22, -4);
+            cairo_stroke(cr);
+        });
+        button(ctx, "play", ui::mint, [](cairo_t* cr) {
+            cairo_move_to(cr, -16, -28); cairo_line_to(cr, 28, 0); cairo_line_to(cr, -16, 28); cairo_close_path(cr);
+            cairo_fill(cr);
+        });
+        button(ctx, "bin", ui::coral, [](cairo_t* cr) {
+            cairo_move_to(cr, -30, -18); cairo_line_to(cr, 30, -18); cairo_stroke(cr);
+            cairo_move_to(cr, -10, -28); cairo_line_to(cr, 10, -28); cairo_stroke(cr);
+            cairo_move_to(cr, -22, -10); cairo_line_to(cr, -17, 30); cairo_line_to(cr, 17, 30); cairo_line_to(cr, 22, -10);
+            cairo_stroke(cr);
+        });
+        button(ctx, "info", ui::lilac, [](cairo_t* cr) {
+            cairo_arc(cr, 0, -24, 7, 0, 2 * M_PI); cairo_fill(cr);
+            cairo_move_to(cr, 0, -6); cairo_line_to(cr, 0, 28); cairo_stroke(cr);
+        });
+        button(ctx, "save", ui::sun, [](cairo_t* cr) {
+            cairo_move_to(cr, 0, -30); cairo_line_to(cr, 0, 12); cairo_stroke(cr);
+            cairo_move_to(cr, -16, -4); cairo_line_to(cr, 0, 12); cairo_line_to(cr, 16, -4); cairo_stroke(cr);
+            cairo_move_to(cr, -28, 14); cairo_line_to(cr, -28, 28); cairo_line_to(cr, 28, 28); cairo_line_to(cr, 28, 14);
+            cairo_stroke(cr);
+        });
+        button(ctx, "prev", ui::sun, [](cairo_t* cr) { arrow(cr, -1); });
+        button(ctx, "next", ui::sun, [](cairo_t* cr) { arrow(cr, 1); });
+        button(ctx, "close", ui::coral, [](cairo_t* cr) {
+            cairo_move_to(cr, -20, -20); cairo_line_to(cr, 20, 20); cairo_move_to(cr, 20, -20); cairo_line_to(cr, -20, 20);
+            cairo_stroke(cr);
+        });
+        button(ctx, "yes", ui::mint, [](cairo_t* cr) {
+            cairo_move_to(cr, -26, 2); cairo_line_to(cr, -8, 20); cairo_line_to(cr, 26, -18); cairo_stroke(cr);
+        });
+        button(ctx, "no", ui::coral, [](cairo_t* cr) {
+            cairo_move_to(cr, -20, -20); cairo_line_to(cr, 20, 20); cairo_move_to(cr, 20, -20); cairo_line_to(cr, -20, 20);
+            cairo_stroke(cr);
+        });
+        button(ctx, "zoom_in", ui::sky, [](cairo_t* cr) {
+            cairo_move_to(cr, -24, 0); cairo_line_to(cr, 24, 0); cairo_move_to(cr, 0, -24); cairo_line_to(cr, 0, 24);
+            cairo_stroke(cr);
+        });
+        button(ctx, "zoom_out", ui::sky, [](cairo_t* cr) {
+            cairo_move_to(cr, -24, 0); cairo_line_to(cr, 24, 0); cairo_stroke(cr);
+        });
+        button(ctx, "zoom_reset", ui::sky, [](cairo_t* cr) {
+            cairo_rectangle(cr, -24, -18, 48, 36); cairo_stroke(cr);
+        });
+        button(ctx, "tools", ui::coral, [](cairo_t* cr) {
+            cairo_move_to(cr, -22, 22); cairo_line_to(cr, 22, -22); cairo_stroke(cr);
+            cairo_arc(cr, -22, 22, 9, 0, 2 * M_PI); cairo_fill(cr);
+        });
+        button(ctx, "palette", ui::sun, [](cairo_t* cr) {
+            cairo_arc(cr, 0, 0, 28, 0, 2 * M_PI); cairo_stroke(cr);
+            cairo_arc(cr, -10, -10, 6, 0, 2 * M_PI); cairo_fill(cr);
+            cairo_arc(cr, 12, -8, 6, 0, 2 * M_PI); cairo_fill(cr);
+            cairo_arc(cr, 8, 12, 6, 0, 2 * M_PI); cairo_fill(cr);
+        });
+        button(ctx, "zoom", ui::sky, [](cairo_t* cr) {
+            cairo_arc(cr, -6, -6, 18, 0, 2 * M_PI); cairo_stroke(cr);
+            cairo_move_to(cr, 8, 8); cairo_line_to(cr, 26, 26); cairo_stroke(cr);
+        });
+        button(ctx, "clear", ui::coral, [](cairo_t* cr) {
+            cairo_rectangle(cr, -24, -28, 48, 56); cairo_stroke(cr);
+            cairo_move_to(cr, -10, -10); cairo_line_to(cr, 10, 10); cairo_move_to(cr, 10, -10); cairo_line_to(cr, -10, 10);
+            cairo_stroke(cr);
+        });
+    }});
+}
+
+}  // namespace assetgen
