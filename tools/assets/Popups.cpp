@@ -17,7 +17,7 @@ void box(const Context& ctx, const std::string& path, int w, int h, Rgb rim) {
 }
 
 void clearBox(const Context& ctx, const std::string& lang, const std::string& text) {
-    Font bold(ctx.fontRound);
+    Font bold(ctx.fontBold);
     Surface s(900, 520);
     cairo_t* cr = s.cr();
     panel(cr, 20, 16, 860, 480, 44, ui::paper, ui::coral);
@@ -32,7 +32,7 @@ void clearBox(const Context& ctx, const std::string& lang, const std::string& te
 }
 
 void caption(const Context& ctx, const std::string& path, const std::string& text) {
-    Font bold(ctx.fontRound);
+    Font bold(ctx.fontBold);
     Surface s(220, 70);
     drawOutlinedText(s.cr(), bold, 44, text, 110, 35, 6, ui::ink.r, ui::ink.g, ui::ink.b, 1, 1, 1);
     ctx.out.png(path, s.surface());

@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
         addScreenJobs(ctx, jobs);
         addPopupJobs(ctx, jobs);
         addBubbleJobs(ctx, jobs);
+        addBookJobs(ctx, jobs);
+        addSoundJobs(ctx, jobs);
         addFontJobs(ctx, jobs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "colorbook_assetgen: %s\n", e.what());
