@@ -1,0 +1,110 @@
+#include "menus/Play_MenuPaletteBox.h"
+
+#include <algorithm>
+
+#include "core/G_Data.h"
+#include "core/G_Function.h"
+#include "platform/Image.h"
+#include "platform/Resources.h"
+#include "sound/SoundMgr.h"
+
+namespace {
+
+std::string twoDigits(int n) { return (n <= 9 ? "0" : "") + std::to_string(n); }
+
+}  // namespace
+
+std::string Play_MenuPaletteBox::PatternPaperPath(int nPattern) {
+    return "menu/palette/texture_paper/" + twoDigits(nPattern + 4);
+}
+
+void Play_MenuPaletteBox::onCreate() {
+    if (!built_) BuildColorTable();
+}
+
+void Play_MenuPaletteBox::BuildColorTable() {
+    built_ = true;
+    auto* img = goType01 ? goType01->getComponent<cb::Image>() : nullptr;
+    txType01 = img && img->sprite() ? img->sprite()->texture : nullptr;
+    ColorTable.assign(MAX_COLOR, cb::Color::clear());
+    if (txType01)
+        for (int k = 0; k < MAX_COLOR; ++k)
+            ColorTable[size_t(k)] = txType01->getPixel(kSamplePos[size_t(k)][0], kSamplePos[size_t(k)][1]);
+    try {
+        txSelectPatten = cb::Resources::loadTexture(PatternPaperPath(1));
+    } catch (const cb::ResourceError&) {
+        txSelectPatten = nullptr;
+    }
+}
+
+void Play_MenuPaletteBox::onEnable() {
+    const bool pattern = G_Data::Instance().eSelectTool == G_Def::TOOLS::PATTERN;
+    if (goType01) goType01->setActive(!pattern);
+    if (goType02) goType02->setActive(pattern);
+}
+
+cb::Color Play_MenuPaletteBox::GetPalettColor(int _nNum) {
+    if (!built_) BuildColorTable();
+    return ColorTable.at(size_t(_nNum - 1));
+}
+
+int Play_MenuPaletteBox::Check_ColorNumber(const cb::Color& clr) {
+    if (!built_) BuildColorTable();
+    for (size_t i = 0; i < ColorTable.size(); ++i)
+        if (ColorTable[i].approx(clr)) return int(i) + 1;
+    return 0;
+}
+
+void Play_MenuPaletteBox::playClick() {
+    if (auto* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
+}
+
+void Play_MenuPaletteBox::closeBox() {
+    object().setActive(false);
+    if (auto* parent = object().parent()) parent->setActive(false);
+}
+
+void Play_MenuPaletteBox::OnClick_Type01_Color() {
+    if (!built_) BuildColorTable();
+    if (txType01 && goType01) {
+        const cb::Vec3 p = G_Function::Instance().GetMousePos();
+        const cb::Vec3 o = goType01->transform().position();
+        const int w = txType01->width(), h = txType01->height();
+        const int x = int(p.x - o.x) + int(float(w) * 0.5f);
+        const int y = int(p.y - o.y) + int(float(h) * 0.5f);
+        if (x >= 0 && x < w && y >= 0 && y < h) {
+            const cb::Color px = txType01->getPixel(x, y);
+            if (px.a != 0) {
+                if (int n = Check_ColorNumber(px); n != 0) {
+                    G_Data::Instance().nSelectColor = n;
+                    closeBox();
+                }
+            }
+        }
+    }
+    playClick();
+}
+
+void Play_MenuPaletteBox::OnClick_Type02_Pattern() {
+    if (goType02) {
+        const cb::Vec3 p = G_Function::Instance().GetMousePos();
+        const cb::Vec3 o = goType02->transform().position();
+        const cb::Vec2 size = goType02->transform().rectSize();
+        const float W = size.x, H = size.y;
+        const int x = int(p.x - o.x) + int(W * 0.5f);
+        const int y = int(p.y - o.y) + int(H * 0.5f);
+        const int cellW = int(W * 0.25f), cellH = int(H * 0.25f);
+        if (x >= 0 && y >= 0 && W > float(x) && H > float(y) && cellW > 0 && cellH > 0) {
+            // A leftover strip at the right or top edge belongs to the last column or row.
+            const int column = std::min(x / cellW, 3), row = std::min(y / cellH, 3);
+            G_Data::Instance().nSelectPattern = column - 4 * row + 13;
+            try {
+                txSelectPatten = cb::Resources::loadTexture(PatternPaperPath(G_Data::Instance().nSelectPattern));
+            } catch (const cb::ResourceError&) {
+                txSelectPatten = nullptr;
+            }
+            closeBox();
+        }
+    }
+    playClick();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The palette popup's box: a colour wheel and a 4 x 4 grid of pattern swatches.
+//
+// The colour table is sampled from the wheel picture itself at 38 fixed positions, so picture and
+// table always agree. A press on the wheel picks the colour under the finger, a press on the grid
+// the pattern of its cell; a successful pick closes the box and its popup.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/SceneObject.h"
+#include "platform/Texture.h"
+
+class Play_MenuPaletteBox : public cb::Component {
+public:
+    static constexpr int MAX_COLOR = 38;
+    // Sample positions in the wheel picture (origin bottom-left, y up); entry k-1 is colour k.
+    static constexpr std::array<std::array<int, 2>, MAX_COLOR> kSamplePos = {{
+        {336, 565}, {380, 644}, {460, 683}, {557, 687}, {642, 645}, {698, 558}, {704, 465}, {639, 390},
+        {573, 341}, {469, 340}, {390, 397}, {333, 467}, {204, 602}, {285, 736}, {427, 833}, {586, 823},
+        {746, 744}, {823, 573}, {828, 431}, {751, 290}, {579, 206}, {425, 204}, {282, 279}, {203, 447},
+        {84, 630},  {201, 831}, {395, 944}, {631, 950}, {834, 834}, {954, 635}, {955, 402}, {841, 198},
+        {635, 81},  {407, 86},  {190, 204}, {77, 398},  {515, 559}, {515, 476},
+    }};
+
+    // Scene references.
+    cb::SceneObject* goType01 = nullptr;  // the wheel view; its image's sprite is the wheel picture
+    cb::SceneObject* goType02 = nullptr;  // the pattern-grid view; its rectangle is the grid
+
+    cb::TexturePtr txType01;
+    cb::TexturePtr txSelectPatten;
+    std::vector<cb::Color> ColorTable;
+
+    // "menu/palette/texture_paper/" + two digits of pattern + 4.
+    static std::string PatternPaperPath(int nPattern);
+
+    void onCreate() override;
+    void onEnable() override;
+
+    // Builds the colour table from the wheel picture and loads pattern 1's paper. Runs on
+    // creation; the first colour request runs it when the box has not been created yet (its
+    // popup starts hidden, and hidden objects are created only when first shown).
+    void BuildColorTable();
+    cb::Color GetPalettColor(int _nNum);
+    cb::TexturePtr GetPattern() const { return txSelectPatten; }
+    int Check_ColorNumber(const cb::Color& clr);
+
+    void OnClick_Type01_Color();
+    void OnClick_Type02_Pattern();
+
+private:
+    void closeBox();
+    static void playClick();
+    bool built_ = false;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// Opens, switches and closes the play menu's four popup boxes, and applies a tool choice.
+#include "platform/Component.h"
+#include "platform/SceneObject.h"
+
+class Play_MenuPopupCtr : public cb::Component {
+public:
+    static constexpr int kToolsBox = 0, kPaletteBox = 1, kZoomCtr = 2, kClearBox = 3;
+
+    // Scene references: the boxes by index.
+    cb::SceneObject* goToolsBox = nullptr;
+    cb::SceneObject* goPaletteBox = nullptr;
+    cb::SceneObject* goZoomCtr = nullptr;
+    cb::SceneObject* goClearBox = nullptr;
+    int nActiveBox = -1;
+
+    void onEnable() override;
+
+    void OnOpenPopup(int _nIndex);
+    void DoOpenPopup(int _nIndex);
+    void OnClick_ClosePopup();
+    void OnClick_Tool(int _nTool);
+
+    // The box of an index 0..3, or null.
+    cb::SceneObject* Box(int _nIndex) const;
+};
