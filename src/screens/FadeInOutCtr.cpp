@@ -1,0 +1,46 @@
+#include "screens/FadeInOutCtr.h"
+
+#include "platform/SceneObject.h"
+
+cb::Image* FadeInOutCtr::image() const { return object().getComponent<cb::Image>(); }
+
+void FadeInOutCtr::apply() {
+    if (cb::Image* img = image()) img->setColor({0, 0, 0, fFadeAlpha});
+}
+
+// Activation resets the opacity only from an inactive overlay: a call made while the overlay is
+// already active goes on from the current opacity.
+void FadeInOutCtr::onEnable() {
+    fFadeAlpha = bFadeIn ? 1.0f : 0.0f;
+    if (cb::Image* img = image()) img->setEnabled(true);
+    apply();
+}
+
+void FadeInOutCtr::update() {
+    if (bFadeIn) {
+        fFadeAlpha -= kStep;
+        apply();
+        if (fFadeAlpha <= 0) {
+            bFadeIn = false;
+            object().setActive(false);
+            return;
+        }
+    }
+    if (bFadeOut) {
+        fFadeAlpha += kStep;
+        apply();
+        if (fFadeAlpha >= 1) bFadeOut = false;
+    }
+}
+
+void FadeInOutCtr::SetFadeIn() {
+    bFadeIn = true;
+    bFadeOut = false;
+    object().setActive(true);
+}
+
+void FadeInOutCtr::SetFadeOut() {
+    bFadeIn = false;
+    bFadeOut = true;
+    object().setActive(true);
+}

@@ -1,0 +1,100 @@
+#include "screens/GalleryExport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "core/G_Def.h"
+#include "platform/AndroidBridge.h"
+#include "platform/Application.h"
+
+namespace fs = std::filesystem;
+
+cb::TexturePtr GalleryExport::ComposeSketch(const cb::Texture& colouring, const cb::Texture& lineArt) {
+    const int w = G_Def::SIZE::PAPER_WIDTH, h = G_Def::SIZE::PAPER_HEIGHT;
+    auto out = std::make_shared<cb::Texture>(w, h);
+    out->fill32({255, 255, 255, 255});
+    // A stored colouring always has the paper's size; a foreign one is copied where it overlaps.
+    const int cw = std::min(w, colouring.width()), ch = std::min(h, colouring.height());
+    for (int y = 0; y < ch; ++y)
+        std::copy_n(colouring.data() + size_t(y) * colouring.width(), cw, out->data() + size_t(y) * w);
+    const int lw = std::min(w, lineArt.width()), lh = std::min(h, lineArt.height());
+    for (int y = 0; y < lh; ++y) {
+        const cb::Rgba8* src = lineArt.data() + size_t(y) * lineArt.width();
+        cb::Rgba8* dst = out->data() + size_t(y) * w;
+        for (int x = 0; x < lw; ++x)
+            if (src[x].a != 0) dst[x] = src[x];
+    }
+    return out;
+}
+
+std::string GalleryExport::FolderPath() {
+    if (cb::Application::platform() != cb::RuntimePlatform::Android) return "./SaveSketch/";
+    const std::string& data = cb::Application::persistentDataPath();
+    const size_t cut = data.find("Android");
+    if (cut == std::string::npos)
+        throw ExportError("no shared storage root in the data path \"" + data + "\"");
+    return data.substr(0, cut) + "/DCIM/Colorbook/";
+}
+
+std::string GalleryExport::FileName(const cb::DateTime& t) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "MySketch_%04d-%02d-%02d %02d_%02d_%02d.png", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    return buf;
+}
+
+namespace {
+
+void writeWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::string temp = path + ".part";
+    {
+        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+        if (!f) throw ExportError("cannot create \"" + temp + "\"");
+        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        f.close();
+        if (!f) {
+            std::error_code ec;
+            fs::remove(temp, ec);
+            throw ExportError("cannot write \"" + temp + "\"");
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        throw ExportError("cannot replace \"" + path + "\": " + ec.message());
+    }
+}
+
+}  // namespace
+
+std::string GalleryExport::Export(const cb::Texture& colouring, const cb::Texture& lineArt) {
+    const bool android = cb::Application::platform() == cb::RuntimePlatform::Android;
+    cb::AndroidBridge* bridge = cb::AndroidBridge::instance();
+    if (android && !bridge) throw ExportError("no Android bridge for the media scanner");
+
+    cb::TexturePtr picture = ComposeSketch(colouring, lineArt);
+    const std::vector<uint8_t> png = picture->encodePng();
+
+    const std::string folder = FolderPath();
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(folder, ec)) {
+        fs::create_directories(folder, ec);
+        if (ec || !fs::is_directory(folder)) throw ExportError("cannot create the folder \"" + folder + "\"");
+    }
+    const std::string path = folder + FileName(cb::DateTime::now());
+    writeWhole(path, png);
+
+    if (android) {
+        try {
+            bridge->sendBroadcast(bridge->newIntent(kScanAction, bridge->parseUri("file://" + path)));
+        } catch (const std::exception& e) {
+            throw ExportError(std::string("the media scanner was not told: ") + e.what());
+        }
+    }
+    return path;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The gallery export of the selection screen's save button: the chosen sketch's colouring with
+// its line art laid on top, written as a PNG where the phone's gallery finds it.
+//
+// Folder: on Android the shared storage root (the persistent data path cut just before its first
+// "Android") + "/DCIM/Colorbook/", created when missing, and a media-scanner broadcast follows
+// the write; elsewhere "./SaveSketch/" under the working directory, also created when missing.
+// File: "MySketch_" + "yyyy-MM-dd HH_mm_ss" + ".png"; a second export in the same second
+// replaces the first. The file is written to a temporary name and renamed, so a failed write
+// leaves no partial picture.
+#include <stdexcept>
+#include <string>
+
+#include "platform/DateTime.h"
+#include "platform/Texture.h"
+
+class ExportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class GalleryExport {
+public:
+    static constexpr const char* kScanAction = "android.intent.action.MEDIA_SCANNER_SCAN_FILE";
+
+    // A new paper-sized picture: the colouring's pixels, then every line-art pixel whose alpha is
+    // not 0 written over them unchanged (no blending).
+    static cb::TexturePtr ComposeSketch(const cb::Texture& colouring, const cb::Texture& lineArt);
+
+    // The export folder, ending in "/". Throws ExportError on Android when the persistent data
+    // path holds no "Android".
+    static std::string FolderPath();
+    // "MySketch_2025-02-01 09_05_03.png" for 09:05:03 on 1 February 2025.
+    static std::string FileName(const cb::DateTime& when);
+
+    // Composes, encodes and writes the picture named after the current local time; on Android
+    // asks the media scanner to add it. Returns the path written. Throws ExportError naming what
+    // failed; nothing is written or sent past the failing step.
+    static std::string Export(const cb::Texture& colouring, const cb::Texture& lineArt);
+};

@@ -1,0 +1,253 @@
+#include "screens/Page_Select_Ctr.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/G_Data.h"
+#include "core/G_Def.h"
+#include "paper/Load_SketchPaper.h"
+#include "platform/Engine.h"
+#include "platform/Resources.h"
+#include "screens/FadeInOutCtr.h"
+#include "screens/GalleryExport.h"
+#include "screens/InfoPageCtr.h"
+#include "screens/MsgBalloonCtr.h"
+#include "screens/ScreenText.h"
+#include "sound/SoundMgr.h"
+#include "store/G_SaveCtr.h"
+
+namespace {
+constexpr cb::Rgba8 kWhite{255, 255, 255, 255};
+constexpr int kPaperW = G_Def::SIZE::PAPER_WIDTH;
+constexpr int kPaperH = G_Def::SIZE::PAPER_HEIGHT;
+}  // namespace
+
+std::function<void(RewardVideoCtr&)>& Page_Select_Ctr::RewardVideoShow() {
+    static std::function<void(RewardVideoCtr&)> show;
+    return show;
+}
+
+cb::Image* Page_Select_Ctr::SlotImage(cb::SceneObject& slot, size_t which) {
+    std::vector<cb::Image*> images;
+    slot.getComponentsInChildren<cb::Image>(images, true);
+    return which < images.size() ? images[which] : nullptr;
+}
+
+std::string Page_Select_Ctr::SketchLinePath(int n) {
+    std::string path = "sketch/00";
+    if (n <= 9) path += "0";
+    return path + std::to_string(n) + "/b";
+}
+
+cb::SpritePtr Page_Select_Ctr::GetSketch_Sprite(int _nNum) { return cb::Resources::loadSprite(SketchLinePath(_nNum)); }
+
+void Page_Select_Ctr::click() {
+    if (SoundMgr* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
+}
+
+void Page_Select_Ctr::onCreate() {
+    nPage = 1;
+    nMaxPage = 2;
+    for (int s = 0; s < kSlots; ++s) {
+        auto tx = std::make_shared<cb::Texture>(kPaperW, kPaperH);
+        tx->setName("select/thumb" + std::to_string(s));
+        tx->fill32(kWhite);
+        txList[size_t(s)] = tx;
+        if (goObj[size_t(s)])
+            if (cb::Image* img = SlotImage(*goObj[size_t(s)], 1)) img->setSprite(cb::Sprite::fromTexture(tx));
+    }
+    clrClearPaper.assign(size_t(kPaperW) * kPaperH, kWhite);
+    nPageBySelIdx = 0;
+}
+
+void Page_Select_Ctr::onEnable() {
+    if (FadeInOutCtr* fade = G_Data::Instance().scFadeInOut) fade->SetFadeIn();
+    CheckPageState();
+    if (goSelect_Root) goSelect_Root->setActive(true);
+    if (goSelect_Sketch) goSelect_Sketch->setActive(false);
+    if (goSelect_Info) goSelect_Info->setActive(false);
+    if (goClearBox) goClearBox->setActive(false);
+    if (ImgBinText)
+        ImgBinText->setSprite(cb::Resources::loadSprite(ScreenText::IsKorean() ? "menu/bin/txt_bin_kr"
+                                                                               : "menu/bin/txt_bin_en"));
+}
+
+void Page_Select_Ctr::CheckPageState() {
+    if (txPage) txPage->setText(std::to_string(nPage) + " / " + std::to_string(nMaxPage));
+    const int first = 6 * (nPage - 1);
+    const int count = std::clamp(G_Def::MAX::SKETCH - first, 0, kSlots);
+    const auto& locks = G_Data::Instance().bLockSketch;
+    for (int s = 0; s < kSlots; ++s) {
+        cb::SceneObject* slot = goObj[size_t(s)];
+        if (!slot) continue;
+        if (s >= count) {
+            slot->setActive(false);
+            continue;
+        }
+        slot->setActive(true);
+        if (cb::Image* line = SlotImage(*slot, 2)) line->setSprite(GetSketch_Sprite(first + s + 1));
+        if (cb::SceneObject* lock = goLock[size_t(s)])
+            lock->setActive(size_t(first + s) < locks.size() && locks[size_t(first + s)]);
+    }
+    Init_PaperList();
+}
+
+void Page_Select_Ctr::Init_PaperList() {
+    const auto& sketches = G_Data::Instance().arrSketch;
+    for (int s = 0; s < kSlots; ++s) {
+        const size_t index = size_t(6 * (nPage - 1) + s);
+        if (index >= sketches.size()) break;
+        cb::Texture& tx = *txList[size_t(s)];
+        const auto& bytes = sketches[index].txbyte;
+        // Bytes that do not decode to a picture show as white paper, as a never-coloured sketch.
+        bool shown = bytes && tx.loadPng(*bytes);
+        if (!shown) {
+            if (tx.width() != kPaperW || tx.height() != kPaperH) tx.resize(kPaperW, kPaperH);
+            std::copy(clrClearPaper.begin(), clrClearPaper.end(), tx.data());
+        }
+        tx.upload();
+        // The texture may have taken another size from its PNG; the sprite follows it.
+        if (goObj[size_t(s)])
+            if (cb::Image* img = SlotImage(*goObj[size_t(s)], 1))
+                if (!img->sprite() || img->sprite()->rect.w != tx.width() || img->sprite()->rect.h != tx.height())
+                    img->setSprite(cb::Sprite::fromTexture(txList[size_t(s)]));
+    }
+}
+
+void Page_Select_Ctr::openDetail() {
+    // A clear box left open when the view was left (back key) does not come back with it.
+    if (goClearBox) goClearBox->setActive(false);
+    if (goSelect_Root) goSelect_Root->setActive(false);
+    if (goSelect_Sketch) goSelect_Sketch->setActive(true);
+    cb::SceneObject* slot = goObj[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))];
+    if (ImgSelect_Sketch && slot)
+        if (cb::Image* thumb = SlotImage(*slot, 1)) ImgSelect_Sketch->setSprite(thumb->sprite());
+    if (ImgSelect_Line) ImgSelect_Line->setSprite(GetSketch_Sprite(nSelectIndex + 1));
+}
+
+void Page_Select_Ctr::OnClick_SelectObj(int _nIndex) {
+    nSelectIndex = (nPage - 1) * 6 + _nIndex;
+    nPageBySelIdx = _nIndex;
+    openDetail();
+    click();
+}
+
+void Page_Select_Ctr::ReturnPage() { openDetail(); }
+
+void Page_Select_Ctr::OnClick_PagePrev() {
+    if (--nPage <= 0) nPage = nMaxPage;
+    CheckPageState();
+    click();
+}
+
+void Page_Select_Ctr::OnClick_PageNext() {
+    if (++nPage > nMaxPage) nPage = 1;
+    CheckPageState();
+    click();
+}
+
+void Page_Select_Ctr::OnClick_Home() {
+    if (goSelect_Sketch) goSelect_Sketch->setActive(false);
+    if (goSelect_Root) goSelect_Root->setActive(true);
+    click();
+}
+
+void Page_Select_Ctr::OnClick_Play() {
+    if (FadeInOutCtr* fade = G_Data::Instance().scFadeInOut) {
+        fade->object().setActive(true);
+        fade->SetFadeOut();
+    }
+    click();
+}
+
+void Page_Select_Ctr::OnClick_Bin() {
+    if (goClearBox) goClearBox->setActive(true);
+    click();
+}
+
+void Page_Select_Ctr::OnClick_ClearCancel() {
+    if (goClearBox) goClearBox->setActive(false);
+    click();
+}
+
+void Page_Select_Ctr::OnClick_ClearPaper() {
+    cb::Texture& tx = *txList[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))];
+    if (tx.width() != kPaperW || tx.height() != kPaperH) tx.resize(kPaperW, kPaperH);
+    std::copy(clrClearPaper.begin(), clrClearPaper.end(), tx.data());
+    tx.upload();
+    G_Data::Instance().arrSketch.at(size_t(nSelectIndex)).txbyte = tx.encodePng();
+    // The white picture is in memory either way; a failed write is reported and written again
+    // with the sketch's next save.
+    try {
+        G_SaveCtr::Instance().SavePaper(nSelectIndex);
+    } catch (const std::exception&) {
+        ScreenText::Show(ScreenText::SaveFailed());
+    }
+    click();
+    if (goClearBox) goClearBox->setActive(false);
+}
+
+void Page_Select_Ctr::OnClick_Info() {
+    if (goSelect_Sketch) goSelect_Sketch->setActive(false);
+    if (goSelect_Info) {
+        if (auto* book = goSelect_Info->getComponent<InfoPageCtr>()) book->SetSelectIndex(nSelectIndex);
+        goSelect_Info->setActive(true);
+    }
+    click();
+}
+
+void Page_Select_Ctr::OnClick_Save() {
+    click();
+    cb::SceneObject* slot = goObj[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))];
+    cb::Image* line = slot ? SlotImage(*slot, 2) : nullptr;
+    try {
+        if (!line || !line->sprite() || !line->sprite()->texture) throw ExportError("no line art on the slot");
+        GalleryExport::Export(*txList[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))], *line->sprite()->texture);
+    } catch (const std::exception&) {
+        ScreenText::Show(ScreenText::ExportFailed());
+        return;
+    }
+    ScreenText::Show(ScreenText::ExportDone());
+}
+
+void Page_Select_Ctr::OnClick_SketchOpenAD(int _nIndex) {
+    nSelectIndex = (nPage - 1) * 6 + _nIndex;
+    nPageBySelIdx = _nIndex;
+    RewardVideoCtr* video = G_Data::Instance().scRewardVideo;
+    if (video && RewardVideoShow()) RewardVideoShow()(*video);
+}
+
+void Page_Select_Ctr::update() {
+    G_Data& data = G_Data::Instance();
+    FadeInOutCtr* fade = data.scFadeInOut;
+    if (fade && fade->object().activeSelf() && fade->GetEnd()) {
+        fade->object().setActive(false);
+        if (scLoading) {
+            scLoading->object().setActive(true);
+            scLoading->Init_Paper(nSelectIndex + 1);
+        }
+        object().setActive(false);
+        return;
+    }
+
+    if (data.bAdSuccess) {
+        if (size_t(nSelectIndex) < data.bLockSketch.size()) data.bLockSketch[size_t(nSelectIndex)] = false;
+        try {
+            G_SaveCtr::Instance().Save_AdOpenSketch();
+        } catch (const std::exception&) {
+            ScreenText::Show(ScreenText::SaveFailed());
+        }
+        if (cb::SceneObject* lock = goLock[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))]) lock->setActive(false);
+        data.bAdSuccess = false;
+    }
+
+    if (cb::Engine::get().input().getKeyDown(cb::Key::Back)) {
+        if (goSelect_Sketch && goSelect_Sketch->activeSelf()) {
+            goSelect_Sketch->setActive(false);
+            if (goSelect_Root) goSelect_Root->setActive(true);
+        } else {
+            if (goTitle) goTitle->setActive(true);
+            object().setActive(false);
+        }
+    }
+}

@@ -1,0 +1,27 @@
+#include "screens/ScreenText.h"
+
+#include "core/G_Data.h"
+#include "platform/Application.h"
+#include "screens/MsgBalloonCtr.h"
+
+namespace ScreenText {
+
+bool IsKorean() { return cb::Application::systemLanguage() == cb::SystemLanguage::Korean; }
+
+const char* Pick(const char* korean, const char* english) { return IsKorean() ? korean : english; }
+
+const char* ExitWarning() {
+    return Pick("뒤로가기를 한번 더 누르면 게임이 종료됩니다", "Press the [Back Button] one more time to exit the game");
+}
+
+const char* ExportDone() { return Pick("스마트폰 갤러리(앨범)에 저장 완료!", "Saved to smartphone gallery complete."); }
+
+const char* ExportFailed() { return Pick("갤러리에 저장하지 못했어요", "Could not save to the gallery"); }
+
+const char* SaveFailed() { return Pick("저장하지 못했어요. 다음에 다시 저장할게요", "Could not save. It will be saved again next time"); }
+
+void Show(const std::string& message) {
+    if (MsgBalloonCtr* balloon = G_Data::Instance().scMsgBalloon) balloon->SetMsg(message);
+}
+
+}  // namespace ScreenText

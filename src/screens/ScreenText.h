@@ -1,0 +1,21 @@
+#pragma once
+// The screens' user-visible texts in Korean and English, chosen by the device language, and the
+// one way the screens report something: a message in the shared balloon.
+#include <string>
+
+namespace ScreenText {
+
+// True when the device's system language is Korean.
+bool IsKorean();
+// The Korean text on a Korean device, the English one otherwise.
+const char* Pick(const char* korean, const char* english);
+
+const char* ExitWarning();    // the title's back-key warning
+const char* ExportDone();     // the gallery export's confirmation
+const char* ExportFailed();   // a gallery export that could not be written
+const char* SaveFailed();     // a colouring, a clear or an unlock that could not be stored
+
+// Shows a message in G_Data.scMsgBalloon when one is registered.
+void Show(const std::string& message);
+
+}  // namespace ScreenText

@@ -1,0 +1,63 @@
+#include "screens/TitleCtr.h"
+
+#include "ads/G_Interstitial_Pg.h"
+#include "core/G_Data.h"
+#include "platform/Application.h"
+#include "platform/Engine.h"
+#include "screens/FadeInOutCtr.h"
+#include "screens/MsgBalloonCtr.h"
+#include "screens/ScreenText.h"
+#include "sound/SoundMgr.h"
+#include "store/G_SaveCtr.h"
+#include "store/G_SaveData.h"
+
+void TitleCtr::onCreate() {
+    if (goSelect) goSelect->setActive(false);
+    if (goLoading) goLoading->setActive(false);
+    if (goPlay) goPlay->setActive(false);
+    G_Interstitial_Pg::Instance().Init();
+    nQuitTime = 0;
+    nQuitClickCount = 0;
+    Load();
+}
+
+void TitleCtr::Load() {
+    G_Data& data = G_Data::Instance();
+    data.scMsgBalloon = scMsgBalloon;
+    data.scFadeInOut = scFadeInOut;
+    data.scSoundMgr = scSoundMgr;
+    data.scRewardVideo = scRewardVideo;
+}
+
+void TitleCtr::OnClick_Start() {
+    G_SaveCtr::Instance().Load_File();
+    G_Data& data = G_Data::Instance();
+    if (data.scFadeInOut) data.scFadeInOut->SetFadeOut();
+    if (data.scSoundMgr) data.scSoundMgr->PlaySound(SoundMgr::SOUND_LIST::BT_STARTGAME, false);
+}
+
+void TitleCtr::update() {
+    G_Data& data = G_Data::Instance();
+    FadeInOutCtr* fade = data.scFadeInOut;
+    if (fade && fade->object().activeSelf() && fade->GetEnd()) {
+        fade->object().setActive(false);
+        object().setActive(false);
+        if (goSelect) goSelect->setActive(true);
+    }
+
+    nQuitTime += data.nElipsedTime;
+    if (!cb::Engine::get().input().getKeyDown(cb::Key::Back)) return;
+    if (nQuitTime > kQuitWindowMs) {
+        nQuitTime = 0;
+        nQuitClickCount = 1;
+        return;
+    }
+    const int old = nQuitClickCount++;
+    if (old == 2) {
+        cb::Application::quit();
+    } else if (old == 1) {
+        G_SaveData::Instance().SaveData();
+        if (data.scMsgBalloon) data.scMsgBalloon->SetMsg(ScreenText::ExitWarning());
+    }
+    nQuitTime = 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The title screen: wires the shared services on creation, starts the fade to the selection
+// screen, and quits the app after the back-key sequence (arm, warn, quit; each press within
+// 500 ms of frame time of the previous one).
+#include <cstdint>
+
+#include "platform/Component.h"
+#include "platform/SceneObject.h"
+
+class MsgBalloonCtr;
+class FadeInOutCtr;
+class SoundMgr;
+class RewardVideoCtr;
+
+class TitleCtr : public cb::Component {
+public:
+    static constexpr int64_t kQuitWindowMs = 500;
+
+    cb::SceneObject* goSelect = nullptr;
+    cb::SceneObject* goLoading = nullptr;
+    cb::SceneObject* goPlay = nullptr;
+    MsgBalloonCtr* scMsgBalloon = nullptr;
+    FadeInOutCtr* scFadeInOut = nullptr;
+    SoundMgr* scSoundMgr = nullptr;
+    RewardVideoCtr* scRewardVideo = nullptr;
+    int64_t nQuitTime = 0;
+    int nQuitClickCount = 0;
+
+    void onCreate() override;
+    void update() override;
+
+    // Registers the shared balloon, fade, sound manager and rewarded-video controller in G_Data.
+    void Load();
+    void OnClick_Start();
+};
