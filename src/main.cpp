@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/AdSettings.h"
 #include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -32,6 +33,7 @@ const char* kUsage =
     "  --lang ko|en         language of the texts (default: the system locale)\n"
     "  --sketch N           open sketch N (1-12) straight away\n"
     "  --assets DIR         folder of the app's pictures, sounds and fonts\n"
+    "  --ads MODE           simulated adverts: fill, nofill, slow or off (default fill; env CB_ADS)\n"
     "  --fullscreen         fill the screen\n"
     "  --help, --version\n";
 
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
     scene::AppOptions app;
     std::string assets = defaultAssetRoot();
     std::optional<cb::SystemLanguage> lang;
+    std::optional<cb::AdMode> adsMode;
 
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -113,11 +116,17 @@ int main(int argc, char** argv) {
             app.sketch = int(n);
         } else if (a == "--assets") {
             assets = value();
+        } else if (a == "--ads") {
+            cb::AdMode mode;
+            if (!cb::AdSettings::parseMode(value(), mode)) usage("--ads takes fill, nofill, slow or off");
+            adsMode = mode;
         } else {
             usage("unknown option \"" + a + "\"");
         }
     }
 
+    for (const std::string& err : cb::AdSettings::current().readEnvironment(adsMode ? &*adsMode : nullptr))
+        usage(err);
     cb::Application::setSystemLanguage(lang ? *lang : cb::Application::languageFromLocale());
     cb::Application::setPersistentDataPath(".");
     cb::Resources::setRoot(assets);

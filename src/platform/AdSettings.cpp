@@ -67,9 +67,11 @@ bool parseMs(const char* s, int64_t& out) {
 
 }  // namespace
 
-std::vector<std::string> AdSettings::readEnvironment() {
+std::vector<std::string> AdSettings::readEnvironment(const AdMode* modeOverride) {
     std::vector<std::string> errors;
-    if (const char* v = env("CB_ADS")) {
+    if (modeOverride) {
+        applyMode(*modeOverride);
+    } else if (const char* v = env("CB_ADS")) {
         AdMode m;
         if (parseMode(v, m)) applyMode(m);
         else errors.push_back(std::string("CB_ADS takes fill, nofill, slow or off, not \"") + v + "\"");

@@ -51,8 +51,10 @@ struct AdSettings {
     static bool parseMode(const std::string& text, AdMode& out);
     static const char* modeName(AdMode m);
 
-    // Reads the CB_ADS* variables. Returns one message per bad value (that value is left as it was).
-    std::vector<std::string> readEnvironment();
+    // Reads the CB_ADS* variables; a mode given here (the command line's) stands in for CB_ADS, and
+    // the finer variables apply on top of the mode. Returns one message per bad value (that value
+    // is left as it was).
+    std::vector<std::string> readEnvironment(const AdMode* modeOverride = nullptr);
 };
 
 }  // namespace cb

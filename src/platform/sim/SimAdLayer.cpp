@@ -1,0 +1,17 @@
+#include "platform/sim/SimAdLayer.h"
+
+#include "platform/Engine.h"
+#include "platform/SceneObject.h"
+#include "platform/sim/SimAdStage.h"
+
+namespace cb {
+
+SimAdLayer::~SimAdLayer() { SimAdStage::instance().layerGone(this); }
+
+void SimAdLayer::update() {
+    // The scene may have added objects after the layer; adverts stay on top.
+    if (object().parent() && object().parent()->children().back().get() != &object()) object().setAsLastSibling();
+    SimAdStage::instance().step(double(Engine::get().time().unscaledDeltaTime()) * 1000.0);
+}
+
+}  // namespace cb
