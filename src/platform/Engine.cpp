@@ -96,8 +96,25 @@ void Engine::queueDestroy(SceneObject* obj) {
         e.destroyQueue_.push_back(obj);
 }
 
+void Engine::queueRemove(Component* c) {
+    if (!c) return;
+    if (!instance()) {
+        c->object().eraseComponent(c);
+        return;
+    }
+    Engine& e = *instance();
+    if (std::find(e.removeQueue_.begin(), e.removeQueue_.end(), c) == e.removeQueue_.end())
+        e.removeQueue_.push_back(c);
+}
+
 void Engine::flushDestroyed() {
-    while (!destroyQueue_.empty()) {
+    while (!destroyQueue_.empty() || !removeQueue_.empty()) {
+        std::vector<Component*> gone;
+        gone.swap(removeQueue_);
+        for (Component* c : gone) {
+            stopRoutines(c);
+            c->object().eraseComponent(c);
+        }
         std::vector<SceneObject*> batch;
         batch.swap(destroyQueue_);
         std::unordered_set<SceneObject*> set(batch.begin(), batch.end());
@@ -116,6 +133,14 @@ void Engine::flushDestroyed() {
                                                return false;
                                            }),
                             routines_.end());
+            // Components queued for removal inside this subtree go with it.
+            removeQueue_.erase(std::remove_if(removeQueue_.begin(), removeQueue_.end(),
+                                              [&](Component* c) {
+                                                  for (SceneObject* q = &c->object(); q; q = q->parent())
+                                                      if (q == o) return true;
+                                                  return false;
+                                              }),
+                               removeQueue_.end());
             events_.forget(o);
             if (o->parent()) o->parent()->removeChild(o);
         }

@@ -36,6 +36,8 @@ public:
     static void shutdown();
     // Destroys an object at the end of the frame (now, when no engine runs).
     static void queueDestroy(SceneObject* obj);
+    // Takes a component off its object at the end of the frame (now, when no engine runs).
+    static void queueRemove(Component* c);
 
     // The hidden root; the scene's top-level objects are its children.
     SceneObject& root() { return *root_; }
@@ -98,6 +100,7 @@ private:
     };
     std::vector<std::unique_ptr<RunningRoutine>> routines_;
     std::vector<SceneObject*> destroyQueue_;
+    std::vector<Component*> removeQueue_;
     int walking_ = 0;
     bool quitting_ = false;
     bool paused_ = false;

@@ -159,6 +159,28 @@ void SceneObject::runDestroyHooks() {
     }
 }
 
+void SceneObject::removeComponent(Component& c) {
+    if (c.object_ != this) return;
+    Engine::queueRemove(&c);
+}
+
+void SceneObject::eraseComponent(Component* c) {
+    auto owned = [&] {
+        return std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == c; });
+    };
+    if (owned() == components_.end()) return;
+    if (c->live_) {
+        c->live_ = false;
+        c->onDisable();
+    }
+    if (c->created_ && !c->destroyed_) {
+        c->destroyed_ = true;
+        c->onDestroy();
+    }
+    auto it = owned();  // a hook may have added components
+    if (it != components_.end()) components_.erase(it);
+}
+
 void SceneObject::removeChild(SceneObject* child) {
     auto it = std::find_if(children_.begin(), children_.end(), [&](auto& p) { return p.get() == child; });
     if (it != children_.end()) children_.erase(it);

@@ -79,6 +79,9 @@ public:
         for (auto& ch : children_) ch->getComponentsInChildren<T>(out, includeInactive);
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Takes a component off this object at the end of the frame (at once when no engine runs):
+    // it gets onDisable when live and onDestroy when created, then it is freed.
+    void removeComponent(Component& c);
 
     // Queues this object (and its children) for destruction at the end of the frame.
     void destroy();
@@ -89,6 +92,8 @@ public:
     // Engine use: remove and free a destroyed child.
     void removeChild(SceneObject* child);
     void runDestroyHooks();
+    // Engine use: run the hooks of a component queued for removal and free it.
+    void eraseComponent(Component* c);
 
 private:
     void attach(std::unique_ptr<Component> c);

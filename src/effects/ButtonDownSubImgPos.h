@@ -1,0 +1,32 @@
+#pragma once
+// Press feedback: while its button is held, the button's icon (the second image among the object
+// and its children; the first is the button's own) sits fDownSizeY lower. A non-interactable
+// button never lowers its icon and shows it at rest every frame.
+// Scene set-up: add it to the button object after the icon child exists (the icon is looked up
+// and its resting place read when the component is created); a pointer relay is added if the
+// object has none. Code that moves the icon's resting place calls SetSTDPos.
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace cb {
+class Button;
+class Image;
+}  // namespace cb
+
+class ButtonDownSubImgPos : public cb::Component {
+public:
+    ButtonDownSubImgPos() = default;
+    explicit ButtonDownSubImgPos(float _fDownSizeY) : fDownSizeY(_fDownSizeY) {}
+
+    float fDownSizeY = 20;
+    cb::Button* bt = nullptr;
+    cb::Vec3 vStdPos{0, 0, 0};
+    cb::Image* SubImg = nullptr;
+
+    void OnClickDown(const cb::PointerEvent& _data);
+    void OnClickUp(const cb::PointerEvent& _data);
+    void SetSTDPos(cb::Vec3 _vPos);
+
+    void onCreate() override;
+    void update() override;
+};

@@ -1,0 +1,25 @@
+#include "effects/ButtonHoldCheck.h"
+
+#include "platform/Engine.h"
+
+void ButtonHoldCheck::onStart() {
+    bDown = false;
+    fDownTime = 0;
+}
+
+void ButtonHoldCheck::onPointerDown(const cb::PointerEvent&) { bLocalDown = true; }
+
+void ButtonHoldCheck::onPointerUp(const cb::PointerEvent&) {
+    fDownTime = 0;
+    bDown = false;
+    bLocalDown = false;
+}
+
+void ButtonHoldCheck::update() {
+    if (!bLocalDown) return;
+    fDownTime += cb::Engine::get().time().deltaTime();
+    if (fDownTime >= kHoldSeconds) {
+        bDown = true;
+        bLocalDown = false;
+    }
+}

@@ -1,0 +1,42 @@
+#include "effects/PointUpAction.h"
+
+#include <stdexcept>
+
+#include "core/G_Data.h"
+#include "core/G_Function.h"
+#include "platform/SceneObject.h"
+#include "platform/Text.h"
+
+void PointUpAction::onEnable() {
+    nCoinUpStep = 0;
+    nTimeCtr = 0;
+    tx = object().getComponentInChildren<cb::Text>();
+    if (!tx) throw std::logic_error("PointUpAction on \"" + object().path() + "\" needs a text on the object or a child");
+    cb::Color c = tx->color();
+    tx->setColor({c.r, c.g, c.b, 1});
+}
+
+void PointUpAction::Init(const std::string& strText, float _fUpSize, int64_t _nUpTime) {
+    if (tx) tx->setText(strText);
+    nUpTime = _nUpTime;
+    fUpSize = _fUpSize;
+    nCoinUpStep = 0;
+    nTimeCtr = 0;
+}
+
+void PointUpAction::update() {
+    if (!tx) return;
+    nTimeCtr += G_Data::Instance().nElipsedTime;
+    G_Function& fn = G_Function::Instance();
+    transform().setLocalPosition(fn.MoveObj(nTimeCtr, {0, 0, 0}, {0, fUpSize, 0}, nUpTime + 300, 2));
+    if (nTimeCtr >= nUpTime) {
+        float a = fn.ScaleObj(nTimeCtr - nUpTime, 1, 0, 300, 1);
+        cb::Color c = tx->color();
+        tx->setColor({c.r, c.g, c.b, a});
+    }
+    if (nTimeCtr >= nUpTime + 300) {
+        nTimeCtr = 0;
+        nCoinUpStep = 0;
+        object().destroy();
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+// A label that rises by fUpSize from its parent's origin (fast, then slowing) over nUpTime + 300 ms,
+// stays fully visible for nUpTime ms, fades out in the last 300 ms and then deletes its object.
+// Scene set-up: code creates the label object (a text on it or on a child) under the place it
+// rises from, adds this component, activates it and calls Init(text, rise, visibleMs), e.g.
+// Init("+1", 120, 700).
+#include <cstdint>
+#include <string>
+
+#include "platform/Component.h"
+
+namespace cb {
+class Text;
+}
+
+class PointUpAction : public cb::Component {
+public:
+    int nCoinUpStep = 0;
+    int64_t nTimeCtr = 0;
+    float fUpSize = 0;
+    int64_t nUpTime = 0;
+    cb::Text* tx = nullptr;
+
+    void Init(const std::string& strText, float _fUpSize, int64_t _nUpTime);
+
+    void onEnable() override;
+    void update() override;
+};
