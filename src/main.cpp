@@ -142,6 +142,15 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<cb::Backend> backend;
+#if defined(__linux__) && !defined(__ANDROID__)
+    // No display server to talk to: don't let the libraries try (and complain) first.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!cfg.offscreen && !(x11 && *x11) && !(wayland && *wayland)) {
+        std::fprintf(stderr, "colorbook: no display available, rendering offscreen\n");
+        cfg.offscreen = true;
+    }
+#endif
     if (!cfg.offscreen) {
         try {
             backend = cb::createSdlBackend(cfg);

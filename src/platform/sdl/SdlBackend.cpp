@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <list>
 #include <map>
@@ -93,6 +94,14 @@ public:
             if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
                 throw std::runtime_error(std::string("no display: ") + SDL_GetError());
             videoStarted_ = true;
+            // SDL falls back to an invisible video driver when no display answers; that is no window.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                std::strcmp(driver, "evdev") == 0) {
+                SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+                videoStarted_ = false;
+                throw std::runtime_error("no display");
+            }
             SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
             SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
             SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
@@ -542,7 +551,9 @@ std::unique_ptr<Backend> createSdlBackend(const SdlBackendConfig& config) {
 
 bool sdlDisplayAvailable() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    bool ok = SDL_GetNumVideoDisplays() > 0;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool ok = SDL_GetNumVideoDisplays() > 0 && driver && std::strcmp(driver, "offscreen") != 0 &&
+              std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "evdev") != 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return ok;
 }
