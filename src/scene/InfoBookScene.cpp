@@ -1,0 +1,28 @@
+#include "scene/InfoBookScene.h"
+
+#include "scene/SceneKit.h"
+#include "screens/InfoPageCtr.h"
+
+namespace scene {
+
+InfoPageCtr& buildInfoBook(cb::SceneObject& parent) {
+    cb::SceneObject& book = makeNode(parent, "InfoBook", {0, 0}, {1920, 1080});
+    book.setActive(false);
+    InfoPageCtr& ctr = book.addComponent<InfoPageCtr>();
+    InfoPageCtr* c = &ctr;
+
+    // A veil over the selection screen that also keeps presses from reaching it.
+    makeImage(book, "InfoVeil", "", {0, 0}, {1920, 1080}, {0.18f, 0.14f, 0.24f, 0.55f});
+    cb::Image& page = makeImage(book, "InfoPage", "", {0, 40}, {1600, 900});
+    page.setRaycastTarget(false);
+    ctr.ImgPageView = &page;
+    // The container itself carries no image: only the points are listed and replaced.
+    ctr.goPagePoint = &makeNode(book, "InfoPoints", {0, -465}, {600, 60});
+
+    makeButton(book, "InfoPrev", "ui/btn_prev", {-872, 40}, {130, 130}, [c] { c->OnClick_Prev(); });
+    makeButton(book, "InfoNext", "ui/btn_next", {872, 40}, {130, 130}, [c] { c->OnClick_Next(); });
+    makeButton(book, "InfoHome", "ui/btn_home", {860, 455}, {130, 130}, [c] { c->OnClick_Home(); });
+    return ctr;
+}
+
+}  // namespace scene

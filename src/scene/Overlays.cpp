@@ -1,0 +1,27 @@
+#include "scene/Overlays.h"
+
+#include "scene/SceneKit.h"
+#include "screens/FadeInOutCtr.h"
+#include "screens/MsgBalloonCtr.h"
+
+namespace scene {
+
+Overlays buildOverlays(cb::SceneObject& canvas) {
+    Overlays out;
+
+    // The fade lets presses through: a start pressed while the selection screen was still
+    // fading in goes on from the current opacity.
+    cb::Image& fade = makeImage(canvas, "Fade", "ui/fade", {0, 0}, {1920, 1080}, {0, 0, 0, 0});
+    fade.setRaycastTarget(false);
+    out.fade = &fade.object().addComponent<FadeInOutCtr>();
+    fade.object().setActive(false);
+
+    cb::Image& balloon = makeImage(canvas, "Balloon", "ui/balloon", {0, -372}, {1000, 150});
+    balloon.setRaycastTarget(false);
+    cb::Text& text = makeText(balloon.object(), "BalloonText", "", {0, 2}, {920, 120}, 44, cb::Color::white());
+    text.setFont("fonts/NanumGothicBold");
+    out.balloon = &balloon.object().addComponent<MsgBalloonCtr>();
+    return out;
+}
+
+}  // namespace scene

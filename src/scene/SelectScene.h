@@ -1,0 +1,16 @@
+#pragma once
+// The selection screen ("Select"): the page grid "SelectRoot" with "Slot0".."Slot5" (each with
+// "ThumbN" and "LineN" images and the lock "LockN"), "PagePrev", "PageNext" and "PageText"; the
+// detail view "SelectSketch" with "DetailPaper", "DetailLine", "DetailHome", "DetailPlay",
+// "DetailBin" (caption "BinText"), "DetailInfo", "DetailSave" and the clear box "ClearBox" with
+// "ClearConfirm" and "ClearCancel"; and the info book (scene/InfoBookScene.h).
+#include "platform/SceneObject.h"
+
+class Page_Select_Ctr;
+
+namespace scene {
+
+// Builds the screen under `canvas`; goTitle and scLoading are set by the caller.
+Page_Select_Ctr& buildSelectScene(cb::SceneObject& canvas);
+
+}  // namespace scene
