@@ -399,8 +399,33 @@ private:
 
     static SDL_Color sdlColor(const Color& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
 
+    // An unturned textured rectangle is copied rather than drawn as two triangles: the software
+    // renderer's triangle path garbles large textures (a full-screen 1920 x 1080 picture).
+    bool copyRect(SDL_Texture* tex, const SDL_FPoint p[4], const Rect& uv, const SDL_Color& col) {
+        if (!tex || p[0].x != p[3].x || p[1].x != p[2].x || p[0].y != p[1].y || p[2].y != p[3].y) return false;
+        int tw = 0, th = 0;
+        if (SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0) return false;
+        const float u0 = uv.x, u1 = uv.x + uv.w, v0 = uv.y, v1 = uv.y + uv.h;
+        SDL_Rect src{int(std::lround(std::min(u0, u1) * tw)), int(std::lround(std::min(v0, v1) * th)),
+                     int(std::lround(std::fabs(uv.w) * tw)), int(std::lround(std::fabs(uv.h) * th))};
+        if (src.w <= 0 || src.h <= 0) return true;
+        SDL_FRect dst{std::min(p[0].x, p[1].x), std::min(p[0].y, p[3].y), std::fabs(p[1].x - p[0].x),
+                      std::fabs(p[3].y - p[0].y)};
+        // Texture row 0 is the picture's bottom row, which SDL takes as its top row.
+        int flip = SDL_FLIP_NONE;
+        if ((u0 < u1) != (p[0].x < p[1].x)) flip |= SDL_FLIP_HORIZONTAL;
+        if ((v0 < v1) == (p[0].y > p[3].y)) flip |= SDL_FLIP_VERTICAL;
+        SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+        SDL_SetTextureAlphaMod(tex, col.a);
+        SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        return true;
+    }
+
     void quad(SDL_Texture* tex, const SDL_FPoint p[4], const Rect& uv, const Color& c) {
         SDL_Color col = sdlColor(c);
+        if (copyRect(tex, p, uv, col)) return;
         float u0 = uv.x, u1 = uv.x + uv.w, v0 = uv.y, v1 = uv.y + uv.h;
         SDL_Vertex v[4] = {
             {p[0], col, {u0, v0}}, {p[1], col, {u1, v0}}, {p[2], col, {u1, v1}}, {p[3], col, {u0, v1}}};
