@@ -1,0 +1,95 @@
+#include "paper/Load_SketchPaper.h"
+
+#include <algorithm>
+
+#include "core/G_Def.h"
+#include "paper/Paper_Files.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/SceneObject.h"
+
+void Load_SketchPaper::onCreate() { nLoading_PartLine = {208, 416, 624, 832, 1042}; }
+
+void Load_SketchPaper::Init_Paper(int _nPaper) {
+    if (ImgProgress) ImgProgress->setFillAmount(0);
+    nPaper = _nPaper;
+
+    // The previous sketch's regions go first, so two sketches' masks are never held at once
+    // (a region the canvas still has picked stays alive through the pick).
+    listPaperPart->clear();
+    segmenter_.Clear();
+    txOrignal.reset();
+    try {
+        txOrignal = Paper_Files::LoadTexture(PlayMgr::SketchFolder(nPaper) + "a");
+        if (txOrignal->width() != G_Def::SIZE::PAPER_WIDTH || txOrignal->height() != G_Def::SIZE::PAPER_HEIGHT)
+            cb::Log::error("region map of sketch " + std::to_string(nPaper) + " is not paper-sized");
+    } catch (const cb::ResourceError& e) {
+        // Without a map the sketch opens with no regions: nothing can be coloured, nothing breaks.
+        cb::Log::error(e.what());
+    }
+    nPaperSize = G_Def::SIZE::PAPER_WIDTH * G_Def::SIZE::PAPER_HEIGHT;
+
+    const int n = cb::Random::range(1, 6);
+    if (ImgBG) {
+        try {
+            ImgBG->setSprite(cb::Resources::loadSprite("Loading/0" + std::to_string(n)));
+        } catch (const cb::ResourceError& e) {
+            cb::Log::error(e.what());
+        }
+    }
+    nLoad_X = 0;
+    nLoad_Y = 0;
+    nLoadingPartIdx = 0;
+    nextRegion_ = 0;
+    loading_ = true;
+}
+
+void Load_SketchPaper::update() {
+    if (!loading_) return;
+    processBand();
+    nLoadingPartIdx += 1;
+    if (ImgProgress) ImgProgress->setFillAmount(float(nLoadingPartIdx) / 5.0f);
+    if (nLoadingPartIdx >= 5) handOver();
+}
+
+void Load_SketchPaper::processBand() {
+    if (nLoadingPartIdx == 0 && txOrignal) {
+        // Scan points lie on the paper; a map of another size is read within both.
+        const int w = std::min(txOrignal->width(), int(G_Def::SIZE::PAPER_WIDTH));
+        const int h = std::min(txOrignal->height(), int(G_Def::SIZE::PAPER_HEIGHT));
+        if (w == txOrignal->width()) {
+            segmenter_.Label(txOrignal->data(), w, h, kScanStep, nLoading_PartLine);
+        } else {
+            cb::Texture cut(w, h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) cut.setPixel32(x, y, txOrignal->getPixel32(x, y));
+            segmenter_.Label(cut.data(), w, h, kScanStep, nLoading_PartLine);
+        }
+    }
+    const auto& regions = segmenter_.regions();
+    while (nextRegion_ < regions.size() && regions[nextRegion_].band <= nLoadingPartIdx) {
+        const auto& r = regions[nextRegion_++];
+        auto part = std::make_shared<PlayMgr::Part_Info>();
+        part->tx = segmenter_.BuildMask(r);
+        part->rt = {float(r.left), float(r.bottom), float(r.right - r.left + 1), float(r.top - r.bottom + 1)};
+        listPaperPart->push_back(std::move(part));
+    }
+    // Where the scan of this band leaves off: the first scan row at or past the band's bound,
+    // and the first column past the paper's width.
+    const int bound = nLoading_PartLine[size_t(nLoadingPartIdx)];
+    while (nLoad_Y < bound) {
+        nLoad_X = (G_Def::SIZE::PAPER_WIDTH + kScanStep - 1) / kScanStep * kScanStep;
+        nLoad_Y += kScanStep;
+    }
+}
+
+void Load_SketchPaper::handOver() {
+    loading_ = false;
+    segmenter_.Clear();
+    if (scPlayMgr) {
+        scPlayMgr->object().setActive(true);
+        scPlayMgr->Init_Paper(nPaper, listPaperPart);
+    }
+    object().setActive(false);
+}

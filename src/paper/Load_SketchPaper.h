@@ -1,0 +1,52 @@
+#pragma once
+// The loading screen: shows a random background and a progress bar, divides the sketch's region
+// map into colourable regions over five frames (one band of scan rows per frame) and hands the
+// sketch number and the region list to the play canvas.
+//
+// The regions, their order, their masks, the progress and the frame of the hand-over are those of
+// seeding a flood fill at every scan point (x and y multiples of 10) band by band. The regions are
+// computed with a run-length labelling of the whole map in the first frame; each frame then adds
+// the regions whose first scan point lies in its band and builds their masks.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "paper/PlayMgr.h"
+#include "paper/Region_Segmenter.h"
+#include "platform/Component.h"
+#include "platform/Image.h"
+#include "platform/Texture.h"
+
+class Load_SketchPaper : public cb::Component {
+public:
+    static constexpr int kScanStep = 10;
+
+    // --- scene references -------------------------------------------------------------------
+    cb::Image* ImgBG = nullptr;        // background picture
+    cb::Image* ImgProgress = nullptr;  // progress bar (fill amount 0..1)
+    PlayMgr* scPlayMgr = nullptr;      // receiver of the result
+
+    // --- state ---------------------------------------------------------------------------------
+    int32_t nPaper = 0;                 // sketch number 1..12 being loaded
+    cb::TexturePtr txOrignal;           // the current sketch's region map
+    std::shared_ptr<PlayMgr::Part_List> listPaperPart = std::make_shared<PlayMgr::Part_List>();
+    int32_t nPaperSize = 0;             // pixels of the paper
+    int32_t nLoad_X = 0;                // column of the current scan point
+    int32_t nLoad_Y = 0;                // row of the current scan point
+    std::array<int32_t, 5> nLoading_PartLine{208, 416, 624, 832, 1042};  // band bounds (exclusive)
+    int32_t nLoadingPartIdx = 0;        // next band, 0..5
+
+    void onCreate() override;
+    void update() override;
+
+    // Starts loading sketch number _nPaper (1..12).
+    void Init_Paper(int _nPaper);
+
+private:
+    void processBand();
+    void handOver();
+
+    Region_Segmenter segmenter_;
+    size_t nextRegion_ = 0;  // first region of the segmenter not yet in the list
+    bool loading_ = false;
+};

@@ -1,0 +1,172 @@
+#include "paper/PlayMgr.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/G_Data.h"
+#include "core/G_Def.h"
+#include "paper/Paper_Files.h"
+#include "platform/Log.h"
+#include "platform/Png.h"
+#include "platform/Resources.h"
+#include "sound/SoundMgr.h"
+
+#if __has_include("store/G_SaveCtr.h")
+#include "store/G_SaveCtr.h"
+#define CB_PLAY_HAS_STORE 1
+#endif
+
+// The selection screen and the interstitial controller are optional neighbours: the canvas runs
+// without them (tests, or a build that lacks them) and calls them when they are there.
+#if __has_include("screens/Page_Select_Ctr.h")
+#include "screens/Page_Select_Ctr.h"
+#define CB_PLAY_HAS_SELECT 1
+#endif
+#if __has_include("ads/G_Interstitial_Pg.h")
+#include "ads/G_Interstitial_Pg.h"
+#define CB_PLAY_HAS_INTERSTITIAL 1
+#endif
+
+namespace {
+constexpr int kW = G_Def::SIZE::PAPER_WIDTH;
+constexpr int kH = G_Def::SIZE::PAPER_HEIGHT;
+}  // namespace
+
+std::string PlayMgr::SketchFolder(int nNumber) {
+    return std::string("sketch/00") + (nNumber <= 9 ? "0" : "") + std::to_string(nNumber) + "/";
+}
+
+void PlayMgr::onCreate() {
+    txPaper = std::make_shared<cb::Texture>(kW, kH);
+    txPaper->setName("paper");
+    txPaper->fill32(clrClearPaper);
+    txPaper->upload();
+    bReDrawCtr.assign(size_t(kW) * size_t(kH), 0);
+    nReDrawCtrCount = 0;
+    if (riPaper) riPaper->transform().setLocalScale({1, 1, 1});
+    if (riLine) riLine->transform().setLocalScale({1, 1, 1});
+}
+
+void PlayMgr::onEnable() { m_bZoomMode = false; }
+
+void PlayMgr::onDisable() {
+    if (txPaper && nPaper > 0) SaveSketch();
+}
+
+// A phone may end a paused app without a further call, so the colouring is stored on the way
+// into the background as well.
+void PlayMgr::onApplicationPause(bool paused) {
+    if (paused && txPaper && nPaper > 0) SaveSketch();
+}
+
+void PlayMgr::update() { CheckTouch(); }
+
+void PlayMgr::Init_Paper(int _nPaper, std::shared_ptr<Part_List> _listPart) {
+    nPaper = _nPaper;
+    listPaperPart = _listPart ? std::move(_listPart) : std::make_shared<Part_List>();
+    // A region of the sketch before must not take the first press on a line of this one.
+    cPickPart.reset();
+    changed_ = {};
+
+    // The stored colouring, when there is one that decodes to a paper-sized picture; any other
+    // bytes open as white paper and the paper keeps its size.
+    bool restored = false;
+    const auto& rec = G_Data::Instance().arrSketch.at(size_t(nPaper - 1));
+    if (rec.txbyte) {
+        cb::png::Image img;
+        std::string why;
+        if (!cb::png::decode(*rec.txbyte, img, &why)) {
+            cb::Log::error("stored colouring of sketch " + std::to_string(nPaper) +
+                           " does not decode (" + why + "); opening white paper");
+        } else if (img.width != kW || img.height != kH) {
+            cb::Log::error("stored colouring of sketch " + std::to_string(nPaper) + " is " +
+                           std::to_string(img.width) + " x " + std::to_string(img.height) +
+                           ", not the paper's size; opening white paper");
+        } else {
+            const size_t row = size_t(kW) * 4;
+            auto* dst = reinterpret_cast<uint8_t*>(txPaper->data());
+            for (int y = 0; y < kH; ++y)
+                std::memcpy(dst + size_t(kH - 1 - y) * row, img.rgba.data() + size_t(y) * row, row);
+            restored = true;
+        }
+    }
+    if (!restored) txPaper->fill32(clrClearPaper);
+    txPaper->upload();
+    if (riPaper) riPaper->setTexture(txPaper);
+
+    // The line art is read afresh each time instead of through the resource cache, so the line
+    // art of every sketch visited does not stay in memory.
+    try {
+        txLine = Paper_Files::LoadTexture(SketchFolder(nPaper) + "b");
+    } catch (const cb::ResourceError& e) {
+        cb::Log::error(e.what());
+        txLine.reset();
+    }
+    if (riLine) riLine->setTexture(txLine);
+}
+
+cb::Vec2 PlayMgr::GetPaperByPoint(cb::Vec2 vClick) const {
+    cb::Vec3 P{}, s{1, 1, 1};
+    if (riPaper) {
+        P = riPaper->transform().position();
+        s = riPaper->transform().localScale();
+    }
+    return {806.5f + (1.0f / s.x) * (vClick.x - P.x), 521.0f + (1.0f / s.y) * (vClick.y - P.y)};
+}
+
+void PlayMgr::DoClear_Paper() {
+    std::fill(bReDrawCtr.begin(), bReDrawCtr.end(), uint8_t(0));
+    nReDrawCtrCount = 0;
+    if (!txPaper) return;
+    txPaper->fill32(clrClearPaper);
+    txPaper->upload();
+    changed_ = {};
+}
+
+void PlayMgr::SaveSketch() {
+    if (!txPaper || nPaper < 1 || nPaper > int(G_Data::Instance().arrSketch.size())) return;
+    const int index = nPaper - 1;
+    G_Data::Instance().arrSketch[size_t(index)].txbyte = txPaper->encodePng();
+    // The colouring is in memory either way; a failed write is reported and the screen goes on,
+    // so the next save (home, leaving, pausing) tries again.
+#ifdef CB_PLAY_HAS_STORE
+    try {
+        G_SaveCtr::Instance().SavePaper(index);
+    } catch (const std::exception& e) {
+        cb::Log::error("storing sketch " + std::to_string(nPaper) + " failed: " + e.what());
+    }
+#endif
+}
+
+void PlayMgr::OnClick_Home() {
+    SaveSketch();
+    if (goSelectMenu) goSelectMenu->setActive(true);
+    object().setActive(false);
+#ifdef CB_PLAY_HAS_SELECT
+    if (goSelectMenu)
+        if (auto* select = goSelectMenu->getComponent<Page_Select_Ctr>()) select->ReturnPage();
+#endif
+    if (G_Data::Instance().scSoundMgr)
+        G_Data::Instance().scSoundMgr->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
+#ifdef CB_PLAY_HAS_INTERSTITIAL
+    G_Interstitial_Pg::Instance().ShowAD();
+#endif
+}
+
+void PlayMgr::setBothScale(float s) {
+    if (riPaper) riPaper->transform().setLocalScale({s, s, 1});
+    if (riLine) riLine->transform().setLocalScale({s, s, 1});
+}
+
+void PlayMgr::setBothPosition(cb::Vec3 world) {
+    if (riPaper) riPaper->transform().setPosition(world);
+    if (riLine) riLine->transform().setPosition(world);
+}
+
+void PlayMgr::markChanged(cb::IntRect r) { changed_ = changed_.united(r); }
+
+void PlayMgr::uploadChanged() {
+    if (!txPaper) return;
+    txPaper->upload(changed_);
+    changed_ = {};
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The play screen's drawing area: the paper texture the user colours, the line art above it, the
+// picked region, the drawing tools, one-finger stroke input and the two-finger zoom and pan.
+//
+// The operations are spread over four files: PlayMgr.cpp (life cycle, paper coordinates, store
+// and home), PlayMgr_Tools.cpp (the stamps and the fill), PlayMgr_Stroke.cpp (press and drag)
+// and PlayMgr_Zoom.cpp (touches, zoom, pan).
+//
+// Regions are shared: the loader's list holds them and the pick may keep one alive after the
+// list has moved on to another sketch. A region's mask is a Part_Mask (one byte per pixel of its
+// box) rather than an RGBA texture; Part_Mask::toTexture gives the picture when one is needed.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "paper/Part_Mask.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/RawImage.h"
+#include "platform/SceneObject.h"
+#include "platform/Texture.h"
+
+class Play_MenuPaletteBox;
+
+class PlayMgr : public cb::Component {
+public:
+    // One colourable region: its mask, exactly as large as its bounding box (pixel (i, j) is
+    // inside where paper pixel (i + rt.x, j + rt.y) belongs to the region), and that box in paper
+    // pixels (x = leftmost column, y = lowest row, whole-number width and height).
+    struct Part_Info {
+        std::shared_ptr<Part_Mask> tx;
+        cb::Rect rt{};
+    };
+    using Part_List = std::vector<std::shared_ptr<Part_Info>>;
+    // A stamp operation bound to this canvas: a paper point and whether to upload afterwards.
+    using On_DoDrawing = std::function<void(cb::Vec2 _vPoint, bool bApply)>;
+
+    // --- scene references -------------------------------------------------------------------
+    cb::SceneObject* goSelectMenu = nullptr;  // the selection screen's root (Page_Select_Ctr)
+    Play_MenuPaletteBox* scPaletteBox = nullptr;
+    cb::RawImage* riPaper = nullptr;  // shows txPaper; its transform carries zoom and pan
+    cb::RawImage* riLine = nullptr;   // shows txLine; follows riPaper
+
+    // --- state ---------------------------------------------------------------------------------
+    int32_t nPaper = 0;  // sketch number 1..12 on the canvas; 0 before the first
+    cb::TexturePtr txPaper;
+    cb::TexturePtr txLine;
+    cb::Vec2 vLastPos{};  // world position of the last processed press or drag
+    int32_t nReDrawCtrCount = 0;
+    // Per paper pixel, row-major from the bottom row ([y * width + x]): blended by the brush since
+    // the flags were last cleared.
+    std::vector<uint8_t> bReDrawCtr;
+    // The blank paper's colour (opaque white); fills use it directly instead of a paper-sized
+    // array of colours.
+    cb::Rgba8 clrClearPaper{255, 255, 255, 255};
+    std::shared_ptr<Part_List> listPaperPart = std::make_shared<Part_List>();
+    std::shared_ptr<Part_Info> cPickPart;
+
+    float m_fOldToucDis = 0;          // squared screen distance of the two touches
+    cb::Vec2 m_vOldToucMove{};        // midpoint of the two touches at the last pan step
+    bool m_bZoomMode = false;         // two-finger mode: one-finger drawing is ignored
+    int64_t m_lZoomModeOutTime = 0;   // ms since the last frame with two touches
+
+    // --- life cycle ----------------------------------------------------------------------------
+    void onCreate() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onApplicationPause(bool paused) override;
+    void update() override;
+
+    // --- canvas ----------------------------------------------------------------------------------
+    void Init_Paper(int _nPaper, std::shared_ptr<Part_List> _listPart);
+    cb::Vec2 GetPaperByPoint(cb::Vec2 vClick) const;
+    void DoClear_Paper();
+    void SaveSketch();
+    void OnClick_Home();
+
+    // --- tools (PlayMgr_Tools.cpp) ---------------------------------------------------------------
+    void DoDrawing_STD(cb::Vec2 _vPoint, bool bApply);
+    void DoDrawing_Brush(cb::Vec2 _vPoint, bool bApply);
+    void DoDrawing_Pattern(cb::Vec2 _vPoint, bool bApply);
+    void DoDrawing_Paint(cb::Vec2 _vPoint);
+
+    // --- strokes (PlayMgr_Stroke.cpp) ------------------------------------------------------------
+    void OnDrawing_Down();
+    void OnDrawing_Drag();
+    void DoDragDrawing();
+
+    // --- touches (PlayMgr_Zoom.cpp) --------------------------------------------------------------
+    void CheckTouch();
+    void Process_Zoom();
+    void Process_Move();
+    void CheckOver_PaperPos();
+
+    // The sketch folder of a number: "sketch/00" + ("0" when 9 or less) + number + "/".
+    static std::string SketchFolder(int nNumber);
+
+private:
+    // Upload bookkeeping: stamps without upload grow the pending rectangle, the next upload sends
+    // only it.
+    void markChanged(cb::IntRect r);
+    void uploadChanged();
+    // Where a stamp of the current brush at p can write: the stamp's pixel box cut to the paper
+    // and the picked region's box. Empty when nothing can change.
+    struct StampWalk {
+        int x0 = 0, y0 = 0;          // paper pixel of stamp sample (0, 0)
+        int i0 = 0, i1 = 0;          // sample columns to visit
+        int r0 = 0, r1 = 0;          // sample rows to visit
+        bool empty() const { return i0 >= i1 || r0 >= r1; }
+    };
+    StampWalk stampWalk(cb::Vec2 p, const cb::Texture& stamp) const;
+    bool paletteColor(cb::Color& out) const;
+    void setBothScale(float s);
+    void setBothPosition(cb::Vec3 world);
+
+    cb::IntRect changed_{};
+};
