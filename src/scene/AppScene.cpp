@@ -1,7 +1,9 @@
 #include "scene/AppScene.h"
 
-#include "core/G_Data.h"
+#include "ads/BackupVideoMgr.h"
+#include "ads/RewardVideoCtr.h"
 #include "core/TimeCtr.h"
+#include "scene/LoadingScene.h"
 #include "scene/Overlays.h"
 #include "scene/PlayScene.h"
 #include "scene/SceneKit.h"
@@ -25,24 +27,30 @@ void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
 
     canvas.addChild("Clock").addComponent<TimeCtr>();
     SoundMgr& sound = canvas.addChild("Sound").addComponent<SoundMgr>();
+    cb::SceneObject& ads = canvas.addChild("Ads");
+    RewardVideoCtr& video = ads.addComponent<RewardVideoCtr>();
+    video.scBackupVideo = &ads.addComponent<BackupVideoMgr>();
 
     TitleCtr& title = buildTitleScene(canvas);
     Page_Select_Ctr& select = buildSelectScene(canvas);
-    cb::SceneObject& loading = makeNode(canvas, "Loading", {0, 0}, {1920, 1080});
-    cb::SceneObject& play = makeNode(canvas, "Play", {0, 0}, {1920, 1080});
+    LoadingScreen loading;
+    PlayScreen play = buildPlayScreen(canvas, &select.object());
+    loading = buildLoadingScreen(canvas, play.playMgr);
+    // The loading screen draws over the play screen it hands over to.
+    loading.root->setAsLastSibling();
     Overlays overlays = buildOverlays(canvas);
 
     title.goSelect = &select.object();
-    title.goLoading = &loading;
-    title.goPlay = &play;
+    title.goLoading = loading.root;
+    title.goPlay = play.root;
     title.scMsgBalloon = overlays.balloon;
     title.scFadeInOut = overlays.fade;
     title.scSoundMgr = &sound;
-    title.scRewardVideo = G_Data::Instance().scRewardVideo;
+    title.scRewardVideo = &video;
     select.goTitle = &title.object();
+    select.scLoading = loading.loader;
 
     canvas.setActive(true);
-    (void)options;
 }
 
 }  // namespace scene

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ads/RewardVideoCtr.h"
 #include "core/G_Data.h"
 #include "core/G_Def.h"
 #include "paper/Load_SketchPaper.h"
@@ -21,11 +22,6 @@ constexpr cb::Rgba8 kWhite{255, 255, 255, 255};
 constexpr int kPaperW = G_Def::SIZE::PAPER_WIDTH;
 constexpr int kPaperH = G_Def::SIZE::PAPER_HEIGHT;
 }  // namespace
-
-std::function<void(RewardVideoCtr&)>& Page_Select_Ctr::RewardVideoShow() {
-    static std::function<void(RewardVideoCtr&)> show;
-    return show;
-}
 
 cb::Image* Page_Select_Ctr::SlotImage(cb::SceneObject& slot, size_t which) {
     std::vector<cb::Image*> images;
@@ -213,8 +209,8 @@ void Page_Select_Ctr::OnClick_Save() {
 void Page_Select_Ctr::OnClick_SketchOpenAD(int _nIndex) {
     nSelectIndex = (nPage - 1) * 6 + _nIndex;
     nPageBySelIdx = _nIndex;
-    RewardVideoCtr* video = G_Data::Instance().scRewardVideo;
-    if (video && RewardVideoShow()) RewardVideoShow()(*video);
+    // With no rewarded-video controller registered the lock does nothing more.
+    if (RewardVideoCtr* video = G_Data::Instance().scRewardVideo) video->Show();
 }
 
 void Page_Select_Ctr::update() {

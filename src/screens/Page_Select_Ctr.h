@@ -5,7 +5,6 @@
 // the clear box. Stores through G_SaveCtr and reports failed writes in the balloon.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,10 +44,6 @@ public:
     std::array<cb::TexturePtr, kSlots> txList{};
     // The blank paper, one white pixel per paper pixel, copied over a thumbnail to clear it.
     std::vector<cb::Rgba8> clrClearPaper;
-
-    // How a lock icon asks the rewarded-video controller for an advert. The advert code installs
-    // it with its controller; while none is installed a lock icon only records the chosen sketch.
-    static std::function<void(RewardVideoCtr&)>& RewardVideoShow();
 
     // --- life cycle ----------------------------------------------------------------------------
     void onCreate() override;
