@@ -1,0 +1,24 @@
+#include "menus/Menu_PressScale.h"
+
+#include <cmath>
+
+#include "platform/Button.h"
+#include "platform/SceneObject.h"
+
+void Menu_PressScale::onEnable() {
+    rest_ = transform().localScale();
+    current_ = 1.0f;
+}
+
+void Menu_PressScale::update() {
+    auto* button = getComponent<cb::Button>();
+    const float target = button && button->isPressed() && button->interactable() ? fPressedScale : 1.0f;
+    current_ += (target - current_) * fEase;
+    if (std::fabs(current_ - target) < 0.002f) current_ = target;
+    transform().setLocalScale({rest_.x * current_, rest_.y * current_, rest_.z});
+}
+
+void Menu_PressScale::onDisable() {
+    current_ = 1.0f;
+    transform().setLocalScale(rest_);
+}

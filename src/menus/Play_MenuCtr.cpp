@@ -1,0 +1,115 @@
+#include "menus/Play_MenuCtr.h"
+
+#include "core/G_Data.h"
+#include "menus/Play_MenuPaletteBox.h"
+#include "menus/Play_MenuPopupCtr.h"
+#include "paper/PlayMgr.h"
+#include "platform/Application.h"
+#include "platform/Resources.h"
+#include "platform/SceneObject.h"
+#include "sound/SoundMgr.h"
+
+namespace {
+
+std::string twoDigits(int n) { return (n <= 9 ? "0" : "") + std::to_string(n); }
+
+// Gives an image a sprite and the sprite's own size.
+void showSprite(cb::Image* img, const std::string& path) {
+    if (!img) return;
+    img->setSprite(cb::Resources::loadSprite(path));
+    img->setNativeSize();
+}
+
+}  // namespace
+
+const char* Play_MenuCtr::ToolFolder(G_Def::TOOLS eTool) {
+    switch (eTool) {
+        case G_Def::TOOLS::CRAYON: return "crayon/";
+        case G_Def::TOOLS::MARKER: return "marker/";
+        case G_Def::TOOLS::BRUSH: return "brush/";
+        case G_Def::TOOLS::ERASER: return "eraser/";
+        case G_Def::TOOLS::PAINT: return "paint/";
+        case G_Def::TOOLS::PATTERN: return "pattern/";
+        default: return "crayon/";
+    }
+}
+
+std::string Play_MenuCtr::ToolIconPath(G_Def::TOOLS eTool, int nColor, int nPattern) {
+    std::string suffix;
+    if (eTool == G_Def::TOOLS::ERASER)
+        suffix = "01";
+    else if (eTool == G_Def::TOOLS::PATTERN)
+        suffix = twoDigits(nPattern);
+    else
+        suffix = twoDigits(nColor);
+    return std::string("menu/tool/") + ToolFolder(eTool) + suffix;
+}
+
+std::string Play_MenuCtr::SwatchPath(G_Def::TOOLS eTool, int nPattern) {
+    const std::string base = "menu/palette/texture/";
+    switch (eTool) {
+        case G_Def::TOOLS::CRAYON: return base + "01";
+        case G_Def::TOOLS::MARKER: return base + "02";
+        case G_Def::TOOLS::BRUSH: return base + "03";
+        case G_Def::TOOLS::PATTERN: return base + twoDigits(nPattern + 4);
+        default: return base + "04";  // ERASER and PAINT
+    }
+}
+
+std::string Play_MenuCtr::BinCaptionPath() {
+    return cb::Application::systemLanguage() == cb::SystemLanguage::Korean ? "menu/bin/txt_bin_kr"
+                                                                            : "menu/bin/txt_bin_en";
+}
+
+void Play_MenuCtr::onEnable() {
+    G_Data& data = G_Data::Instance();
+    eBeforeTool = G_Def::TOOLS::CRAYON;
+    data.eSelectTool = G_Def::TOOLS::CRAYON;
+    ChangeTool();
+    nBeforeColor = data.nSelectColor;
+    nBeforePattern = data.nSelectPattern;
+    if (scPopup) scPopup->object().setActive(false);
+    if (ImgBinText) ImgBinText->setSprite(cb::Resources::loadSprite(BinCaptionPath()));
+}
+
+void Play_MenuCtr::ChangeTool() {
+    G_Data& data = G_Data::Instance();
+    const G_Def::TOOLS tool = data.eSelectTool;
+    showSprite(ImgTool, ToolIconPath(tool, data.nSelectColor, data.nSelectPattern));
+    showSprite(ImtColor, SwatchPath(tool, data.nSelectPattern));
+    if (!ImtColor) return;
+    data.txBrush = ImtColor->sprite()->texture;
+    if (tool == G_Def::TOOLS::PATTERN)
+        ImtColor->setColor(cb::Color::white());
+    else if (scPaletteBox)
+        ImtColor->setColor(scPaletteBox->GetPalettColor(data.nSelectColor));
+}
+
+void Play_MenuCtr::update() {
+    G_Data& data = G_Data::Instance();
+    if (eBeforeTool != data.eSelectTool) {
+        ChangeTool();
+        eBeforeTool = data.eSelectTool;
+    }
+    if (nBeforeColor != data.nSelectColor) {
+        ChangeTool();
+        nBeforeColor = data.nSelectColor;
+    }
+    if (nBeforePattern != data.nSelectPattern) {
+        ChangeTool();
+        nBeforePattern = data.nSelectPattern;
+    }
+}
+
+void Play_MenuCtr::OnClick_Menu(int _nIndex) {
+    if (scPopup) {
+        scPopup->object().setActive(true);
+        scPopup->OnOpenPopup(_nIndex);
+    }
+    if (auto* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
+}
+
+void Play_MenuCtr::DoClearPaper(bool bClear) {
+    if (bClear && scPlayMgr) scPlayMgr->DoClear_Paper();
+    if (scPopup) scPopup->object().setActive(false);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The play screen's menu: keeps the tool icon and the colour swatch in step with the selection in
+// G_Data and publishes the brush stamp the drawing tools use (G_Data.txBrush).
+#include <string>
+
+#include "core/G_Def.h"
+#include "platform/Component.h"
+#include "platform/Image.h"
+
+class PlayMgr;
+class Play_MenuPopupCtr;
+class Play_MenuPaletteBox;
+
+class Play_MenuCtr : public cb::Component {
+public:
+    // Scene references.
+    PlayMgr* scPlayMgr = nullptr;
+    Play_MenuPopupCtr* scPopup = nullptr;
+    Play_MenuPaletteBox* scPaletteBox = nullptr;
+    cb::Image* ImgTool = nullptr;
+    cb::Image* ImtColor = nullptr;
+    cb::Image* ImgBinText = nullptr;
+
+    G_Def::TOOLS eBeforeTool = G_Def::TOOLS::CRAYON;
+    int nBeforeColor = 0;
+    int nBeforePattern = 0;
+
+    // Resource folders by tool value, and the paths ChangeTool loads.
+    static const char* ToolFolder(G_Def::TOOLS eTool);
+    static std::string ToolIconPath(G_Def::TOOLS eTool, int nColor, int nPattern);
+    static std::string SwatchPath(G_Def::TOOLS eTool, int nPattern);
+    static std::string BinCaptionPath();
+
+    void onEnable() override;
+    void update() override;
+
+    void ChangeTool();
+    void OnClick_Menu(int _nIndex);
+    void DoClearPaper(bool bClear);
+};

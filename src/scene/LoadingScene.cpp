@@ -1,0 +1,31 @@
+#include "scene/LoadingScene.h"
+
+#include "paper/Load_SketchPaper.h"
+#include "platform/Application.h"
+#include "scene/SceneKit.h"
+
+namespace scene {
+
+LoadingScreen buildLoadingScreen(cb::SceneObject& canvas, PlayMgr* playMgr) {
+    cb::SceneObject& root = makeNode(canvas, "LoadingScreen", {0, 0}, {1920, 1080});
+    root.setActive(false);
+
+    cb::Image& bg = makeImage(root, "LoadingBG", "Loading/01", {0, 0}, {1920, 1080});
+
+    const bool korean = cb::Application::systemLanguage() == cb::SystemLanguage::Korean;
+    makeText(root, "LoadingText", korean ? "그림을 준비하고 있어요…" : "Getting your picture ready…", {0, -300},
+             {1200, 90}, 56, {0.18f, 0.36f, 0.3f, 1});
+    makeImage(root, "ProgressFrame", "ui/progress_bg", {0, -400}, {900, 70});
+    cb::Image& fill = makeImage(root, "ProgressFill", "ui/progress_fill", {0, -400}, {880, 50});
+    fill.setType(cb::Image::Type::Filled);
+    fill.setFillMethod(cb::Image::FillMethod::Horizontal);
+    fill.setFillAmount(0);
+
+    auto& loader = root.addComponent<Load_SketchPaper>();
+    loader.ImgBG = &bg;
+    loader.ImgProgress = &fill;
+    loader.scPlayMgr = playMgr;
+    return {&root, &loader};
+}
+
+}  // namespace scene

@@ -1,0 +1,249 @@
+#include "scene/PlayScene.h"
+
+#include <algorithm>
+#include <string>
+
+#include "menus/Menu_PressScale.h"
+#include "menus/Play_MenuCtr.h"
+#include "menus/Play_MenuPaletteBox.h"
+#include "menus/Play_MenuPopupCtr.h"
+#include "core/G_Data.h"
+#include "core/TimeCtr.h"
+#include "paper/Load_SketchPaper.h"
+#include "paper/PlayMgr.h"
+#include "platform/Engine.h"
+#include "platform/Application.h"
+#include "platform/PointerRelay.h"
+#include "platform/RawImage.h"
+#include "scene/LoadingScene.h"
+#include "scene/SceneKit.h"
+#include "sound/SoundMgr.h"
+#include "store/G_SaveCtr.h"
+
+namespace scene {
+namespace {
+
+constexpr float kPaperW = 1613, kPaperH = 1042;
+constexpr float kPaperLeft = kPaperCenterX - kPaperW / 2;    // -666
+constexpr float kPaperRight = kPaperCenterX + kPaperW / 2;   // 947
+constexpr float kPaperTop = kPaperCenterY + kPaperH / 2;     // 521
+constexpr float kPaperBottom = kPaperCenterY - kPaperH / 2;  // -521
+constexpr float kColumnX = (-960 + kPaperLeft) / 2;          // centre of the tool column
+
+// A round menu button with tap feedback.
+cb::Button& menuButton(cb::SceneObject& parent, const std::string& name, const std::string& sprite, cb::Vec2 pos,
+                       cb::Button::Handler onClick, cb::Vec2 size = {150, 150}) {
+    cb::Button& b = makeButton(parent, name, sprite, pos, size, std::move(onClick));
+    b.object().addComponent<Menu_PressScale>();
+    return b;
+}
+
+// A piece of the play background over a world rectangle, drawn above the paper so a zoomed
+// paper is cut off at the drawing area's edges. It also takes the presses that land on it.
+void backgroundPiece(cb::SceneObject& parent, const std::string& name, float x0, float y0, float x1, float y1) {
+    cb::SceneObject& o = makeNode(parent, name, {(x0 + x1) / 2, (y0 + y1) / 2}, {x1 - x0, y1 - y0});
+    auto& ri = o.addComponent<cb::RawImage>();
+    ri.setTexture(cb::Resources::loadTexture("play/bg"));
+    ri.setUvRect({(x0 + 960) / 1920, (y0 + 540) / 1080, (x1 - x0) / 1920, (y1 - y0) / 1080});
+}
+
+// A soft frame just outside the paper.
+void paperFrame(cb::SceneObject& parent) {
+    cb::SceneObject& f = makeNode(parent, "PaperFrame", {0, 0}, {1920, 1080});
+    const cb::Color edge{0.45f, 0.33f, 0.22f, 0.22f}, glow{0.45f, 0.33f, 0.22f, 0.08f};
+    auto ring = [&](float t, float off, cb::Color c, const char* tag) {
+        const float l = kPaperLeft - off, r = kPaperRight + off, b = kPaperBottom - off, tp = kPaperTop + off;
+        auto quad = [&](const std::string& n, float x0, float y0, float x1, float y1) {
+            cb::Image& i = makeImage(f, n + tag, "", {(x0 + x1) / 2, (y0 + y1) / 2}, {x1 - x0, y1 - y0}, c);
+            i.setRaycastTarget(false);
+        };
+        quad("FrameL", l - t, b - t, l, tp + t);
+        quad("FrameR", r, b - t, r + t, tp + t);
+        quad("FrameB", l, b - t, r, b);
+        quad("FrameT", l, tp, r, tp + t);
+    };
+    ring(3, 0, edge, "");
+    ring(6, 3, glow, "Glow");
+}
+
+void buildColumn(cb::SceneObject& root, PlayScreen& s, Play_MenuCtr& menu) {
+    cb::SceneObject& column = root.find("Menu") ? *root.find("Menu") : root;
+    makeImage(column, "MenuPanel", "menu/panel", {kColumnX, 10}, {0, 0});
+
+    PlayMgr* play = s.playMgr;
+    menuButton(column, "PlayHome", "ui/btn_home", {kColumnX, 360}, [play] { play->OnClick_Home(); });
+
+    // The current tool, drawn in the current colour or pattern; opens the tool box.
+    cb::Button& tools = menuButton(column, "MenuTools", "menu/tool/crayon/01", {kColumnX, 195},
+                                   [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kToolsBox); }, {160, 160});
+    menu.ImgTool = tools.object().getComponent<cb::Image>();
+
+    // The palette button with the current stamp tinted in the current colour beside its icon.
+    cb::Button& palette = menuButton(column, "MenuPalette", "ui/btn_palette", {kColumnX, 30},
+                                     [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kPaletteBox); });
+    cb::Image& swatchRim = makeImage(palette.object(), "SwatchRim", "menu/palette/texture/04", {48, -48}, {84, 84},
+                                     {0.45f, 0.33f, 0.22f, 0.35f});
+    swatchRim.setRaycastTarget(false);
+    cb::Image& swatchBack = makeImage(palette.object(), "SwatchBack", "menu/palette/texture/04", {48, -48}, {76, 76});
+    swatchBack.setRaycastTarget(false);
+    cb::SceneObject& swatchHolder = makeNode(palette.object(), "SwatchHolder", {48, -48}, {64, 64});
+    cb::Image& swatch = makeImage(swatchHolder, "ColorSwatch", "menu/palette/texture/01", {0, 0}, {0, 0});
+    swatch.setRaycastTarget(false);
+    menu.ImtColor = &swatch;
+
+    menuButton(column, "MenuZoom", "ui/btn_zoom", {kColumnX, -135},
+               [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kZoomCtr); });
+
+    cb::Button& clear = menuButton(column, "MenuClear", "ui/btn_clear", {kColumnX, -300},
+                                   [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kClearBox); });
+    cb::Image& caption = makeImage(column, "BinCaption", "menu/bin/txt_bin_en", {kColumnX, -395}, {0, 0});
+    caption.setRaycastTarget(false);
+    menu.ImgBinText = &caption;
+    (void)clear;
+}
+
+void buildToolsBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup) {
+    cb::SceneObject& box = makeNode(popupRoot, "ToolsBox", {kPaperLeft + 20 + 590, 195}, {1180, 300});
+    makeImage(box, "ToolsBoxBack", "menu/popup/box_tools", {0, 0}, {0, 0});
+    const char* icons[6] = {"menu/tool/crayon/01", "menu/tool/marker/01", "menu/tool/brush/01",
+                            "menu/tool/eraser/01", "menu/tool/paint/01",  "menu/tool/pattern/01"};
+    for (int t = 0; t < 6; ++t)
+        menuButton(box, "Tool" + std::to_string(t), icons[t], {-475.0f + 190.0f * float(t), 0},
+                   [&popup, t] { popup.OnClick_Tool(t); }, {160, 160});
+    popup.goToolsBox = &box;
+}
+
+Play_MenuPaletteBox& buildPaletteBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup) {
+    // The wheel is read one picture pixel per world unit, so the box and its views stay unscaled.
+    cb::SceneObject& box = makeNode(popupRoot, "PaletteBox", {kPaperCenterX, 0}, {1080, 1080});
+    makeImage(box, "PaletteBack", "menu/popup/box_palette", {0, 0}, {0, 0});
+    auto& palette = box.addComponent<Play_MenuPaletteBox>();
+
+    cb::Image& wheel = makeImage(box, "PaletteWheel", "menu/palette/wheel", {0, 0}, {0, 0});
+    wheel.object().addComponent<cb::PointerRelay>().add(cb::PointerRelay::Type::Down,
+                                                          [&palette](const cb::PointerEvent&) {
+                                                              palette.OnClick_Type01_Color();
+                                                          });
+    cb::Image& grid = makeImage(box, "PatternGrid", "menu/palette/pattern_grid", {0, 0}, {720, 720});
+    grid.object().addComponent<cb::PointerRelay>().add(cb::PointerRelay::Type::Down,
+                                                         [&palette](const cb::PointerEvent&) {
+                                                             palette.OnClick_Type02_Pattern();
+                                                         });
+    palette.goType01 = &wheel.object();
+    palette.goType02 = &grid.object();
+    popup.goPaletteBox = &box;
+    return palette;
+}
+
+void buildZoomBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, PlayMgr& play) {
+    cb::SceneObject& box = makeNode(popupRoot, "ZoomBox", {kPaperLeft + 20 + 320, -135}, {640, 280});
+    makeImage(box, "ZoomBoxBack", "menu/popup/box_zoom", {0, 0}, {0, 0});
+    PlayMgr* p = &play;
+    auto zoomTo = [p](float s) {
+        if (!p->riPaper || !p->riLine) return;
+        s = std::clamp(s, 1.0f, 3.0f);
+        p->riPaper->transform().setLocalScale({s, s, 1});
+        p->riLine->transform().setLocalScale({s, s, 1});
+        if (s == 1.0f) {
+            p->riPaper->transform().setLocalPosition({0, 0, 0});
+            p->riLine->transform().setLocalPosition({0, 0, 0});
+        }
+        p->CheckOver_PaperPos();
+    };
+    auto scale = [p] { return p->riPaper ? p->riPaper->transform().localScale().x : 1.0f; };
+    menuButton(box, "ZoomOut", "ui/btn_zoom_out", {-190, 0}, [zoomTo, scale] { zoomTo(scale() - 0.5f); });
+    menuButton(box, "ZoomReset", "ui/btn_zoom_reset", {0, 0}, [zoomTo] { zoomTo(1.0f); });
+    menuButton(box, "ZoomIn", "ui/btn_zoom_in", {190, 0}, [zoomTo, scale] { zoomTo(scale() + 0.5f); });
+    popup.goZoomCtr = &box;
+}
+
+void buildClearBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, Play_MenuCtr& menu) {
+    const bool korean = cb::Application::systemLanguage() == cb::SystemLanguage::Korean;
+    cb::SceneObject& box = makeNode(popupRoot, "ClearBox", {kPaperCenterX, 0}, {900, 520});
+    makeImage(box, "ClearBoxBack", korean ? "menu/popup/box_clear_kr" : "menu/popup/box_clear_en", {0, 0}, {0, 0});
+    menuButton(box, "PaperClearYes", "ui/btn_yes", {-130, -120}, [&menu] { menu.DoClearPaper(true); });
+    menuButton(box, "PaperClearNo", "ui/btn_no", {130, -120}, [&menu] { menu.DoClearPaper(false); });
+    popup.goClearBox = &box;
+}
+
+}  // namespace
+
+PlayScreen buildPlayScreen(cb::SceneObject& canvas, cb::SceneObject* selectMenu) {
+    PlayScreen s;
+    cb::SceneObject& root = makeNode(canvas, "PlayScreen", {0, 0}, {1920, 1080});
+    root.setActive(false);
+    s.root = &root;
+
+    makeImage(root, "PlayBG", "play/bg", {0, 0}, {1920, 1080});
+
+    // The drawing area: the paper and the line art above it, under one unscaled parent.
+    cb::SceneObject& area = makeNode(root, "PaperArea", {kPaperCenterX, kPaperCenterY}, {kPaperW, kPaperH});
+    s.paperArea = &area;
+    cb::SceneObject& paperObj = makeNode(area, "Paper", {0, 0}, {kPaperW, kPaperH});
+    auto& paper = paperObj.addComponent<cb::RawImage>();
+    cb::SceneObject& lineObj = makeNode(area, "LineArt", {0, 0}, {kPaperW, kPaperH});
+    auto& line = lineObj.addComponent<cb::RawImage>();
+    line.setRaycastTarget(false);  // presses go through to the paper
+
+    auto& play = root.addComponent<PlayMgr>();
+    play.riPaper = &paper;
+    play.riLine = &line;
+    play.goSelectMenu = selectMenu;
+    s.playMgr = &play;
+    auto& relay = paperObj.addComponent<cb::PointerRelay>();
+    relay.add(cb::PointerRelay::Type::Down, [&play](const cb::PointerEvent&) { play.OnDrawing_Down(); });
+    relay.add(cb::PointerRelay::Type::Drag, [&play](const cb::PointerEvent&) { play.OnDrawing_Drag(); });
+
+    // The background around the drawing area, above a zoomed paper.
+    cb::SceneObject& mask = makeNode(root, "PaperMask", {0, 0}, {1920, 1080});
+    backgroundPiece(mask, "MaskLeft", -960, -540, kPaperLeft, 540);
+    backgroundPiece(mask, "MaskRight", kPaperRight, -540, 960, 540);
+    backgroundPiece(mask, "MaskTop", kPaperLeft, kPaperTop, kPaperRight, 540);
+    backgroundPiece(mask, "MaskBottom", kPaperLeft, -540, kPaperRight, kPaperBottom);
+    paperFrame(root);
+
+    // The tool column.
+    cb::SceneObject& menuObj = makeNode(root, "Menu", {0, 0}, {1920, 1080});
+    auto& menu = menuObj.addComponent<Play_MenuCtr>();
+    menu.scPlayMgr = &play;
+    s.menu = &menu;
+
+    // The popup: a dim over the drawing area (a press on it closes the popup) and the four boxes.
+    cb::SceneObject& popupObj = makeNode(root, "Popup", {0, 0}, {1920, 1080});
+    auto& popup = popupObj.addComponent<Play_MenuPopupCtr>();
+    s.popup = &popup;
+    menu.scPopup = &popup;
+    cb::Button& dim = makeButton(popupObj, "PopupDim", "", {(kPaperLeft + 960) / 2, 0}, {960 - kPaperLeft, 1080},
+                                 [&popup] { popup.OnClick_ClosePopup(); });
+    dim.object().getComponent<cb::Image>()->setColor({0.12f, 0.08f, 0.2f, 0.38f});
+    buildToolsBox(popupObj, popup);
+    s.palette = &buildPaletteBox(popupObj, popup);
+    buildZoomBox(popupObj, popup, play);
+    buildClearBox(popupObj, popup, menu);
+    menuButton(popupObj, "PopupClose", "ui/btn_close", {870, 450}, [&popup] { popup.OnClick_ClosePopup(); },
+               {120, 120});
+
+    play.scPaletteBox = s.palette;
+    menu.scPaletteBox = s.palette;
+    buildColumn(root, s, menu);
+    return s;
+}
+
+void buildPlayShortcut(cb::Engine& engine, int sketch) {
+    cb::SceneObject& canvas = makeCanvas(engine);
+    canvas.setActive(false);
+    canvas.addChild("Clock").addComponent<TimeCtr>();
+    SoundMgr& sound = canvas.addChild("Sound").addComponent<SoundMgr>();
+    G_Data::Instance().scSoundMgr = &sound;
+
+    // The stored colourings first, as the title's start button does.
+    G_SaveCtr::Instance().Load_File();
+
+    PlayScreen play = buildPlayScreen(canvas, nullptr);
+    LoadingScreen loading = buildLoadingScreen(canvas, play.playMgr);
+    canvas.setActive(true);
+    loading.root->setActive(true);
+    loading.loader->Init_Paper(sketch);
+}
+
+}  // namespace scene
