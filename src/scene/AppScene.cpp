@@ -1,6 +1,7 @@
 #include "scene/AppScene.h"
 
 #include "ads/BackupVideoMgr.h"
+#include "ads/BannerAdScript.h"
 #include "ads/RewardVideoCtr.h"
 #include "core/TimeCtr.h"
 #include "scene/LoadingScene.h"
@@ -33,6 +34,8 @@ void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
 
     TitleCtr& title = buildTitleScene(canvas);
     Page_Select_Ctr& select = buildSelectScene(canvas);
+    // Adverts: a banner across the top while the selection screen is up.
+    select.object().addChild("Banner").addComponent<BannerAdScript>();
     LoadingScreen loading;
     PlayScreen play = buildPlayScreen(canvas, &select.object());
     loading = buildLoadingScreen(canvas, play.playMgr);

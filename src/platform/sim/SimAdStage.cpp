@@ -19,7 +19,7 @@ namespace {
 
 constexpr float kW = Camera::kWorldWidth;
 constexpr float kH = Camera::kWorldHeight;
-constexpr float kBannerHeight = 120;
+constexpr float kBannerHeight = 96;
 
 SpritePtr flatSprite() {
     static SpritePtr s = [] {
@@ -213,7 +213,7 @@ int SimAdStage::addBanner(const std::string& caption, bool top) {
     Image& img = strip.addComponent<Image>();
     img.setSprite(flatSprite());
     img.setColor({0.12f, 0.32f, 0.62f, 1});
-    label(strip, "SimAdBannerText", "Advert - " + caption, {0, 0}, {kW - 40, kBannerHeight}, 44, Color::white());
+    label(strip, "SimAdBannerText", "Advert - " + caption, {0, 0}, {kW - 40, kBannerHeight}, 38, Color::white());
     banners_.push_back({handle, &strip});
     // Full-screen adverts stay above banners.
     if (showing_ && showing_->root) showing_->root->setAsLastSibling();
