@@ -55,7 +55,7 @@ void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
 
 void buildClearBox(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
     Page_Select_Ctr* c = &ctr;
-    cb::SceneObject& box = makeNode(detail, "ClearBox", {170, 0}, {1920, 1080});
+    cb::SceneObject& box = makeNode(detail, "SelectClearBox", {170, 0}, {1920, 1080});
     ctr.goClearBox = &box;
     // The veil keeps presses from reaching the detail view while the question is open.
     makeImage(box, "ClearVeil", "", {0, 0}, {1920, 1080}, {0.18f, 0.14f, 0.24f, 0.5f});

@@ -2,7 +2,7 @@
 // The selection screen ("Select"): the page grid "SelectRoot" with "Slot0".."Slot5" (each with
 // "ThumbN" and "LineN" images and the lock "LockN"), "PagePrev", "PageNext" and "PageText"; the
 // detail view "SelectSketch" with "DetailPaper", "DetailLine", "DetailHome", "DetailPlay",
-// "DetailBin" (caption "BinText"), "DetailInfo", "DetailSave" and the clear box "ClearBox" with
+// "DetailBin" (caption "BinText"), "DetailInfo", "DetailSave" and the clear box "SelectClearBox" with
 // "ClearConfirm" and "ClearCancel"; and the info book (scene/InfoBookScene.h).
 #include "platform/SceneObject.h"
 

@@ -1,0 +1,237 @@
+// The whole app headless: the colouring walk from the selection screen to the play screen and
+// back, the restart, clearing, the pages, the back key on every screen and the title's quit.
+#include <gtest/gtest.h>
+
+#include "platform/Png.h"
+#include "scene/PlayScene.h"
+#include "screens/AppTestSupport.h"
+#include "screens/ScreenText.h"
+
+namespace {
+
+using apptest::AppFixture;
+namespace fs = std::filesystem;
+
+// A paper pixel deep inside a colourable region of the sketch, found in its region map.
+cb::Vec2 regionPixel(int number) {
+    auto map = cb::Resources::loadTexture(Page_Select_Ctr::SketchLinePath(number).replace(12, 1, "a"));
+    const int r = 14;
+    for (int y = 300; y < map->height() - r; y += 7)
+        for (int x = 300; x < map->width() - r; x += 7) {
+            bool white = true;
+            for (int dy = -r; dy <= r && white; dy += 2)
+                for (int dx = -r; dx <= r && white; dx += 2) white = map->getPixel32(x + dx, y + dy).r == 255;
+            if (white) return {float(x), float(y)};
+        }
+    ADD_FAILURE() << "no open region in sketch " << number;
+    return {};
+}
+
+cb::Vec2 paperToWorld(cb::Vec2 px) {
+    return {scene::kPaperCenterX - 806.5f + px.x + 0.5f, scene::kPaperCenterY - 521.0f + px.y + 0.5f};
+}
+
+class AppFlow : public AppFixture {
+protected:
+    // Opens sketch index 3 (slot 3 of page 1), paints one region, goes home. Returns the pixel.
+    cb::Vec2 colourSketch4() {
+        G_Data::Instance().bLockSketch[3] = false;  // the fourth sketch starts locked
+        startToGrid();
+        tap("Slot3");
+        EXPECT_TRUE(isActive("SelectSketch"));
+        playFromDetail();
+        const cb::Vec2 px = regionPixel(4);
+        G_Data::Instance().eSelectTool = G_Def::TOOLS::PAINT;
+        G_Data::Instance().nSelectColor = 5;
+        tapWorld(paperToWorld(px));
+        tap("PlayHome");
+        step();
+        return px;
+    }
+};
+
+TEST_F(AppFlow, OneColouringEndToEndWritesTheSameFileTwice) {
+    const cb::Vec2 px = colourSketch4();
+    // Back on the detail view of the same sketch, showing the new colouring.
+    EXPECT_TRUE(isActive("SelectSketch"));
+    EXPECT_FALSE(isActive("PlayScreen"));
+    EXPECT_EQ(select().nSelectIndex, 3);
+    ASSERT_TRUE(fs::exists(saveFile(3)));
+    const auto first = apptest::readFile(saveFile(3));
+    ASSERT_TRUE(G_Data::Instance().arrSketch[3].txbyte);
+
+    cb::Image* paper = active("DetailPaper")->getComponent<cb::Image>();
+    ASSERT_TRUE(paper->sprite());
+    EXPECT_EQ(paper->sprite()->texture, select().txList[3]);
+    const cb::Rgba8 painted = select().txList[3]->getPixel32(int(px.x), int(px.y));
+    EXPECT_FALSE(painted.r == 255 && painted.g == 255 && painted.b == 255) << "the region is still white";
+
+    // Into the same sketch again and out without a stroke: the same bytes are written again.
+    const auto writtenAt = fs::last_write_time(saveFile(3));
+    fs::last_write_time(saveFile(3), writtenAt - std::chrono::hours(1));
+    playFromDetail();
+    tap("PlayHome");
+    step();
+    EXPECT_GT(fs::last_write_time(saveFile(3)), writtenAt - std::chrono::hours(1)) << "not written a second time";
+    EXPECT_EQ(apptest::readFile(saveFile(3)), first);
+    EXPECT_TRUE(isActive("SelectSketch"));
+}
+
+TEST_F(AppFlow, RestartKeepsTheThumbnail) {
+    const cb::Vec2 px = colourSketch4();
+    const cb::Rgba8 painted = select().txList[3]->getPixel32(int(px.x), int(px.y));
+
+    launch();  // fresh global state; only the files remain
+    EXPECT_FALSE(G_Data::Instance().arrSketch[3].txbyte);
+    startToGrid();
+    const cb::Rgba8 shown = select().txList[3]->getPixel32(int(px.x), int(px.y));
+    EXPECT_EQ(shown.r, painted.r);
+    EXPECT_EQ(shown.g, painted.g);
+    EXPECT_EQ(shown.b, painted.b);
+    // The slot's thumbnail image shows that very texture.
+    EXPECT_EQ(Page_Select_Ctr::SlotImage(*active("Slot3"), 1)->sprite()->texture, select().txList[3]);
+}
+
+TEST_F(AppFlow, ClearStoresAWhitePictureThatSurvivesARestart) {
+    colourSketch4();
+    tap("DetailBin");
+    EXPECT_TRUE(isActive("ClearConfirm"));
+    tap("ClearCancel");  // cancel first: nothing changes
+    EXPECT_FALSE(isActive("ClearConfirm"));
+    const auto coloured = apptest::readFile(saveFile(3));
+    tap("DetailBin");
+    tap("ClearConfirm");
+    EXPECT_FALSE(isActive("ClearConfirm"));
+    EXPECT_TRUE(isActive("SelectSketch"));
+    EXPECT_NE(apptest::readFile(saveFile(3)), coloured);
+
+    Sketch_Info stored = G_SaveCtr::BinaryDeserialize<Sketch_Info>(saveFile(3).string());
+    ASSERT_TRUE(stored.txbyte) << "a cleared sketch is stored as a white picture, not as nothing";
+    cb::png::Image img;
+    ASSERT_TRUE(cb::png::decode(*stored.txbyte, img));
+    EXPECT_EQ(img.width, G_Def::SIZE::PAPER_WIDTH);
+    EXPECT_EQ(img.height, G_Def::SIZE::PAPER_HEIGHT);
+    EXPECT_TRUE(std::all_of(img.rgba.begin(), img.rgba.end(), [](uint8_t b) { return b == 255; }));
+
+    launch();
+    startToGrid();
+    const auto& px = select().txList[3]->pixels();
+    EXPECT_TRUE(std::all_of(px.begin(), px.end(), [](cb::Rgba8 p) { return p.r == 255 && p.g == 255 && p.b == 255; }));
+}
+
+TEST_F(AppFlow, PagesWrapBothWays) {
+    startToGrid();
+    auto page = [&] { return active("PageText")->getComponent<cb::Text>()->text(); };
+    auto line0 = [&] { return Page_Select_Ctr::SlotImage(*active("Slot0"), 2)->sprite()->name; };
+    EXPECT_EQ(page(), "1 / 2");
+    EXPECT_NE(line0().find("sketch/0001/b"), std::string::npos) << line0();
+    // No stored files: sketches 1 to 3 open, 4 to 6 locked; every thumbnail white.
+    for (int s = 0; s < 6; ++s) EXPECT_EQ(isActive("Lock" + std::to_string(s)), s >= 3) << s;
+    tap("PageNext");
+    EXPECT_EQ(page(), "2 / 2");
+    EXPECT_NE(line0().find("sketch/0007/b"), std::string::npos) << line0();
+    for (int s = 0; s < 6; ++s) EXPECT_TRUE(isActive("Lock" + std::to_string(s))) << s;
+    tap("PageNext");
+    EXPECT_EQ(page(), "1 / 2");
+    tap("PagePrev");
+    EXPECT_EQ(page(), "2 / 2");
+    // Slot 2 of page 2 is sketch index 8.
+    G_Data::Instance().bLockSketch[8] = false;
+    tap("PagePrev");
+    tap("PageNext");
+    tap("Slot2");
+    EXPECT_EQ(select().nSelectIndex, 8);
+    EXPECT_NE(active("DetailLine")->getComponent<cb::Image>()->sprite()->name.find("sketch/0009/b"), std::string::npos);
+}
+
+TEST_F(AppFlow, BackKeyFromDetailGridAndInfoBook) {
+    startToGrid();
+    tap("Slot1");
+    ASSERT_TRUE(isActive("SelectSketch"));
+    back();
+    EXPECT_TRUE(isActive("SelectRoot"));
+    EXPECT_FALSE(isActive("SelectSketch"));
+    back();
+    EXPECT_TRUE(isActive("Title"));
+    EXPECT_FALSE(isActive("Select"));
+
+    startToGrid();
+    tap("Slot1");
+    tap("DetailInfo");
+    ASSERT_TRUE(isActive("InfoBook"));
+    back();
+    EXPECT_TRUE(isActive("Title"));
+    EXPECT_FALSE(isActive("InfoBook"));
+    // The info book's home button goes back to the grid.
+    startToGrid();
+    tap("Slot1");
+    tap("DetailInfo");
+    tap("InfoHome");
+    EXPECT_TRUE(isActive("SelectRoot"));
+    EXPECT_FALSE(isActive("InfoBook"));
+}
+
+TEST_F(AppFlow, TitleBackKeySequence) {
+    step(40);  // well past any earlier press
+    auto framesFor = [](int ms) { return ms / 16; };  // 16 ms of frame time per frame at 60 fps
+
+    // 600 ms apart: the second press only arms a new sequence.
+    back();
+    step(framesFor(600));
+    back();
+    EXPECT_EQ(title().nQuitClickCount, 1);
+    EXPECT_FALSE(isActive("Balloon"));
+
+    // 300 ms apart: the warning, and the settings JSON is rebuilt.
+    EXPECT_FALSE(G_SaveData::Instance().saveString);
+    step(framesFor(300));
+    back();
+    EXPECT_EQ(balloonText(), ScreenText::ExitWarning());
+    ASSERT_TRUE(G_SaveData::Instance().saveString);
+    EXPECT_NE(G_SaveData::Instance().saveString->find("\"dtLastSave\""), std::string::npos);
+    EXPECT_FALSE(cb::Application::quitRequested());
+
+    // Exactly 500 ms of frame time still counts as quick: the third press quits.
+    title().nQuitTime = 500 - G_Data::Instance().nElipsedTime;
+    back();
+    EXPECT_TRUE(cb::Application::quitRequested());
+}
+
+TEST_F(AppFlow, TitleBackKeyAfterAPauseStartsOver) {
+    step(40);
+    back();
+    step(19);  // 304 ms
+    back();    // warning
+    EXPECT_EQ(title().nQuitClickCount, 2);
+    step(38);  // 608 ms
+    back();  // more than 500 ms later: armed again, no quit
+    EXPECT_FALSE(cb::Application::quitRequested());
+    EXPECT_EQ(title().nQuitClickCount, 1);
+}
+
+TEST_F(AppFlow, StartPressedMidFadeGoesOnFromTheCurrentOpacity) {
+    startToGrid();
+    back();  // to the title; start again at once
+    tap("StartButton");
+    for (int i = 0; i < 60 && !isActive("SelectRoot"); ++i) step();
+    // Now back while the selection screen is still fading in.
+    step(8);
+    ASSERT_TRUE(fade().bFadeIn);
+    const float during = fade().fFadeAlpha;
+    ASSERT_GT(during, 0.3f);
+    back();
+    ASSERT_TRUE(isActive("Title"));
+    tap("StartButton");
+    EXPECT_TRUE(fade().bFadeOut);
+    EXPECT_GE(fade().fFadeAlpha, during - 0.1f) << "the fade-out jumped back to clear";
+    int frames = 0;
+    while (!isActive("SelectRoot") && frames < 60) {
+        step();
+        ++frames;
+    }
+    // From about 0.6 opacity the fade-out needs far fewer than 34 frames.
+    EXPECT_LT(frames, 25);
+    EXPECT_TRUE(isActive("SelectRoot"));
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#pragma once
+// The whole app on a headless engine, in a temporary working folder (so ./SaveData and
+// ./SaveSketch are the test's own), with fresh global state; a restart keeps only the files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ads/G_Interstitial_Pg.h"
+#include "core/G_Data.h"
+#include "platform/AdSettings.h"
+#include "platform/AndroidBridge.h"
+#include "platform/Application.h"
+#include "platform/Button.h"
+#include "platform/DateTime.h"
+#include "platform/Engine.h"
+#include "platform/GameServices.h"
+#include "platform/Resources.h"
+#include "platform/ScriptPlayer.h"
+#include "scene/AppScene.h"
+#include "screens/FadeInOutCtr.h"
+#include "screens/MsgBalloonCtr.h"
+#include "screens/Page_Select_Ctr.h"
+#include "screens/TitleCtr.h"
+#include "store/G_SaveCtr.h"
+#include "store/G_SaveData.h"
+
+namespace apptest {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    explicit TempDir(const char* tag) {
+        std::string tmpl = (fs::temp_directory_path() / (std::string(tag) + "-XXXXXX")).string();
+        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+inline std::vector<uint8_t> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every process-wide value the app keeps, back to its start.
+inline void resetGlobals(cb::SystemLanguage lang) {
+    cb::Application::resetForTest();
+    cb::Application::setSystemLanguage(lang);
+    cb::Application::setPersistentDataPath(".");
+    cb::DateTime::setNowForTest(std::nullopt);
+    cb::AndroidBridge::setInstance(nullptr);
+    cb::GameServices::resetForTest();
+    cb::AdSettings::resetForTest();
+    // No simulated adverts: an interstitial would cover the screen after every visit to the play
+    // screen. Tests of the unlock set G_Data.bAdSuccess themselves.
+    cb::AdSettings::current().applyMode(cb::AdMode::Off);
+    G_Data::ResetForTest();
+    G_SaveCtr::ResetForTest();
+    G_SaveData::ResetData();
+    G_Interstitial_Pg::ResetForTest();
+}
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oldCwd_ = fs::current_path();
+        cb::Resources::setRoot(CB_TEST_ASSET_DIR);
+        fs::current_path(work_.path());
+        launch();
+    }
+    void TearDown() override {
+        if (cb::Engine::exists()) cb::Engine::shutdown();
+        resetGlobals(cb::SystemLanguage::English);
+        fs::current_path(oldCwd_);
+    }
+
+    // A fresh start of the app: new engine, new global state, the files stay.
+    void launch(cb::SystemLanguage lang = cb::SystemLanguage::English) {
+        if (cb::Engine::exists()) cb::Engine::shutdown();
+        resetGlobals(lang);
+        cb::Engine& e = cb::Engine::create(std::make_unique<cb::HeadlessBackend>(1920, 1080), {.fixedFrameMs = 16.6667});
+        scene::buildAppScene(e, 0, {});
+        step(2);
+    }
+
+    cb::Engine& engine() { return cb::Engine::get(); }
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) engine().step();
+    }
+
+    cb::SceneObject* active(const std::string& name) { return engine().findActive(name); }
+    bool isActive(const std::string& name) { return active(name) != nullptr; }
+    template <class T>
+    T& ctr(const std::string& object) {
+        cb::SceneObject* o = engine().find(object);
+        EXPECT_NE(o, nullptr) << object;
+        T* c = o ? o->getComponent<T>() : nullptr;
+        if (!c) throw std::runtime_error("no controller on " + object);
+        return *c;
+    }
+    Page_Select_Ctr& select() { return ctr<Page_Select_Ctr>("Select"); }
+    TitleCtr& title() { return ctr<TitleCtr>("Title"); }
+    FadeInOutCtr& fade() { return *G_Data::Instance().scFadeInOut; }
+    MsgBalloonCtr& balloon() { return *G_Data::Instance().scMsgBalloon; }
+    std::string balloonText() { return isActive("Balloon") && balloon().txMsg ? balloon().txMsg->text() : ""; }
+
+    // A press and release on the centre of the one active object with this name.
+    void tap(const std::string& name) {
+        ASSERT_TRUE(isActive(name)) << name << " is not on show";
+        cb::ScriptPlayer::Point p;
+        p.named = true;
+        p.name = name;
+        tapAt(cb::ScriptPlayer::resolve(engine(), p, "test"));
+    }
+    void tapAt(cb::Vec2 screen) {
+        engine().input().fingerDown(0, screen);
+        step();
+        engine().input().fingerUp(0, screen);
+        step();
+    }
+    void tapWorld(cb::Vec2 world) {
+        cb::Vec3 s = engine().camera().worldToScreen({world.x, world.y, 0});
+        tapAt({s.x, s.y});
+    }
+    void back() {
+        engine().input().keyDown(cb::Key::Back);
+        step();
+    }
+
+    // Title -> start -> fade -> selection grid, with the fade-in finished.
+    void startToGrid() {
+        tap("StartButton");
+        for (int i = 0; i < 60 && !isActive("SelectRoot"); ++i) step();
+        ASSERT_TRUE(isActive("SelectRoot"));
+        step(40);
+    }
+    // Detail view -> play -> fade -> loading -> play screen ready.
+    void playFromDetail() {
+        tap("DetailPlay");
+        for (int i = 0; i < 120 && !isActive("PlayScreen"); ++i) step();
+        ASSERT_TRUE(isActive("PlayScreen"));
+        step(2);
+    }
+
+    fs::path saveFile(int index) const { return work_.path() / "SaveData" / G_SaveCtr::SketchFileName(index); }
+    const fs::path& work() const { return work_.path(); }
+
+    TempDir work_{"cbscreens"};
+
+private:
+    fs::path oldCwd_;
+};
+
+}  // namespace apptest
