@@ -19,6 +19,7 @@ void Load_SketchPaper::Init_Paper(int _nPaper) {
     // (a region the canvas still has picked stays alive through the pick).
     listPaperPart->clear();
     segmenter_.Clear();
+    Paper_Files::DropPrefetch();
     txOrignal.reset();
     try {
         txOrignal = Paper_Files::LoadTexture(PlayMgr::SketchFolder(nPaper) + "a");
@@ -67,6 +68,9 @@ void Load_SketchPaper::processBand() {
             segmenter_.Label(cut.data(), w, h, kScanStep, nLoading_PartLine);
         }
     }
+    // The canvas shows the line art right after the hand-over; reading it now keeps the decode out
+    // of the frame that also opens the canvas.
+    if (nLoadingPartIdx == 1) Paper_Files::Prefetch(PlayMgr::SketchFolder(nPaper) + "b");
     const auto& regions = segmenter_.regions();
     while (nextRegion_ < regions.size() && regions[nextRegion_].band <= nLoadingPartIdx) {
         const auto& r = regions[nextRegion_++];

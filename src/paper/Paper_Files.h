@@ -1,13 +1,22 @@
 #pragma once
 // Reading the big per-sketch pictures (region map, line art) without the resource cache: they are
 // needed while one sketch is open, and caching all twelve of each would hold about 160 MB.
+//
+// One picture can be read ahead: the loader reads the line art in one of its light frames, so the
+// frame that opens the canvas does not also decode it.
 #include <string>
 
 #include "platform/Texture.h"
 
 class Paper_Files {
 public:
-    // The picture at resource path `path` (no extension) under the asset root, decoded afresh.
-    // Throws cb::ResourceError naming the path and the asset root when it is missing or damaged.
+    // The picture at resource path `path` (no extension) under the asset root, decoded afresh, or
+    // the one read ahead for that path (which is handed over once). Throws cb::ResourceError
+    // naming the path and the asset root when it is missing or damaged.
     static cb::TexturePtr LoadTexture(const std::string& path);
+    // Reads `path` ahead for the next LoadTexture of it, replacing any earlier read-ahead. A
+    // failure is kept and thrown by that LoadTexture.
+    static void Prefetch(const std::string& path);
+    // Drops the read-ahead picture.
+    static void DropPrefetch();
 };

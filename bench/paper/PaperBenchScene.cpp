@@ -1,0 +1,35 @@
+#include "PaperBenchScene.h"
+
+#include "core/G_Data.h"
+#include "core/G_Def.h"
+#include "platform/Backend.h"
+#include "platform/RawImage.h"
+#include "platform/Resources.h"
+
+PaperBenchScene::PaperBenchScene() {
+    cb::Resources::setRoot(CB_BENCH_ASSET_DIR);
+    engine = &cb::Engine::create(std::make_unique<cb::HeadlessBackend>(1920, 1080), {.fixedFrameMs = 1000.0 / 60.0});
+    play = &engine->createObject("Play");
+    play->setActive(false);
+    auto& paper = play->addChild("Paper");
+    paper.transform().setSizeDelta({float(G_Def::SIZE::PAPER_WIDTH), float(G_Def::SIZE::PAPER_HEIGHT)});
+    auto& line = play->addChild("LineArt");
+    line.transform().setSizeDelta({float(G_Def::SIZE::PAPER_WIDTH), float(G_Def::SIZE::PAPER_HEIGHT)});
+    pm = &play->addComponent<PlayMgr>();
+    pm->riPaper = &paper.addComponent<cb::RawImage>();
+    pm->riLine = &line.addComponent<cb::RawImage>();
+    palette = &play->addChild("Palette").addComponent<Play_MenuPaletteBox>();
+    pm->scPaletteBox = palette;
+    loading = &engine->createObject("Loading");
+    loading->setActive(false);
+    loader = &loading->addComponent<Load_SketchPaper>();
+    loader->scPlayMgr = pm;
+}
+
+PaperBenchScene::~PaperBenchScene() { cb::Engine::shutdown(); }
+
+void PaperBenchScene::open(int number) {
+    loading->setActive(true);
+    loader->Init_Paper(number);
+    for (int i = 0; i < 5; ++i) engine->step();
+}

@@ -1,0 +1,13 @@
+# Sketch paper (issue 3): the segmentation, tool and memory benchmark. OpenCV is its peer and is
+# needed by nothing else. Benchmarks are built, never run, by the test suite.
+if(COLORBOOK_BENCH)
+  find_package(benchmark REQUIRED)
+  find_package(OpenCV REQUIRED COMPONENTS core imgproc)
+  add_executable(paper_bench bench/paper/paper_bench.cpp bench/paper/PaperBenchScene.cpp)
+  target_compile_options(paper_bench PRIVATE ${CB_WARNINGS})
+  target_include_directories(paper_bench PRIVATE ${OpenCV_INCLUDE_DIRS})
+  target_compile_definitions(paper_bench PRIVATE CB_BENCH_ASSET_DIR="${CB_ASSET_DIR}")
+  target_link_libraries(paper_bench PRIVATE cb_app benchmark::benchmark opencv_core opencv_imgproc)
+  set_target_properties(paper_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  add_dependencies(paper_bench assets)
+endif()
