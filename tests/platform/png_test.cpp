@@ -1,4 +1,12 @@
 #include <gtest/gtest.h>
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "platform/Png.h"
 #include "platform/Texture.h"
@@ -24,4 +32,353 @@ TEST(Png, RoundTripKeepsRowZeroAtTheBottom) {
     ASSERT_TRUE(back.loadPng(bytes));
     EXPECT_EQ(back.getPixel32(0, 0), (Rgba8{255, 0, 0, 255}));
     EXPECT_EQ(back.getPixel32(2, 1), (Rgba8{0, 0, 255, 128}));
+}
+
+namespace {
+
+// Writes PNG files by hand, so the decoder meets colour types, bit depths, row filters and chunk
+// layouts that our own encoder never produces.
+struct PngBuilder {
+    uint32_t width = 0, height = 0;
+    uint8_t depth = 8, colorType = 6, interlace = 0;
+    std::vector<std::vector<uint8_t>> rows;  // unfiltered packed rows, top first
+    std::vector<uint8_t> filters;            // one per row (0..4)
+    std::vector<uint8_t> plte, trns;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> extra;  // chunks before the data
+    size_t idatPieces = 1;
+
+    size_t bytesPerPixel() const {
+        int ch = colorType == 0 || colorType == 3 ? 1 : colorType == 2 ? 3 : colorType == 4 ? 2 : 4;
+        return std::max<size_t>(1, size_t(ch * depth) / 8);
+    }
+
+    static void be32(std::vector<uint8_t>& o, uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) o.push_back(uint8_t(v >> s));
+    }
+    static void chunk(std::vector<uint8_t>& o, const std::string& type, const std::vector<uint8_t>& data) {
+        be32(o, uint32_t(data.size()));
+        size_t start = o.size();
+        o.insert(o.end(), type.begin(), type.end());
+        o.insert(o.end(), data.begin(), data.end());
+        be32(o, libdeflate_crc32(0, o.data() + start, data.size() + 4));
+    }
+    static uint8_t paeth(int a, int b, int c) {
+        int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+        return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+    }
+
+    std::vector<uint8_t> filtered() const {
+        std::vector<uint8_t> raw;
+        const size_t bpp = bytesPerPixel();
+        for (size_t y = 0; y < rows.size(); ++y) {
+            const auto& cur = rows[y];
+            std::vector<uint8_t> zero(cur.size(), 0);
+            const auto& up = y ? rows[y - 1] : zero;
+            uint8_t f = filters.empty() ? 0 : filters[y % filters.size()];
+            raw.push_back(f);
+            for (size_t i = 0; i < cur.size(); ++i) {
+                int a = i >= bpp ? cur[i - bpp] : 0, b = up[i], c = i >= bpp ? up[i - bpp] : 0;
+                int pred = f == 1 ? a : f == 2 ? b : f == 3 ? (a + b) / 2 : f == 4 ? paeth(a, b, c) : 0;
+                raw.push_back(uint8_t(cur[i] - pred));
+            }
+        }
+        return raw;
+    }
+
+    std::vector<uint8_t> build() const {
+        std::vector<uint8_t> o = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        std::vector<uint8_t> ihdr;
+        be32(ihdr, width);
+        be32(ihdr, height);
+        ihdr.insert(ihdr.end(), {depth, colorType, 0, 0, interlace});
+        chunk(o, "IHDR", ihdr);
+        for (auto& [t, d] : extra) chunk(o, t, d);
+        if (!plte.empty()) chunk(o, "PLTE", plte);
+        if (!trns.empty()) chunk(o, "tRNS", trns);
+        std::vector<uint8_t> raw = filtered();
+        libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+        std::vector<uint8_t> z(libdeflate_zlib_compress_bound(c, raw.size()));
+        z.resize(libdeflate_zlib_compress(c, raw.data(), raw.size(), z.data(), z.size()));
+        libdeflate_free_compressor(c);
+        size_t piece = (z.size() + idatPieces - 1) / idatPieces;
+        for (size_t at = 0; at < z.size(); at += piece)
+            chunk(o, "IDAT", std::vector<uint8_t>(z.begin() + at, z.begin() + std::min(z.size(), at + piece)));
+        chunk(o, "IEND", {});
+        return o;
+    }
+};
+
+// A picture of `samples` per pixel (channel values at the given depth), packed into rows.
+struct Fixture {
+    PngBuilder png;
+    std::vector<uint8_t> want;  // RGBA8, top row first
+};
+
+Fixture makeFixture(uint8_t colorType, uint8_t depth, uint32_t w, uint32_t h, unsigned seed) {
+    Fixture f;
+    f.png.width = w;
+    f.png.height = h;
+    f.png.colorType = colorType;
+    f.png.depth = depth;
+    f.png.filters = {0, 1, 2, 3, 4};
+    std::mt19937 rng(seed);
+    const int channels = colorType == 0 || colorType == 3 ? 1 : colorType == 2 ? 3 : colorType == 4 ? 2 : 4;
+    const uint32_t maxv = (1u << depth) - 1;
+    const int paletteSize = colorType == 3 ? int(std::min<uint32_t>(maxv + 1, 200)) : 0;
+    for (int i = 0; i < paletteSize; ++i) {
+        f.png.plte.insert(f.png.plte.end(), {uint8_t(rng()), uint8_t(rng()), uint8_t(rng())});
+        if (i < paletteSize / 2) f.png.trns.push_back(uint8_t(rng()));  // a shorter tRNS: the rest opaque
+    }
+    auto to8 = [&](uint32_t v) -> int { return depth == 16 ? int(v >> 8) : int(v * 255 / maxv); };
+    for (uint32_t y = 0; y < h; ++y) {
+        std::vector<uint8_t> row((size_t(w) * channels * depth + 7) / 8, 0);
+        size_t bit = 0;
+        for (uint32_t x = 0; x < w; ++x) {
+            uint32_t s[4];
+            for (int c = 0; c < channels; ++c) {
+                s[c] = colorType == 3 ? rng() % paletteSize : rng() & maxv;
+                if (depth == 16) {
+                    row[bit / 8] = uint8_t(s[c] >> 8);
+                    row[bit / 8 + 1] = uint8_t(s[c]);
+                } else {
+                    row[bit / 8] |= uint8_t(s[c] << (8 - depth - bit % 8));
+                }
+                bit += depth;
+            }
+            switch (colorType) {
+                case 0: f.want.insert(f.want.end(), {uint8_t(to8(s[0])), uint8_t(to8(s[0])), uint8_t(to8(s[0])), 255}); break;
+                case 2: f.want.insert(f.want.end(), {uint8_t(to8(s[0])), uint8_t(to8(s[1])), uint8_t(to8(s[2])), 255}); break;
+                case 3: {
+                    const uint8_t* p = &f.png.plte[s[0] * 3];
+                    uint8_t a = s[0] < f.png.trns.size() ? f.png.trns[s[0]] : 255;
+                    f.want.insert(f.want.end(), {p[0], p[1], p[2], a});
+                    break;
+                }
+                case 4: f.want.insert(f.want.end(), {uint8_t(to8(s[0])), uint8_t(to8(s[0])), uint8_t(to8(s[0])), uint8_t(to8(s[1]))}); break;
+                case 6: f.want.insert(f.want.end(), {uint8_t(to8(s[0])), uint8_t(to8(s[1])), uint8_t(to8(s[2])), uint8_t(to8(s[3]))}); break;
+            }
+        }
+        f.png.rows.push_back(row);
+    }
+    return f;
+}
+
+std::vector<uint8_t> sampleRgbaPng(int w = 37, int h = 23) {
+    Texture t(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) t.setPixel32(x, y, {uint8_t(x * 7), uint8_t(y * 11), uint8_t(x ^ y), uint8_t(200 + x % 50)});
+    return t.encodePng();
+}
+
+}  // namespace
+
+TEST(Png, DecodesEveryColourTypeBitDepthAndRowFilter) {
+    struct Case {
+        uint8_t colorType, depth;
+    };
+    const Case cases[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8}, {2, 16}, {3, 1}, {3, 2},
+                          {3, 4}, {3, 8}, {4, 8}, {4, 16}, {6, 8}, {6, 16}};
+    for (const Case& c : cases) {
+        for (uint32_t w : {1u, 5u, 13u}) {  // odd widths: sub-byte rows end mid-byte
+            SCOPED_TRACE(testing::Message() << "colour type " << int(c.colorType) << ", depth " << int(c.depth)
+                                            << ", width " << w);
+            Fixture f = makeFixture(c.colorType, c.depth, w, 11, w * 31 + c.depth);
+            png::Image img;
+            std::string err;
+            ASSERT_TRUE(png::decode(f.png.build(), img, &err)) << err;
+            ASSERT_EQ(img.width, int(w));
+            ASSERT_EQ(img.height, 11);
+            ASSERT_EQ(img.rgba.size(), f.want.size());
+            for (size_t i = 0; i < f.want.size(); ++i) {
+                // 16-bit samples may round either way to 8 bits.
+                int tol = c.depth == 16 ? 1 : 0;
+                ASSERT_NEAR(img.rgba[i], f.want[i], tol) << "byte " << i;
+            }
+        }
+    }
+}
+
+TEST(Png, TransparentColourKeysOfGreyAndRgb) {
+    Fixture grey = makeFixture(0, 8, 4, 1, 1);
+    grey.png.rows = {{10, 20, 10, 30}};
+    grey.png.trns = {0, 10};
+    png::Image img;
+    ASSERT_TRUE(png::decode(grey.png.build(), img));
+    EXPECT_EQ(img.rgba[3], 0);
+    EXPECT_EQ(img.rgba[7], 255);
+    EXPECT_EQ(img.rgba[11], 0);
+
+    Fixture rgb = makeFixture(2, 8, 2, 1, 1);
+    rgb.png.rows = {{1, 2, 3, 1, 2, 4}};
+    rgb.png.trns = {0, 1, 0, 2, 0, 3};
+    ASSERT_TRUE(png::decode(rgb.png.build(), img));
+    EXPECT_EQ(img.rgba[3], 0);
+    EXPECT_EQ(img.rgba[7], 255);
+}
+
+TEST(Png, ChunkLayoutsThatMustBeAccepted) {
+    Fixture f = makeFixture(6, 8, 9, 7, 5);
+    f.png.idatPieces = 4;  // image data split over several chunks
+    f.png.extra = {{"tEXt", {'a', 0, 'b'}}, {"pHYs", std::vector<uint8_t>(9, 0)}};  // ancillary: skipped
+    png::Image img;
+    std::string err;
+    ASSERT_TRUE(png::decode(f.png.build(), img, &err)) << err;
+    EXPECT_EQ(img.rgba, f.want);
+
+    // Bytes after the end chunk are not looked at.
+    auto bytes = f.png.build();
+    bytes.insert(bytes.end(), {1, 2, 3});
+    EXPECT_TRUE(png::decode(bytes, img));
+}
+
+TEST(Png, DamagedFilesAreRefusedWithAReason) {
+    struct Case {
+        const char* what;
+        std::function<void(PngBuilder&)> damage;
+    };
+    const Case cases[] = {
+        {"unknown critical chunk", [](PngBuilder& b) { b.extra = {{"ABCD", {1}}}; }},
+        {"interlaced", [](PngBuilder& b) { b.interlace = 1; }},
+        {"bad bit depth", [](PngBuilder& b) { b.depth = 3; }},
+        {"16-bit palette", [](PngBuilder& b) { b.colorType = 3; b.depth = 16; }},
+        {"bad colour type", [](PngBuilder& b) { b.colorType = 5; }},
+        {"palette image without palette", [](PngBuilder& b) { b.colorType = 3; b.plte.clear(); }},
+        {"unknown row filter", [](PngBuilder& b) { b.filters = {0, 0, 5}; }},
+        {"zero width", [](PngBuilder& b) { b.width = 0; }},
+        {"too few rows", [](PngBuilder& b) { b.rows.pop_back(); }},
+        {"too many rows", [](PngBuilder& b) { b.rows.push_back(b.rows.back()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f = makeFixture(6, 8, 6, 4, 9);
+        c.damage(f.png);
+        png::Image img;
+        std::string err;
+        bool ok = true;
+        try {
+            ok = png::decode(f.png.build(), img, &err);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "decode threw " << e.what();
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(err.empty());
+    }
+
+    // Palette indexes past the palette's end.
+    Fixture pal = makeFixture(3, 8, 3, 1, 2);
+    pal.png.plte.resize(6);  // two entries
+    pal.png.trns.clear();
+    pal.png.rows = {{0, 1, 2}};
+    png::Image img;
+    std::string err;
+    EXPECT_FALSE(png::decode(pal.png.build(), img, &err));
+    EXPECT_NE(err.find("palette"), std::string::npos) << err;
+}
+
+TEST(Png, TruncatedAtAnyOffsetFailsCleanly) {
+    const auto good = sampleRgbaPng();
+    png::Image ok;
+    ASSERT_TRUE(png::decode(good, ok));
+    for (size_t n = 0; n < good.size(); ++n) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + std::ptrdiff_t(n));
+        png::Image img;
+        std::string err;
+        EXPECT_FALSE(png::decode(cut, img, &err)) << "truncated to " << n << " bytes";
+        EXPECT_FALSE(err.empty());
+    }
+}
+
+TEST(Png, FlippedBitsFailOrDecodeTheSamePicture) {
+    const auto good = sampleRgbaPng();
+    png::Image want;
+    ASSERT_TRUE(png::decode(good, want));
+    int refused = 0;
+    for (size_t i = 0; i < good.size(); ++i)
+        for (int bit : {0, 3, 7}) {
+            auto bad = good;
+            bad[i] ^= uint8_t(1 << bit);
+            png::Image img;
+            if (png::decode(bad, img)) {
+                EXPECT_EQ(img.rgba, want.rgba) << "byte " << i;
+            } else {
+                ++refused;
+            }
+        }
+    // Every chunk is covered by its CRC, so nearly every flip is caught.
+    EXPECT_GT(refused, int(good.size()) * 3 - 12);
+}
+
+TEST(Png, DamagedImageDataWithMatchingChecksumsFailsOrDecodesTheSame) {
+    // Corrupt the compressed stream itself and fix up the chunk CRC, so the inflater has to cope.
+    Fixture f = makeFixture(6, 8, 19, 13, 3);
+    const auto good = f.png.build();
+    png::Image want;
+    ASSERT_TRUE(png::decode(good, want));
+    const size_t idat = 8 + 25;  // signature + IHDR chunk
+    ASSERT_EQ(std::memcmp(good.data() + idat + 4, "IDAT", 4), 0);
+    const uint32_t len = (uint32_t(good[idat]) << 24) | (good[idat + 1] << 16) | (good[idat + 2] << 8) | good[idat + 3];
+    std::mt19937 rng(7);
+    for (uint32_t i = 0; i < len; ++i) {
+        auto bad = good;
+        bad[idat + 8 + i] ^= uint8_t(1 + rng() % 255);
+        uint32_t crc = libdeflate_crc32(0, bad.data() + idat + 4, len + 4);
+        for (int k = 0; k < 4; ++k) bad[idat + 8 + len + k] = uint8_t(crc >> (24 - 8 * k));
+        png::Image img;
+        std::string err;
+        if (png::decode(bad, img, &err)) EXPECT_EQ(img.rgba, want.rgba) << "byte " << i;
+        else EXPECT_FALSE(err.empty());
+    }
+}
+
+TEST(Png, HeadersClaimingMoreThan8192PixelsAreRefusedBeforeDecoding) {
+    struct Case {
+        uint32_t w, h;
+        bool accepted;
+    };
+    // Each file carries a one-pixel image: a decoder that believed the header would need gigabytes.
+    const Case cases[] = {{8193, 1, false}, {1, 8193, false}, {100000, 100000, false},
+                          {0x7fffffffu, 0x7fffffffu, false}, {0xffffffffu, 1, false}, {8192, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        Fixture f = makeFixture(6, 8, 1, 1, 1);
+        f.png.width = c.w;
+        f.png.height = c.h;
+        const auto bytes = f.png.build();
+        png::Image img;
+        std::string err;
+        EXPECT_FALSE(png::decode(bytes, img, &err));  // the accepted size still lacks its pixels
+        int w = 0, h = 0;
+        EXPECT_EQ(png::readSize(bytes, w, h), c.accepted);
+        if (!c.accepted) {
+            EXPECT_NE(err.find("8192"), std::string::npos) << err;
+            EXPECT_TRUE(img.rgba.empty());
+        }
+    }
+}
+
+TEST(Png, EncoderOutputIsReadByTheDecoderForOddSizes) {
+    for (auto [w, h] : {std::pair{1, 1}, {2, 3}, {255, 1}, {1, 300}, {64, 64}}) {
+        Texture t(w, h);
+        std::mt19937 rng(w * 1000 + h);
+        for (auto& p : t.pixels()) p = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+        for (int level : {0, 1, 6, 12}) {
+            Texture back(0, 0);
+            ASSERT_TRUE(back.loadPng(t.encodePng(level))) << w << "x" << h << " level " << level;
+            ASSERT_EQ(back.width(), w);
+            ASSERT_EQ(back.height(), h);
+            EXPECT_TRUE(std::equal(t.pixels().begin(), t.pixels().end(), back.pixels().begin()));
+        }
+    }
+    EXPECT_TRUE(Texture(0, 0).encodePng().empty());
+}
+
+TEST(Png, FailedLoadLeavesTheTextureAsItWas) {
+    Texture t(2, 2);
+    t.fill(Color(1, 0, 0, 1));
+    std::vector<uint8_t> junk = {0x89, 'P', 'N', 'G', 1, 2, 3};
+    std::string err;
+    EXPECT_FALSE(t.loadPng(junk, &err));
+    EXPECT_FALSE(err.empty());
+    EXPECT_EQ(t.width(), 2);
+    EXPECT_EQ(t.getPixel32(1, 1), (Rgba8{255, 0, 0, 255}));
 }
