@@ -1,0 +1,169 @@
+// The gallery export: composition, file name, the desktop and Android folders, the media-scanner
+// broadcast, and failures that show a short message and change nothing else.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "platform/Png.h"
+#include "platform/sim/SimAndroidBridge.h"
+#include "screens/AppTestSupport.h"
+#include "screens/GalleryExport.h"
+#include "screens/ScreenText.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const cb::DateTime kWhen{2025, 2, 1, 9, 5, 3, 250};
+
+TEST(GalleryExportRules, LineArtWithAnyOpacityReplacesTheColouringOutright) {
+    cb::Texture colouring(G_Def::SIZE::PAPER_WIDTH, G_Def::SIZE::PAPER_HEIGHT);
+    colouring.fill32({10, 200, 30, 255});
+    cb::Texture line(G_Def::SIZE::PAPER_WIDTH, G_Def::SIZE::PAPER_HEIGHT);
+    line.fill32({0, 0, 0, 0});
+    line.setPixel32(5, 7, {40, 50, 60, 26});     // alpha 0.1
+    line.setPixel32(6, 7, {0, 0, 0, 255});       // opaque line
+    line.setPixel32(7, 7, {90, 90, 90, 0});      // colour but alpha 0
+    cb::TexturePtr out = GalleryExport::ComposeSketch(colouring, line);
+    ASSERT_EQ(out->width(), G_Def::SIZE::PAPER_WIDTH);
+    auto eq = [](cb::Rgba8 a, cb::Rgba8 b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+    EXPECT_TRUE(eq(out->getPixel32(5, 7), {40, 50, 60, 26})) << "no blending: the pixel is the line art's";
+    EXPECT_TRUE(eq(out->getPixel32(6, 7), {0, 0, 0, 255}));
+    EXPECT_TRUE(eq(out->getPixel32(7, 7), {10, 200, 30, 255}));
+    EXPECT_TRUE(eq(out->getPixel32(1612, 1041), {10, 200, 30, 255}));
+}
+
+TEST(GalleryExportRules, FileNameIsTheLocalDateAndTime) {
+    EXPECT_EQ(GalleryExport::FileName(kWhen), "MySketch_2025-02-01 09_05_03.png");
+    EXPECT_EQ(GalleryExport::FileName({2024, 12, 31, 23, 59, 59, 999}), "MySketch_2024-12-31 23_59_59.png");
+}
+
+class Export : public apptest::AppFixture {
+protected:
+    void openDetail(int slot) {
+        startToGrid();
+        tap("Slot" + std::to_string(slot));
+        ASSERT_TRUE(isActive("DetailSave"));
+    }
+    std::vector<fs::path> files(const fs::path& dir) {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(dir, ec)) out.push_back(e.path());
+        return out;
+    }
+};
+
+TEST_F(Export, DesktopCreatesSaveSketchAndWritesLineArtOverTheColouring) {
+    cb::DateTime::setNowForTest(kWhen);
+    ASSERT_FALSE(fs::exists(work() / "SaveSketch"));
+    openDetail(0);
+    tap("DetailSave");
+    const fs::path file = work() / "SaveSketch" / "MySketch_2025-02-01 09_05_03.png";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(balloonText(), ScreenText::ExportDone());
+    EXPECT_EQ(files(work() / "SaveSketch").size(), 1u) << "a temporary file was left behind";
+
+    // Never coloured: white paper under the line art.
+    cb::Texture got(1, 1);
+    ASSERT_TRUE(got.loadPng(apptest::readFile(file)));
+    auto line = cb::Resources::loadTexture("sketch/0001/b");
+    int lines = 0, white = 0;
+    for (int y = 0; y < got.height(); y += 3)
+        for (int x = 0; x < got.width(); x += 3) {
+            cb::Rgba8 l = line->getPixel32(x, y), g = got.getPixel32(x, y);
+            if (l.a != 0) {
+                ++lines;
+                ASSERT_TRUE(g.r == l.r && g.g == l.g && g.b == l.b && g.a == l.a) << x << "," << y;
+            } else {
+                ++white;
+                ASSERT_TRUE(g.r == 255 && g.g == 255 && g.b == 255) << x << "," << y;
+            }
+        }
+    EXPECT_GT(lines, 100);
+    EXPECT_GT(white, 100000);
+    // The export changes nothing else.
+    EXPECT_FALSE(G_Data::Instance().arrSketch[0].txbyte);
+    EXPECT_FALSE(fs::exists(saveFile(0)));
+}
+
+TEST_F(Export, TwoExportsInOneSecondLeaveOneFile) {
+    cb::DateTime::setNowForTest(kWhen);
+    openDetail(1);
+    tap("DetailSave");
+    cb::DateTime::setNowForTest(cb::DateTime{2025, 2, 1, 9, 5, 3, 900});
+    tap("DetailSave");
+    EXPECT_EQ(files(work() / "SaveSketch").size(), 1u);
+}
+
+TEST_F(Export, AFailedWriteShowsTheFailureAndNothingElse) {
+    // A file where the folder should be: the folder cannot be made.
+    std::ofstream(work() / "SaveSketch") << "not a folder";
+    openDetail(0);
+    tap("DetailSave");
+    EXPECT_EQ(balloonText(), ScreenText::ExportFailed());
+    EXPECT_TRUE(isActive("SelectSketch"));
+    EXPECT_FALSE(G_Data::Instance().arrSketch[0].txbyte);
+
+    // A folder that cannot be written into: no picture, no partial file, no success message.
+    fs::remove(work() / "SaveSketch");
+    fs::create_directory(work() / "SaveSketch");
+    ::chmod((work() / "SaveSketch").c_str(), 0500);
+    if (::access((work() / "SaveSketch").c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights over every folder";
+    balloon().SetMsg("");
+    tap("DetailSave");
+    EXPECT_EQ(balloonText(), ScreenText::ExportFailed());
+    EXPECT_TRUE(files(work() / "SaveSketch").empty());
+}
+
+class AndroidExport : public Export {
+protected:
+    void SetUp() override {
+        Export::SetUp();
+        cb::Application::setPlatform(cb::RuntimePlatform::Android);
+        dataPath = work() / "storage/emulated/0/Android/data/app.colorbook/files";
+        fs::create_directories(dataPath);
+        cb::Application::setPersistentDataPath(dataPath.string());
+        bridge = std::make_shared<cb::SimAndroidBridge>();
+        cb::AndroidBridge::setInstance(bridge);
+    }
+    fs::path dataPath;
+    std::shared_ptr<cb::SimAndroidBridge> bridge;
+};
+
+TEST_F(AndroidExport, WritesIntoDcimAndAsksTheMediaScanner) {
+    cb::DateTime::setNowForTest(kWhen);
+    EXPECT_EQ(GalleryExport::FolderPath(), (work() / "storage/emulated/0/").string() + "/DCIM/Colorbook/");
+    openDetail(2);
+    tap("DetailSave");
+    const std::string path = (work() / "storage/emulated/0/").string() + "/DCIM/Colorbook/MySketch_2025-02-01 09_05_03.png";
+    EXPECT_TRUE(fs::exists(path));
+    ASSERT_EQ(bridge->broadcasts.size(), 1u);
+    EXPECT_EQ(bridge->broadcasts[0].action, "android.intent.action.MEDIA_SCANNER_SCAN_FILE");
+    EXPECT_EQ(bridge->broadcasts[0].data.text, "file://" + path);
+    EXPECT_EQ(balloonText(), ScreenText::ExportDone());
+    // The folder made by the first export is reused.
+    cb::DateTime::setNowForTest(kWhen.addMilliseconds(2000));
+    tap("DetailSave");
+    EXPECT_EQ(bridge->broadcasts.size(), 2u);
+    EXPECT_EQ(files(work() / "storage/emulated/0/DCIM/Colorbook").size(), 2u);
+}
+
+TEST_F(AndroidExport, NoAndroidInTheDataPathFailsBeforeAnyWrite) {
+    cb::Application::setPersistentDataPath((work() / "data/files").string());
+    openDetail(0);
+    tap("DetailSave");
+    EXPECT_TRUE(bridge->broadcasts.empty());
+    EXPECT_EQ(balloonText(), ScreenText::ExportFailed());
+    EXPECT_FALSE(fs::exists(work() / "DCIM"));
+}
+
+TEST_F(AndroidExport, KoreanDeviceGetsKoreanMessages) {
+    cb::Application::setSystemLanguage(cb::SystemLanguage::Korean);
+    openDetail(0);
+    tap("DetailSave");
+    EXPECT_EQ(balloonText(), "스마트폰 갤러리(앨범)에 저장 완료!");
+    bridge->failBroadcasts = true;
+    tap("DetailSave");
+    EXPECT_EQ(balloonText(), "갤러리에 저장하지 못했어요");
+}
+
+}  // namespace
