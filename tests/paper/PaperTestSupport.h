@@ -21,6 +21,7 @@
 #include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/PointerRelay.h"
 #include "platform/RawImage.h"
 #include "platform/Resources.h"
 #if __has_include("store/G_SaveCtr.h")
@@ -224,6 +225,34 @@ protected:
         loading_->setActive(false);
         loader_ = &loading_->addComponent<Load_SketchPaper>();
         loader_->scPlayMgr = pm_;
+    }
+
+    // Routes presses and drags over the drawing area to the canvas, as the scene does.
+    void wireInput() {
+        auto& relay = play_->addComponent<cb::PointerRelay>();
+        relay.add(cb::PointerRelay::Type::Down, [this](const cb::PointerEvent&) { pm_->OnDrawing_Down(); });
+        relay.add(cb::PointerRelay::Type::Drag, [this](const cb::PointerEvent&) { pm_->OnDrawing_Drag(); });
+    }
+
+    // Screen pixel of a paper point with the paper at scale 1 at the world origin (1920 x 1080).
+    static cb::Vec2 screenOfPaper(cb::Vec2 p) { return {p.x - 806.5f + 960.0f, p.y - 521.0f + 540.0f}; }
+
+    // A stamp texture of w x h texels, opaque where `inside(x, y)`.
+    template <class F>
+    static cb::TexturePtr stamp(int w, int h, F inside) {
+        auto t = std::make_shared<cb::Texture>(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) t->setPixel32(x, y, inside(x, y) ? kWhite : cb::Rgba8{});
+        return t;
+    }
+
+    // Paper pixels that differ from white.
+    std::vector<std::pair<int, int>> painted() const {
+        std::vector<std::pair<int, int>> out;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (!(pm_->txPaper->getPixel32(x, y) == kWhite)) out.push_back({x, y});
+        return out;
     }
 
     // Opens sketch `number` through the loader: Init_Paper, then five frames.
