@@ -1,0 +1,188 @@
+// The loading and play screens as scene data, headless: the --sketch start, the stable object
+// names, the progress bar over five frames, and the bindings of the menu, the popup boxes, the
+// zoom control, the clear box and the drawing area.
+#include <gtest/gtest.h>
+
+#include "menus/Play_MenuCtr.h"
+#include "menus/Play_MenuPaletteBox.h"
+#include "menus/Play_MenuPopupCtr.h"
+#include "paper/Load_SketchPaper.h"
+#include "paper/PlayMgr.h"
+#include "scene/PlayScene.h"
+#include "screens/AppTestSupport.h"
+#include "sound/SoundMgr.h"
+
+namespace {
+
+class PlayScene : public apptest::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        cb::Engine::shutdown();
+        apptest::resetGlobals(cb::SystemLanguage::English);
+        cb::Engine& e =
+            cb::Engine::create(std::make_unique<cb::HeadlessBackend>(1920, 1080), {.fixedFrameMs = 16.6667});
+        scene::buildAppScene(e, 0, {.sketch = 4});
+    }
+    PlayMgr& play() { return ctr<PlayMgr>("PlayScreen"); }
+    void openPlay() {
+        step(6);
+        ASSERT_TRUE(isActive("PlayScreen"));
+        step();
+    }
+    // A paper pixel deep inside some region of the current sketch.
+    cb::Vec2 regionPixel(int r = 12) {
+        auto map = cb::Resources::loadTexture("sketch/0004/a");
+        for (int y = 300; y < 900; y += 7)
+            for (int x = 300; x < 1300; x += 7) {
+                bool white = true;
+                for (int d = -r; d <= r && white; d += 3)
+                    white = map->getPixel32(x + d, y).r == 255 && map->getPixel32(x, y + d).r == 255;
+                if (white) return {float(x), float(y)};
+            }
+        ADD_FAILURE() << "no open region";
+        return {};
+    }
+    void tapPaper(cb::Vec2 px) {
+        tapWorld({scene::kPaperCenterX - 806.5f + px.x + 0.5f, scene::kPaperCenterY - 521.0f + px.y + 0.5f});
+    }
+};
+
+TEST_F(PlayScene, LoadingRunsFiveFramesThenShowsThePlayScreenWithItsNamedObjects) {
+    auto& loader = ctr<Load_SketchPaper>("LoadingScreen");
+    EXPECT_TRUE(isActive("LoadingScreen"));
+    EXPECT_FALSE(isActive("PlayScreen"));
+    EXPECT_EQ(loader.ImgProgress->fillAmount(), 0.0f);
+    const std::string bg = loader.ImgBG->sprite()->name;
+    EXPECT_TRUE(bg >= "Loading/01" && bg <= "Loading/05") << bg;
+    for (int f = 1; f <= 4; ++f) {
+        step();
+        EXPECT_FLOAT_EQ(loader.ImgProgress->fillAmount(), 0.2f * float(f));
+        EXPECT_FALSE(isActive("PlayScreen"));
+    }
+    step();
+    EXPECT_FLOAT_EQ(loader.ImgProgress->fillAmount(), 1.0f);
+    EXPECT_TRUE(isActive("PlayScreen"));
+    EXPECT_FALSE(isActive("LoadingScreen"));
+    EXPECT_EQ(play().nPaper, 4);
+    EXPECT_GT(play().listPaperPart->size(), 20u);
+
+    for (const char* name : {"PlayHome", "MenuTools", "MenuPalette", "MenuZoom", "MenuClear", "Paper", "LineArt"})
+        EXPECT_TRUE(isActive(name)) << name;
+    for (const char* name : {"Popup", "PopupClose", "ToolsBox", "Tool0", "Tool1", "Tool2", "Tool3", "Tool4", "Tool5",
+                             "PaletteBox", "PaletteWheel", "PatternGrid", "ZoomBox", "ZoomIn", "ZoomOut", "ZoomReset",
+                             "ClearBox", "PaperClearYes", "PaperClearNo"}) {
+        cb::SceneObject* o = engine().find(name);
+        EXPECT_NE(o, nullptr) << name;
+        EXPECT_FALSE(o && o->activeInHierarchy()) << name << " starts hidden";
+    }
+    // The layers: one world unit per paper pixel, the line art above the paper.
+    EXPECT_EQ(play().riPaper->transform().rectSize(), cb::Vec2(1613, 1042));
+    EXPECT_EQ(play().riLine->transform().position(), play().riPaper->transform().position());
+    EXPECT_EQ(play().riLine->texture()->name(), "sketch/0004/b");
+    EXPECT_EQ(play().GetPaperByPoint({scene::kPaperCenterX, scene::kPaperCenterY}), cb::Vec2(806.5f, 521.0f));
+    EXPECT_EQ(G_Data::Instance().scSoundMgr, engine().find("Sound")->getComponent<SoundMgr>());
+}
+
+TEST_F(PlayScene, MenuButtonsPickToolAndColourAndThePaperTakesPressesAndDrags) {
+    openPlay();
+    tap("MenuTools");
+    EXPECT_TRUE(isActive("ToolsBox"));
+    tap("Tool4");
+    EXPECT_FALSE(isActive("Popup"));
+    EXPECT_EQ(G_Data::Instance().eSelectTool, G_Def::TOOLS::PAINT);
+
+    tap("MenuPalette");
+    ASSERT_TRUE(isActive("PaletteWheel"));
+    EXPECT_FALSE(isActive("PatternGrid"));
+    cb::Vec3 w = engine().find("PaletteWheel")->transform().position();
+    const auto& s = Play_MenuPaletteBox::kSamplePos[28];  // colour 29
+    tapWorld({w.x + float(s[0]) - 515 + 0.5f, w.y + float(s[1]) - 515 + 0.5f});
+    EXPECT_EQ(G_Data::Instance().nSelectColor, 29);
+    EXPECT_FALSE(isActive("Popup"));
+    step();
+    EXPECT_EQ(ctr<Play_MenuCtr>("Menu").ImgTool->sprite()->name, "menu/tool/paint/29");
+
+    const cb::Vec2 px = regionPixel();
+    tapPaper(px);
+    ASSERT_NE(play().cPickPart, nullptr) << "the press reached OnDrawing_Down";
+    const cb::Rgba8 c29 = cb::toRgba8(play().scPaletteBox->GetPalettColor(29));
+    EXPECT_EQ(play().txPaper->getPixel32(int(px.x), int(px.y)), c29);
+
+    // A crayon drag paints along its path, beyond the press's own stamp.
+    tap("MenuTools");
+    tap("Tool0");
+    play().DoClear_Paper();
+    const cb::Vec2 q = regionPixel(60);
+    cb::Vec3 a = engine().camera().worldToScreen(
+        {scene::kPaperCenterX - 806.5f + q.x - 40, scene::kPaperCenterY - 521.0f + q.y + 0.5f});
+    engine().input().fingerDown(0, {a.x, a.y});
+    step();
+    for (int k = 1; k <= 8; ++k) {
+        engine().input().fingerMove(0, {a.x + 10.0f * float(k), a.y});
+        step();
+    }
+    engine().input().fingerUp(0, {a.x + 80, a.y});
+    step();
+    EXPECT_EQ(play().txPaper->getPixel32(int(q.x) + 20, int(q.y)), c29) << "drags reach OnDrawing_Drag";
+    EXPECT_EQ(play().txPaper->getPixel32(int(q.x) + 70, int(q.y)), (cb::Rgba8{255, 255, 255, 255}));
+}
+
+TEST_F(PlayScene, PatternToolOpensThePaletteOnTheGrid) {
+    openPlay();
+    tap("MenuTools");
+    tap("Tool5");
+    tap("MenuPalette");
+    EXPECT_TRUE(isActive("PatternGrid"));
+    EXPECT_FALSE(isActive("PaletteWheel"));
+    cb::Vec3 g = engine().find("PatternGrid")->transform().position();
+    tapWorld({g.x + 360 - 10, g.y - 360 + 10});  // bottom-right cell
+    EXPECT_EQ(G_Data::Instance().nSelectPattern, 16);
+    EXPECT_FALSE(isActive("Popup"));
+    step();
+    EXPECT_EQ(ctr<Play_MenuCtr>("Menu").ImgTool->sprite()->name, "menu/tool/pattern/16");
+    EXPECT_EQ(G_Data::Instance().txBrush->name(), "menu/palette/texture/20");
+}
+
+TEST_F(PlayScene, ZoomControlStaysWithinOneToThreeAndResets) {
+    openPlay();
+    tap("MenuZoom");
+    ASSERT_TRUE(isActive("ZoomBox"));
+    auto scale = [&] { return play().riPaper->transform().localScale().x; };
+    for (int i = 0; i < 6; ++i) tap("ZoomIn");
+    EXPECT_EQ(scale(), 3.0f);
+    EXPECT_EQ(play().riLine->transform().localScale().x, 3.0f);
+    tap("ZoomOut");
+    EXPECT_EQ(scale(), 2.5f);
+    tap("ZoomReset");
+    EXPECT_EQ(scale(), 1.0f);
+    for (int i = 0; i < 6; ++i) tap("ZoomOut");
+    EXPECT_EQ(scale(), 1.0f);
+    EXPECT_EQ(play().riPaper->transform().position(), engine().find("PaperArea")->transform().position());
+    // Pressing the zoom menu button again closes the popup.
+    tap("MenuZoom");
+    EXPECT_FALSE(isActive("Popup"));
+}
+
+TEST_F(PlayScene, ClearBoxAnswers) {
+    openPlay();
+    play().txPaper->setPixel32(10, 10, {1, 2, 3, 255});
+    tap("MenuClear");
+    ASSERT_TRUE(isActive("ClearBox"));
+    tap("PaperClearNo");
+    EXPECT_FALSE(isActive("Popup"));
+    EXPECT_EQ(play().txPaper->getPixel32(10, 10), (cb::Rgba8{1, 2, 3, 255}));
+    tap("MenuClear");
+    tap("PaperClearYes");
+    EXPECT_FALSE(isActive("Popup"));
+    EXPECT_EQ(play().txPaper->getPixel32(10, 10), (cb::Rgba8{255, 255, 255, 255}));
+    // The close button and the dim both close the popup.
+    tap("MenuTools");
+    tap("PopupClose");
+    EXPECT_FALSE(isActive("Popup"));
+    tap("MenuTools");
+    tapWorld({700, -400});
+    EXPECT_FALSE(isActive("Popup"));
+}
+
+}  // namespace
