@@ -26,6 +26,10 @@
 #include "ads/G_Interstitial_Pg.h"
 #define CB_PLAY_HAS_INTERSTITIAL 1
 #endif
+#if __has_include("screens/ScreenText.h")
+#include "screens/ScreenText.h"
+#define CB_PLAY_HAS_MESSAGES 1
+#endif
 
 namespace {
 constexpr int kW = G_Def::SIZE::PAPER_WIDTH;
@@ -134,6 +138,9 @@ void PlayMgr::SaveSketch() {
         G_SaveCtr::Instance().SavePaper(index);
     } catch (const std::exception& e) {
         cb::Log::error("storing sketch " + std::to_string(nPaper) + " failed: " + e.what());
+#ifdef CB_PLAY_HAS_MESSAGES
+        ScreenText::Show(ScreenText::SaveFailed());
+#endif
     }
 #endif
 }
