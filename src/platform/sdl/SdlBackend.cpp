@@ -458,6 +458,7 @@ private:
                 SDL_Texture* sil = silhouetteFor(*c.texture);
                 if (sil && size > 0) {
                     Color oc = c.material->getColor("_OutlineColor");
+                    oc.a *= c.color.a;  // the outline fades with its image
                     for (int dy = -1; dy <= 1; ++dy)
                         for (int dx = -1; dx <= 1; ++dx) {
                             if (!dx && !dy) continue;
