@@ -1,0 +1,168 @@
+// Stroke input through the event system: presses pick and paint, drags stamp a run.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "paper/PaperTestSupport.h"
+
+using namespace papertest;
+
+namespace {
+constexpr cb::Color kRed{1, 0, 0, 1};
+}
+
+class StrokeTest : public PlayFixture {
+protected:
+    void open(const Map& m) {
+        writeSketch(m);
+        buildScreen();
+        wireInput();
+        openSketch();
+        setColor(3, kRed);
+        G_Data::Instance().nElipsedTime = 16;
+    }
+    void press(cb::Vec2 paper) {
+        engine_->input().fingerDown(0, screenOfPaper(paper));
+        engine_->step();
+    }
+    void move(cb::Vec2 paper) {
+        engine_->input().fingerMove(0, screenOfPaper(paper));
+        engine_->step();
+    }
+    void release(cb::Vec2 paper) {
+        engine_->input().fingerUp(0, screenOfPaper(paper));
+        engine_->step();
+    }
+    // Columns painted in one row.
+    std::set<int> columns(int y) {
+        std::set<int> out;
+        for (auto [x, py] : painted()) {
+            EXPECT_EQ(py, y) << "pixel off the row at " << x;
+            out.insert(x);
+        }
+        return out;
+    }
+};
+
+// One-texel stamps of a 40 x 40 texture: every stamp at p paints the single pixel
+// (trunc(p.x - 10), trunc(p.y - 10)), so the painted pixels are the stamp positions.
+TEST_F(StrokeTest, CrayonAndMarkerRunsFromTheExamples) {
+    open(Map(kW, kH));
+    G_Data::Instance().txBrush = stamp(40, 40, [](int x, int y) { return x == 0 && y == 0; });
+    struct Case {
+        G_Def::TOOLS tool;
+        int stamps;  // before the final one at b
+        float step;
+    };
+    for (Case c : {Case{G_Def::TOOLS::CRAYON, 12, 8.0f}, Case{G_Def::TOOLS::MARKER, 62, 1.6f}}) {
+        SCOPED_TRACE(int(c.tool));
+        pm_->DoClear_Paper();
+        G_Data::Instance().eSelectTool = c.tool;
+        press({100.25f, 300.25f});
+        pm_->DoClear_Paper();  // keep only the drag's stamps
+        const int uploads = pm_->txPaper->uploadCount();
+        move({200.25f, 300.25f});
+        EXPECT_EQ(pm_->txPaper->uploadCount(), uploads + 1) << "one upload for the whole movement";
+        std::set<int> want;
+        for (int i = 0; i < c.stamps; ++i) want.insert(int(100.25f + c.step * float(i) - 10.0f));
+        want.insert(190);
+        EXPECT_EQ(columns(290), want);
+        release({200.25f, 300.25f});
+    }
+}
+
+TEST_F(StrokeTest, ShortMovementPaintsOnlyTheStampAtTheEnd) {
+    open(Map(kW, kH));
+    G_Data::Instance().txBrush = stamp(40, 40, [](int x, int y) { return x == 0 && y == 0; });
+    press({100.25f, 300.25f});
+    pm_->DoClear_Paper();
+    move({105.25f, 303.25f});  // under one step (8) both ways
+    EXPECT_EQ(columns(293), (std::set<int>{95}));
+}
+
+TEST_F(StrokeTest, StrokeAcrossALineNeverPaintsTheNextRegion) {
+    Map m(kW, kH);
+    m.rect(400, 0, 405, kH - 1);
+    open(m);
+    G_Data::Instance().txBrush = stamp(40, 40, [](int, int) { return true; });
+    press({300.5f, 500.5f});
+    for (float x = 320; x <= 600; x += 40) move({x, 500.5f});
+    for (int y = 480; y < 520; ++y) {
+        for (int x = 400; x < kW; ++x) ASSERT_EQ(pm_->txPaper->getPixel32(x, y), kWhite) << x << "," << y;
+    }
+    EXPECT_EQ(pm_->txPaper->getPixel32(399, 500), cb::toRgba8(kRed));
+}
+
+TEST_F(StrokeTest, PressOnALinePaintsIntoTheRegionPickedBefore) {
+    Map m(kW, kH);
+    m.rect(400, 0, 405, kH - 1);
+    open(m);
+    G_Data::Instance().txBrush = stamp(40, 40, [](int, int) { return true; });
+    // Before any pick: a press on the line and the drags after it paint nothing.
+    press({402.5f, 500.5f});
+    move({380.5f, 500.5f});
+    move({420.5f, 500.5f});
+    release({420.5f, 500.5f});
+    EXPECT_EQ(pm_->cPickPart, nullptr);
+    EXPECT_TRUE(painted().empty());
+    // Pick the right region, then press on the line: the right region is painted beside it.
+    press({700.5f, 200.5f});
+    release({700.5f, 200.5f});
+    pm_->DoClear_Paper();
+    press({402.5f, 500.5f});
+    EXPECT_EQ(pm_->cPickPart, (*pm_->listPaperPart)[1]);
+    EXPECT_EQ(pm_->txPaper->getPixel32(410, 500), cb::toRgba8(kRed));
+    EXPECT_EQ(pm_->txPaper->getPixel32(398, 500), kWhite);
+}
+
+TEST_F(StrokeTest, PaintFillsOnPressAndDragsOnlyCountTowardsTheWindow) {
+    Map m(kW, kH);
+    m.rect(400, 0, 405, kH - 1);
+    open(m);
+    G_Data::Instance().eSelectTool = G_Def::TOOLS::PAINT;
+    press({100, 100});
+    EXPECT_EQ(pm_->txPaper->getPixel32(0, 0), cb::toRgba8(kRed));
+    EXPECT_EQ(pm_->txPaper->getPixel32(399, kH - 1), cb::toRgba8(kRed));
+    EXPECT_EQ(pm_->txPaper->getPixel32(406, 0), kWhite);
+    pm_->DoClear_Paper();
+    pm_->bReDrawCtr[5] = 1;
+    for (int i = 1; i <= 19; ++i) move({100.0f + float(i), 100});
+    EXPECT_TRUE(painted().empty());
+    EXPECT_EQ(pm_->nReDrawCtrCount, 19);
+    EXPECT_EQ(pm_->bReDrawCtr[5], 1);
+    move({130, 100});
+    EXPECT_EQ(pm_->nReDrawCtrCount, 0);
+    EXPECT_EQ(pm_->bReDrawCtr[5], 0) << "the twentieth movement opens a new brush window";
+}
+
+TEST_F(StrokeTest, TwoFingersAndTheNext200MsIgnorePressesAndDrags) {
+    open(Map(kW, kH));
+    G_Data::Instance().txBrush = stamp(40, 40, [](int, int) { return true; });
+    auto& in = engine_->input();
+    in.fingerDown(0, screenOfPaper({500, 500}));
+    in.fingerDown(1, screenOfPaper({700, 500}));
+    engine_->step();
+    EXPECT_TRUE(pm_->m_bZoomMode);
+    in.fingerMove(0, screenOfPaper({520, 500}));
+    engine_->step();
+    in.fingerUp(1, screenOfPaper({700, 500}));
+    engine_->step();  // still two touches this frame (one ending)
+    in.fingerMove(0, screenOfPaper({560, 500}));
+    engine_->step();
+    in.fingerUp(0, screenOfPaper({560, 500}));
+    engine_->step();
+    EXPECT_TRUE(painted().empty());
+    // Presses within 200 ms of the last two-finger frame are ignored (16 ms a frame).
+    int frames = 2;  // counted since the last frame with two touches
+    while (pm_->m_bZoomMode) {
+        press({300.5f, 300.5f});
+        move({340.5f, 300.5f});
+        release({340.5f, 300.5f});
+        frames += 3;
+        ASSERT_LT(frames, 40);
+        if (pm_->m_bZoomMode) EXPECT_TRUE(painted().empty()) << "after " << frames << " frames";
+    }
+    EXPECT_GE(int64_t(frames - 1) * 16, 200 - 16);
+    press({300.5f, 300.5f});
+    EXPECT_FALSE(painted().empty());
+}
