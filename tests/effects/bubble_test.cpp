@@ -258,4 +258,21 @@ TEST_F(BubbleTest, MissingArtworkIsReportedByPath) {
     }
 }
 
+TEST_F(EffectsTest, ShippedBubbleArtworkAndFontLoad) {
+    // The generated assets: both bubbles build and open, and the text font resolves.
+    cb::SceneObject& v = Staged("Greeting", {0, 0}, {600, 300});
+    auto& tall = v.addComponent<SpeakBubbleMgr>();
+    cb::SceneObject& h = Staged("Label", {0, 0}, {600, 150});
+    auto& wide = h.addComponent<SpeakBubbleMgr_Width>();
+    Go();
+    EXPECT_NO_THROW(cb::Resources::fontFile(tall.txMsg->font()));
+    tall.SetView({0, 200, 0}, "반가워요!", 2, 1.0f, 70, true);
+    wide.SetView({0, -200, 0}, "Hello", 1.0f, 50, false);
+    Frames(8, 16);
+    EXPECT_TRUE(tall.GetState());
+    EXPECT_TRUE(wide.GetState());
+    EXPECT_GT(tall.ImgMidBubble[0]->transform().sizeDelta().x, 0);
+    EXPECT_GE(wide.nCenterCount, 1);
+}
+
 }  // namespace
