@@ -1,0 +1,329 @@
+// The whole app in a real X window: Xvfb serves the display and xdotool sends real mouse events.
+// Start, open sketch 1, fill a region with the paint bucket, draw a crayon stroke, go home, export,
+// quit; then check the exported picture and, after a restart, the thumbnail.
+//
+// Object positions come from an offscreen run of the same steps at the same window size (the
+// layout does not depend on the backend). Skipped when Xvfb or xdotool is not installed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <queue>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Json.h"
+#include "platform/Png.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kW = 1280, kH = 720;
+constexpr int kPaperW = 1613, kPaperH = 1042;
+
+bool onPath(const char* tool) {
+    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+std::string sh(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+    return out;
+}
+
+pid_t spawn(const std::vector<std::string>& args, const fs::path& cwd, const std::map<std::string, std::string>& env,
+            const fs::path& log) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(127);
+        for (auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+        FILE* f = fopen(log.c_str(), "w");
+        if (f) {
+            dup2(fileno(f), 1);
+            dup2(fileno(f), 2);
+        }
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits for a child; -1 when it does not end in time (it is then killed).
+int waitFor(pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        int st = 0;
+        if (waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+struct Rect {
+    double x, y, w, h;
+    double cx() const { return x + w / 2; }
+    double cy() const { return y + h / 2; }
+};
+
+std::map<std::string, Rect> readDump(const fs::path& file) {
+    std::ifstream in(file);
+    cb::Json j = cb::Json::parse(in, nullptr, false);
+    std::map<std::string, Rect> out;
+    if (!j.is_array()) return out;
+    for (auto& o : j) {
+        if (!o.value("activeInHierarchy", false)) continue;
+        auto r = o["rect"];
+        out[o["name"].get<std::string>()] = {r[0].get<double>(), r[1].get<double>(), r[2].get<double>(), r[3].get<double>()};
+    }
+    return out;
+}
+
+bool loadPng(const fs::path& file, cb::png::Image& img) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return cb::png::decode(bytes, img);
+}
+
+// Pixel of a PNG image by paper coordinates (row 0 at the bottom).
+const uint8_t* paperPixel(const cb::png::Image& img, int x, int y) {
+    return &img.rgba[(size_t(img.height - 1 - y) * img.width + x) * 4];
+}
+
+// Regions of the sketch's map: 4-connected white areas, with a point deep inside each.
+struct Region {
+    int size = 0;
+    int px = -1, py = -1;  // an inner point (paper coordinates)
+    int depth = 0;
+};
+
+std::vector<Region> regions(const cb::png::Image& map, std::vector<int>& label) {
+    label.assign(size_t(kPaperW) * kPaperH, -1);
+    auto white = [&](int x, int y) { return paperPixel(map, x, y)[0] == 255 && paperPixel(map, x, y)[3] == 255; };
+    std::vector<Region> out;
+    for (int y = 0; y < kPaperH; ++y)
+        for (int x = 0; x < kPaperW; ++x) {
+            if (label[size_t(y) * kPaperW + x] >= 0 || !white(x, y)) continue;
+            int id = int(out.size());
+            Region r;
+            std::queue<std::pair<int, int>> q;
+            q.push({x, y});
+            label[size_t(y) * kPaperW + x] = id;
+            while (!q.empty()) {
+                auto [cx, cy] = q.front();
+                q.pop();
+                ++r.size;
+                const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+                for (auto& dd : d) {
+                    int nx = cx + dd[0], ny = cy + dd[1];
+                    if (nx < 0 || ny < 0 || nx >= kPaperW || ny >= kPaperH) continue;
+                    auto& l = label[size_t(ny) * kPaperW + nx];
+                    if (l >= 0 || !white(nx, ny)) continue;
+                    l = id;
+                    q.push({nx, ny});
+                }
+            }
+            out.push_back(r);
+        }
+    // An inner point: the region pixel with the largest clear square around it (coarse search).
+    for (int y = 40; y < kPaperH - 40; y += 6)
+        for (int x = 40; x < kPaperW - 40; x += 6) {
+            int id = label[size_t(y) * kPaperW + x];
+            if (id < 0) continue;
+            int depth = 0;
+            for (int k = 2; k < 40; k += 2) {
+                bool ok = label[size_t(y + k) * kPaperW + x] == id && label[size_t(y - k) * kPaperW + x] == id &&
+                          label[size_t(y) * kPaperW + x + k] == id && label[size_t(y) * kPaperW + x - k] == id &&
+                          label[size_t(y + k) * kPaperW + x + k] == id && label[size_t(y - k) * kPaperW + x - k] == id;
+                if (!ok) break;
+                depth = k;
+            }
+            if (depth > out[size_t(id)].depth) {
+                out[size_t(id)].depth = depth;
+                out[size_t(id)].px = x;
+                out[size_t(id)].py = y;
+            }
+        }
+    return out;
+}
+
+// Window pixel (top-left origin) of a paper point, given the paper's on-screen rectangle.
+std::pair<int, int> toWindow(const Rect& paper, int x, int y) {
+    return {int(paper.x + (x + 0.5) / kPaperW * paper.w), int(paper.y + (1.0 - (y + 0.5) / kPaperH) * paper.h)};
+}
+
+std::string str(double v) { return std::to_string(int(v)); }
+
+}  // namespace
+
+TEST(RealWindow, ColourExportAndRestart) {
+    if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const fs::path work = fs::temp_directory_path() / ("cb-e2e-" + std::to_string(getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work / "probe");
+    fs::create_directories(work / "real");
+    const std::string bin = CB_TEST_BINARY;
+    const std::string assets = CB_TEST_ASSET_DIR;
+
+    // Pick two regions of sketch 1 to colour and one to leave white.
+    cb::png::Image map;
+    ASSERT_TRUE(loadPng(fs::path(assets) / "sketch/0001/a.png", map));
+    std::vector<int> label;
+    auto regs = regions(map, label);
+    std::vector<int> order;
+    for (size_t i = 0; i < regs.size(); ++i)
+        if (regs[i].depth >= 20) order.push_back(int(i));
+    ASSERT_GE(order.size(), 3u) << "sketch 1 needs three roomy regions";
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return regs[a].depth > regs[b].depth; });
+    const Region fillR = regs[size_t(order[0])], strokeR = regs[size_t(order[1])], whiteR = regs[size_t(order[2])];
+
+    // 1. Probe the layout offscreen with the same steps.
+    {
+        std::ofstream s(work / "probe/probe.txt");
+        s << "frames 10\ndump title.json\ntap @StartButton\nwait-ms 1500\ndump select.json\n"
+             "tap @Slot0\nwait-ms 600\ndump detail.json\ntap @DetailPlay\nwait-ms 1500\ndump play.json\n"
+             "tap @MenuTools\nwait-ms 400\ndump tools.json\n";
+    }
+    pid_t probe = spawn({bin, "--offscreen", "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets,
+                         "--script", "probe.txt"},
+                        work / "probe", {}, work / "probe/log.txt");
+    ASSERT_EQ(waitFor(probe, 60), 0) << sh("cat " + (work / "probe/log.txt").string());
+    auto title = readDump(work / "probe/title.json");
+    auto select = readDump(work / "probe/select.json");
+    auto detail = readDump(work / "probe/detail.json");
+    auto play = readDump(work / "probe/play.json");
+    auto tools = readDump(work / "probe/tools.json");
+    for (auto [dump, name] : std::vector<std::pair<std::map<std::string, Rect>*, const char*>>{
+             {&title, "StartButton"}, {&select, "Slot0"}, {&detail, "DetailPlay"}, {&detail, "DetailSave"},
+             {&play, "Paper"}, {&play, "MenuTools"}, {&play, "PlayHome"}, {&tools, "Tool4"}, {&tools, "Tool0"}})
+        ASSERT_TRUE(dump->count(name)) << name << " not found in the probe's dumps";
+
+    // 2. The real window.
+    const std::string display = ":" + std::to_string(90 + getpid() % 100);
+    pid_t xvfb = spawn({"Xvfb", display, "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, work, {}, work / "xvfb.log");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    std::map<std::string, std::string> env{{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}};
+    pid_t app = spawn({bin, "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets}, work / "real",
+                      env, work / "real/log.txt");
+    const std::string x = "DISPLAY=" + display + " xdotool ";
+    std::string wid;
+    for (int i = 0; i < 100 && wid.empty(); ++i) {
+        wid = sh(x + "search --onlyvisible --name Colorbook 2>/dev/null | head -1");
+        while (!wid.empty() && (wid.back() == '\n' || wid.back() == ' ')) wid.pop_back();
+        if (wid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(wid.empty()) << "no window appeared: " << sh("cat " + (work / "real/log.txt").string());
+    auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    auto click = [&](double px, double py) {
+        std::system((x + "mousemove --window " + wid + " " + str(px) + " " + str(py) + " click 1").c_str());
+    };
+    auto clickOn = [&](const std::map<std::string, Rect>& d, const char* name) { click(d.at(name).cx(), d.at(name).cy()); };
+
+    pause(800);
+    clickOn(title, "StartButton");
+    pause(1800);
+    clickOn(select, "Slot0");
+    pause(900);
+    clickOn(detail, "DetailPlay");
+    pause(1800);
+    // The paint bucket into the first region.
+    clickOn(play, "MenuTools");
+    pause(600);
+    clickOn(tools, "Tool4");
+    pause(600);
+    auto [fx, fy] = toWindow(play.at("Paper"), fillR.px, fillR.py);
+    click(fx, fy);
+    pause(500);
+    // A crayon stroke across the middle of the second region.
+    clickOn(play, "MenuTools");
+    pause(600);
+    clickOn(tools, "Tool0");
+    pause(600);
+    auto [s0x, s0y] = toWindow(play.at("Paper"), strokeR.px - strokeR.depth / 2, strokeR.py);
+    auto [s1x, s1y] = toWindow(play.at("Paper"), strokeR.px + strokeR.depth / 2, strokeR.py);
+    std::system((x + "mousemove --window " + wid + " " + str(s0x) + " " + str(s0y) + " mousedown 1").c_str());
+    for (int k = 1; k <= 8; ++k) {
+        pause(40);
+        std::system((x + "mousemove --window " + wid + " " + str(s0x + (s1x - s0x) * k / 8) + " " + str(s0y)).c_str());
+    }
+    std::system((x + "mouseup 1").c_str());
+    pause(400);
+    clickOn(play, "PlayHome");
+    pause(1500);
+    clickOn(detail, "DetailSave");
+    pause(800);
+    kill(app, SIGTERM);  // the window system's "close": the app quits and stores
+    int rc = waitFor(app, 15);
+    kill(xvfb, SIGTERM);
+    waitFor(xvfb, 5);
+    ASSERT_EQ(rc, 0) << sh("cat " + (work / "real/log.txt").string());
+
+    // 3. The exported picture: fill colour in the region, line art on top, white where untouched.
+    fs::path exported;
+    if (fs::exists(work / "real/SaveSketch"))
+        for (auto& e : fs::directory_iterator(work / "real/SaveSketch"))
+            if (e.path().extension() == ".png") exported = e.path();
+    ASSERT_FALSE(exported.empty()) << "nothing exported: " << sh("cat " + (work / "real/log.txt").string());
+    cb::png::Image out;
+    ASSERT_TRUE(loadPng(exported, out));
+    ASSERT_EQ(out.width, kPaperW);
+    ASSERT_EQ(out.height, kPaperH);
+    const uint8_t* fill = paperPixel(out, fillR.px, fillR.py);
+    EXPECT_FALSE(fill[0] == 255 && fill[1] == 255 && fill[2] == 255) << "the filled region is white";
+    const uint8_t* fill2 = paperPixel(out, fillR.px + fillR.depth / 2, fillR.py - fillR.depth / 2);
+    EXPECT_EQ(std::vector<uint8_t>(fill, fill + 4), std::vector<uint8_t>(fill2, fill2 + 4)) << "the fill is not flat";
+    const uint8_t* stroke = paperPixel(out, strokeR.px, strokeR.py);
+    EXPECT_FALSE(stroke[0] == 255 && stroke[1] == 255 && stroke[2] == 255) << "the crayon stroke is missing";
+    const uint8_t* blank = paperPixel(out, whiteR.px, whiteR.py);
+    EXPECT_EQ(blank[0], 255);
+    EXPECT_EQ(blank[1], 255);
+    EXPECT_EQ(blank[2], 255);
+    // A line pixel of the map: drawn dark over everything.
+    int lineX = -1, lineY = fillR.py;
+    for (int xx = fillR.px; xx < kPaperW; ++xx)
+        if (label[size_t(lineY) * kPaperW + xx] < 0) {
+            lineX = xx + 2;
+            break;
+        }
+    ASSERT_GE(lineX, 0);
+    const uint8_t* line = paperPixel(out, lineX, lineY);
+    EXPECT_LT(int(line[0]) + line[1] + line[2], 3 * 128) << "the line art is not on top";
+
+    // 4. Restart: the thumbnail of sketch 1 shows the colouring.
+    {
+        std::ofstream s(work / "real/restart.txt");
+        s << "frames 10\ntap @StartButton\nwait-ms 1500\nscreenshot select.png\ndump select.json\n";
+    }
+    pid_t again = spawn({bin, "--offscreen", "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets,
+                         "--script", "restart.txt"},
+                        work / "real", {}, work / "real/log2.txt");
+    ASSERT_EQ(waitFor(again, 60), 0) << sh("cat " + (work / "real/log2.txt").string());
+    auto sel = readDump(work / "real/select.json");
+    ASSERT_TRUE(sel.count("Thumb0"));
+    cb::png::Image shot;
+    ASSERT_TRUE(loadPng(work / "real/select.png", shot));
+    auto [tx, ty] = toWindow(sel.at("Thumb0"), fillR.px, fillR.py);
+    const uint8_t* t = &shot.rgba[(size_t(ty) * shot.width + tx) * 4];
+    EXPECT_NEAR(t[0], fill[0], 24);
+    EXPECT_NEAR(t[1], fill[1], 24);
+    EXPECT_NEAR(t[2], fill[2], 24);
+
+    fs::remove_all(work);
+}
