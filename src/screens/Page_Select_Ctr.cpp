@@ -90,18 +90,25 @@ void Page_Select_Ctr::CheckPageState() {
 
 void Page_Select_Ctr::Init_PaperList() {
     const auto& sketches = G_Data::Instance().arrSketch;
+    // The slots whose stored bytes differ from what they show.
+    std::vector<int> changed;
     for (int s = 0; s < kSlots; ++s) {
         const size_t index = size_t(6 * (nPage - 1) + s);
         if (index >= sketches.size()) break;
+        const Shown& seen = shown_[size_t(s)];
+        if (seen.index != int(index) || seen.bytes != sketches[index].txbyte) changed.push_back(s);
+    }
+    for (int s : changed) {
+        const size_t index = size_t(6 * (nPage - 1) + s);
         cb::Texture& tx = *txList[size_t(s)];
         const auto& bytes = sketches[index].txbyte;
         // Bytes that do not decode to a picture show as white paper, as a never-coloured sketch.
-        bool shown = bytes && tx.loadPng(*bytes);
-        if (!shown) {
+        if (!(bytes && tx.loadPng(*bytes))) {
             if (tx.width() != kPaperW || tx.height() != kPaperH) tx.resize(kPaperW, kPaperH);
             std::copy(clrClearPaper.begin(), clrClearPaper.end(), tx.data());
         }
         tx.upload();
+        shown_[size_t(s)] = {int(index), sketches[index].txbyte};
         // The texture may have taken another size from its PNG; the sprite follows it.
         if (goObj[size_t(s)])
             if (cb::Image* img = SlotImage(*goObj[size_t(s)], 1))
@@ -171,7 +178,9 @@ void Page_Select_Ctr::OnClick_ClearPaper() {
     if (tx.width() != kPaperW || tx.height() != kPaperH) tx.resize(kPaperW, kPaperH);
     std::copy(clrClearPaper.begin(), clrClearPaper.end(), tx.data());
     tx.upload();
-    G_Data::Instance().arrSketch.at(size_t(nSelectIndex)).txbyte = tx.encodePng();
+    auto& stored = G_Data::Instance().arrSketch.at(size_t(nSelectIndex)).txbyte;
+    stored = tx.encodePng();
+    shown_[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))] = {nSelectIndex, stored};
     // The white picture is in memory either way; a failed write is reported and written again
     // with the sketch's next save.
     try {

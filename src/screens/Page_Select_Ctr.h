@@ -5,6 +5,7 @@
 // the clear box. Stores through G_SaveCtr and reports failed writes in the balloon.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,4 +78,11 @@ public:
 private:
     void click();
     void openDetail();
+    // What each thumbnail shows: the sketch index and the stored bytes it was decoded from
+    // (nothing for white paper). A refresh decodes only the slots whose bytes changed.
+    struct Shown {
+        int index = -1;
+        std::optional<std::vector<uint8_t>> bytes;
+    };
+    std::array<Shown, kSlots> shown_{};
 };
