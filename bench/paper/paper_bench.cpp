@@ -306,10 +306,10 @@ int main(int argc, char** argv) {
         const double ours = t("ours"), stats = t("cv_stats"), cc = t("cv");
         std::printf("%-22s %8d %10.3f %10.3f %10.3f %12.2f %10.2f %11.3f ms\n", m.name.c_str(), m.regions, ours, stats, cc,
                     stats > 0 ? ours / stats : 0.0, cc > 0 ? ours / cc : 0.0, m.longestBandMs);
+    }
     std::printf("\nthe loader's five frames, ms (the fifth includes the canvas's Init_Paper):\n");
     for (const auto& m : g_maps)
         std::printf("%-22s %7.3f %7.3f %7.3f %7.3f %7.3f\n", m.name.c_str(), m.bands[0], m.bands[1], m.bands[2], m.bands[3], m.bands[4]);
-    }
     benchmark::Shutdown();
     return 0;
 }
