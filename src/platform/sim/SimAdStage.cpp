@@ -65,7 +65,7 @@ Color hue(double t) {
 }  // namespace
 
 struct SimAdStage::Showing {
-    Overlay spec;
+    Overlay ad;  // what the network asked to show
     double elapsedMs = 0;
     bool ended = false;
     SceneObject* root = nullptr;
@@ -131,9 +131,9 @@ void SimAdStage::step(double dtMs) {
 
     if (showing_) {
         showing_->elapsedMs += std::max(dtMs, 0.0);
-        if (!showing_->ended && showing_->elapsedMs >= double(showing_->spec.lengthMs)) {
+        if (!showing_->ended && showing_->elapsedMs >= double(showing_->ad.lengthMs)) {
             showing_->ended = true;
-            if (showing_->spec.onEnd) showing_->spec.onEnd();
+            if (showing_->ad.onEnd) showing_->ad.onEnd();
         }
         if (showing_) updateOverlay(*showing_);
     }
@@ -144,7 +144,7 @@ bool SimAdStage::showOverlay(Overlay overlay) {
     SceneObject* layer = ensureLayer();
     if (!layer) return false;
     showing_ = std::make_unique<Showing>();
-    showing_->spec = std::move(overlay);
+    showing_->ad = std::move(overlay);
     layer->setAsLastSibling();
     buildOverlay(*showing_);
     updateOverlay(*showing_);
@@ -160,8 +160,8 @@ void SimAdStage::buildOverlay(Showing& s) {
     // The backdrop takes every press: nothing under a full-screen advert can be touched.
     box(root, "SimAdBackdrop", {0, 0}, {kW, kH}, {0.05f, 0.05f, 0.08f, 0.96f});
     s.picture = &box(root, "SimAdPicture", {0, 40}, {1280, 720}, hue(0));
-    label(root, "SimAdTitle", s.spec.title, {0, 250}, {1200, 110}, 84, Color::white());
-    label(root, "SimAdCaption", s.spec.caption, {0, 150}, {1200, 60}, 36, {1, 1, 1, 0.8f});
+    label(root, "SimAdTitle", s.ad.title, {0, 250}, {1200, 110}, 84, Color::white());
+    label(root, "SimAdCaption", s.ad.caption, {0, 150}, {1200, 60}, 36, {1, 1, 1, 0.8f});
     s.countdown = &label(root, "SimAdCountdown", "", {0, -120}, {1200, 90}, 56, Color::white());
     box(root, "SimAdProgressBack", {0, -380}, {1280, 24}, {1, 1, 1, 0.25f});
     s.progress = &box(root, "SimAdProgress", {0, -380}, {1280, 24}, {1, 0.85f, 0.2f, 1});
@@ -178,23 +178,23 @@ void SimAdStage::buildOverlay(Showing& s) {
 }
 
 void SimAdStage::updateOverlay(Showing& s) {
-    const double len = double(std::max<int64_t>(s.spec.lengthMs, 1));
+    const double len = double(std::max<int64_t>(s.ad.lengthMs, 1));
     const double left = std::max(0.0, len - s.elapsedMs);
     const int secs = int(std::ceil(left / 1000.0));
     s.picture->setColor(hue(s.elapsedMs / 1000.0));
     s.progress->setFillAmount(float(std::min(1.0, s.elapsedMs / len)));
     if (s.ended)
-        s.countdown->setText(s.spec.closableEarly ? "Reward earned - close the advert" : "Close the advert");
-    else if (s.spec.closableEarly)
+        s.countdown->setText(s.ad.closableEarly ? "Reward earned - close the advert" : "Close the advert");
+    else if (s.ad.closableEarly)
         s.countdown->setText("Reward in " + std::to_string(secs) + " s (closing now earns nothing)");
     else
         s.countdown->setText("You can close this in " + std::to_string(secs) + " s");
-    s.close->setActive(s.ended || s.spec.closableEarly);
+    s.close->setActive(s.ended || s.ad.closableEarly);
 }
 
 bool SimAdStage::pressClose() {
     if (!showing_) return false;
-    if (!showing_->ended && !showing_->spec.closableEarly) return false;
+    if (!showing_->ended && !showing_->ad.closableEarly) return false;
     closeOverlay();
     return true;
 }
@@ -202,7 +202,7 @@ bool SimAdStage::pressClose() {
 void SimAdStage::closeOverlay() {
     auto s = std::move(showing_);
     if (s->root) s->root->destroy();
-    if (s->spec.onClose) s->spec.onClose(s->ended);
+    if (s->ad.onClose) s->ad.onClose(s->ended);
 }
 
 int SimAdStage::addBanner(const std::string& caption, bool top) {
