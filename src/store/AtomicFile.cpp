@@ -1,0 +1,133 @@
+#include "store/AtomicFile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "store/StoreError.h"
+
+namespace store {
+namespace {
+
+struct Fault {
+    std::optional<AtomicFile::Step> step;
+    int error = EIO;
+};
+Fault& fault() {
+    static Fault f;
+    return f;
+}
+
+// True (with errno set) when the test asked this step to fail.
+bool injected(AtomicFile::Step step) {
+    auto& f = fault();
+    if (f.step && *f.step == step) {
+        f.step.reset();
+        errno = f.error;
+        return true;
+    }
+    return false;
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string sysError(int err) { return std::strerror(err); }
+
+[[noreturn]] void raise(const std::string& path, const std::string& what, int err) {
+    throw StoreError(path, "cannot save " + path + ": " + what + ": " + sysError(err));
+}
+
+}  // namespace
+
+void AtomicFile::failNextForTest(std::optional<Step> step, int error) { fault() = {step, error}; }
+
+int AtomicFile::syncFolder(const std::string& folder) {
+    if (injected(Step::SyncFolder)) return errno;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = 0;
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        err = errno;
+        break;
+    }
+    ::close(fd);
+    return err;
+}
+
+void AtomicFile::write(const std::string& path, std::span<const std::span<const uint8_t>> pieces) {
+    static std::atomic<unsigned> counter{0};
+    const std::string tmp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++counter);
+
+    const int fd = injected(Step::Create) ? -1 : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) raise(path, "cannot create the temporary file " + tmp, errno);
+
+    auto abandon = [&](const std::string& what, int err, bool open) {
+        if (open) ::close(fd);
+        ::unlink(tmp.c_str());
+        raise(path, what, err);
+    };
+
+    for (auto piece : pieces) {
+        const uint8_t* p = piece.data();
+        size_t left = piece.size();
+        while (left > 0) {
+            const ssize_t n = injected(Step::Write) ? -1 : ::write(fd, p, left);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                abandon("writing " + tmp + " failed", errno, true);
+            }
+            p += n;
+            left -= size_t(n);
+        }
+    }
+    while (injected(Step::Sync) || ::fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        abandon("fsync of " + tmp + " failed", errno, true);
+    }
+    if (injected(Step::Close)) {
+        const int err = errno;
+        ::close(fd);
+        abandon("closing " + tmp + " failed", err, false);
+    }
+    if (::close(fd) != 0 && errno != EINTR) abandon("closing " + tmp + " failed", errno, false);
+    if (injected(Step::Rename) || ::rename(tmp.c_str(), path.c_str()) != 0)
+        abandon("renaming " + tmp + " over it failed", errno, false);
+    if (const int err = syncFolder(folderOf(path)); err != 0)
+        raise(path, "the new file is in place but fsync of its folder " + folderOf(path) + " failed", err);
+}
+
+int AtomicFile::removeLeftovers(const std::string& folder, const std::vector<std::string>& names) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> doomed;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        for (const auto& n : names) {
+            const std::string prefix = tempPrefix(n);
+            if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix) {
+                doomed.emplace_back(name);
+                break;
+            }
+        }
+    }
+    ::closedir(dir);
+    std::string base = folder.empty() ? "./" : folder;
+    if (base.back() != '/') base += '/';
+    int removed = 0;
+    for (const auto& name : doomed)
+        if (::unlink((base + name).c_str()) == 0) ++removed;
+    if (removed > 0) syncFolder(base);
+    return removed;
+}
+
+}  // namespace store

@@ -1,0 +1,46 @@
+#pragma once
+// Replaces a file atomically: the bytes go to a temporary file in the same folder, which is
+// flushed and fsync'ed, renamed over the old name, and then the folder is fsync'ed. A crash, a
+// kill or a full disk leaves the old file or the new one, never a truncated one.
+//
+// Temporary files are named <name>.tmp.<pid>.<n>; removeLeftovers() deletes the ones a killed
+// process left behind.
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace store {
+
+class AtomicFile {
+public:
+    // Writes `pieces` one after another as the new content of `path`. Throws StoreError naming
+    // the step and the system error; the old file is then untouched and no temporary file is
+    // left. (A failure of the final folder fsync is reported too, although the new file is in
+    // place by then.)
+    static void write(const std::string& path, std::span<const std::span<const uint8_t>> pieces);
+    static void write(const std::string& path, std::span<const uint8_t> bytes) {
+        const std::span<const uint8_t> one[] = {bytes};
+        write(path, one);
+    }
+
+    // The temporary name prefix for `fileName` ("Sketch003.df" -> "Sketch003.df.tmp.").
+    static std::string tempPrefix(const std::string& fileName) { return fileName + ".tmp."; }
+
+    // Removes every file in `folder` whose name is tempPrefix(n) + something for one of `names`.
+    // Returns how many were removed; a missing folder removes nothing.
+    static int removeLeftovers(const std::string& folder, const std::vector<std::string>& names);
+
+    // fsync's a folder (after creating or renaming something in it). Returns errno or 0.
+    static int syncFolder(const std::string& folder);
+
+    // --- tests -----------------------------------------------------------------------------
+    enum class Step { Create, Write, Sync, Close, Rename, SyncFolder };
+    // Makes the next write fail at `step` with `error` (once), as if the system call had.
+    static void failNextForTest(std::optional<Step> step, int error = EIO);
+};
+
+}  // namespace store

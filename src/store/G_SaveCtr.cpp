@@ -1,0 +1,230 @@
+#include "store/G_SaveCtr.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "core/G_Data.h"
+#include "platform/Application.h"
+#include "platform/DateTime.h"
+#include "platform/GameServices.h"
+#include "store/AtomicFile.h"
+#include "store/G_SaveData.h"
+#include "store/NrbfReader.h"
+#include "store/NrbfWriter.h"
+
+namespace {
+
+// The largest store file read: the biggest PNG a sketch may hold plus room for the records.
+constexpr size_t kMaxFileBytes = store::nrbf::kMaxSketchBytes + (size_t(64) << 10);
+constexpr size_t kMinLockFlags = size_t(G_Def::MAX::SKETCH);
+
+std::unique_ptr<G_SaveCtr>& slot() {
+    static std::unique_ptr<G_SaveCtr> me;
+    return me;
+}
+
+std::vector<std::string> storeFileNames() {
+    std::vector<std::string> names;
+    for (int i = 0; i < int(G_Def::MAX::SKETCH); ++i) names.push_back(G_SaveCtr::SketchFileName(i));
+    names.emplace_back(G_SaveCtr::kLockFileName);
+    return names;
+}
+
+[[noreturn]] void readFailure(const std::string& path, const std::string& why) {
+    throw StoreError(path, "cannot read " + path + ": " + why);
+}
+
+// The whole file, at most kMaxFileBytes; only regular files (a FIFO must not block the read).
+std::vector<uint8_t> readWholeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) readFailure(path, std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) readFailure(path, std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) readFailure(path, "not a regular file");
+    if (uint64_t(st.st_size) > kMaxFileBytes)
+        readFailure(path, std::to_string(st.st_size) + " bytes, more than a store file may hold");
+    std::vector<uint8_t> bytes(size_t(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            readFailure(path, std::strerror(errno));
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    bytes.resize(got);
+    uint8_t extra;
+    ssize_t more;
+    do more = ::read(fd, &extra, 1);
+    while (more < 0 && errno == EINTR);
+    if (more != 0) readFailure(path, "the file changed while it was read");
+    return bytes;
+}
+
+cb::DateTime stampOf(const SaveDate& d, const char* which) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (d.nYear % 4 == 0 && d.nYear % 100 != 0) || d.nYear % 400 == 0;
+    const bool valid = d.nYear >= 1 && d.nYear <= 9999 && d.nMonth >= 1 && d.nMonth <= 12 && d.nDay >= 1 &&
+                       d.nDay <= kDays[d.nMonth - 1] + (d.nMonth == 2 && leap ? 1 : 0) && d.nHour >= 0 &&
+                       d.nHour <= 23 && d.nMin >= 0 && d.nMin <= 59 && d.nSec >= 0 && d.nSec <= 59 &&
+                       d.nMillSec >= 0 && d.nMillSec <= 999;
+    if (!valid) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%d-%d-%d %d:%d:%d.%d", d.nYear, d.nMonth, d.nDay, d.nHour, d.nMin, d.nSec,
+                      d.nMillSec);
+        throw SaveDataError(std::string("the ") + which + " time stamp " + text + " is not a valid date and time");
+    }
+    return cb::DateTime{d.nYear, d.nMonth, d.nDay, d.nHour, d.nMin, d.nSec, d.nMillSec};
+}
+
+}  // namespace
+
+G_SaveCtr& G_SaveCtr::Instance() {
+    auto& me = slot();
+    if (!me) me.reset(new G_SaveCtr());
+    return *me;
+}
+
+void G_SaveCtr::ResetForTest() { slot().reset(); }
+
+G_SaveCtr::G_SaveCtr() {
+    t_FilePath = "/SaveData/";
+    if (cb::Application::platform() == cb::RuntimePlatform::Android)
+        t_FilePath = cb::Application::persistentDataPath() + "/";
+    else
+        t_FilePath = std::string(".") + "/SaveData/";
+    leftoversRemoved_ = store::AtomicFile::removeLeftovers(t_FilePath, storeFileNames());
+}
+
+std::string G_SaveCtr::SketchFileName(int index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Sketch%03d.df", index);
+    return name;
+}
+
+void G_SaveCtr::prepareFolder() {
+    if (cb::Application::platform() == cb::RuntimePlatform::Android) return;
+    std::string folder = t_FilePath;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (::mkdir(folder.c_str(), 0777) == 0) {
+        const auto slash = folder.find_last_of('/');
+        const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+        if (const int err = store::AtomicFile::syncFolder(parent); err != 0)
+            throw StoreError(folder, "cannot save: fsync of " + parent + " after creating " + folder +
+                                         " failed: " + std::strerror(err));
+        return;
+    }
+    const int err = errno;
+    struct stat st {};
+    if (err == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+    throw StoreError(folder, "cannot save: cannot create the folder " + folder + ": " +
+                                 (err == EEXIST ? std::string("a file of that name is in the way") : std::strerror(err)));
+}
+
+void G_SaveCtr::SavePaper(int _nIndex) {
+    auto& data = G_Data::Instance();
+    if (_nIndex < 0 || size_t(_nIndex) >= data.arrSketch.size())
+        throw std::out_of_range("SavePaper: sketch index " + std::to_string(_nIndex) + " is out of range");
+    prepareFolder();
+    BinarySerialize(data.arrSketch[size_t(_nIndex)], t_FilePath + SketchFileName(_nIndex));
+}
+
+void G_SaveCtr::Save_AdOpenSketch() {
+    prepareFolder();
+    BinarySerialize(G_Data::Instance().bLockSketch, t_FilePath + kLockFileName);
+}
+
+int G_SaveCtr::Load_File() {
+    auto& data = G_Data::Instance();
+    loadFailures_.clear();
+    for (size_t i = 0; i < data.arrSketch.size(); ++i) {
+        try {
+            data.arrSketch[i] = BinaryDeserialize<Sketch_Info>(t_FilePath + SketchFileName(int(i)));
+        } catch (const std::exception& e) {
+            loadFailures_.emplace_back(e.what());
+        }
+    }
+    const std::string lock = t_FilePath + kLockFileName;
+    try {
+        auto flags = BinaryDeserialize<std::vector<bool>>(lock);
+        if (flags.size() < kMinLockFlags)
+            readFailure(lock, "it holds " + std::to_string(flags.size()) + " lock flags, fewer than " +
+                                  std::to_string(kMinLockFlags));
+        data.bLockSketch = std::move(flags);
+    } catch (const std::exception& e) {
+        loadFailures_.emplace_back(e.what());
+    }
+    return 1;
+}
+
+template <>
+void G_SaveCtr::BinarySerialize<Sketch_Info>(const Sketch_Info& t, const std::string& filePath) {
+    if (t.txbyte && t.txbyte->size() > store::nrbf::kMaxSketchBytes)
+        throw StoreError(filePath, "cannot save " + filePath + ": " + std::to_string(t.txbyte->size()) +
+                                       " PNG bytes, more than the 64 MiB a sketch file may hold");
+    const auto pieces = store::NrbfWriter::sketchInfo(t);
+    const std::span<const uint8_t> parts[] = {pieces.head, pieces.body, pieces.tail};
+    store::AtomicFile::write(filePath, parts);
+}
+
+template <>
+void G_SaveCtr::BinarySerialize<std::vector<bool>>(const std::vector<bool>& t, const std::string& filePath) {
+    if (t.size() > kMaxFileBytes - 64)
+        throw StoreError(filePath, "cannot save " + filePath + ": " + std::to_string(t.size()) + " lock flags are too many");
+    const auto pieces = store::NrbfWriter::booleanArray(t);
+    store::AtomicFile::write(filePath, std::span<const uint8_t>(pieces.head));
+}
+
+template <>
+Sketch_Info G_SaveCtr::BinaryDeserialize<Sketch_Info>(const std::string& filePath) {
+    const auto bytes = readWholeFile(filePath);
+    try {
+        return store::NrbfReader::readSketchInfo(bytes);
+    } catch (const store::NrbfError& e) {
+        readFailure(filePath, e.what());
+    }
+}
+
+template <>
+std::vector<bool> G_SaveCtr::BinaryDeserialize<std::vector<bool>>(const std::string& filePath) {
+    const auto bytes = readWholeFile(filePath);
+    try {
+        return store::NrbfReader::readBooleanArray(bytes);
+    } catch (const store::NrbfError& e) {
+        readFailure(filePath, e.what());
+    }
+}
+
+int G_SaveCtr::Load_Cloud(std::shared_ptr<AllSaveData>& _saveData_File, std::shared_ptr<AllSaveData>& _saveData_Cloud) {
+    if (!_saveData_File) throw std::invalid_argument("Load_Cloud: the file record is null");
+    auto& saveData = G_SaveData::Instance();
+    std::shared_ptr<AllSaveData> chosen = _saveData_File;
+    if (cb::GameServices::instance().isLocalPlayerSignedIn() && saveData.saveString) {
+        _saveData_Cloud = G_SaveData::FromJson(*saveData.saveString);
+        if (_saveData_Cloud) {
+            const int64_t fileTime = stampOf(_saveData_File->dtLastSave, "file").totalMilliseconds();
+            const int64_t cloudTime = stampOf(_saveData_Cloud->dtLastSave, "cloud").totalMilliseconds();
+            if (fileTime > cloudTime) {
+                if (fileTime - cloudTime > 5000) return 2;
+                chosen = _saveData_File;
+            } else {
+                if (cloudTime - fileTime > 5000) return 2;
+                chosen = _saveData_Cloud;
+            }
+        }
+    }
+    saveData.m_saveData = chosen;
+    return 1;
+}

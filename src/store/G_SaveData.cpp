@@ -1,0 +1,49 @@
+#include "store/G_SaveData.h"
+
+#include "platform/DateTime.h"
+#include "platform/Json.h"
+#include "store/StoreError.h"
+
+std::unique_ptr<G_SaveData>& G_SaveData::_instance() {
+    static std::unique_ptr<G_SaveData> me;
+    return me;
+}
+
+G_SaveData& G_SaveData::Instance() {
+    auto& me = _instance();
+    if (!me) me.reset(new G_SaveData());
+    return *me;
+}
+
+void G_SaveData::ResetData() { _instance().reset(); }
+
+void G_SaveData::DataCopy_Save() {
+    const cb::DateTime now = cb::DateTime::now();
+    auto& d = m_saveData->dtLastSave;
+    d.nYear = now.year;
+    d.nMonth = now.month;
+    d.nDay = now.day;
+    d.nHour = now.hour;
+    d.nMin = now.minute;
+    d.nSec = now.second;
+    d.nMillSec = now.millisecond;
+}
+
+void G_SaveData::SaveData() {
+    DataCopy_Save();
+    saveString = ToJson(*m_saveData);
+}
+
+std::string G_SaveData::ToJson(const AllSaveData& data) {
+    AllSaveData copy = data;
+    return cb::toJson(copy);
+}
+
+std::shared_ptr<AllSaveData> G_SaveData::FromJson(const std::string& text) {
+    const cb::Json j = cb::Json::parse(text, nullptr, false);
+    if (j.is_discarded()) throw SaveDataError("the settings JSON does not parse");
+    if (j.is_null()) return nullptr;
+    auto record = std::make_shared<AllSaveData>();
+    if (!cb::fromJson(text, *record)) throw SaveDataError("the settings JSON does not hold an AllSaveData record");
+    return record;
+}

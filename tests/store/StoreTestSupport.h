@@ -1,0 +1,106 @@
+#pragma once
+// Helpers for the store tests, the crash-test child and the benchmark: temporary folders, the
+// stamp asset G_Data loads on creation, whole-file reads and a fixture that starts every
+// singleton the store touches afresh.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/G_Data.h"
+#include "platform/Application.h"
+#include "platform/DateTime.h"
+#include "platform/GameServices.h"
+#include "platform/Resources.h"
+#include "platform/Texture.h"
+#include "store/G_SaveCtr.h"
+#include "store/G_SaveData.h"
+
+namespace storetest {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    explicit TempDir(const char* tag = "cbstore") {
+        std::string tmpl = (fs::temp_directory_path() / (std::string(tag) + ".XXXXXX")).string();
+        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = tmpl;
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir() {
+        std::error_code ec;
+        // A test may have made a folder read-only; give the cleanup its rights back.
+        for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            if (it->is_directory(ec)) ::chmod(it->path().c_str(), 0755);
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+
+private:
+    fs::path path_;
+};
+
+inline std::vector<uint8_t> readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + p.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + p.string());
+}
+
+// A small PNG: a w x h picture with a few colours.
+inline std::vector<uint8_t> smallPng(int w = 8, int h = 6, uint8_t tint = 0) {
+    cb::Texture t(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            t.setPixel32(x, y, cb::Rgba8{uint8_t(x * 30 + tint), uint8_t(y * 40), uint8_t(tint * 3), 255});
+    return t.encodePng();
+}
+
+// Writes <root>/menu/palette/texture/01.png, the stamp G_Data loads when it is created.
+inline void writeStampAsset(const fs::path& root) {
+    fs::create_directories(root / "menu/palette/texture");
+    cb::Texture stamp(4, 4);
+    stamp.fill32(cb::Rgba8{0, 0, 0, 0});
+    stamp.setPixel32(1, 1, cb::Rgba8{255, 255, 255, 255});
+    stamp.setPixel32(2, 2, cb::Rgba8{255, 255, 255, 255});
+    writeFile(root / "menu/palette/texture/01.png", stamp.encodePng());
+}
+
+// Every singleton the store reaches, back to its first-use state.
+inline void resetStoreState() {
+    G_SaveCtr::ResetForTest();
+    G_SaveData::ResetData();
+    G_Data::ResetForTest();
+    cb::GameServices::resetForTest();
+    cb::DateTime::setNowForTest(std::nullopt);
+    cb::Application::resetForTest();
+}
+
+// The names of the temporary files in `folder` (what a killed save leaves behind).
+inline std::vector<std::string> tempFilesIn(const fs::path& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(folder, ec))
+        if (e.path().filename().string().find(".tmp.") != std::string::npos) out.push_back(e.path().filename());
+    return out;
+}
+
+}  // namespace storetest
