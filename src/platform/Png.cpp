@@ -2,8 +2,11 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+
+#include "platform/RunDeflate.h"
 
 namespace cb::png {
 namespace {
@@ -57,20 +60,24 @@ std::vector<uint8_t> encode(const uint8_t* rgba, int width, int height, std::ptr
                             const EncodeOptions& options) {
     std::vector<uint8_t> out;
     if (width <= 0 || height <= 0) return out;
-    const size_t rowBytes = size_t(width) * 4;
-    // Filter type 0 (none) on every row: flat colourings compress best this way at low levels,
-    // and it costs nothing to produce.
-    std::vector<uint8_t> raw((rowBytes + 1) * size_t(height));
-    for (int y = 0; y < height; ++y) {
-        uint8_t* dst = raw.data() + size_t(y) * (rowBytes + 1);
-        dst[0] = 0;
-        std::memcpy(dst + 1, rgba + std::ptrdiff_t(y) * stride, rowBytes);
+    std::vector<uint8_t> z;
+    if (options.level == 1) {
+        z = runDeflateRgba(rgba, width, height, stride);
+    } else {
+        // Filter type 0 (none) on every row, then a general deflate.
+        const size_t rowBytes = size_t(width) * 4;
+        std::vector<uint8_t> raw((rowBytes + 1) * size_t(height));
+        for (int y = 0; y < height; ++y) {
+            uint8_t* dst = raw.data() + size_t(y) * (rowBytes + 1);
+            dst[0] = 0;
+            std::memcpy(dst + 1, rgba + std::ptrdiff_t(y) * stride, rowBytes);
+        }
+        std::unique_ptr<libdeflate_compressor, CompressorDeleter> comp(
+            libdeflate_alloc_compressor(std::clamp(options.level, 0, 12)));
+        z.resize(libdeflate_zlib_compress_bound(comp.get(), raw.size()));
+        z.resize(libdeflate_zlib_compress(comp.get(), raw.data(), raw.size(), z.data(), z.size()));
     }
-    std::unique_ptr<libdeflate_compressor, CompressorDeleter> comp(
-        libdeflate_alloc_compressor(options.level));
-    size_t bound = libdeflate_zlib_compress_bound(comp.get(), raw.size());
-    std::vector<uint8_t> z(bound);
-    size_t zlen = libdeflate_zlib_compress(comp.get(), raw.data(), raw.size(), z.data(), z.size());
+    const size_t zlen = z.size();
 
     out.reserve(zlen + 64);
     out.insert(out.end(), kSignature, kSignature + 8);

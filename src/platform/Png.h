@@ -19,7 +19,9 @@ struct Image {
 };
 
 struct EncodeOptions {
-    int level = 1;              // deflate level (libdeflate, 0..12)
+    // 1 (the default): our own run-and-row deflate (RunDeflate.h), the fastest, and smaller than
+    // a general deflate on flat colourings. 0 and 2..12: libdeflate at that level, no row filter.
+    int level = 1;
 };
 
 // Encodes width x height RGBA8 pixels. `stride` is the byte distance from one row to the next

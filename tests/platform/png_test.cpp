@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -381,4 +382,75 @@ TEST(Png, FailedLoadLeavesTheTextureAsItWas) {
     EXPECT_FALSE(err.empty());
     EXPECT_EQ(t.width(), 2);
     EXPECT_EQ(t.getPixel32(1, 1), (Rgba8{255, 0, 0, 255}));
+}
+
+// The default encoder writes its own deflate stream: every row filter, both match distances,
+// several blocks and the widest rows (where the row above is beyond the deflate window) must
+// come back exactly.
+TEST(Png, RunDeflateEncoderRoundTripsEveryKindOfRow) {
+    struct Case {
+        const char* what;
+        int w, h;
+        std::function<Rgba8(int x, int y, std::mt19937& rng)> pixel;
+    };
+    const Case cases[] = {
+        {"flat bands with a line", 300, 40,
+         [](int x, int y, std::mt19937&) {
+             if (x == 150 || y == 20) return Rgba8{0, 0, 0, 255};
+             return x < 100 ? Rgba8{230, 57, 70, 255} : Rgba8{255, 255, 255, 255};
+         }},
+        {"smooth gradients", 200, 60,
+         [](int x, int y, std::mt19937&) { return Rgba8{uint8_t(x), uint8_t(y * 3), uint8_t(x + y), 255}; }},
+        {"diagonal soft strokes", 160, 90,
+         [](int x, int y, std::mt19937&) {
+             int d = std::abs((x - y) % 40 - 20);
+             return Rgba8{uint8_t(255 - d * 6), uint8_t(200 - d * 3), uint8_t(90 + d), uint8_t(255 - d)};
+         }},
+        {"noise: literals only, several blocks", 400, 400,
+         [](int, int, std::mt19937& rng) {
+             uint32_t v = rng();
+             return Rgba8{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+         }},
+        {"rows wider than the window", 8192, 3,
+         [](int x, int y, std::mt19937&) { return Rgba8{uint8_t(x / 64), uint8_t(y), 9, 255}; }},
+        {"one pixel", 1, 1, [](int, int, std::mt19937&) { return Rgba8{1, 2, 3, 4}; }},
+        {"one column", 1, 500, [](int, int y, std::mt19937&) { return Rgba8{uint8_t(y), 0, 0, 255}; }},
+        {"all transparent", 77, 33, [](int, int, std::mt19937&) { return Rgba8{}; }},
+    };
+    std::set<int> filtersSeen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mt19937 rng(1);
+        std::vector<uint8_t> px(size_t(c.w) * c.h * 4);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                Rgba8 p = c.pixel(x, y, rng);
+                std::memcpy(&px[(size_t(y) * c.w + x) * 4], &p, 4);
+            }
+        for (bool bottomUp : {false, true}) {
+            const uint8_t* start = bottomUp ? px.data() + size_t(c.h - 1) * c.w * 4 : px.data();
+            const std::ptrdiff_t stride = (bottomUp ? -1 : 1) * std::ptrdiff_t(c.w) * 4;
+            auto bytes = png::encode(start, c.w, c.h, stride);
+            png::Image img;
+            std::string err;
+            ASSERT_TRUE(png::decode(bytes, img, &err)) << err;
+            ASSERT_EQ(img.width, c.w);
+            ASSERT_EQ(img.height, c.h);
+            // Which row filters the encoder chose: inflate the one data chunk and read them.
+            const size_t idat = 8 + 25, len = (size_t(bytes[idat]) << 24) | (bytes[idat + 1] << 16) |
+                                                (bytes[idat + 2] << 8) | bytes[idat + 3];
+            std::vector<uint8_t> raw((size_t(c.w) * 4 + 1) * c.h);
+            libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+            ASSERT_EQ(libdeflate_zlib_decompress(d, bytes.data() + idat + 8, len, raw.data(), raw.size(), nullptr),
+                      LIBDEFLATE_SUCCESS);
+            libdeflate_free_decompressor(d);
+            for (int y = 0; y < c.h; ++y) filtersSeen.insert(raw[size_t(y) * (size_t(c.w) * 4 + 1)]);
+            for (int y = 0; y < c.h; ++y) {
+                const uint8_t* want = start + std::ptrdiff_t(y) * stride;
+                ASSERT_EQ(std::memcmp(img.rgba.data() + size_t(y) * c.w * 4, want, size_t(c.w) * 4), 0)
+                    << "row " << y << (bottomUp ? " (bottom-up source)" : "");
+            }
+        }
+    }
+    EXPECT_EQ(filtersSeen, (std::set<int>{0, 1, 2, 3, 4}));
 }

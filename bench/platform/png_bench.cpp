@@ -1,0 +1,158 @@
+// PNG encode and decode of a colouring of the paper, ours beside libpng at its default settings
+// (adaptive row filters, zlib's default level), in the same run. Counters: file size in bytes.
+//
+//   build-*/bench/platform_png_bench --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Colouring.h"
+#include "platform/Png.h"
+
+namespace {
+
+using benchpaper::kHeight;
+using benchpaper::kWidth;
+
+const std::vector<uint8_t>& picture(int variant) {
+    static const std::vector<uint8_t> flat = benchpaper::flatColouring();
+    static const std::vector<uint8_t> brush = benchpaper::brushColouring();
+    return variant == 0 ? flat : brush;
+}
+const char* variantName(int v) { return v == 0 ? "flat" : "brush"; }
+
+// --- libpng, default settings ----------------------------------------------------------------
+void writeToVector(png_structp png, png_bytep data, png_size_t len) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + len);
+}
+void flushNothing(png_structp) {}
+
+std::vector<uint8_t> libpngEncode(const uint8_t* rgba, int w, int h) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw std::runtime_error("libpng encode failed");
+    }
+    png_set_write_fn(png, &out, writeToVector, flushNothing);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_bytep> rows(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) rows[size_t(y)] = const_cast<png_bytep>(rgba + size_t(y) * w * 4);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+struct Reader {
+    const uint8_t* data;
+    size_t size, pos;
+};
+void readFromMemory(png_structp png, png_bytep out, png_size_t len) {
+    auto* r = static_cast<Reader*>(png_get_io_ptr(png));
+    if (len > r->size - r->pos) png_error(png, "truncated");
+    std::memcpy(out, r->data + r->pos, len);
+    r->pos += len;
+}
+
+bool libpngDecode(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rgba, int& w, int& h) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    Reader r{bytes.data(), bytes.size(), 0};
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &r, readFromMemory);
+    png_read_info(png, info);
+    w = int(png_get_image_width(png, info));
+    h = int(png_get_image_height(png, info));
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    rgba.resize(size_t(w) * h * 4);
+    std::vector<png_bytep> rows(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) rows[size_t(y)] = rgba.data() + size_t(y) * w * 4;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// --- benchmarks --------------------------------------------------------------------------------
+void BM_EncodeOurs(benchmark::State& state) {
+    const auto& px = picture(int(state.range(0)));
+    cb::png::EncodeOptions opt;
+    opt.level = int(state.range(1));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto out = cb::png::encode(px.data(), kWidth, kHeight, kWidth * 4, opt);
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = double(bytes);
+    state.SetLabel(variantName(int(state.range(0))));
+}
+
+void BM_EncodeLibpng(benchmark::State& state) {
+    const auto& px = picture(int(state.range(0)));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto out = libpngEncode(px.data(), kWidth, kHeight);
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = double(bytes);
+    state.SetLabel(variantName(int(state.range(0))));
+}
+
+// Decodes the same file with both decoders: the one libpng wrote (range 1 = 0) or ours (1).
+std::vector<uint8_t> fileFor(int variant, int writer) {
+    const auto& px = picture(variant);
+    return writer == 0 ? libpngEncode(px.data(), kWidth, kHeight) : cb::png::encode(px.data(), kWidth, kHeight, kWidth * 4);
+}
+
+void BM_DecodeOurs(benchmark::State& state) {
+    const auto file = fileFor(int(state.range(0)), int(state.range(1)));
+    cb::png::Image img;
+    for (auto _ : state) {
+        if (!cb::png::decode(file, img)) state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(img.rgba.data());
+    }
+    if (img.rgba != picture(int(state.range(0)))) state.SkipWithError("decoded pixels differ");
+    state.counters["bytes"] = double(file.size());
+    state.SetLabel(std::string(variantName(int(state.range(0)))) + (state.range(1) ? ", our file" : ", libpng file"));
+}
+
+void BM_DecodeLibpng(benchmark::State& state) {
+    const auto file = fileFor(int(state.range(0)), int(state.range(1)));
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    for (auto _ : state) {
+        if (!libpngDecode(file, rgba, w, h)) state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(rgba.data());
+    }
+    if (rgba != picture(int(state.range(0)))) state.SkipWithError("decoded pixels differ");
+    state.counters["bytes"] = double(file.size());
+    state.SetLabel(std::string(variantName(int(state.range(0)))) + (state.range(1) ? ", our file" : ", libpng file"));
+}
+
+}  // namespace
+
+// Arguments: {variant (0 flat, 1 brush), level: 1 our run-and-row deflate, 2 and 6 libdeflate}.
+BENCHMARK(BM_EncodeOurs)->ArgsProduct({{0, 1}, {1, 2, 6}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeLibpng)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+// Arguments: {variant, which encoder wrote the file (0 libpng, 1 ours)}.
+BENCHMARK(BM_DecodeOurs)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeLibpng)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,20 @@
+# Engine benchmarks (Google Benchmark), each beside its peer in the same run. Not run by ctest:
+#   build/bench/platform_png_bench      PNG encode and decode, ours and libpng's defaults
+#   build/bench/platform_upload_bench   texture uploads through the SDL offscreen renderer
+if(COLORBOOK_BENCH)
+  find_package(benchmark REQUIRED)
+  pkg_check_modules(CB_LIBPNG REQUIRED IMPORTED_TARGET libpng)
+
+  add_executable(platform_png_bench bench/platform/png_bench.cpp)
+  target_compile_options(platform_png_bench PRIVATE ${CB_WARNINGS})
+  target_include_directories(platform_png_bench PRIVATE bench/platform)
+  target_link_libraries(platform_png_bench PRIVATE cb_engine PkgConfig::CB_LIBPNG benchmark::benchmark)
+
+  add_executable(platform_upload_bench bench/platform/upload_bench.cpp)
+  target_compile_options(platform_upload_bench PRIVATE ${CB_WARNINGS})
+  target_include_directories(platform_upload_bench PRIVATE bench/platform)
+  target_link_libraries(platform_upload_bench PRIVATE cb_sdl benchmark::benchmark)
+
+  set_target_properties(platform_png_bench platform_upload_bench PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endif()

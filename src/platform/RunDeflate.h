@@ -1,0 +1,17 @@
+#pragma once
+// A single-pass zlib stream for PNG image data, made for colourings: flat colours over white with
+// line art. It looks for only two kinds of repeat, the pixel to the left (distance 4) and the
+// same bytes one row up, so finding matches costs a few comparisons per pixel; rows with few
+// repeats (soft brush strokes) are filtered with "sub" or "up", whichever leaves smaller
+// residuals. Tokens are Huffman coded with codes built for each block.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace cb::png {
+
+// Filters and compresses width x height RGBA8 rows (`stride` bytes apart, negative for
+// bottom-up) into a zlib stream of PNG scanlines (filter byte + row).
+std::vector<uint8_t> runDeflateRgba(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride);
+
+}  // namespace cb::png
