@@ -11,21 +11,9 @@
 #include "platform/Resources.h"
 #include "sound/SoundMgr.h"
 
-#if __has_include("store/G_SaveCtr.h")
-#include "store/G_SaveCtr.h"
-#define CB_PLAY_HAS_STORE 1
-#endif
-
-// The selection screen and the interstitial controller are optional neighbours: the canvas runs
-// without them (tests, or a build that lacks them) and calls them when they are there.
-#if __has_include("screens/Page_Select_Ctr.h")
-#include "screens/Page_Select_Ctr.h"
-#define CB_PLAY_HAS_SELECT 1
-#endif
-#if __has_include("ads/G_Interstitial_Pg.h")
 #include "ads/G_Interstitial_Pg.h"
-#define CB_PLAY_HAS_INTERSTITIAL 1
-#endif
+#include "screens/Page_Select_Ctr.h"
+#include "store/G_SaveCtr.h"
 #if __has_include("screens/ScreenText.h")
 #include "screens/ScreenText.h"
 #define CB_PLAY_HAS_MESSAGES 1
@@ -133,7 +121,6 @@ void PlayMgr::SaveSketch() {
     G_Data::Instance().arrSketch[size_t(index)].txbyte = txPaper->encodePng();
     // The colouring is in memory either way; a failed write is reported and the screen goes on,
     // so the next save (home, leaving, pausing) tries again.
-#ifdef CB_PLAY_HAS_STORE
     try {
         G_SaveCtr::Instance().SavePaper(index);
     } catch (const std::exception& e) {
@@ -142,22 +129,19 @@ void PlayMgr::SaveSketch() {
         ScreenText::Show(ScreenText::SaveFailed());
 #endif
     }
-#endif
 }
 
 void PlayMgr::OnClick_Home() {
     SaveSketch();
     if (goSelectMenu) goSelectMenu->setActive(true);
     object().setActive(false);
-#ifdef CB_PLAY_HAS_SELECT
+    // The selection screen may be absent (a play screen opened on its own); then there is no
+    // detail view to reopen.
     if (goSelectMenu)
         if (auto* select = goSelectMenu->getComponent<Page_Select_Ctr>()) select->ReturnPage();
-#endif
     if (G_Data::Instance().scSoundMgr)
         G_Data::Instance().scSoundMgr->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
-#ifdef CB_PLAY_HAS_INTERSTITIAL
     G_Interstitial_Pg::Instance().ShowAD();
-#endif
 }
 
 void PlayMgr::setBothScale(float s) {

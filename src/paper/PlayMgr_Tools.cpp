@@ -7,18 +7,13 @@
 #include "paper/PlayMgr.h"
 #include "platform/Log.h"
 
-#if __has_include("menus/Play_MenuPaletteBox.h")
 #include "menus/Play_MenuPaletteBox.h"
-#define CB_PLAY_HAS_PALETTE 1
-#endif
 
 bool PlayMgr::paletteColor(cb::Color& out) const {
-#ifdef CB_PLAY_HAS_PALETTE
     if (scPaletteBox) {
         out = scPaletteBox->GetPalettColor(G_Data::Instance().nSelectColor);
         return true;
     }
-#endif
     static bool reported = false;
     if (!reported) cb::Log::error("the canvas has no palette box; colour tools paint nothing");
     reported = true;
@@ -122,9 +117,7 @@ void PlayMgr::DoDrawing_Brush(cb::Vec2 _vPoint, bool bApply) {
 void PlayMgr::DoDrawing_Pattern(cb::Vec2 _vPoint, bool bApply) {
     const auto& data = G_Data::Instance();
     cb::TexturePtr pattern;
-#ifdef CB_PLAY_HAS_PALETTE
     if (scPaletteBox) pattern = scPaletteBox->GetPattern();
-#endif
     if (pattern && pattern->width() > 0 && pattern->height() > 0 && data.txBrush && cPickPart && cPickPart->tx) {
         const StampWalk w = stampWalk(_vPoint, *data.txBrush);
         if (!w.empty()) {

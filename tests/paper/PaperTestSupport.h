@@ -24,10 +24,7 @@
 #include "platform/PointerRelay.h"
 #include "platform/RawImage.h"
 #include "platform/Resources.h"
-#if __has_include("store/G_SaveCtr.h")
 #include "store/G_SaveCtr.h"
-#define CB_PAPERTEST_HAS_STORE 1
-#endif
 
 namespace papertest {
 
@@ -177,9 +174,7 @@ protected:
         fs::current_path(work_.path());
         cb::Application::resetForTest();
         G_Data::ResetForTest();
-#ifdef CB_PAPERTEST_HAS_STORE
         G_SaveCtr::ResetForTest();
-#endif
         oldSink_ = cb::Log::setSink([this](cb::LogLevel, const std::string& m) { log_.push_back(m); });
         auto backend = std::make_unique<cb::HeadlessBackend>(1920, 1080);
         backend_ = backend.get();
@@ -189,9 +184,7 @@ protected:
         cb::Engine::shutdown();
         cb::Log::setSink(oldSink_);
         G_Data::ResetForTest();
-#ifdef CB_PAPERTEST_HAS_STORE
         G_SaveCtr::ResetForTest();
-#endif
         cb::Application::resetForTest();
         fs::current_path(oldCwd_);
         cb::Resources::clearCache();

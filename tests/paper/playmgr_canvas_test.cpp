@@ -106,9 +106,7 @@ TEST_F(CanvasTest, LeavingPausingAndClearingStoreTheColouring) {
     play_->setActive(false);
     openSketch(1);
     EXPECT_TRUE(painted().empty());
-#ifdef CB_PAPERTEST_HAS_STORE
     EXPECT_TRUE(fs::is_regular_file(work_.path() / "SaveData" / "Sketch000.df"));
-#endif
 }
 
 TEST_F(CanvasTest, HomeStoresShowsTheSelectionScreenAndLeaves) {
@@ -121,9 +119,7 @@ TEST_F(CanvasTest, HomeStoresShowsTheSelectionScreenAndLeaves) {
     EXPECT_TRUE(select.activeSelf());
     EXPECT_FALSE(play_->activeSelf());
     ASSERT_TRUE(stored(0).has_value());
-#ifdef CB_PAPERTEST_HAS_STORE
     EXPECT_TRUE(fs::is_regular_file(work_.path() / "SaveData" / "Sketch000.df"));
-#endif
     // Without a selection screen the canvas still stores and leaves.
     pm_->goSelectMenu = nullptr;
     openSketch(1);
