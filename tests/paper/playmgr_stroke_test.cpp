@@ -160,7 +160,9 @@ TEST_F(StrokeTest, TwoFingersAndTheNext200MsIgnorePressesAndDrags) {
         release({340.5f, 300.5f});
         frames += 3;
         ASSERT_LT(frames, 40);
-        if (pm_->m_bZoomMode) EXPECT_TRUE(painted().empty()) << "after " << frames << " frames";
+        if (pm_->m_bZoomMode) {
+            EXPECT_TRUE(painted().empty()) << "after " << frames << " frames";
+        }
     }
     EXPECT_GE(int64_t(frames - 1) * 16, 200 - 16);
     press({300.5f, 300.5f});
