@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -44,14 +45,11 @@ bool fail(std::string* error, const char* msg) {
     return false;
 }
 
-uint8_t paeth(int a, int b, int c) {
-    int p = a + b - c;
-    int pa = p > a ? p - a : a - p;
-    int pb = p > b ? p - b : b - p;
-    int pc = p > c ? p - c : c - p;
-    if (pa <= pb && pa <= pc) return uint8_t(a);
-    if (pb <= pc) return uint8_t(b);
-    return uint8_t(c);
+// Written so that compilers select without branches: the choice depends on the picture.
+inline uint8_t paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    const int bc = pb <= pc ? b : c;
+    return uint8_t(((pa <= pb) & (pa <= pc)) ? a : bc);
 }
 
 }  // namespace
@@ -199,35 +197,30 @@ bool decode(std::span<const uint8_t> bytes, Image& out, std::string* error) {
                                                      raw.size(), &actual);
     if (r != LIBDEFLATE_SUCCESS || actual != rawSize) return fail(error, "PNG image data is corrupt or truncated");
 
-    // Undo the row filters in place.
+    // Undo the row filters in place. The row above the first is all zeros; the first `bpp`
+    // bytes of a row have no left neighbour.
+    const std::vector<uint8_t> zeroRow(rowBytes, 0);
     for (size_t y = 0; y < height; ++y) {
         uint8_t* row = raw.data() + y * (rowBytes + 1);
         uint8_t f = row[0];
         uint8_t* cur = row + 1;
-        const uint8_t* prev = y ? raw.data() + (y - 1) * (rowBytes + 1) + 1 : nullptr;
+        const uint8_t* prev = y ? raw.data() + (y - 1) * (rowBytes + 1) + 1 : zeroRow.data();
+        const size_t head = std::min(bpp, rowBytes);
         switch (f) {
             case 0: break;
             case 1:
                 for (size_t i = bpp; i < rowBytes; ++i) cur[i] = uint8_t(cur[i] + cur[i - bpp]);
                 break;
             case 2:
-                if (prev)
-                    for (size_t i = 0; i < rowBytes; ++i) cur[i] = uint8_t(cur[i] + prev[i]);
+                for (size_t i = 0; i < rowBytes; ++i) cur[i] = uint8_t(cur[i] + prev[i]);
                 break;
             case 3:
-                for (size_t i = 0; i < rowBytes; ++i) {
-                    int left = i >= bpp ? cur[i - bpp] : 0;
-                    int up = prev ? prev[i] : 0;
-                    cur[i] = uint8_t(cur[i] + ((left + up) >> 1));
-                }
+                for (size_t i = 0; i < head; ++i) cur[i] = uint8_t(cur[i] + (prev[i] >> 1));
+                for (size_t i = head; i < rowBytes; ++i) cur[i] = uint8_t(cur[i] + ((cur[i - bpp] + prev[i]) >> 1));
                 break;
             case 4:
-                for (size_t i = 0; i < rowBytes; ++i) {
-                    int left = i >= bpp ? cur[i - bpp] : 0;
-                    int up = prev ? prev[i] : 0;
-                    int ul = (prev && i >= bpp) ? prev[i - bpp] : 0;
-                    cur[i] = uint8_t(cur[i] + paeth(left, up, ul));
-                }
+                for (size_t i = 0; i < head; ++i) cur[i] = uint8_t(cur[i] + prev[i]);  // paeth(0, up, 0) = up
+                for (size_t i = head; i < rowBytes; ++i) cur[i] = uint8_t(cur[i] + paeth(cur[i - bpp], prev[i], prev[i - bpp]));
                 break;
             default:
                 return fail(error, "unknown PNG row filter");

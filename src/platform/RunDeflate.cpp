@@ -244,25 +244,20 @@ inline uint32_t pixel(const uint8_t* p) {
 }
 inline uint32_t residual(int v) { return uint32_t(std::min(v & 0xff, 256 - (v & 0xff))); }
 
-inline uint8_t paethPredict(int a, int b, int c) {
-    int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
-}
-
 // The predictor of PNG row filter f for byte i of the row.
 inline uint8_t predict(int f, const uint8_t* cur, const uint8_t* prev, size_t i) {
-    const int a = i >= 4 ? cur[i - 4] : 0, b = prev[i], c = i >= 4 ? prev[i - 4] : 0;
+    const int a = i >= 4 ? cur[i - 4] : 0, b = prev[i];
     switch (f) {
         case 1: return uint8_t(a);
         case 2: return uint8_t(b);
         case 3: return uint8_t((a + b) >> 1);
-        case 4: return paethPredict(a, b, c);
         default: return 0;
     }
 }
 
 // The row's filter: none when nearly every pixel repeats its left or upper neighbour (the
-// matches then carry the row); otherwise the filter with the smallest residuals.
+// matches then carry the row); otherwise the one of none, sub, up and average with the smallest
+// residuals. Paeth is left out: it saves a few per cent here but its decoding is the slowest.
 uint8_t chooseFilter(const uint8_t* cur, const uint8_t* prev, size_t w) {
     size_t repeats = 0;
     for (size_t x = 1; x < w; ++x) {
@@ -271,17 +266,16 @@ uint8_t chooseFilter(const uint8_t* cur, const uint8_t* prev, size_t w) {
     }
     if (repeats * kRepeatDen >= w * kRepeatNum) return 0;
     // `prev` is a row of zeros for the first row.
-    uint32_t sum[5] = {};
-    auto add = [&](int x, int a, int b, int c) {
+    uint32_t sum[4] = {};
+    auto add = [&](int x, int a, int b) {
         sum[0] += residual(x);
         sum[1] += residual(x - a);
         sum[2] += residual(x - b);
         sum[3] += residual(x - ((a + b) >> 1));
-        sum[4] += residual(x - paethPredict(a, b, c));
     };
-    for (size_t i = 0; i < 4; ++i) add(cur[i], 0, prev[i], 0);
-    for (size_t i = 4; i < 4 * w; ++i) add(cur[i], cur[i - 4], prev[i], prev[i - 4]);
-    return uint8_t(std::min_element(sum, sum + 5) - sum);
+    for (size_t i = 0; i < 4; ++i) add(cur[i], 0, prev[i]);
+    for (size_t i = 4; i < 4 * w; ++i) add(cur[i], cur[i - 4], prev[i]);
+    return uint8_t(std::min_element(sum, sum + 4) - sum);
 }
 
 }  // namespace
@@ -316,10 +310,7 @@ std::vector<uint8_t> runDeflateRgba(const uint8_t* rgba, int width, int height, 
             switch (f) {
                 case 1: for (size_t i = 4; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - cur[i - 4]); break;
                 case 2: for (size_t i = 4; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - prev[i]); break;
-                case 3: for (size_t i = 4; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - ((cur[i - 4] + prev[i]) >> 1)); break;
-                default:
-                    for (size_t i = 4; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - paethPredict(cur[i - 4], prev[i], prev[i - 4]));
-                    break;
+                default: for (size_t i = 4; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - ((cur[i - 4] + prev[i]) >> 1)); break;
             }
         }
         // Greedy matches against the byte 4 back and the byte one scanline back.

@@ -2,8 +2,8 @@
 // A single-pass zlib stream for PNG image data, made for colourings: flat colours over white with
 // line art. It looks for only two kinds of repeat, the pixel to the left (distance 4) and the
 // same bytes one row up, so finding matches costs a few comparisons per pixel; rows with few
-// repeats (soft brush strokes) are filtered with "sub" or "up", whichever leaves smaller
-// residuals. Tokens are Huffman coded with codes built for each block.
+// repeats (soft brush strokes) are filtered with whichever of "sub", "up" and "average" leaves
+// the smallest residuals. Tokens are Huffman coded with codes built for each block.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

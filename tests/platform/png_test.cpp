@@ -384,7 +384,7 @@ TEST(Png, FailedLoadLeavesTheTextureAsItWas) {
     EXPECT_EQ(t.getPixel32(1, 1), (Rgba8{255, 0, 0, 255}));
 }
 
-// The default encoder writes its own deflate stream: every row filter, both match distances,
+// The default encoder writes its own deflate stream: the row filters it uses, both match distances,
 // several blocks and the widest rows (where the row above is beyond the deflate window) must
 // come back exactly.
 TEST(Png, RunDeflateEncoderRoundTripsEveryKindOfRow) {
@@ -452,5 +452,5 @@ TEST(Png, RunDeflateEncoderRoundTripsEveryKindOfRow) {
             }
         }
     }
-    EXPECT_EQ(filtersSeen, (std::set<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(filtersSeen, (std::set<int>{0, 1, 2, 3}));
 }
