@@ -4,6 +4,7 @@
 #include "ads/BannerAdScript.h"
 #include "ads/RewardVideoCtr.h"
 #include "core/TimeCtr.h"
+#include "effects/CameraResolution.h"
 #include "scene/LoadingScene.h"
 #include "scene/Overlays.h"
 #include "scene/PlayScene.h"
@@ -27,6 +28,8 @@ void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
     canvas.setActive(false);
 
     canvas.addChild("Clock").addComponent<TimeCtr>();
+    // The main camera keeps the whole 16:9 picture on any window, with bands.
+    canvas.addChild("MainCamera").addComponent<CameraResolution>();
     SoundMgr& sound = canvas.addChild("Sound").addComponent<SoundMgr>();
     cb::SceneObject& ads = canvas.addChild("Ads");
     RewardVideoCtr& video = ads.addComponent<RewardVideoCtr>();

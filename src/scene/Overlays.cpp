@@ -1,5 +1,6 @@
 #include "scene/Overlays.h"
 
+#include "effects/PopupOpenAction.h"
 #include "scene/SceneKit.h"
 #include "screens/FadeInOutCtr.h"
 #include "screens/MsgBalloonCtr.h"
@@ -21,6 +22,8 @@ Overlays buildOverlays(cb::SceneObject& canvas) {
     cb::Text& text = makeText(balloon.object(), "BalloonText", "", {0, 2}, {920, 120}, 44, cb::Color::white());
     text.setFont("fonts/NanumGothicBold");
     out.balloon = &balloon.object().addComponent<MsgBalloonCtr>();
+    // Each message pops up.
+    balloon.object().addComponent<PopupOpenAction>();
     return out;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "effects/ButtonDownSubImgPos.h"
+#include "effects/PopupOpenAction.h"
 #include "menus/Menu_PressScale.h"
 #include "menus/Play_MenuCtr.h"
 #include "menus/Play_MenuPaletteBox.h"
@@ -81,14 +83,16 @@ void buildColumn(cb::SceneObject& root, PlayScreen& s, Play_MenuCtr& menu) {
     // The palette button with the current stamp tinted in the current colour beside its icon.
     cb::Button& palette = menuButton(column, "MenuPalette", "ui/btn_palette", {kColumnX, 30},
                                      [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kPaletteBox); });
+    // The rim carries the swatch's backing and the swatch, so the three dip together while pressed.
     cb::Image& swatchRim = makeImage(palette.object(), "SwatchRim", "menu/palette/texture/04", {48, -48}, {84, 84},
                                      {0.45f, 0.33f, 0.22f, 0.35f});
     swatchRim.setRaycastTarget(false);
-    cb::Image& swatchBack = makeImage(palette.object(), "SwatchBack", "menu/palette/texture/04", {48, -48}, {76, 76});
+    cb::Image& swatchBack = makeImage(swatchRim.object(), "SwatchBack", "menu/palette/texture/04", {0, 0}, {76, 76});
     swatchBack.setRaycastTarget(false);
-    cb::SceneObject& swatchHolder = makeNode(palette.object(), "SwatchHolder", {48, -48}, {64, 64});
+    cb::SceneObject& swatchHolder = makeNode(swatchRim.object(), "SwatchHolder", {0, 0}, {64, 64});
     cb::Image& swatch = makeImage(swatchHolder, "ColorSwatch", "menu/palette/texture/01", {0, 0}, {0, 0});
     swatch.setRaycastTarget(false);
+    palette.object().addComponent<ButtonDownSubImgPos>(12.0f);
     menu.ImtColor = &swatch;
 
     menuButton(column, "MenuZoom", "ui/btn_zoom", {kColumnX, -135},
@@ -96,15 +100,16 @@ void buildColumn(cb::SceneObject& root, PlayScreen& s, Play_MenuCtr& menu) {
 
     cb::Button& clear = menuButton(column, "MenuClear", "ui/btn_clear", {kColumnX, -300},
                                    [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kClearBox); });
-    cb::Image& caption = makeImage(column, "BinCaption", "menu/bin/txt_bin_en", {kColumnX, -395}, {0, 0});
+    cb::Image& caption = makeImage(clear.object(), "BinCaption", "menu/bin/txt_bin_en", {0, -95}, {0, 0});
     caption.setRaycastTarget(false);
     menu.ImgBinText = &caption;
-    (void)clear;
+    clear.object().addComponent<ButtonDownSubImgPos>(12.0f);
 }
 
 void buildToolsBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup) {
     cb::SceneObject& box = makeNode(popupRoot, "ToolsBox", {kPaperLeft + 20 + 590, 195}, {1180, 300});
-    makeImage(box, "ToolsBoxBack", "menu/popup/box_tools", {0, 0}, {0, 0});
+    // The box's backing pops up; its buttons keep still, so a quick tap always lands.
+    makeImage(box, "ToolsBoxBack", "menu/popup/box_tools", {0, 0}, {0, 0}).object().addComponent<PopupOpenAction>();
     const char* icons[6] = {"menu/tool/crayon/01", "menu/tool/marker/01", "menu/tool/brush/01",
                             "menu/tool/eraser/01", "menu/tool/paint/01",  "menu/tool/pattern/01"};
     for (int t = 0; t < 6; ++t)
@@ -116,7 +121,10 @@ void buildToolsBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup) {
 Play_MenuPaletteBox& buildPaletteBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup) {
     // The wheel is read one picture pixel per world unit, so the box and its views stay unscaled.
     cb::SceneObject& box = makeNode(popupRoot, "PaletteBox", {kPaperCenterX, 0}, {1080, 1080});
-    makeImage(box, "PaletteBack", "menu/popup/box_palette", {0, 0}, {0, 0});
+    // Only the backing pulses: the wheel and the grid are read unscaled, so they keep still.
+    makeImage(box, "PaletteBack", "menu/popup/box_palette", {0, 0}, {0, 0})
+        .object()
+        .addComponent<PopupOpenAction>();
     auto& palette = box.addComponent<Play_MenuPaletteBox>();
 
     cb::Image& wheel = makeImage(box, "PaletteWheel", "menu/palette/wheel", {0, 0}, {0, 0});
@@ -137,7 +145,8 @@ Play_MenuPaletteBox& buildPaletteBox(cb::SceneObject& popupRoot, Play_MenuPopupC
 
 void buildZoomBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, PlayMgr& play) {
     cb::SceneObject& box = makeNode(popupRoot, "ZoomBox", {kPaperLeft + 20 + 320, -135}, {640, 280});
-    makeImage(box, "ZoomBoxBack", "menu/popup/box_zoom", {0, 0}, {0, 0});
+    // The box's backing pops up; its buttons keep still, so a quick tap always lands.
+    makeImage(box, "ZoomBoxBack", "menu/popup/box_zoom", {0, 0}, {0, 0}).object().addComponent<PopupOpenAction>();
     PlayMgr* p = &play;
     auto zoomTo = [p](float s) {
         if (!p->riPaper || !p->riLine) return;
@@ -160,7 +169,9 @@ void buildZoomBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, PlayMgr&
 void buildClearBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, Play_MenuCtr& menu) {
     const bool korean = cb::Application::systemLanguage() == cb::SystemLanguage::Korean;
     cb::SceneObject& box = makeNode(popupRoot, "ClearBox", {kPaperCenterX, 0}, {900, 520});
-    makeImage(box, "ClearBoxBack", korean ? "menu/popup/box_clear_kr" : "menu/popup/box_clear_en", {0, 0}, {0, 0});
+    makeImage(box, "ClearBoxBack", korean ? "menu/popup/box_clear_kr" : "menu/popup/box_clear_en", {0, 0}, {0, 0})
+        .object()
+        .addComponent<PopupOpenAction>();
     menuButton(box, "PaperClearYes", "ui/btn_yes", {-130, -120}, [&menu] { menu.DoClearPaper(true); });
     menuButton(box, "PaperClearNo", "ui/btn_no", {130, -120}, [&menu] { menu.DoClearPaper(false); });
     popup.goClearBox = &box;

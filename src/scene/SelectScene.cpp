@@ -2,6 +2,11 @@
 
 #include <string>
 
+#include "effects/Action_ObjAppear.h"
+#include "effects/ButtonDownSubImgPos.h"
+#include "effects/ImgScaleConverter.h"
+#include "effects/PopupOpenAction.h"
+#include "menus/Menu_PressScale.h"
 #include "scene/InfoBookScene.h"
 #include "scene/SceneKit.h"
 #include "screens/InfoPageCtr.h"
@@ -16,6 +21,14 @@ const cb::Color kInk{0.29f, 0.23f, 0.36f, 1};
 // Card centres of the 3 x 2 grid.
 cb::Vec2 slotPosition(int s) { return {-560.0f + 560.0f * float(s % 3), s < 3 ? 228.0f : -152.0f}; }
 
+// A round button with its icon painted in: it gives way a little while held.
+cb::Button& roundButton(cb::SceneObject& parent, const std::string& name, const std::string& sprite, cb::Vec2 pos,
+                        cb::Vec2 size, cb::Button::Handler onClick) {
+    cb::Button& b = makeButton(parent, name, sprite, pos, size, std::move(onClick));
+    b.object().addComponent<Menu_PressScale>();
+    return b;
+}
+
 void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
     Page_Select_Ctr* c = &ctr;
     cb::SceneObject& root = makeNode(select, "SelectRoot", {0, 0}, {1920, 1080});
@@ -27,30 +40,45 @@ void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
 
     for (int s = 0; s < Page_Select_Ctr::kSlots; ++s) {
         const std::string n = std::to_string(s);
-        // Image widgets in hierarchy order: the card, the thumbnail, the line art, then the lock.
-        cb::Button& slot = makeButton(root, "Slot" + n, "select/slot_frame", slotPosition(s), {520, 350},
+        // The slot's own image is a steady, invisible hit area, so a tap lands while the card still
+        // pops in (SlotPop). Image widgets in hierarchy order: the hit area, the thumbnail, the line
+        // art, then the card on top, whose rounded window trims the square thumbnail's corners.
+        cb::Button& slot = makeButton(root, "Slot" + n, "", slotPosition(s), {520, 350},
                                       [c, s] { c->OnClick_SelectObj(s); });
-        makeImage(slot.object(), "Thumb" + n, "", {0, 0}, {484, 313});
-        makeImage(slot.object(), "Line" + n, "", {0, 0}, {484, 313});
-        // The card once more on top: its rounded window trims the square thumbnail's corners.
-        makeImage(slot.object(), "Rim" + n, "select/slot_frame", {0, 0}, {520, 350}).setRaycastTarget(false);
+        slot.object().getComponent<cb::Image>()->setColor({1, 1, 1, 0});
+        cb::SceneObject& pop = makeNode(slot.object(), "SlotPop" + n, {0, 0}, {520, 350});
+        pop.addComponent<Action_ObjAppear>(1, 300);
+        makeImage(pop, "Thumb" + n, "", {0, 0}, {484, 313}).setRaycastTarget(false);
+        makeImage(pop, "Line" + n, "", {0, 0}, {484, 313}).setRaycastTarget(false);
+        cb::Image& rim = makeImage(pop, "Rim" + n, "select/slot_frame", {0, 0}, {520, 350});
+        rim.setRaycastTarget(false);
+        slot.setTargetGraphic(&rim);
         ctr.goObj[size_t(s)] = &slot.object();
 
-        // The lock veils the whole card and takes the press in the slot's place.
+        // The lock veils the whole card and takes the press in the slot's place; its veil keeps its
+        // full size from the first frame so no press slips through to the slot. The icon pops in
+        // with the card, breathes, and dips while pressed.
         cb::Button& lock = makeButton(slot.object(), "Lock" + n, "", {0, 0}, {484, 313},
                                       [c, s] { c->OnClick_SketchOpenAD(s); });
         lock.object().getComponent<cb::Image>()->setColor({1, 0.98f, 0.95f, 0.55f});
-        makeImage(lock.object(), "LockIcon" + n, "select/lock", {0, 0}, {150, 150}).setRaycastTarget(false);
+        cb::SceneObject& lockPop = makeNode(lock.object(), "LockPop" + n, {0, 0}, {150, 150});
+        lockPop.addComponent<Action_ObjAppear>(1, 300);
+        cb::Image& lockIcon = makeImage(lockPop, "LockIcon" + n, "select/lock", {0, 0}, {150, 150});
+        lockIcon.setRaycastTarget(false);
+        lockIcon.object().addComponent<ImgScaleConverter>(0, 0.004f, 1.08f, 0.96f);
+        lock.object().addComponent<ButtonDownSubImgPos>(12.0f);
         ctr.goLock[size_t(s)] = &lock.object();
     }
 
-    makeButton(root, "PagePrev", "ui/btn_prev", {-230, -432}, {130, 130}, [c] { c->OnClick_PagePrev(); });
-    makeButton(root, "PageNext", "ui/btn_next", {230, -432}, {130, 130}, [c] { c->OnClick_PageNext(); });
+    roundButton(root, "PagePrev", "ui/btn_prev", {-230, -432}, {130, 130}, [c] { c->OnClick_PagePrev(); });
+    roundButton(root, "PageNext", "ui/btn_next", {230, -432}, {130, 130}, [c] { c->OnClick_PageNext(); });
     cb::Image& badge = makeImage(root, "PageBadge", "select/page_badge", {0, -432}, {240, 90});
     badge.setRaycastTarget(false);
     cb::Text& page = makeText(badge.object(), "PageText", "1 / 2", {0, 2}, {220, 80}, 50, kInk);
     page.setFont("fonts/NanumGothicBold");
     ctr.txPage = &page;
+    // Each showing of the grid, and each return to it, gives the page a short swell.
+    root.addComponent<PopupOpenAction>(true);
 }
 
 void buildClearBox(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
@@ -59,10 +87,13 @@ void buildClearBox(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
     ctr.goClearBox = &box;
     // The veil keeps presses from reaching the detail view while the question is open.
     makeImage(box, "ClearVeil", "", {0, 0}, {1920, 1080}, {0.18f, 0.14f, 0.24f, 0.5f});
+    // The question pops up; the veil and the answers keep still, so a quick tap always lands.
     makeImage(box, "ClearPanel", ScreenText::IsKorean() ? "menu/popup/box_clear_kr" : "menu/popup/box_clear_en",
-              {0, 20}, {900, 520});
-    makeButton(box, "ClearConfirm", "ui/btn_yes", {-150, -110}, {150, 150}, [c] { c->OnClick_ClearPaper(); });
-    makeButton(box, "ClearCancel", "ui/btn_no", {150, -110}, {150, 150}, [c] { c->OnClick_ClearCancel(); });
+              {0, 20}, {900, 520})
+        .object()
+        .addComponent<PopupOpenAction>();
+    roundButton(box, "ClearConfirm", "ui/btn_yes", {-150, -110}, {150, 150}, [c] { c->OnClick_ClearPaper(); });
+    roundButton(box, "ClearCancel", "ui/btn_no", {150, -110}, {150, 150}, [c] { c->OnClick_ClearCancel(); });
     box.setActive(false);
 }
 
@@ -81,15 +112,17 @@ void buildDetail(cb::SceneObject& select, Page_Select_Ctr& ctr) {
     makeImage(detail, "DetailRim", "select/detail_frame", {0, 0}, {1340, 880}).setRaycastTarget(false);
 
     const float x = 820;
-    makeButton(detail, "DetailHome", "ui/btn_home", {x, 360}, {150, 150}, [c] { c->OnClick_Home(); });
-    makeButton(detail, "DetailPlay", "ui/btn_play", {x, 180}, {150, 150}, [c] { c->OnClick_Play(); });
+    roundButton(detail, "DetailHome", "ui/btn_home", {x, 360}, {150, 150}, [c] { c->OnClick_Home(); });
+    roundButton(detail, "DetailPlay", "ui/btn_play", {x, 180}, {150, 150}, [c] { c->OnClick_Play(); });
     cb::Button& bin = makeButton(detail, "DetailBin", "ui/btn_bin", {x, 0}, {150, 150}, [c] { c->OnClick_Bin(); });
     cb::Image& caption = makeImage(bin.object(), "BinText", "menu/bin/txt_bin_en", {0, -88}, {176, 56});
     caption.setRaycastTarget(false);
     ctr.ImgBinText = &caption;
-    makeButton(detail, "DetailInfo", "ui/btn_info", {x, -195}, {150, 150}, [c] { c->OnClick_Info(); });
-    makeButton(detail, "DetailSave", "ui/btn_save", {x, -370}, {150, 150}, [c] { c->OnClick_Save(); });
+    bin.object().addComponent<ButtonDownSubImgPos>(12.0f);
+    roundButton(detail, "DetailInfo", "ui/btn_info", {x, -195}, {150, 150}, [c] { c->OnClick_Info(); });
+    roundButton(detail, "DetailSave", "ui/btn_save", {x, -370}, {150, 150}, [c] { c->OnClick_Save(); });
 
+    detail.addComponent<PopupOpenAction>(true);
     buildClearBox(detail, ctr);
     detail.setActive(false);
 }

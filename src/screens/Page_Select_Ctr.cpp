@@ -6,9 +6,11 @@
 #include "ads/RewardVideoCtr.h"
 #include "core/G_Data.h"
 #include "core/G_Def.h"
+#include "effects/PointUpAction.h"
 #include "paper/Load_SketchPaper.h"
 #include "platform/Engine.h"
 #include "platform/Resources.h"
+#include "platform/Text.h"
 #include "screens/FadeInOutCtr.h"
 #include "screens/GalleryExport.h"
 #include "screens/InfoPageCtr.h"
@@ -222,6 +224,22 @@ void Page_Select_Ctr::OnClick_SketchOpenAD(int _nIndex) {
     if (RewardVideoCtr* video = G_Data::Instance().scRewardVideo) video->Show();
 }
 
+void Page_Select_Ctr::ShowUnlockLabel(int _nSlot) {
+    cb::SceneObject* slot = goObj[size_t(_nSlot)];
+    if (!slot || !slot->activeInHierarchy()) return;
+    cb::SceneObject& label = slot->addChild("UnlockLabel");
+    label.setActive(false);
+    label.transform().setSizeDelta({480, 100});
+    cb::Text& text = label.addComponent<cb::Text>();
+    text.setFont("fonts/NanumGothicBold");
+    text.setFontSize(64);
+    text.setColor({0.29f, 0.23f, 0.36f, 1});
+    text.setAlignment(cb::TextAnchor::MiddleCenter);
+    PointUpAction& rise = label.addComponent<PointUpAction>();
+    label.setActive(true);
+    rise.Init(ScreenText::Pick("열렸어요!", "Unlocked!"), 120, 700);
+}
+
 void Page_Select_Ctr::update() {
     G_Data& data = G_Data::Instance();
     FadeInOutCtr* fade = data.scFadeInOut;
@@ -242,7 +260,9 @@ void Page_Select_Ctr::update() {
         } catch (const std::exception&) {
             ScreenText::Show(ScreenText::SaveFailed());
         }
-        if (cb::SceneObject* lock = goLock[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))]) lock->setActive(false);
+        const int slot = std::clamp(nPageBySelIdx, 0, kSlots - 1);
+        if (cb::SceneObject* lock = goLock[size_t(slot)]) lock->setActive(false);
+        ShowUnlockLabel(slot);
         data.bAdSuccess = false;
     }
 

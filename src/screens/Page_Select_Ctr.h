@@ -76,6 +76,9 @@ public:
     static cb::Image* SlotImage(cb::SceneObject& slot, size_t which);
 
 private:
+    // A "Unlocked!" label rising from the slot whose lock has just gone.
+    void ShowUnlockLabel(int _nSlot);
+
     void click();
     void openDetail();
     // What each thumbnail shows: the sketch index and the stored bytes it was decoded from

@@ -1,0 +1,23 @@
+#include "scene/TitleGreeting.h"
+
+#include "core/G_Data.h"
+#include "effects/SpeakBubbleMgr.h"
+#include "screens/ScreenText.h"
+
+namespace scene {
+
+void TitleGreeting::onEnable() {
+    waited_ = 0;
+    said_ = false;
+}
+
+void TitleGreeting::update() {
+    if (said_ || !bubble) return;
+    waited_ += G_Data::Instance().nElipsedTime;
+    if (waited_ < kDelayMs) return;
+    said_ = true;
+    // Left of the start button, clear of the lettering and the tagline.
+    bubble->SetView({-900, -30, 0}, ScreenText::Pick("같이 색칠해요!", "Let's colour!"), 1, 0.7f, 70, true);
+}
+
+}  // namespace scene

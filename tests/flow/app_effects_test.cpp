@@ -1,0 +1,103 @@
+// The app's effects as scene data: which objects carry which effect, and that an animation never
+// holds up a tap.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "effects/Action_ObjAppear.h"
+#include "effects/Action_ObjLoop_UpDown.h"
+#include "effects/ButtonDownSubImgPos.h"
+#include "effects/CameraResolution.h"
+#include "effects/ImgScaleConverter.h"
+#include "effects/PointUpAction.h"
+#include "effects/PopupOpenAction.h"
+#include "effects/SpeakBubbleMgr.h"
+#include "platform/Text.h"
+#include "screens/AppTestSupport.h"
+
+namespace {
+
+using apptest::AppFixture;
+using AppEffects = AppFixture;
+
+template <class T>
+bool has(cb::SceneObject& o) {
+    return o.getComponent<T>() != nullptr;
+}
+
+TEST_F(AppEffects, EachEffectSitsOnItsObject) {
+    // Checked right after start: the entrances are still running (they leave when done), and the
+    // selection screen's slots have not been shown yet.
+    struct Case {
+        const char* object;
+        const char* effect;
+        bool (*present)(cb::SceneObject&);
+    };
+    const std::vector<Case> cases = {
+        {"MainCamera", "CameraResolution", has<CameraResolution>},
+        {"TitleLogo", "Action_ObjAppear", has<Action_ObjAppear>},
+        {"StartPop", "Action_ObjAppear", has<Action_ObjAppear>},
+        {"StartBob", "Action_ObjLoop_UpDown", has<Action_ObjLoop_UpDown>},
+        {"StartButton", "ButtonDownSubImgPos", has<ButtonDownSubImgPos>},
+        {"TitleBubble", "SpeakBubbleMgr", has<SpeakBubbleMgr>},
+        {"SlotPop0", "Action_ObjAppear", has<Action_ObjAppear>},
+        {"SlotPop5", "Action_ObjAppear", has<Action_ObjAppear>},
+        {"LockPop3", "Action_ObjAppear", has<Action_ObjAppear>},
+        {"LockIcon3", "ImgScaleConverter", has<ImgScaleConverter>},
+        {"Lock3", "ButtonDownSubImgPos", has<ButtonDownSubImgPos>},
+        {"SelectRoot", "PopupOpenAction", has<PopupOpenAction>},
+        {"SelectSketch", "PopupOpenAction", has<PopupOpenAction>},
+        {"DetailBin", "ButtonDownSubImgPos", has<ButtonDownSubImgPos>},
+        {"ClearPanel", "PopupOpenAction", has<PopupOpenAction>},
+        {"InfoPage", "PopupOpenAction", has<PopupOpenAction>},
+        {"Balloon", "PopupOpenAction", has<PopupOpenAction>},
+        {"ToolsBoxBack", "PopupOpenAction", has<PopupOpenAction>},
+        {"PaletteBack", "PopupOpenAction", has<PopupOpenAction>},
+        {"ZoomBoxBack", "PopupOpenAction", has<PopupOpenAction>},
+        {"ClearBoxBack", "PopupOpenAction", has<PopupOpenAction>},
+        {"MenuPalette", "ButtonDownSubImgPos", has<ButtonDownSubImgPos>},
+        {"MenuClear", "ButtonDownSubImgPos", has<ButtonDownSubImgPos>},
+    };
+    for (const Case& c : cases) {
+        cb::SceneObject* o = engine().find(c.object);
+        ASSERT_NE(o, nullptr) << c.object;
+        EXPECT_TRUE(c.present(*o)) << c.object << " has no " << c.effect;
+    }
+    // The palette's wheel and grid are read unscaled: nothing pulses them.
+    EXPECT_FALSE(has<PopupOpenAction>(*engine().find("PaletteBox")));
+
+    // The greeting opens about 0.3 s after the title shows.
+    step(25);
+    auto* bubble = engine().find("TitleBubble")->getComponent<SpeakBubbleMgr>();
+    ASSERT_NE(bubble->txMsg, nullptr);
+    EXPECT_EQ(bubble->txMsg->text(), "Let's colour!");
+
+    // An unlock sends a label up from the slot whose lock went.
+    startToGrid();
+    select().nSelectIndex = 3;
+    select().nPageBySelIdx = 3;
+    G_Data::Instance().bAdSuccess = true;
+    step();
+    cb::SceneObject* label = active("UnlockLabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->parent(), active("Slot3"));
+    EXPECT_TRUE(has<PointUpAction>(*label));
+    EXPECT_EQ(label->getComponent<cb::Text>()->text(), "Unlocked!");
+    step(70);  // 700 ms shown, 300 ms fade, then gone
+    EXPECT_EQ(active("UnlockLabel"), nullptr);
+}
+
+TEST_F(AppEffects, TapOnStartWhileItStillPopsInStartsTheGame) {
+    cb::SceneObject* pop = engine().find("StartPop");
+    ASSERT_TRUE(has<Action_ObjAppear>(*pop));
+    EXPECT_LT(pop->transform().localScale().x, 0.5f);  // two frames into a 400 ms pop-in
+    // Near the right end of the button at rest, where the still tiny art is not yet.
+    cb::Vec3 c = engine().find("StartButton")->transform().position();
+    tapWorld({c.x + 200, c.y});
+    for (int i = 0; i < 60 && !isActive("SelectRoot"); ++i) step();
+    EXPECT_TRUE(isActive("SelectRoot"));
+}
+
+}  // namespace
