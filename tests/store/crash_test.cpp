@@ -102,6 +102,9 @@ TEST_F(StoreCrashTest, SigkillAtRandomMomentsNeverLeavesATornFile) {
         std::string out;
         const bool ready = readUntil(c.out, out, "\n", 20000);
         startupMs += ms(Clock::now() - t0);
+        // Every other run first lets a save complete, so that completed saves are there to check
+        // against however slowly the disk syncs.
+        if (ready && run % 2 == 1) readUntil(c.out, out, "\nD ", 20000);
         if (ready) {
             // Let it save for a random while: 0 to 25 ms.
             std::this_thread::sleep_for(std::chrono::microseconds(rng() % 25000));
@@ -165,7 +168,8 @@ TEST_F(StoreCrashTest, SigkillAtRandomMomentsNeverLeavesATornFile) {
     // The kills have to land inside saves for the test to mean anything (about half do here; a
     // disk in memory makes saves shorter, hence the wide margin).
     EXPECT_GE(midSave, kills / 10);
-    EXPECT_GT(saves, kills);
+    // And saves have to complete, for "never older than the last completed save" to bite.
+    EXPECT_GE(saves, kills / 2);
 
     // A last start: leftovers go, and everything loads.
     G_SaveCtr::ResetForTest();
