@@ -77,12 +77,31 @@ void Play_MenuCtr::ChangeTool() {
     const G_Def::TOOLS tool = data.eSelectTool;
     showSprite(ImgTool, ToolIconPath(tool, data.nSelectColor, data.nSelectPattern));
     showSprite(ImtColor, SwatchPath(tool, data.nSelectPattern));
+    ShowToolBox();
     if (!ImtColor) return;
     data.txBrush = ImtColor->sprite()->texture;
     if (tool == G_Def::TOOLS::PATTERN)
         ImtColor->setColor(cb::Color::white());
     else if (scPaletteBox)
         ImtColor->setColor(scPaletteBox->GetPalettColor(data.nSelectColor));
+}
+
+void Play_MenuCtr::ShowToolBox() {
+    G_Data& data = G_Data::Instance();
+    const int current = static_cast<int>(data.eSelectTool);
+    for (int t = 0; t < int(arrToolIcon.size()); ++t) {
+        cb::Image* icon = arrToolIcon[size_t(t)];
+        if (!icon) continue;
+        icon->setSprite(cb::Resources::loadSprite(
+            ToolIconPath(static_cast<G_Def::TOOLS>(t), data.nSelectColor, data.nSelectPattern)));
+        const float k = t == current ? kCurrentToolScale : 1.0f;
+        icon->transform().setLocalScale({k, k, 1});
+    }
+    if (goToolMark && current >= 0 && current < int(arrToolIcon.size()) && arrToolIcon[size_t(current)]) {
+        const cb::Vec3 icon = arrToolIcon[size_t(current)]->transform().position();
+        const cb::Vec3 mark = goToolMark->transform().position();
+        goToolMark->transform().setPosition({icon.x, mark.y, mark.z});
+    }
 }
 
 void Play_MenuCtr::update() {

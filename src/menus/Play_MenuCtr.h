@@ -1,6 +1,7 @@
 #pragma once
 // The play screen's menu: keeps the tool icon and the colour swatch in step with the selection in
 // G_Data and publishes the brush stamp the drawing tools use (G_Data.txBrush).
+#include <array>
 #include <string>
 
 #include "core/G_Def.h"
@@ -20,6 +21,11 @@ public:
     cb::Image* ImgTool = nullptr;
     cb::Image* ImtColor = nullptr;
     cb::Image* ImgBinText = nullptr;
+    // The tool box: each tool button's icon by tool value, drawn like the menu's tool icon (in the
+    // current colour, or the current pattern), and the mark that sits behind the current tool.
+    std::array<cb::Image*, 6> arrToolIcon{};
+    cb::SceneObject* goToolMark = nullptr;
+    static constexpr float kCurrentToolScale = 1.12f;
 
     G_Def::TOOLS eBeforeTool = G_Def::TOOLS::CRAYON;
     int nBeforeColor = 0;
@@ -35,6 +41,8 @@ public:
     void update() override;
 
     void ChangeTool();
+    // Redraws the tool box's icons and puts the mark and the larger size on the current tool.
+    void ShowToolBox();
     void OnClick_Menu(int _nIndex);
     void DoClearPaper(bool bClear);
 };

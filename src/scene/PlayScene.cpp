@@ -106,15 +106,29 @@ void buildColumn(cb::SceneObject& root, PlayScreen& s, Play_MenuCtr& menu) {
     clear.object().addComponent<ButtonDownSubImgPos>(12.0f);
 }
 
-void buildToolsBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup) {
+void buildToolsBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, Play_MenuCtr& menu) {
     cb::SceneObject& box = makeNode(popupRoot, "ToolsBox", {kPaperLeft + 20 + 590, 195}, {1180, 300});
     // The box's backing pops up; its buttons keep still, so a quick tap always lands.
     makeImage(box, "ToolsBoxBack", "menu/popup/box_tools", {0, 0}, {0, 0}).object().addComponent<PopupOpenAction>();
-    const char* icons[6] = {"menu/tool/crayon/01", "menu/tool/marker/01", "menu/tool/brush/01",
-                            "menu/tool/eraser/01", "menu/tool/paint/01",  "menu/tool/pattern/01"};
-    for (int t = 0; t < 6; ++t)
-        menuButton(box, "Tool" + std::to_string(t), icons[t], {-475.0f + 190.0f * float(t), 0},
-                   [&popup, t] { popup.OnClick_Tool(t); }, {160, 160});
+    // A soft glow behind the current tool; the menu moves it.
+    cb::Image& mark = makeImage(box, "ToolMark", "menu/palette/texture/04", {-475, 0}, {200, 200},
+                                {1.0f, 0.84f, 0.36f, 0.85f});
+    mark.setRaycastTarget(false);
+    menu.goToolMark = &mark.object();
+    // Each button: a steady hit area and its icon, which the menu draws in the current colour or
+    // pattern and which dips while pressed.
+    for (int t = 0; t < 6; ++t) {
+        const std::string n = std::to_string(t);
+        cb::Button& b = makeButton(box, "Tool" + n, "", {-475.0f + 190.0f * float(t), 0}, {160, 160},
+                                   [&popup, t] { popup.OnClick_Tool(t); });
+        b.object().getComponent<cb::Image>()->setColor({1, 1, 1, 0});
+        cb::Image& icon = makeImage(b.object(), "ToolIcon" + n,
+                                    Play_MenuCtr::ToolIconPath(static_cast<G_Def::TOOLS>(t), 1, 1), {0, 0}, {160, 160});
+        icon.setRaycastTarget(false);
+        b.setTargetGraphic(&icon);
+        b.object().addComponent<ButtonDownSubImgPos>(12.0f);
+        menu.arrToolIcon[size_t(t)] = &icon;
+    }
     popup.goToolsBox = &box;
 }
 
@@ -227,7 +241,7 @@ PlayScreen buildPlayScreen(cb::SceneObject& canvas, cb::SceneObject* selectMenu)
     cb::Button& dim = makeButton(popupObj, "PopupDim", "", {(kPaperLeft + 960) / 2, 0}, {960 - kPaperLeft, 1080},
                                  [&popup] { popup.OnClick_ClosePopup(); });
     dim.object().getComponent<cb::Image>()->setColor({0.12f, 0.08f, 0.2f, 0.38f});
-    buildToolsBox(popupObj, popup);
+    buildToolsBox(popupObj, popup, menu);
     s.palette = &buildPaletteBox(popupObj, popup);
     buildZoomBox(popupObj, popup, play);
     buildClearBox(popupObj, popup, menu);

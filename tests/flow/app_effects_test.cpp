@@ -59,6 +59,8 @@ TEST_F(AppEffects, EachEffectSitsOnItsObject) {
         {"ClearBoxBack", "PopupOpenAction", has<PopupOpenAction>},
         {"MenuPalette", "ButtonDownSubImgPos", has<ButtonDownSubImgPos>},
         {"MenuClear", "ButtonDownSubImgPos", has<ButtonDownSubImgPos>},
+        {"Tool0", "ButtonDownSubImgPos", has<ButtonDownSubImgPos>},
+        {"Tool5", "ButtonDownSubImgPos", has<ButtonDownSubImgPos>},
     };
     for (const Case& c : cases) {
         cb::SceneObject* o = engine().find(c.object);

@@ -2,6 +2,10 @@
 // popup's box switching, tool choice and the clear answers.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "core/G_Data.h"
 #include "menus/MenuFixture.h"
 #include "menus/Play_MenuCtr.h"
@@ -39,7 +43,18 @@ protected:
         palette_->goType01 = &wheel;
         palette_->goType02 = &boxes_[1]->addChild("Grid");
 
+        // The tool box: six buttons in a row, each with its icon, and the mark behind them.
+        toolMark_ = &boxes_[0]->addChild("Mark");
+        toolMark_->transform().setLocalPosition({0, -7, 0});
+        for (int t = 0; t < 6; ++t) {
+            cb::SceneObject& button = boxes_[0]->addChild("Tool" + std::to_string(t));
+            button.transform().setLocalPosition({-475.0f + 190.0f * float(t), 0, 0});
+            boxIcons_[size_t(t)] = &button.addChild("Icon").addComponent<cb::Image>();
+        }
+
         menu_ = &menu.addComponent<Play_MenuCtr>();
+        menu_->arrToolIcon = boxIcons_;
+        menu_->goToolMark = toolMark_;
         menu_->scPopup = popup_;
         menu_->scPaletteBox = palette_;
         menu_->ImgTool = imgTool_;
@@ -52,6 +67,11 @@ protected:
     }
     std::string iconName() const { return imgTool_->sprite()->name; }
     std::string swatchName() const { return imgColor_->sprite()->name; }
+    std::vector<std::string> boxIconNames() const {
+        std::vector<std::string> v;
+        for (auto* i : boxIcons_) v.push_back(i->sprite()->name);
+        return v;
+    }
     std::vector<bool> shownBoxes() const {
         std::vector<bool> v;
         for (auto* b : boxes_) v.push_back(b->activeSelf());
@@ -65,7 +85,12 @@ protected:
     Play_MenuPopupCtr* popup_ = nullptr;
     Play_MenuPaletteBox* palette_ = nullptr;
     Play_MenuCtr* menu_ = nullptr;
+    std::array<cb::Image*, 6> boxIcons_{};
+    cb::SceneObject* toolMark_ = nullptr;
 };
+
+const std::vector<std::string> kBox7And12 = {"menu/tool/crayon/07", "menu/tool/marker/07", "menu/tool/brush/07",
+                                             "menu/tool/eraser/01", "menu/tool/paint/07",  "menu/tool/pattern/12"};
 
 TEST_F(MenuCtrTest, IconSwatchStampAndTintFollowEachTool) {
     G_Data::Instance().nSelectColor = 7;
@@ -97,6 +122,15 @@ TEST_F(MenuCtrTest, IconSwatchStampAndTintFollowEachTool) {
         EXPECT_EQ(imgTool_->transform().sizeDelta().x, float(imgTool_->sprite()->rect.w));
         EXPECT_EQ(G_Data::Instance().txBrush, s->texture) << "the stamp is the swatch's texture";
         EXPECT_EQ(imgColor_->color(), c.tinted ? palette_->GetPalettColor(7) : cb::Color::white());
+        // The tool box shows every tool as it would draw now, and marks the current one.
+        EXPECT_EQ(boxIconNames(), kBox7And12);
+        const int current = static_cast<int>(c.tool);
+        for (int t = 0; t < 6; ++t)
+            EXPECT_EQ(boxIcons_[size_t(t)]->transform().localScale().x,
+                      t == current ? Play_MenuCtr::kCurrentToolScale : 1.0f)
+                << t;
+        EXPECT_EQ(toolMark_->transform().localPosition(),
+                  cb::Vec3(boxIcons_[size_t(current)]->transform().position().x, -7, 0));
     }
 }
 
@@ -120,6 +154,9 @@ TEST_F(MenuCtrTest, EraserIconIgnoresTheColourAndIconsFollowColourAndPatternChan
     engine_->step();
     EXPECT_EQ(iconName(), "menu/tool/pattern/05");
     EXPECT_EQ(swatchName(), "menu/palette/texture/09");
+    EXPECT_EQ(boxIconNames(), (std::vector<std::string>{"menu/tool/crayon/09", "menu/tool/marker/09",
+                                                        "menu/tool/brush/09", "menu/tool/eraser/01",
+                                                        "menu/tool/paint/09", "menu/tool/pattern/05"}));
     EXPECT_EQ(menu_->nBeforePattern, 5);
 }
 
