@@ -24,7 +24,7 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	$(BUILD)/colorbook $(ARGS)
 
-test: test-main test-asan fuzz-store
+test: test-main test-asan fuzz
 
 test-main: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -37,17 +37,17 @@ test-asan: build
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-# The MS-NRBF reader's fuzzer (persistence): a clang build of its own, run for a bounded time
-# (the ctest test store.fuzz.nrbf, 20 s over the seed corpus fuzz/store/corpus).
-.PHONY: fuzz-store
-fuzz-store: deps
+# The fuzzers of every parser of outside bytes (the store's files, PNG, scripts): a clang build of
+# their own, each run for a bounded time over its seeds (ctest tests named *.fuzz.*).
+.PHONY: fuzz
+fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOLORBOOK_FUZZ=ON \
 	  -DCOLORBOOK_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
-	cmake --build build-fuzz -j $(JOBS) --target nrbf_fuzz
-	cd build-fuzz && ctest -R '^store\.fuzz\.' --output-on-failure
+	cmake --build build-fuzz -j $(JOBS) --target nrbf_fuzz platform_png_fuzz
+	cd build-fuzz && ctest -R '\.fuzz\.' --output-on-failure -j 2
 
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

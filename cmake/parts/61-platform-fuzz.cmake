@@ -14,3 +14,13 @@ if(COLORBOOK_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_link_libraries(platform_png_fuzz PRIVATE cb_engine)
   set_target_properties(platform_png_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endif()
+
+# A short bounded run in CI, over a fresh copy of the seeds (the fuzzer adds to its corpus).
+if(COLORBOOK_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  enable_testing()
+  add_test(NAME platform.fuzz.png
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+      sh -c "rm -rf corpus-png && mkdir -p corpus-png && cp ${CMAKE_SOURCE_DIR}/fuzz/platform/seeds/* corpus-png/ && \
+             $<TARGET_FILE:platform_png_fuzz> -max_total_time=20 -max_len=65536 -rss_limit_mb=4096 corpus-png"
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()
