@@ -4,6 +4,8 @@
 #include "ads/BannerAdScript.h"
 #include "ads/RewardVideoCtr.h"
 #include "core/TimeCtr.h"
+#include "paper/Load_SketchPaper.h"
+#include "screens/FadeInOutCtr.h"
 #include "effects/CameraResolution.h"
 #include "scene/LoadingScene.h"
 #include "scene/Overlays.h"
@@ -14,16 +16,40 @@
 #include "screens/Page_Select_Ctr.h"
 #include "screens/TitleCtr.h"
 #include "sound/SoundMgr.h"
+#include "store/G_SaveCtr.h"
 
 namespace scene {
+
+namespace {
+
+// The `--sketch N` start: from the title, as its start button would, but straight into the loading
+// screen of sketch N; leaving the play screen then shows the detail view of that sketch.
+void openSketchAtOnce(TitleCtr& title, Page_Select_Ctr& select, cb::SceneObject& banner, const LoadingScreen& loading,
+                      const Overlays& overlays, int sketch) {
+    // The stored colourings and locks first, as the start button does.
+    G_SaveCtr::Instance().Load_File();
+    title.object().setActive(false);
+    // The selection screen is made once, out of sight (no banner, no fade), so that it can be
+    // pointed at the sketch's page and slot before it is first shown.
+    banner.setActive(false);
+    select.object().setActive(true);
+    select.object().setActive(false);
+    banner.setActive(true);
+    overlays.fade->object().setActive(false);
+    const int index = sketch - 1;
+    select.nPage = index / Page_Select_Ctr::kSlots + 1;
+    select.nSelectIndex = index;
+    select.nPageBySelIdx = index % Page_Select_Ctr::kSlots;
+
+    loading.root->setActive(true);
+    loading.loader->Init_Paper(sketch);
+}
+
+}  // namespace
 
 // Screens in drawing order: title, selection, loading, play; then the fade and the balloon over
 // them. The title screen hides the other three on creation and wires the shared services.
 void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
-    if (options.sketch > 0) {
-        buildPlayShortcut(engine, options.sketch);
-        return;
-    }
     cb::SceneObject& canvas = makeCanvas(engine);
     canvas.setActive(false);
 
@@ -38,7 +64,8 @@ void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
     TitleCtr& title = buildTitleScene(canvas);
     Page_Select_Ctr& select = buildSelectScene(canvas);
     // Adverts: a banner across the top while the selection screen is up.
-    select.object().addChild("Banner").addComponent<BannerAdScript>();
+    cb::SceneObject& banner = select.object().addChild("Banner");
+    banner.addComponent<BannerAdScript>();
     LoadingScreen loading;
     PlayScreen play = buildPlayScreen(canvas, &select.object());
     loading = buildLoadingScreen(canvas, play.playMgr);
@@ -57,6 +84,7 @@ void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
     select.scLoading = loading.loader;
 
     canvas.setActive(true);
+    if (options.sketch > 0) openSketchAtOnce(title, select, banner, loading, overlays, options.sketch);
 }
 
 }  // namespace scene

@@ -10,17 +10,13 @@
 #include "menus/Play_MenuPaletteBox.h"
 #include "menus/Play_MenuPopupCtr.h"
 #include "core/G_Data.h"
-#include "core/TimeCtr.h"
 #include "paper/Load_SketchPaper.h"
 #include "paper/PlayMgr.h"
 #include "platform/Engine.h"
 #include "platform/Application.h"
 #include "platform/PointerRelay.h"
 #include "platform/RawImage.h"
-#include "scene/LoadingScene.h"
 #include "scene/SceneKit.h"
-#include "sound/SoundMgr.h"
-#include "store/G_SaveCtr.h"
 
 namespace scene {
 namespace {
@@ -252,23 +248,6 @@ PlayScreen buildPlayScreen(cb::SceneObject& canvas, cb::SceneObject* selectMenu)
     menu.scPaletteBox = s.palette;
     buildColumn(root, s, menu);
     return s;
-}
-
-void buildPlayShortcut(cb::Engine& engine, int sketch) {
-    cb::SceneObject& canvas = makeCanvas(engine);
-    canvas.setActive(false);
-    canvas.addChild("Clock").addComponent<TimeCtr>();
-    SoundMgr& sound = canvas.addChild("Sound").addComponent<SoundMgr>();
-    G_Data::Instance().scSoundMgr = &sound;
-
-    // The stored colourings first, as the title's start button does.
-    G_SaveCtr::Instance().Load_File();
-
-    PlayScreen play = buildPlayScreen(canvas, nullptr);
-    LoadingScreen loading = buildLoadingScreen(canvas, play.playMgr);
-    canvas.setActive(true);
-    loading.root->setActive(true);
-    loading.loader->Init_Paper(sketch);
 }
 
 }  // namespace scene

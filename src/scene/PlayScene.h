@@ -34,15 +34,3 @@ inline constexpr float kPaperCenterY = 0.0f;
 PlayScreen buildPlayScreen(cb::SceneObject& canvas, cb::SceneObject* selectMenu);
 
 }  // namespace scene
-
-namespace cb {
-class Engine;
-}
-
-namespace scene {
-
-// The `--sketch N` start: the clock, the sound manager, the stored sketches read first, then the
-// loading screen segments sketch N and hands over to the play screen.
-void buildPlayShortcut(cb::Engine& engine, int sketch);
-
-}  // namespace scene

@@ -84,6 +84,27 @@ TEST_F(PlayScene, LoadingRunsFiveFramesThenShowsThePlayScreenWithItsNamedObjects
     EXPECT_EQ(G_Data::Instance().scSoundMgr, engine().find("Sound")->getComponent<SoundMgr>());
 }
 
+TEST_F(PlayScene, HomeFromTheShortcutShowsTheDetailViewOfThatSketchOnItsPage) {
+    // Sketch 8 is slot 1 of page 2: the whole app stands behind the shortcut.
+    cb::Engine::shutdown();
+    apptest::resetGlobals(cb::SystemLanguage::English);
+    cb::Engine& e = cb::Engine::create(std::make_unique<cb::HeadlessBackend>(1920, 1080), {.fixedFrameMs = 16.6667});
+    scene::buildAppScene(e, 0, {.sketch = 8});
+    EXPECT_FALSE(isActive("Title"));
+    EXPECT_FALSE(isActive("Fade"));
+    openPlay();
+    EXPECT_EQ(play().nPaper, 8);
+    tap("PlayHome");
+    ASSERT_TRUE(isActive("SelectSketch"));
+    EXPECT_FALSE(isActive("PlayScreen"));
+    EXPECT_NE(active("DetailLine")->getComponent<cb::Image>()->sprite()->name.find("sketch/0008/b"), std::string::npos);
+    auto& select = ctr<Page_Select_Ctr>("Select");
+    EXPECT_EQ(active("DetailPaper")->getComponent<cb::Image>()->sprite()->texture, select.txList[1]);
+    tap("DetailHome");
+    ASSERT_TRUE(isActive("SelectRoot"));
+    EXPECT_EQ(active("PageText")->getComponent<cb::Text>()->text(), "2 / 2");
+}
+
 TEST_F(PlayScene, MenuButtonsPickToolAndColourAndThePaperTakesPressesAndDrags) {
     openPlay();
     tap("MenuTools");
