@@ -2,6 +2,8 @@
 enable_testing()
 find_package(GTest REQUIRED)
 file(GLOB_RECURSE CB_TEST_SRC CONFIGURE_DEPENDS tests/*_test.cpp tests/support/*.cpp)
+# The real-window test has a binary of its own (it runs alone, see 12-e2e.cmake).
+list(FILTER CB_TEST_SRC EXCLUDE REGEX "/tests/e2e/")
 add_executable(colorbook_tests ${CB_TEST_SRC})
 target_compile_options(colorbook_tests PRIVATE ${CB_WARNINGS})
 target_include_directories(colorbook_tests PRIVATE tests)

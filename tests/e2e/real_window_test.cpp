@@ -233,7 +233,8 @@ TEST(RealWindow, ColourExportAndRestart) {
         if (wid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_FALSE(wid.empty()) << "no window appeared: " << sh("cat " + (work / "real/log.txt").string());
-    auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    // Waits are generous: the app may run under sanitizers on a busy machine.
+    auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms * 2)); };
     auto click = [&](double px, double py) {
         std::system((x + "mousemove --window " + wid + " " + str(px) + " " + str(py) + " click 1").c_str());
     };
@@ -271,7 +272,8 @@ TEST(RealWindow, ColourExportAndRestart) {
     clickOn(play, "PlayHome");
     pause(1500);
     clickOn(detail, "DetailSave");
-    pause(800);
+    for (int i = 0; i < 50 && !fs::exists(work / "real/SaveSketch"); ++i) pause(100);
+    pause(500);
     kill(app, SIGTERM);  // the window system's "close": the app quits and stores
     int rc = waitFor(app, 15);
     kill(xvfb, SIGTERM);
