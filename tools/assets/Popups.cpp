@@ -1,5 +1,6 @@
 // Play screen art: background, menu bar, popup boxes, clear boxes (both languages), the bin
 // captions, and the speech-bubble pieces with the font they use.
+#include <algorithm>
 #include <cmath>
 
 #include "Draw.h"
@@ -31,10 +32,19 @@ void clearBox(const Context& ctx, const std::string& lang, const std::string& te
     ctx.out.png("menu/popup/box_clear_" + lang, s.surface());
 }
 
+// A caption sized by its ink, not its font size: Hangul and Latin letters of one font size differ a
+// lot in height, so both captions are drawn with the same ink height (that of "Clear" at 44 px),
+// and never wider than the picture allows.
 void caption(const Context& ctx, const std::string& path, const std::string& text) {
     Font bold(ctx.fontBold);
     Surface s(220, 70);
-    drawOutlinedText(s.cr(), bold, 44, text, 110, 35, 6, ui::ink.r, ui::ink.g, ui::ink.b, 1, 1, 1);
+    const double inkHeight = 34, maxWidth = 196;
+    bold.use(s.cr(), 44);
+    cairo_text_extents_t e;
+    cairo_text_extents(s.cr(), text.c_str(), &e);
+    double size = 44;
+    if (e.height > 0 && e.width > 0) size = std::min(44 * inkHeight / e.height, 44 * maxWidth / e.width);
+    drawOutlinedText(s.cr(), bold, size, text, 110, 35, 6, ui::ink.r, ui::ink.g, ui::ink.b, 1, 1, 1);
     ctx.out.png(path, s.surface());
 }
 
