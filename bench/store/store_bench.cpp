@@ -1,4 +1,4 @@
-// Speed of the sketch store (issue 4): SavePaper of a 1613 x 1042 colouring with the PNG encode
+// Speed of the sketch store: SavePaper of a 1613 x 1042 colouring with the PNG encode
 // excluded and included, and Load_File of twelve stored colourings. Targets on the development
 // machine: a save with its encode under 10 ms, all twelve loaded under 20 ms.
 //

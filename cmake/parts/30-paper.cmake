@@ -1,4 +1,4 @@
-# Sketch paper (issue 3): the segmentation, tool and memory benchmark. OpenCV is its peer and is
+# Sketch paper: the segmentation, tool and memory benchmark. OpenCV is its peer and is
 # needed by nothing else. Benchmarks are built, never run, by the test suite.
 if(COLORBOOK_BENCH)
   find_package(benchmark REQUIRED)

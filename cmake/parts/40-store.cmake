@@ -1,4 +1,4 @@
-# Persistence (issue 4): the crash-test child, the Mono interop peer, the fuzzer and the benchmark.
+# Persistence: the crash-test child, the Mono interop peer, the fuzzer and the benchmark.
 # The store's sources are in cb_app (src/store/*.cpp) and its tests in colorbook_tests
 # (tests/store/, tests/interop/).
 

@@ -1,6 +1,6 @@
 #pragma once
 // The platform's game-services layer. The app asks it one thing: whether the local player is
-// signed in (Part 4.2, G_SaveCtr::Load_Cloud). The instance is process-wide and settable; until a
+// signed in (G_SaveCtr::Load_Cloud). The instance is process-wide and settable; until a
 // backend installs one it is a SimGameServices whose player is not signed in.
 #include <memory>
 

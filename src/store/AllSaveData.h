@@ -1,5 +1,5 @@
 #pragma once
-// The settings record of Part 4.2: plain data, every field public, serialised to JSON in the
+// The settings record: plain data, every field public, serialised to JSON in the
 // order of the fields() visitors.
 #include <cstdint>
 

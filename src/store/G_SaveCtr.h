@@ -1,7 +1,7 @@
 #pragma once
-// The sketch store (Part 4.1): one MS-NRBF file per sketch (Sketch000.df .. Sketch011.df) and the
+// The sketch store: one MS-NRBF file per sketch (Sketch000.df .. Sketch011.df) and the
 // lock file (Sketch_Lock.df) in the store folder. The data itself lives in G_Data. Also the
-// settings reconciliation Load_Cloud (Part 4.2).
+// settings reconciliation Load_Cloud.
 //
 // Writes replace their file atomically (store/AtomicFile.h) and throw StoreError when they fail;
 // G_Data and the previous file are then untouched. Reads swallow every failure per file.
@@ -48,7 +48,7 @@ public:
     template <class T>
     static T BinaryDeserialize(const std::string& filePath);
 
-    // Part 4.2. Returns 1 after adopting a record as G_SaveData's m_saveData (the record object
+    // Settings reconciliation. Returns 1 after adopting a record as G_SaveData's m_saveData (the record object
     // itself), 2 when the two stamps are more than 5000 ms apart. Throws SaveDataError for a
     // saveString that does not parse or a stamp that is not a valid date-time, and
     // std::invalid_argument for a null _saveData_File.

@@ -1,5 +1,5 @@
 #pragma once
-// The settings save data (Part 4.2): an in-memory record of general settings stamped with the
+// The settings save data: an in-memory record of general settings stamped with the
 // local date-time of its last save, and its compact JSON form `saveString`. Reconciliation with
 // a second copy is G_SaveCtr::Load_Cloud.
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 // MS-NRBF (the .NET binary serialization format) constants for the two object graphs the sketch
-// store writes and reads (Part 4.1): a `Sketch_Info` class with its one byte-array member
+// store writes and reads: a `Sketch_Info` class with its one byte-array member
 // `txbyte`, and a Boolean array.
 #include <cstddef>
 #include <cstdint>
@@ -45,8 +45,8 @@ constexpr std::string_view kClassName = "Sketch_Info";
 constexpr std::string_view kMemberName = "txbyte";
 
 // The library record of a sketch file: the assembly display name of the app's code library.
-// The simple name is ours to choose (Part 4.1); we keep the one the original app's engine gives
-// its script assembly, so files stay interchangeable with it.
+// The reader accepts any simple name; the writer uses the conventional name of an app's script
+// assembly, so stored files stay interchangeable with other writers of the same record.
 constexpr std::string_view kLibraryName = "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 
 // Ids as a standard serializer numbers these graphs: the root object, then the library, then

@@ -1,5 +1,5 @@
 #pragma once
-// A strict MS-NRBF reader for exactly the two object graphs of the sketch store (Part 4.1).
+// A strict MS-NRBF reader for exactly the two object graphs of the sketch store.
 //
 // It accepts what a standard BinaryFormatter writes for a `Sketch_Info` (whatever simple name its
 // library record carries) and for a Boolean array, and throws NrbfError for everything else:

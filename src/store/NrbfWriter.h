@@ -1,6 +1,6 @@
 #pragma once
 // Writes the two MS-NRBF object graphs of the sketch store byte for byte as .NET's (and Mono's)
-// BinaryFormatter writes them (Part 4.1; checked against Mono in tests/interop).
+// BinaryFormatter writes them (checked against Mono in tests/interop).
 //
 // The record writers append to one buffer. The graph writers return the encoding in pieces so
 // that the PNG bytes of a sketch are written to the file straight from the caller's vector,

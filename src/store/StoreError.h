@@ -15,7 +15,7 @@ private:
     std::string path_;
 };
 
-// A settings record that cannot be reconciled (Part 4.2): JSON that does not parse into an
+// A settings record that cannot be reconciled: JSON that does not parse into an
 // AllSaveData, or a time stamp that is not a valid date and time.
 class SaveDataError : public std::runtime_error {
 public:

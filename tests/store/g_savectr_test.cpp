@@ -1,4 +1,4 @@
-// The sketch store over real files (Part 4.1 and the mended faults of issue 4).
+// The sketch store over real files, including its hardening: atomic replace, folder creation, failed writes, short lock files, oversize records.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-// The settings record, its JSON form and the reconciliation Load_Cloud (Part 4.2).
+// The settings record, its JSON form and the reconciliation Load_Cloud.
 #include <gtest/gtest.h>
 
 #include "platform/sim/SimGameServices.h"
