@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "platform/Camera.h"
+#include "platform/DesktopGestures.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Material.h"
@@ -160,12 +161,12 @@ public:
                     if (ev.button.which == SDL_TOUCH_MOUSEID) break;
                     if (ev.button.button == SDL_BUTTON_LEFT) input.fingerDown(kMouseFinger, mouse(ev.button.x, ev.button.y));
                     lastMouse_ = mouse(ev.button.x, ev.button.y);
-                    if (ev.button.button == SDL_BUTTON_RIGHT) panBegin(input, lastMouse_);
+                    if (ev.button.button == SDL_BUTTON_RIGHT) gestures_.rightDown(input, lastMouse_);
                     break;
                 case SDL_MOUSEBUTTONUP:
                     if (ev.button.which == SDL_TOUCH_MOUSEID) break;
                     if (ev.button.button == SDL_BUTTON_LEFT) input.fingerUp(kMouseFinger, mouse(ev.button.x, ev.button.y));
-                    if (ev.button.button == SDL_BUTTON_RIGHT) panEnd(input);
+                    if (ev.button.button == SDL_BUTTON_RIGHT) gestures_.rightUp(input, mouse(ev.button.x, ev.button.y));
                     break;
                 case SDL_MOUSEMOTION:
                     if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -174,11 +175,11 @@ public:
                     else
                         input.hover(mouse(ev.motion.x, ev.motion.y));
                     lastMouse_ = mouse(ev.motion.x, ev.motion.y);
-                    if (ev.motion.state & SDL_BUTTON_RMASK) panMove(input, lastMouse_);
+                    if (ev.motion.state & SDL_BUTTON_RMASK) gestures_.rightMove(input, lastMouse_);
                     break;
                 case SDL_MOUSEWHEEL:
                     input.scroll(ev.wheel.preciseY);
-                    wheelZoom(input, ev.wheel.preciseY);
+                    gestures_.wheel(input, ev.wheel.preciseY, lastMouse_, width_, height_);
                     break;
                 case SDL_FINGERDOWN: input.fingerDown(fingerId(ev.tfinger.fingerId), finger(ev.tfinger.x, ev.tfinger.y)); break;
                 case SDL_FINGERMOTION: input.fingerMove(fingerId(ev.tfinger.fingerId), finger(ev.tfinger.x, ev.tfinger.y)); break;
@@ -191,7 +192,7 @@ public:
                 default: break;
             }
         }
-        wheelStep(input);
+        gestures_.endOfFrame(input);
         return out;
     }
 
@@ -259,69 +260,8 @@ public:
     }
 
 private:
-    // Desktop gestures: the wheel pinches about the pointer and a right-button drag pans, as two
-    // synthetic touches, so the play screen sees what a phone's fingers would give.
-    static constexpr int kPinchA = 201, kPinchB = 202, kPanA = 203, kPanB = 204;
-    void placePinch(Input& input, bool down) {
-        Vec2 a{wheelCenter_.x - wheelDist_ * 0.5f, wheelCenter_.y}, b{wheelCenter_.x + wheelDist_ * 0.5f, wheelCenter_.y};
-        if (down) {
-            input.fingerDown(kPinchA, a);
-            input.fingerDown(kPinchB, b);
-        } else {
-            input.fingerMove(kPinchA, a);
-            input.fingerMove(kPinchB, b);
-        }
-    }
-    void wheelZoom(Input& input, float amount) {
-        if (amount == 0) return;
-        if (!wheelActive_) {
-            wheelActive_ = true;
-            wheelCenter_ = lastMouse_;
-            wheelDist_ = std::max(80.0f, height_ * 0.25f);
-            wheelTarget_ = wheelDist_;
-            placePinch(input, true);
-            wheelJustBegan_ = true;  // the fingers move from the next frame on
-        }
-        wheelTarget_ = std::clamp(wheelTarget_ * std::pow(1.12f, amount), 20.0f, float(std::max(width_, height_)) * 4);
-        wheelIdle_ = 0;
-    }
-    void wheelStep(Input& input) {
-        if (!wheelActive_) return;
-        if (wheelJustBegan_) {
-            wheelJustBegan_ = false;
-            return;
-        }
-        if (wheelTarget_ != wheelDist_) {
-            wheelDist_ = wheelTarget_;
-            placePinch(input, false);
-            wheelIdle_ = 0;
-        } else if (++wheelIdle_ > 8) {
-            Vec2 a{wheelCenter_.x - wheelDist_ * 0.5f, wheelCenter_.y}, b{wheelCenter_.x + wheelDist_ * 0.5f, wheelCenter_.y};
-            input.fingerUp(kPinchA, a);
-            input.fingerUp(kPinchB, b);
-            wheelActive_ = false;
-        }
-    }
-    void panBegin(Input& input, Vec2 p) {
-        panActive_ = true;
-        input.fingerDown(kPanA, {p.x - 60, p.y});
-        input.fingerDown(kPanB, {p.x + 60, p.y});
-    }
-    void panMove(Input& input, Vec2 p) {
-        if (!panActive_) return;
-        input.fingerMove(kPanA, {p.x - 60, p.y});
-        input.fingerMove(kPanB, {p.x + 60, p.y});
-    }
-    void panEnd(Input& input) {
-        if (!panActive_) return;
-        panActive_ = false;
-        input.fingerUp(kPanA, {lastMouse_.x - 60, lastMouse_.y});
-        input.fingerUp(kPanB, {lastMouse_.x + 60, lastMouse_.y});
-    }
-    bool wheelActive_ = false, wheelJustBegan_ = false, panActive_ = false;
-    Vec2 wheelCenter_, lastMouse_;
-    float wheelDist_ = 0, wheelTarget_ = 0;
-    int wheelIdle_ = 0;
+    DesktopGestures gestures_;
+    Vec2 lastMouse_;
 
     void updateWindowSize() {
         int w = 0, h = 0;
