@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "core/G_Data.h"
 #include "core/G_Def.h"
 #include "menus/Play_MenuPaletteBox.h"
@@ -35,22 +36,7 @@ constexpr int kH = G_Def::SIZE::PAPER_HEIGHT;
 constexpr cb::Rgba8 kWhite{255, 255, 255, 255};
 constexpr cb::Rgba8 kBlack{0, 0, 0, 255};
 
-class TempDir {
-public:
-    explicit TempDir(const char* tag) {
-        std::string t = (fs::temp_directory_path() / (std::string(tag) + "-XXXXXX")).string();
-        if (!::mkdtemp(t.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = t;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using TempDir = cbtest::TempDir;
 
 inline void writeBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
     fs::create_directories(p.parent_path());

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "platform/Application.h"
 #include "platform/DateTime.h"
 #include "platform/Engine.h"
@@ -25,25 +26,7 @@ namespace enginetest {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    explicit TempDir(const char* tag = "cbengine") {
-        std::string tmpl = (fs::temp_directory_path() / (std::string(tag) + "-XXXXXX")).string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = tmpl;
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
+using TempDir = cbtest::TempDir;
 
 inline std::vector<uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

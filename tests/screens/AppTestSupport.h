@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "ads/G_Interstitial_Pg.h"
 #include "core/G_Data.h"
 #include "platform/AdSettings.h"
@@ -35,23 +36,7 @@ namespace apptest {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    explicit TempDir(const char* tag) {
-        std::string tmpl = (fs::temp_directory_path() / (std::string(tag) + "-XXXXXX")).string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using TempDir = cbtest::TempDir;
 
 inline std::vector<uint8_t> readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "core/G_Data.h"
 #include "platform/Application.h"
 #include "platform/DateTime.h"
@@ -28,30 +29,7 @@ namespace storetest {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    explicit TempDir(const char* tag = "cbstore") {
-        std::string tmpl = (fs::temp_directory_path() / (std::string(tag) + ".XXXXXX")).string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = tmpl;
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
-        std::error_code ec;
-        // A test may have made a folder read-only; give the cleanup its rights back.
-        for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec))
-            if (it->is_directory(ec)) ::chmod(it->path().c_str(), 0755);
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
-
-private:
-    fs::path path_;
-};
+using TempDir = cbtest::TempDir;
 
 inline std::vector<uint8_t> readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
