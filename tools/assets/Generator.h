@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <cairo.h>
+
 #include "Output.h"
 
 namespace assetgen {
@@ -29,6 +31,11 @@ using Jobs = std::vector<Job>;
 
 // Two-digit resource numbers: 7 -> "07", 12 -> "12".
 inline std::string twoDigits(int n) { return (n <= 9 ? "0" : "") + std::to_string(n); }
+
+// The source of sketch n (assets-src/sketches/NN-<subject>.svg), empty when there is none, and
+// the SVG drawn into cr scaled to w x h.
+std::filesystem::path sketchSource(const std::filesystem::path& src, int n);
+void renderSvg(const std::filesystem::path& file, cairo_t* cr, int w, int h);
 
 void addSketchJobs(const Context& ctx, Jobs& jobs);
 void addPaletteJobs(const Context& ctx, Jobs& jobs);

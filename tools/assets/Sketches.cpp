@@ -19,7 +19,7 @@ constexpr int kMinRegions = 30;
 constexpr int kMaxRegions = 250;
 constexpr uint8_t kInk[3] = {58, 46, 50};
 
-static void renderSvg(const fs::path& file, cairo_t* cr, int w, int h) {
+void renderSvg(const fs::path& file, cairo_t* cr, int w, int h) {
     GError* err = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_file(file.c_str(), &err);
     if (!handle) {
@@ -78,15 +78,21 @@ static void makeSketch(const Context& ctx, int number, const fs::path& svg) {
                 res.closedPixels);
 }
 
+fs::path sketchSource(const fs::path& src, int n) {
+    const fs::path dir = src / "sketches";
+    fs::path found;
+    if (fs::is_directory(dir))
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string f = e.path().filename().string();
+            if (f.rfind(twoDigits(n) + "-", 0) == 0 && e.path().extension() == ".svg") found = e.path();
+        }
+    return found;
+}
+
 void addSketchJobs(const Context& ctx, Jobs& jobs) {
     const fs::path dir = ctx.src / "sketches";
     for (int n = 1; n <= 12; ++n) {
-        fs::path found;
-        if (fs::is_directory(dir))
-            for (const auto& e : fs::directory_iterator(dir)) {
-                const std::string f = e.path().filename().string();
-                if (f.rfind(twoDigits(n) + "-", 0) == 0 && e.path().extension() == ".svg") found = e.path();
-            }
+        const fs::path found = sketchSource(ctx.src, n);
         jobs.push_back({"sketch" + twoDigits(n), [&ctx, n, found, dir] {
                             if (found.empty())
                                 throw std::runtime_error("no sketch source " +
