@@ -106,7 +106,94 @@ bool readSize(std::span<const uint8_t> bytes, int& width, int& height) {
     return true;
 }
 
+namespace {
+
+// The inflater's output, kept from one decode to the next on the same thread: pictures of the
+// same size (thumbnails, line art) then reuse memory that is already mapped instead of faulting
+// in fresh pages each time. Larger buffers than kKeptScratch are freed after use. Every byte is
+// written by the inflater before it is read, so the memory is never initialised.
+constexpr size_t kKeptScratch = size_t(16) << 20;
+struct Scratch {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+    bool inUse = false;
+};
+thread_local Scratch tScratch;
+
+class ScratchLease {
+public:
+    explicit ScratchLease(size_t size) {
+        if (size <= kKeptScratch && !tScratch.inUse) {
+            if (tScratch.size < size) {
+                tScratch.bytes.reset();
+                tScratch.size = 0;
+                tScratch.bytes = std::make_unique_for_overwrite<uint8_t[]>(size);
+                tScratch.size = size;
+            }
+            tScratch.inUse = true;
+            data_ = tScratch.bytes.get();
+            leased_ = true;
+        } else {  // too large to keep, or a decode inside a decode
+            own_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+            data_ = own_.get();
+        }
+    }
+    ~ScratchLease() {
+        if (leased_) tScratch.inUse = false;
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    uint8_t* data() const { return data_; }
+
+private:
+    std::unique_ptr<uint8_t[]> own_;
+    uint8_t* data_ = nullptr;
+    bool leased_ = false;
+};
+
+// Undoes one row's filter: out = in + prediction from the row's left neighbours (already in
+// `out`) and `prev`, the unfiltered row above (all zeros above the first row). `out` may be `in`.
+// The first `bpp` bytes of a row have no left neighbour.
+void unfilterRow(uint8_t f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t rowBytes, size_t bpp) {
+    const size_t head = std::min(bpp, rowBytes);
+    switch (f) {
+        case 0:
+            if (out != in) std::memcpy(out, in, rowBytes);
+            break;
+        case 1:
+            if (out != in) std::memcpy(out, in, head);
+            for (size_t i = bpp; i < rowBytes; ++i) out[i] = uint8_t(in[i] + out[i - bpp]);
+            break;
+        case 2:
+            for (size_t i = 0; i < rowBytes; ++i) out[i] = uint8_t(in[i] + prev[i]);
+            break;
+        case 3:
+            for (size_t i = 0; i < head; ++i) out[i] = uint8_t(in[i] + (prev[i] >> 1));
+            for (size_t i = head; i < rowBytes; ++i) out[i] = uint8_t(in[i] + ((out[i - bpp] + prev[i]) >> 1));
+            break;
+        default:  // 4; the caller has checked the filter types
+            for (size_t i = 0; i < head; ++i) out[i] = uint8_t(in[i] + prev[i]);  // paeth(0, up, 0) = up
+            for (size_t i = head; i < rowBytes; ++i) out[i] = uint8_t(in[i] + paeth(out[i - bpp], prev[i], prev[i - bpp]));
+            break;
+    }
+}
+
+}  // namespace
+
 bool decode(std::span<const uint8_t> bytes, Image& out, std::string* error) {
+    return decodeInto(
+        bytes,
+        [&out](int width, int height) {
+            out.width = width;
+            out.height = height;
+            out.rgba.resize(size_t(width) * size_t(height) * 4);
+            return Target{out.rgba.data(), std::ptrdiff_t(width) * 4};
+        },
+        error);
+}
+
+bool decodeInto(std::span<const uint8_t> bytes, const std::function<Target(int width, int height)>& target,
+                std::string* error) {
     const uint8_t* p = bytes.data();
     const size_t n = bytes.size();
     if (n < 8 || std::memcmp(p, kSignature, 8) != 0) return fail(error, "not a PNG file (bad signature)");
@@ -118,7 +205,10 @@ bool decode(std::span<const uint8_t> bytes, Image& out, std::string* error) {
     int paletteSize = 0;
     bool haveTrns = false;
     uint16_t trnsGrey = 0, trnsR = 0, trnsG = 0, trnsB = 0;
-    std::vector<uint8_t> idat;
+    // The compressed image data: read in place when it is one chunk, gathered when it is split.
+    const uint8_t* zdata = nullptr;
+    size_t zlen = 0;
+    std::vector<uint8_t> gathered;
 
     while (!haveEnd) {
         if (n - pos < 12) return fail(error, "truncated PNG chunk");
@@ -173,7 +263,14 @@ bool decode(std::span<const uint8_t> bytes, Image& out, std::string* error) {
             }
             haveTrns = colorType == 0 || colorType == 2 || colorType == 3;
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            idat.insert(idat.end(), data, data + len);
+            if (zdata == nullptr && gathered.empty()) {
+                zdata = data;
+            } else {
+                if (gathered.empty()) gathered.assign(zdata, zdata + zlen);
+                gathered.insert(gathered.end(), data, data + len);
+                zdata = gathered.data();
+            }
+            zlen += len;
         } else if (std::memcmp(type, "IEND", 4) == 0) {
             haveEnd = true;
         } else if (!(type[0] & 0x20)) {
@@ -181,79 +278,74 @@ bool decode(std::span<const uint8_t> bytes, Image& out, std::string* error) {
         }
     }
     if (!haveHeader) return fail(error, "PNG has no header");
-    if (idat.empty()) return fail(error, "PNG has no image data");
+    if (zlen == 0) return fail(error, "PNG has no image data");
     if (colorType == 3 && paletteSize == 0) return fail(error, "palette PNG without a palette");
 
     const int channels = colorType == 0 ? 1 : colorType == 2 ? 3 : colorType == 3 ? 1 : colorType == 4 ? 2 : 4;
     const size_t bitsPerPixel = size_t(channels) * size_t(depth);
     const size_t rowBytes = (size_t(width) * bitsPerPixel + 7) / 8;
     const size_t bpp = (bitsPerPixel + 7) / 8;  // filter distance in bytes
-    const size_t rawSize = (rowBytes + 1) * size_t(height);
+    const size_t rawStride = rowBytes + 1;      // each row starts with its filter type
+    const size_t rawSize = rawStride * size_t(height);
 
-    std::vector<uint8_t> raw(rawSize);
+    ScratchLease raw(rawSize);
     std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> dec(libdeflate_alloc_decompressor());
+    if (!dec) return fail(error, "out of memory for the PNG inflater");
     size_t actual = 0;
-    libdeflate_result r = libdeflate_zlib_decompress(dec.get(), idat.data(), idat.size(), raw.data(),
-                                                     raw.size(), &actual);
+    libdeflate_result r = libdeflate_zlib_decompress(dec.get(), zdata, zlen, raw.data(), rawSize, &actual);
     if (r != LIBDEFLATE_SUCCESS || actual != rawSize) return fail(error, "PNG image data is corrupt or truncated");
+    for (size_t y = 0; y < height; ++y)
+        if (raw.data()[y * rawStride] > 4) return fail(error, "unknown PNG row filter");
 
-    // Undo the row filters in place. The row above the first is all zeros; the first `bpp`
-    // bytes of a row have no left neighbour.
     const std::vector<uint8_t> zeroRow(rowBytes, 0);
+    if (colorType == 6 && depth == 8) {
+        // The file's layout is the caller's: undo the filters straight into the caller's rows.
+        const Target t = target(int(width), int(height));
+        const uint8_t* prev = zeroRow.data();
+        for (size_t y = 0; y < height; ++y) {
+            uint8_t* row = t.firstRow + std::ptrdiff_t(y) * t.stride;
+            unfilterRow(raw.data()[y * rawStride], row, raw.data() + y * rawStride + 1, prev, rowBytes, bpp);
+            prev = row;
+        }
+        return true;
+    }
+
+    // Other layouts: undo the filters in place, then widen each sample to RGBA8.
     for (size_t y = 0; y < height; ++y) {
-        uint8_t* row = raw.data() + y * (rowBytes + 1);
-        uint8_t f = row[0];
-        uint8_t* cur = row + 1;
-        const uint8_t* prev = y ? raw.data() + (y - 1) * (rowBytes + 1) + 1 : zeroRow.data();
-        const size_t head = std::min(bpp, rowBytes);
-        switch (f) {
-            case 0: break;
-            case 1:
-                for (size_t i = bpp; i < rowBytes; ++i) cur[i] = uint8_t(cur[i] + cur[i - bpp]);
-                break;
-            case 2:
-                for (size_t i = 0; i < rowBytes; ++i) cur[i] = uint8_t(cur[i] + prev[i]);
-                break;
-            case 3:
-                for (size_t i = 0; i < head; ++i) cur[i] = uint8_t(cur[i] + (prev[i] >> 1));
-                for (size_t i = head; i < rowBytes; ++i) cur[i] = uint8_t(cur[i] + ((cur[i - bpp] + prev[i]) >> 1));
-                break;
-            case 4:
-                for (size_t i = 0; i < head; ++i) cur[i] = uint8_t(cur[i] + prev[i]);  // paeth(0, up, 0) = up
-                for (size_t i = head; i < rowBytes; ++i) cur[i] = uint8_t(cur[i] + paeth(cur[i - bpp], prev[i], prev[i - bpp]));
-                break;
-            default:
-                return fail(error, "unknown PNG row filter");
+        uint8_t* row = raw.data() + y * rawStride;
+        const uint8_t* prev = y ? row - rawStride + 1 : zeroRow.data();
+        unfilterRow(row[0], row + 1, row + 1, prev, rowBytes, bpp);
+    }
+    auto sampleAt = [&](const uint8_t* s, size_t x, size_t channel) -> uint16_t {  // full precision
+        if (depth == 16) {
+            const uint8_t* q = s + (x * channels + channel) * 2;
+            return uint16_t((q[0] << 8) | q[1]);
+        }
+        if (depth == 8) return s[x * channels + channel];
+        size_t bit = (x * channels + channel) * size_t(depth);
+        return uint16_t((s[bit / 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1));
+    };
+    if (colorType == 3 && paletteSize < (1 << depth)) {
+        // Checked before the caller's memory is touched.
+        for (size_t y = 0; y < height; ++y) {
+            const uint8_t* s = raw.data() + y * rawStride + 1;
+            for (size_t x = 0; x < width; ++x)
+                if (sampleAt(s, x, 0) >= paletteSize) return fail(error, "PNG palette index out of range");
         }
     }
 
-    out.width = int(width);
-    out.height = int(height);
-    out.rgba.resize(size_t(width) * height * 4);
-    uint8_t* dst = out.rgba.data();
+    const Target t = target(int(width), int(height));
     const int maxSample = (1 << (depth > 8 ? 8 : depth)) - 1;
+    auto to8 = [&](uint16_t v) -> uint8_t {
+        if (depth == 16) return uint8_t(v >> 8);
+        if (depth == 8) return uint8_t(v);
+        return uint8_t(v * 255 / maxSample);
+    };
     for (size_t y = 0; y < height; ++y) {
-        const uint8_t* s = raw.data() + y * (rowBytes + 1) + 1;
-        uint8_t* d = dst + y * size_t(width) * 4;
-        if (colorType == 6 && depth == 8) {
-            std::memcpy(d, s, size_t(width) * 4);
-            continue;
-        }
+        const uint8_t* s = raw.data() + y * rawStride + 1;
+        uint8_t* d = t.firstRow + std::ptrdiff_t(y) * t.stride;
         for (size_t x = 0; x < width; ++x, d += 4) {
-            auto sample = [&](size_t channel) -> uint16_t {  // full-precision sample
-                if (depth == 16) {
-                    const uint8_t* q = s + (x * channels + channel) * 2;
-                    return uint16_t((q[0] << 8) | q[1]);
-                }
-                if (depth == 8) return s[x * channels + channel];
-                size_t bit = (x * channels + channel) * size_t(depth);
-                return uint16_t((s[bit / 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1));
-            };
-            auto to8 = [&](uint16_t v) -> uint8_t {
-                if (depth == 16) return uint8_t(v >> 8);
-                if (depth == 8) return uint8_t(v);
-                return uint8_t(v * 255 / maxSample);
-            };
+            auto sample = [&](size_t channel) { return sampleAt(s, x, channel); };
             switch (colorType) {
                 case 0: {
                     uint16_t g = sample(0);
@@ -267,12 +359,9 @@ bool decode(std::span<const uint8_t> bytes, Image& out, std::string* error) {
                     d[3] = (haveTrns && r == trnsR && g == trnsG && b == trnsB) ? 0 : 255;
                     break;
                 }
-                case 3: {
-                    uint16_t i = sample(0);
-                    if (i >= paletteSize) return fail(error, "PNG palette index out of range");
-                    std::memcpy(d, palette[i], 4);
+                case 3:
+                    std::memcpy(d, palette[sample(0)], 4);
                     break;
-                }
                 case 4:
                     d[0] = d[1] = d[2] = to8(sample(0));
                     d[3] = to8(sample(1));

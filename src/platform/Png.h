@@ -3,6 +3,7 @@
 // Buffers here hold the top row first, as PNG files do; Texture flips rows to its bottom-up order.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,6 +35,22 @@ std::vector<uint8_t> encode(const uint8_t* rgba, int width, int height, std::ptr
 // Returns false with a message in `error` on any damage: bad signature, CRC, missing chunks,
 // oversize header, truncated or corrupt image data.
 bool decode(std::span<const uint8_t> bytes, Image& out, std::string* error = nullptr);
+
+// Where decodeInto writes: the file's first (top) row and the byte distance from one row to the
+// next; a negative stride fills a bottom-up buffer (pass a pointer to its last row).
+struct Target {
+    uint8_t* firstRow = nullptr;
+    std::ptrdiff_t stride = 0;
+};
+
+// The same decoder writing straight into caller memory: `target` is asked for the memory once,
+// with the picture's size, after the whole file has been checked and inflated, and every one of
+// its width * 4 bytes on each of its height rows is then written (bytes between rows are left
+// alone). On failure `target` is never called, so the caller's memory is untouched.
+// Both decoders keep their inflate buffer per thread between calls (up to 16 MB) so that a run
+// of same-sized pictures does not map fresh memory for each.
+bool decodeInto(std::span<const uint8_t> bytes, const std::function<Target(int width, int height)>& target,
+                std::string* error = nullptr);
 
 // Reads only the header: true with width and height when the bytes start like a valid PNG.
 bool readSize(std::span<const uint8_t> bytes, int& width, int& height);

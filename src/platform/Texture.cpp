@@ -1,7 +1,6 @@
 #include "platform/Texture.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/Png.h"
 
@@ -9,39 +8,55 @@ namespace cb {
 
 Texture::Texture(int width, int height) { resize(width, height); }
 
-void Texture::resize(int width, int height) {
+void Texture::reshape(int width, int height) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
-    pixels_.assign(size_t(width_) * size_t(height_), Rgba8{});
+    const size_t count = size_t(width_) * size_t(height_);
+    if (count != count_) {
+        // Rgba8 is an aggregate of bytes: the allocation holds its pixels without initialising them.
+        pixels_.reset();
+        count_ = 0;
+        if (count) pixels_.reset(static_cast<Rgba8*>(::operator new(count * sizeof(Rgba8))));
+        count_ = count;
+    }
     pending_ = {};
 }
 
+void Texture::resize(int width, int height) { resize(width, height, Rgba8{}); }
+
+void Texture::resize(int width, int height, Rgba8 fill) {
+    reshape(width, height);
+    fill32(fill);
+}
+
 Color Texture::getPixel(int x, int y) const {
-    if (pixels_.empty()) return Color::clear();
+    if (count_ == 0) return Color::clear();
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
-    return toColor(pixels_[size_t(y) * width_ + x]);
+    return toColor(getPixel32(x, y));
 }
 
 void Texture::setPixel(int x, int y, const Color& c) {
     if (!contains(x, y)) return;
-    pixels_[size_t(y) * width_ + x] = toRgba8(c);
+    setPixel32(x, y, toRgba8(c));
 }
 
 std::vector<Color> Texture::getPixels() const {
-    std::vector<Color> out(pixels_.size());
-    for (size_t i = 0; i < pixels_.size(); ++i) out[i] = toColor(pixels_[i]);
+    std::vector<Color> out(count_);
+    const Rgba8* px = data();
+    for (size_t i = 0; i < count_; ++i) out[i] = toColor(px[i]);
     return out;
 }
 
 void Texture::setPixels(std::span<const Color> colors) {
-    size_t n = std::min(colors.size(), pixels_.size());
-    for (size_t i = 0; i < n; ++i) pixels_[i] = toRgba8(colors[i]);
+    size_t n = std::min(colors.size(), count_);
+    Rgba8* px = data();
+    for (size_t i = 0; i < n; ++i) px[i] = toRgba8(colors[i]);
 }
 
 void Texture::fill(const Color& c) { fill32(toRgba8(c)); }
 
-void Texture::fill32(Rgba8 p) { std::fill(pixels_.begin(), pixels_.end(), p); }
+void Texture::fill32(Rgba8 p) { std::fill(data(), data() + count_, p); }
 
 void Texture::upload() { upload({0, 0, width_, height_}); }
 
@@ -61,20 +76,20 @@ IntRect Texture::takePendingRect() {
 }
 
 bool Texture::loadPng(std::span<const uint8_t> bytes, std::string* error) {
-    png::Image img;
-    if (!png::decode(bytes, img, error)) return false;
-    resize(img.width, img.height);
-    const size_t row = size_t(img.width) * 4;
-    auto* dst = reinterpret_cast<uint8_t*>(pixels_.data());
-    for (int y = 0; y < img.height; ++y)
-        std::memcpy(dst + size_t(img.height - 1 - y) * row, img.rgba.data() + size_t(y) * row, row);
-    return true;
+    // Called only once the file has decoded: every pixel is written next, top row first.
+    auto target = [this](int width, int height) {
+        reshape(width, height);
+        const size_t row = size_t(width) * 4;
+        auto* base = reinterpret_cast<uint8_t*>(data());
+        return png::Target{base + size_t(height - 1) * row, -std::ptrdiff_t(row)};
+    };
+    return png::decodeInto(bytes, target, error);
 }
 
 std::vector<uint8_t> Texture::encodePng(int level) const {
-    if (pixels_.empty()) return {};
+    if (count_ == 0) return {};
     const size_t row = size_t(width_) * 4;
-    auto* base = reinterpret_cast<const uint8_t*>(pixels_.data());
+    auto* base = reinterpret_cast<const uint8_t*>(data());
     // Start at the top row (the last in memory) and walk down.
     return png::encode(base + size_t(height_ - 1) * row, width_, height_, -std::ptrdiff_t(row), {level});
 }

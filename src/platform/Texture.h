@@ -32,8 +32,8 @@ public:
     // Per-pixel access with float colours; reads clamp to the edge, writes outside are ignored.
     Color getPixel(int x, int y) const;
     void setPixel(int x, int y, const Color& c);
-    Rgba8 getPixel32(int x, int y) const { return pixels_[size_t(y) * width_ + x]; }
-    void setPixel32(int x, int y, Rgba8 p) { pixels_[size_t(y) * width_ + x] = p; }
+    Rgba8 getPixel32(int x, int y) const { return pixels_.get()[size_t(y) * width_ + x]; }
+    void setPixel32(int x, int y, Rgba8 p) { pixels_.get()[size_t(y) * width_ + x] = p; }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
     // Whole-picture access. setPixels takes width*height colours, bottom row first.
@@ -42,13 +42,16 @@ public:
     void fill(const Color& c);
     void fill32(Rgba8 p);
 
-    Rgba8* data() { return pixels_.data(); }
-    const Rgba8* data() const { return pixels_.data(); }
-    std::span<Rgba8> pixels() { return pixels_; }
-    std::span<const Rgba8> pixels() const { return pixels_; }
+    Rgba8* data() { return pixels_.get(); }
+    const Rgba8* data() const { return pixels_.get(); }
+    std::span<Rgba8> pixels() { return {pixels_.get(), count_}; }
+    std::span<const Rgba8> pixels() const { return {pixels_.get(), count_}; }
 
-    // Changes the size; the pixels become transparent black.
+    // Changes the size; the pixels become transparent black. The memory is kept when the pixel
+    // count stays the same.
     void resize(int width, int height);
+    // The same, every pixel becoming `fill`.
+    void resize(int width, int height, Rgba8 fill);
 
     // Marks the whole picture, or a changed rectangle, for the renderer and counts the call.
     void upload();
@@ -59,7 +62,9 @@ public:
     IntRect takePendingRect();
     uint64_t version() const { return version_; }
 
-    // PNG: decoding replaces size and pixels (the file's first row becomes the top row).
+    // PNG: decoding replaces size and pixels (the file's first row becomes the top row). The file
+    // is decoded straight into the texture's memory, which is kept when the size stays the same.
+    // A file that fails to decode leaves size and pixels as they were.
     bool loadPng(std::span<const uint8_t> bytes, std::string* error = nullptr);
     std::vector<uint8_t> encodePng(int level = 1) const;
 
@@ -67,9 +72,16 @@ public:
     mutable std::unique_ptr<GpuTexture> gpu;
 
 private:
+    // Sets the size; the pixels are left undefined, for a caller that writes every one next.
+    void reshape(int width, int height);
+
+    struct FreePixels {
+        void operator()(Rgba8* p) const { ::operator delete(p); }
+    };
     int width_ = 0;
     int height_ = 0;
-    std::vector<Rgba8> pixels_;
+    std::unique_ptr<Rgba8, FreePixels> pixels_;
+    size_t count_ = 0;
     std::string name_;
     int uploadCount_ = 0;
     IntRect pending_{};

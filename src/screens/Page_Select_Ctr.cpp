@@ -20,7 +20,6 @@
 #include "store/G_SaveCtr.h"
 
 namespace {
-constexpr cb::Rgba8 kWhite{255, 255, 255, 255};
 constexpr int kPaperW = G_Def::SIZE::PAPER_WIDTH;
 constexpr int kPaperH = G_Def::SIZE::PAPER_HEIGHT;
 }  // namespace
@@ -46,15 +45,16 @@ void Page_Select_Ctr::click() {
 void Page_Select_Ctr::onCreate() {
     nPage = 1;
     nMaxPage = 2;
+    // The thumbnails are created once and overwritten: they take their size and pixels from the
+    // first refresh (Init_PaperList, run by onEnable before anything is drawn), which decodes a
+    // picture into each or paints it white, so they start empty rather than filled twice.
     for (int s = 0; s < kSlots; ++s) {
-        auto tx = std::make_shared<cb::Texture>(kPaperW, kPaperH);
+        auto tx = std::make_shared<cb::Texture>(0, 0);
         tx->setName("select/thumb" + std::to_string(s));
-        tx->fill32(kWhite);
         txList[size_t(s)] = tx;
         if (goObj[size_t(s)])
             if (cb::Image* img = SlotImage(*goObj[size_t(s)], 1)) img->setSprite(cb::Sprite::fromTexture(tx));
     }
-    clrClearPaper.assign(size_t(kPaperW) * kPaperH, kWhite);
     nPageBySelIdx = 0;
 }
 
@@ -105,10 +105,8 @@ void Page_Select_Ctr::Init_PaperList() {
         cb::Texture& tx = *txList[size_t(s)];
         const auto& bytes = sketches[index].txbyte;
         // Bytes that do not decode to a picture show as white paper, as a never-coloured sketch.
-        if (!(bytes && tx.loadPng(*bytes))) {
-            if (tx.width() != kPaperW || tx.height() != kPaperH) tx.resize(kPaperW, kPaperH);
-            std::copy(clrClearPaper.begin(), clrClearPaper.end(), tx.data());
-        }
+        // A failed decode leaves the texture as it was, then it is painted white.
+        if (!(bytes && tx.loadPng(*bytes))) tx.resize(kPaperW, kPaperH, clrClearPaper);
         tx.upload();
         shown_[size_t(s)] = {int(index), sketches[index].txbyte};
         // The texture may have taken another size from its PNG; the sprite follows it.
@@ -177,8 +175,7 @@ void Page_Select_Ctr::OnClick_ClearCancel() {
 
 void Page_Select_Ctr::OnClick_ClearPaper() {
     cb::Texture& tx = *txList[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))];
-    if (tx.width() != kPaperW || tx.height() != kPaperH) tx.resize(kPaperW, kPaperH);
-    std::copy(clrClearPaper.begin(), clrClearPaper.end(), tx.data());
+    tx.resize(kPaperW, kPaperH, clrClearPaper);
     tx.upload();
     auto& stored = G_Data::Instance().arrSketch.at(size_t(nSelectIndex)).txbyte;
     stored = tx.encodePng();

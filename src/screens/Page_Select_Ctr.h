@@ -43,8 +43,8 @@ public:
     int nSelectIndex = 0;
     int nPageBySelIdx = 0;
     std::array<cb::TexturePtr, kSlots> txList{};
-    // The blank paper, one white pixel per paper pixel, copied over a thumbnail to clear it.
-    std::vector<cb::Rgba8> clrClearPaper;
+    // The blank paper's colour, painted over a thumbnail to clear it.
+    cb::Rgba8 clrClearPaper{255, 255, 255, 255};
 
     // --- life cycle ----------------------------------------------------------------------------
     void onCreate() override;

@@ -171,6 +171,64 @@ std::vector<uint8_t> sampleRgbaPng(int w = 37, int h = 23) {
     return t.encodePng();
 }
 
+// Checks that a texture holds `rgba` (top row first) in its bottom-up order.
+void expectTextureHolds(const Texture& t, const png::Image& img) {
+    ASSERT_EQ(t.width(), img.width);
+    ASSERT_EQ(t.height(), img.height);
+    const size_t row = size_t(img.width) * 4;
+    for (int y = 0; y < img.height; ++y)
+        ASSERT_EQ(std::memcmp(t.data() + size_t(img.height - 1 - y) * size_t(img.width), img.rgba.data() + y * row, row), 0)
+            << "file row " << y;
+}
+
+// The same file decoded into caller memory: a padded buffer walked top-down, and textures
+// (bottom-up) that are new, of another size, or of the same size holding another picture.
+// Each must equal the plain decode, and the padding between rows must stay as it was.
+void expectEveryTargetMatches(const std::vector<uint8_t>& bytes, const png::Image& want) {
+    const std::ptrdiff_t row = std::ptrdiff_t(want.width) * 4, stride = row + 3;
+    std::vector<uint8_t> padded(size_t(stride) * size_t(want.height), 0xab);
+    int calls = 0;
+    std::string err;
+    ASSERT_TRUE(png::decodeInto(
+        bytes,
+        [&](int w, int h) {
+            ++calls;
+            EXPECT_EQ(w, want.width);
+            EXPECT_EQ(h, want.height);
+            return png::Target{padded.data(), stride};
+        },
+        &err))
+        << err;
+    EXPECT_EQ(calls, 1);
+    for (int y = 0; y < want.height; ++y) {
+        const uint8_t* r = padded.data() + y * stride;
+        ASSERT_EQ(std::memcmp(r, want.rgba.data() + y * row, size_t(row)), 0) << "row " << y;
+        for (int k = 0; k < 3; ++k) ASSERT_EQ(r[row + k], 0xab) << "padding after row " << y;
+    }
+    Texture fresh(0, 0), other(want.width + 1, want.height), same(want.width, want.height);
+    other.fill32({1, 2, 3, 4});
+    same.fill32({5, 6, 7, 8});
+    for (Texture* t : {&fresh, &other, &same}) {
+        ASSERT_TRUE(t->loadPng(bytes, &err)) << err;
+        expectTextureHolds(*t, want);
+    }
+}
+
+// A refused file never reaches the caller's memory: decodeInto does not ask for it, and a
+// texture of the picture's claimed size keeps its pixels.
+void expectRefusedUntouched(const std::vector<uint8_t>& bytes, int w, int h) {
+    bool asked = false;
+    std::string err;
+    EXPECT_FALSE(png::decodeInto(bytes, [&](int, int) { asked = true; return png::Target{}; }, &err));
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(err.empty());
+    Texture t(std::max(w, 1), std::max(h, 1));
+    t.fill32({10, 20, 30, 40});
+    EXPECT_FALSE(t.loadPng(bytes));
+    EXPECT_EQ(t.width(), std::max(w, 1));
+    for (const Rgba8& p : t.pixels()) ASSERT_EQ(p, (Rgba8{10, 20, 30, 40}));
+}
+
 }  // namespace
 
 TEST(Png, DecodesEveryColourTypeBitDepthAndRowFilter) {
@@ -195,6 +253,7 @@ TEST(Png, DecodesEveryColourTypeBitDepthAndRowFilter) {
                 int tol = c.depth == 16 ? 1 : 0;
                 ASSERT_NEAR(img.rgba[i], f.want[i], tol) << "byte " << i;
             }
+            expectEveryTargetMatches(f.png.build(), img);
         }
     }
 }
@@ -225,6 +284,7 @@ TEST(Png, ChunkLayoutsThatMustBeAccepted) {
     std::string err;
     ASSERT_TRUE(png::decode(f.png.build(), img, &err)) << err;
     EXPECT_EQ(img.rgba, f.want);
+    expectEveryTargetMatches(f.png.build(), img);
 
     // Bytes after the end chunk are not looked at.
     auto bytes = f.png.build();
@@ -263,6 +323,7 @@ TEST(Png, DamagedFilesAreRefusedWithAReason) {
         }
         EXPECT_FALSE(ok);
         EXPECT_FALSE(err.empty());
+        expectRefusedUntouched(f.png.build(), int(f.png.width), int(f.png.height));
     }
 
     // Palette indexes past the palette's end.
@@ -274,6 +335,7 @@ TEST(Png, DamagedFilesAreRefusedWithAReason) {
     std::string err;
     EXPECT_FALSE(png::decode(pal.png.build(), img, &err));
     EXPECT_NE(err.find("palette"), std::string::npos) << err;
+    expectRefusedUntouched(pal.png.build(), 3, 1);
 }
 
 TEST(Png, TruncatedAtAnyOffsetFailsCleanly) {
@@ -286,6 +348,7 @@ TEST(Png, TruncatedAtAnyOffsetFailsCleanly) {
         std::string err;
         EXPECT_FALSE(png::decode(cut, img, &err)) << "truncated to " << n << " bytes";
         EXPECT_FALSE(err.empty());
+        expectRefusedUntouched(cut, ok.width, ok.height);
     }
 }
 
@@ -326,8 +389,12 @@ TEST(Png, DamagedImageDataWithMatchingChecksumsFailsOrDecodesTheSame) {
         for (int k = 0; k < 4; ++k) bad[idat + 8 + len + k] = uint8_t(crc >> (24 - 8 * k));
         png::Image img;
         std::string err;
-        if (png::decode(bad, img, &err)) EXPECT_EQ(img.rgba, want.rgba) << "byte " << i;
-        else EXPECT_FALSE(err.empty());
+        if (png::decode(bad, img, &err)) {
+            EXPECT_EQ(img.rgba, want.rgba) << "byte " << i;
+        } else {
+            EXPECT_FALSE(err.empty());
+            expectRefusedUntouched(bad, want.width, want.height);
+        }
     }
 }
 

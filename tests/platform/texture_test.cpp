@@ -85,6 +85,30 @@ TEST(Texture, WholePictureAccessIsBottomRowFirst) {
     for (const Rgba8& p : t.pixels()) EXPECT_EQ(p, Rgba8{});
 }
 
+// A resize keeps the memory when the pixel count stays the same; every pixel must still be set.
+TEST(Texture, ResizeSetsEveryPixelWhetherOrNotTheMemoryIsKept) {
+    struct Case {
+        int w0, h0, w1, h1;
+        bool withFill;
+    };
+    const Case cases[] = {{3, 2, 3, 2, false}, {3, 2, 2, 3, false}, {3, 2, 6, 1, true}, {3, 2, 5, 5, true},
+                          {5, 5, 1, 1, false}, {0, 0, 4, 4, true},  {4, 4, 0, 3, true}, {3, 2, 3, 2, true}};
+    const Rgba8 fill{255, 255, 255, 255};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w0 << "x" << c.h0 << " -> " << c.w1 << "x" << c.h1);
+        Texture t(c.w0, c.h0);
+        t.fill32({9, 8, 7, 6});
+        t.upload();
+        if (c.withFill) t.resize(c.w1, c.h1, fill);
+        else t.resize(c.w1, c.h1);
+        EXPECT_EQ(t.width(), c.w1);
+        EXPECT_EQ(t.height(), c.h1);
+        ASSERT_EQ(t.pixels().size(), size_t(c.w1) * size_t(c.h1));
+        for (const Rgba8& p : t.pixels()) ASSERT_EQ(p, c.withFill ? fill : Rgba8{});
+        EXPECT_TRUE(t.pendingRect().empty());
+    }
+}
+
 TEST(Texture, UploadsAreCountedAndTheChangedRectanglesUnited) {
     Texture t(100, 50);
     EXPECT_EQ(t.uploadCount(), 0);
