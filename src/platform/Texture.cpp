@@ -4,7 +4,31 @@
 
 #include "platform/Png.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace cb {
+namespace {
+
+// Paper-sized pictures are megabytes that are written in full right after they are allocated;
+// on Linux they are placed on 2 MB boundaries and offered huge pages, so the first writes fault
+// in a few large pages instead of thousands of small ones. Elsewhere this is a plain allocation.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+}  // namespace
+
+std::unique_ptr<Rgba8, FreePixels> Texture::allocatePixels(std::size_t count) {
+    const std::size_t bytes = count * sizeof(Rgba8);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= 2 * kHugePage) {
+        void* p = ::operator new(bytes, std::align_val_t(kHugePage));
+        ::madvise(p, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);  // advice only: failure is harmless
+        return {static_cast<Rgba8*>(p), {kHugePage}};
+    }
+#endif
+    return {static_cast<Rgba8*>(::operator new(bytes)), {}};
+}
 
 Texture::Texture(int width, int height) { resize(width, height); }
 
@@ -13,10 +37,9 @@ void Texture::reshape(int width, int height) {
     height_ = std::max(0, height);
     const size_t count = size_t(width_) * size_t(height_);
     if (count != count_) {
-        // Rgba8 is an aggregate of bytes: the allocation holds its pixels without initialising them.
         pixels_.reset();
         count_ = 0;
-        if (count) pixels_.reset(static_cast<Rgba8*>(::operator new(count * sizeof(Rgba8))));
+        if (count) pixels_ = allocatePixels(count);
         count_ = count;
     }
     pending_ = {};

@@ -3,7 +3,9 @@
 // the changed rectangle for the renderer and counts the call, so tests can check how often the
 // app uploads.
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +18,15 @@ namespace cb {
 class GpuTexture {
 public:
     virtual ~GpuTexture() = default;
+};
+
+// Frees a texture's pixel memory with the alignment it was allocated with.
+struct FreePixels {
+    std::size_t align = 0;  // 0: the default alignment
+    void operator()(Rgba8* p) const {
+        if (align) ::operator delete(p, std::align_val_t(align));
+        else ::operator delete(p);
+    }
 };
 
 class Texture {
@@ -75,9 +86,8 @@ private:
     // Sets the size; the pixels are left undefined, for a caller that writes every one next.
     void reshape(int width, int height);
 
-    struct FreePixels {
-        void operator()(Rgba8* p) const { ::operator delete(p); }
-    };
+    // Memory for `count` pixels, not initialised (Rgba8 is an aggregate of bytes).
+    static std::unique_ptr<Rgba8, FreePixels> allocatePixels(std::size_t count);
     int width_ = 0;
     int height_ = 0;
     std::unique_ptr<Rgba8, FreePixels> pixels_;
