@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 #include "ads/RewardVideoCtr.h"
 #include "core/G_Data.h"
@@ -101,27 +100,13 @@ void Page_Select_Ctr::Init_PaperList() {
         const Shown& seen = shown_[size_t(s)];
         if (seen.index != int(index) || seen.bytes != sketches[index].txbyte) changed.push_back(s);
     }
-    // Each changed thumbnail is decoded into its own texture, the others on worker threads: the
-    // decodes share nothing (the decoder keeps its buffers per thread). Everything else (white
-    // paper, uploads, sprites) stays on this thread once they are all done.
-    std::array<bool, kSlots> decoded{};
-    {
-        std::vector<std::jthread> workers;
-        for (size_t k = 0; k < changed.size(); ++k) {
-            const int s = changed[k];
-            const auto& bytes = sketches[size_t(6 * (nPage - 1) + s)].txbyte;
-            if (!bytes) continue;
-            auto decode = [&decoded, &bytes, tx = txList[size_t(s)].get(), s] { decoded[size_t(s)] = tx->loadPng(*bytes); };
-            if (k + 1 == changed.size()) decode();
-            else workers.emplace_back(decode);
-        }
-    }
     for (int s : changed) {
         const size_t index = size_t(6 * (nPage - 1) + s);
         cb::Texture& tx = *txList[size_t(s)];
+        const auto& bytes = sketches[index].txbyte;
         // Bytes that do not decode to a picture show as white paper, as a never-coloured sketch.
         // A failed decode leaves the texture as it was, then it is painted white.
-        if (!decoded[size_t(s)]) tx.resize(kPaperW, kPaperH, clrClearPaper);
+        if (!(bytes && tx.loadPng(*bytes))) tx.resize(kPaperW, kPaperH, clrClearPaper);
         tx.upload();
         shown_[size_t(s)] = {int(index), sketches[index].txbyte};
         // The texture may have taken another size from its PNG; the sprite follows it.
