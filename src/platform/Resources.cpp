@@ -39,9 +39,14 @@ bool Resources::exists(const std::string& path, const char* extension) {
 TexturePtr Resources::loadTexture(const std::string& path) {
     auto& c = cache();
     if (auto it = c.textures.find(path); it != c.textures.end()) return it->second;
-    std::ifstream in(fileFor(path, ".png"), std::ios::binary);
+    std::ifstream in(fileFor(path, ".png"), std::ios::binary | std::ios::ate);
     if (!in) missing(path, "is missing");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the whole file.
+    const std::streamoff size = in.tellg();
+    if (size < 0) missing(path, "cannot be read");
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) missing(path, "cannot be read");
     auto tex = std::make_shared<Texture>(0, 0);
     std::string err;
     if (!tex->loadPng(bytes, &err)) missing(path, "is not a readable PNG: " + err);
