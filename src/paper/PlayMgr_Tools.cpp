@@ -9,6 +9,31 @@
 
 #include "menus/Play_MenuPaletteBox.h"
 
+namespace {
+
+// Calls fn(x, y, paperPixel, brushFlag) for every paper pixel that an opaque stamp texel covers
+// inside the picked region's mask: the one loop the three stamp tools share.
+template <class Walk, class Fn>
+void forStampPixels(const Walk& w, const cb::Texture& stamp, const Part_Mask& mask, int mx,
+                    int my, cb::Texture& paper, uint8_t* flags, Fn&& fn) {
+    const int pw = paper.width();
+    for (int r = w.r0; r < w.r1; ++r) {
+        const cb::Rgba8* srow = stamp.data() + size_t(2 * r) * size_t(stamp.width());
+        const int y = w.y0 + r;
+        const uint8_t* mrow = mask.row(y - my);
+        cb::Rgba8* prow = paper.data() + size_t(y) * size_t(pw);
+        uint8_t* frow = flags + size_t(y) * size_t(pw);
+        for (int i = w.i0; i < w.i1; ++i) {
+            if (srow[2 * i].a == 0) continue;
+            const int x = w.x0 + i;
+            if (mrow[x - mx] == 0) continue;
+            fn(x, y, prow[x], frow[x]);
+        }
+    }
+}
+
+}  // namespace
+
 bool PlayMgr::paletteColor(cb::Color& out) const {
     if (scPaletteBox) {
         out = scPaletteBox->GetPalettColor(G_Data::Instance().nSelectColor);
@@ -52,25 +77,11 @@ void PlayMgr::DoDrawing_STD(cb::Vec2 _vPoint, bool bApply) {
         const StampWalk w = stampWalk(_vPoint, *data.txBrush);
         if (ok && !w.empty()) {
             const cb::Rgba8 s8 = cb::toRgba8(S);
-            const cb::Texture& stamp = *data.txBrush;
-            const Part_Mask& mask = *cPickPart->tx;
-            const int mx = int(cPickPart->rt.x), my = int(cPickPart->rt.y);
-            const int pw = txPaper->width();
-            cb::Rgba8* paper = txPaper->data();
-            for (int r = w.r0; r < w.r1; ++r) {
-                const cb::Rgba8* srow = stamp.data() + size_t(2 * r) * size_t(stamp.width());
-                const int y = w.y0 + r;
-                const uint8_t* mrow = mask.row(y - my);
-                cb::Rgba8* prow = paper + size_t(y) * size_t(pw);
-                uint8_t* frow = bReDrawCtr.data() + size_t(y) * size_t(pw);
-                for (int i = w.i0; i < w.i1; ++i) {
-                    if (srow[2 * i].a == 0) continue;
-                    const int x = w.x0 + i;
-                    if (mrow[x - mx] == 0) continue;
-                    prow[x] = s8;
-                    frow[x] = 0;
-                }
-            }
+            forStampPixels(w, *data.txBrush, *cPickPart->tx, int(cPickPart->rt.x), int(cPickPart->rt.y), *txPaper,
+                           bReDrawCtr.data(), [s8](int, int, cb::Rgba8& P, uint8_t& flag) {
+                               P = s8;
+                               flag = 0;
+                           });
             markChanged({w.x0 + w.i0, w.y0 + w.r0, w.i1 - w.i0, w.r1 - w.r0});
         }
     }
@@ -83,31 +94,17 @@ void PlayMgr::DoDrawing_Brush(cb::Vec2 _vPoint, bool bApply) {
     if (data.txBrush && cPickPart && cPickPart->tx && paletteColor(S)) {
         const StampWalk w = stampWalk(_vPoint, *data.txBrush);
         if (!w.empty()) {
-            const cb::Texture& stamp = *data.txBrush;
-            const Part_Mask& mask = *cPickPart->tx;
-            const int mx = int(cPickPart->rt.x), my = int(cPickPart->rt.y);
-            const int pw = txPaper->width();
-            cb::Rgba8* paper = txPaper->data();
             // The blend of each 8-bit paper value, per channel: 0.6 of the colour, 0.4 of the paper.
             uint8_t lut[3][256];
             const float sc[3] = {S.r, S.g, S.b};
             for (int c = 0; c < 3; ++c)
                 for (int v = 0; v < 256; ++v) lut[c][v] = cb::toByte(0.6f * sc[c] + 0.4f * (float(v) / 255.0f));
-            for (int r = w.r0; r < w.r1; ++r) {
-                const cb::Rgba8* srow = stamp.data() + size_t(2 * r) * size_t(stamp.width());
-                const int y = w.y0 + r;
-                const uint8_t* mrow = mask.row(y - my);
-                cb::Rgba8* prow = paper + size_t(y) * size_t(pw);
-                uint8_t* frow = bReDrawCtr.data() + size_t(y) * size_t(pw);
-                for (int i = w.i0; i < w.i1; ++i) {
-                    if (srow[2 * i].a == 0) continue;
-                    const int x = w.x0 + i;
-                    if (mrow[x - mx] == 0 || frow[x]) continue;
-                    cb::Rgba8& P = prow[x];
-                    P = {lut[0][P.r], lut[1][P.g], lut[2][P.b], 255};
-                    frow[x] = 1;
-                }
-            }
+            forStampPixels(w, *data.txBrush, *cPickPart->tx, int(cPickPart->rt.x), int(cPickPart->rt.y), *txPaper,
+                           bReDrawCtr.data(), [&lut](int, int, cb::Rgba8& P, uint8_t& flag) {
+                               if (flag) return;  // blended once since the flags were cleared
+                               P = {lut[0][P.r], lut[1][P.g], lut[2][P.b], 255};
+                               flag = 1;
+                           });
             markChanged({w.x0 + w.i0, w.y0 + w.r0, w.i1 - w.i0, w.r1 - w.r0});
         }
     }
@@ -121,26 +118,13 @@ void PlayMgr::DoDrawing_Pattern(cb::Vec2 _vPoint, bool bApply) {
     if (pattern && pattern->width() > 0 && pattern->height() > 0 && data.txBrush && cPickPart && cPickPart->tx) {
         const StampWalk w = stampWalk(_vPoint, *data.txBrush);
         if (!w.empty()) {
-            const cb::Texture& stamp = *data.txBrush;
-            const Part_Mask& mask = *cPickPart->tx;
-            const int mx = int(cPickPart->rt.x), my = int(cPickPart->rt.y);
-            const int pw = txPaper->width();
-            cb::Rgba8* paper = txPaper->data();
             const int tw = pattern->width(), th = pattern->height();
-            for (int r = w.r0; r < w.r1; ++r) {
-                const cb::Rgba8* srow = stamp.data() + size_t(2 * r) * size_t(stamp.width());
-                const int y = w.y0 + r;
-                const uint8_t* mrow = mask.row(y - my);
-                cb::Rgba8* prow = paper + size_t(y) * size_t(pw);
-                // A pattern smaller than the paper repeats its edge pixels, as texture reads do.
-                const cb::Rgba8* trow = pattern->data() + size_t(std::min(y, th - 1)) * size_t(tw);
-                for (int i = w.i0; i < w.i1; ++i) {
-                    if (srow[2 * i].a == 0) continue;
-                    const int x = w.x0 + i;
-                    if (mrow[x - mx] == 0) continue;
-                    prow[x] = trow[std::min(x, tw - 1)];
-                }
-            }
+            const cb::Rgba8* tex = pattern->data();
+            // A pattern smaller than the paper repeats its edge pixels, as texture reads do.
+            forStampPixels(w, *data.txBrush, *cPickPart->tx, int(cPickPart->rt.x), int(cPickPart->rt.y), *txPaper,
+                           bReDrawCtr.data(), [tex, tw, th](int x, int y, cb::Rgba8& P, uint8_t&) {
+                               P = tex[size_t(std::min(y, th - 1)) * size_t(tw) + size_t(std::min(x, tw - 1))];
+                           });
             markChanged({w.x0 + w.i0, w.y0 + w.r0, w.i1 - w.i0, w.r1 - w.r0});
         }
     }
