@@ -1,7 +1,6 @@
 #include "paper/PlayMgr.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/G_Data.h"
 #include "core/G_Def.h"
@@ -13,11 +12,8 @@
 
 #include "ads/G_Interstitial_Pg.h"
 #include "screens/Page_Select_Ctr.h"
-#include "store/G_SaveCtr.h"
-#if __has_include("screens/ScreenText.h")
 #include "screens/ScreenText.h"
-#define CB_PLAY_HAS_MESSAGES 1
-#endif
+#include "store/G_SaveCtr.h"
 
 namespace {
 constexpr int kW = G_Def::SIZE::PAPER_WIDTH;
@@ -65,20 +61,17 @@ void PlayMgr::Init_Paper(int _nPaper, std::shared_ptr<Part_List> _listPart) {
     bool restored = false;
     const auto& rec = G_Data::Instance().arrSketch.at(size_t(nPaper - 1));
     if (rec.txbyte) {
-        cb::png::Image img;
-        std::string why;
-        if (!cb::png::decode(*rec.txbyte, img, &why)) {
-            cb::Log::error("stored colouring of sketch " + std::to_string(nPaper) +
-                           " does not decode (" + why + "); opening white paper");
-        } else if (img.width != kW || img.height != kH) {
-            cb::Log::error("stored colouring of sketch " + std::to_string(nPaper) + " is " +
-                           std::to_string(img.width) + " x " + std::to_string(img.height) +
-                           ", not the paper's size; opening white paper");
+        // The header says the size before anything is decoded; a decode that fails later leaves
+        // the paper's pixels untouched.
+        int w = 0, h = 0;
+        std::string why = "not a PNG picture";
+        if (!cb::png::readSize(*rec.txbyte, w, h) || !(w == kW && h == kH)) {
+            if (w || h) why = std::to_string(w) + " x " + std::to_string(h) + ", not the paper's size";
+            cb::Log::error("stored colouring of sketch " + std::to_string(nPaper) + " is " + why + "; opening white paper");
+        } else if (!txPaper->loadPng(*rec.txbyte, &why)) {
+            cb::Log::error("stored colouring of sketch " + std::to_string(nPaper) + " does not decode (" + why +
+                           "); opening white paper");
         } else {
-            const size_t row = size_t(kW) * 4;
-            auto* dst = reinterpret_cast<uint8_t*>(txPaper->data());
-            for (int y = 0; y < kH; ++y)
-                std::memcpy(dst + size_t(kH - 1 - y) * row, img.rgba.data() + size_t(y) * row, row);
             restored = true;
         }
     }
@@ -125,9 +118,7 @@ void PlayMgr::SaveSketch() {
         G_SaveCtr::Instance().SavePaper(index);
     } catch (const std::exception& e) {
         cb::Log::error("storing sketch " + std::to_string(nPaper) + " failed: " + e.what());
-#ifdef CB_PLAY_HAS_MESSAGES
         ScreenText::Show(ScreenText::SaveFailed());
-#endif
     }
 }
 

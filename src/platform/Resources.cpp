@@ -36,9 +36,7 @@ bool Resources::exists(const std::string& path, const char* extension) {
     return std::filesystem::is_regular_file(fileFor(path, extension), ec);
 }
 
-TexturePtr Resources::loadTexture(const std::string& path) {
-    auto& c = cache();
-    if (auto it = c.textures.find(path); it != c.textures.end()) return it->second;
+TexturePtr Resources::readTexture(const std::string& path) {
     std::ifstream in(fileFor(path, ".png"), std::ios::binary | std::ios::ate);
     if (!in) missing(path, "is missing");
     // One read of the whole file.
@@ -52,6 +50,13 @@ TexturePtr Resources::loadTexture(const std::string& path) {
     if (!tex->loadPng(bytes, &err)) missing(path, "is not a readable PNG: " + err);
     tex->setName(path);
     tex->upload();
+    return tex;
+}
+
+TexturePtr Resources::loadTexture(const std::string& path) {
+    auto& c = cache();
+    if (auto it = c.textures.find(path); it != c.textures.end()) return it->second;
+    TexturePtr tex = readTexture(path);
     c.textures.emplace(path, tex);
     return tex;
 }

@@ -21,6 +21,8 @@ public:
     static const std::string& root();
 
     static TexturePtr loadTexture(const std::string& path);
+    // A fresh copy that the cache does not keep (large pictures used once, such as line art).
+    static TexturePtr readTexture(const std::string& path);
     static SpritePtr loadSprite(const std::string& path);
     // Full file paths of resources the backends open themselves (fonts, sounds).
     static std::string fontFile(const std::string& path);   // <root>/<path>.ttf
