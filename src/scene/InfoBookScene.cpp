@@ -1,20 +1,10 @@
 #include "scene/InfoBookScene.h"
 
 #include "effects/PopupOpenAction.h"
-#include "menus/Menu_PressScale.h"
 #include "scene/SceneKit.h"
 #include "screens/InfoPageCtr.h"
 
 namespace scene {
-namespace {
-
-// A round button with its icon painted in: it gives way a little while held.
-void roundButton(cb::SceneObject& parent, const std::string& name, const std::string& sprite, cb::Vec2 pos,
-                 cb::Button::Handler onClick) {
-    makeButton(parent, name, sprite, pos, {130, 130}, std::move(onClick)).object().addComponent<Menu_PressScale>();
-}
-
-}  // namespace
 
 InfoPageCtr& buildInfoBook(cb::SceneObject& parent) {
     cb::SceneObject& book = makeNode(parent, "InfoBook", {0, 0}, {1920, 1080});
@@ -32,9 +22,9 @@ InfoPageCtr& buildInfoBook(cb::SceneObject& parent) {
     // The container itself carries no image: only the points are listed and replaced.
     ctr.goPagePoint = &makeNode(book, "InfoPoints", {0, -465}, {600, 60});
 
-    roundButton(book, "InfoPrev", "ui/btn_prev", {-872, 40}, [c] { c->OnClick_Prev(); });
-    roundButton(book, "InfoNext", "ui/btn_next", {872, 40}, [c] { c->OnClick_Next(); });
-    roundButton(book, "InfoHome", "ui/btn_home", {860, 455}, [c] { c->OnClick_Home(); });
+    makePressButton(book, "InfoPrev", "ui/btn_prev", {-872, 40}, {130, 130}, [c] { c->OnClick_Prev(); });
+    makePressButton(book, "InfoNext", "ui/btn_next", {872, 40}, {130, 130}, [c] { c->OnClick_Next(); });
+    makePressButton(book, "InfoHome", "ui/btn_home", {860, 455}, {130, 130}, [c] { c->OnClick_Home(); });
     return ctr;
 }
 

@@ -5,7 +5,6 @@
 
 #include "effects/ButtonDownSubImgPos.h"
 #include "effects/PopupOpenAction.h"
-#include "menus/Menu_PressScale.h"
 #include "menus/Play_MenuCtr.h"
 #include "menus/Play_MenuPaletteBox.h"
 #include "menus/Play_MenuPopupCtr.h"
@@ -31,9 +30,7 @@ constexpr float kColumnX = (-960 + kPaperLeft) / 2;          // centre of the to
 // A round menu button with tap feedback.
 cb::Button& menuButton(cb::SceneObject& parent, const std::string& name, const std::string& sprite, cb::Vec2 pos,
                        cb::Button::Handler onClick, cb::Vec2 size = {150, 150}) {
-    cb::Button& b = makeButton(parent, name, sprite, pos, size, std::move(onClick));
-    b.object().addComponent<Menu_PressScale>();
-    return b;
+    return makePressButton(parent, name, sprite, pos, size, std::move(onClick));
 }
 
 // A piece of the play background over a world rectangle, drawn above the paper so a zoomed

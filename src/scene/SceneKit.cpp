@@ -1,5 +1,7 @@
 #include "scene/SceneKit.h"
 
+#include "menus/Menu_PressScale.h"
+
 namespace scene {
 
 cb::SceneObject& makeCanvas(cb::Engine& engine, const std::string& name) {
@@ -52,6 +54,13 @@ cb::Button& makeButton(cb::SceneObject& parent, const std::string& name, const s
     cb::Image& img = makeImage(parent, name, sprite, pos, size);
     cb::Button& b = img.object().addComponent<cb::Button>();
     b.setOnClick(std::move(onClick));
+    return b;
+}
+
+cb::Button& makePressButton(cb::SceneObject& parent, const std::string& name, const std::string& sprite,
+                            cb::Vec2 pos, cb::Vec2 size, cb::Button::Handler onClick) {
+    cb::Button& b = makeButton(parent, name, sprite, pos, size, std::move(onClick));
+    b.object().addComponent<Menu_PressScale>();
     return b;
 }
 

@@ -30,6 +30,10 @@ cb::Text& makeText(cb::SceneObject& parent, const std::string& name, const std::
 cb::Button& makeButton(cb::SceneObject& parent, const std::string& name, const std::string& sprite, cb::Vec2 pos,
                        cb::Vec2 size, cb::Button::Handler onClick);
 
+// A button whose picture gives way a little while it is held (round buttons with painted icons).
+cb::Button& makePressButton(cb::SceneObject& parent, const std::string& name, const std::string& sprite,
+                            cb::Vec2 pos, cb::Vec2 size, cb::Button::Handler onClick);
+
 // A 1 x 1 white sprite for flat-colour images.
 cb::SpritePtr whiteSprite();
 

@@ -6,7 +6,6 @@
 #include "effects/ButtonDownSubImgPos.h"
 #include "effects/ImgScaleConverter.h"
 #include "effects/PopupOpenAction.h"
-#include "menus/Menu_PressScale.h"
 #include "scene/InfoBookScene.h"
 #include "scene/SceneKit.h"
 #include "screens/InfoPageCtr.h"
@@ -20,14 +19,6 @@ const cb::Color kInk{0.29f, 0.23f, 0.36f, 1};
 
 // Card centres of the 3 x 2 grid.
 cb::Vec2 slotPosition(int s) { return {-560.0f + 560.0f * float(s % 3), s < 3 ? 228.0f : -152.0f}; }
-
-// A round button with its icon painted in: it gives way a little while held.
-cb::Button& roundButton(cb::SceneObject& parent, const std::string& name, const std::string& sprite, cb::Vec2 pos,
-                        cb::Vec2 size, cb::Button::Handler onClick) {
-    cb::Button& b = makeButton(parent, name, sprite, pos, size, std::move(onClick));
-    b.object().addComponent<Menu_PressScale>();
-    return b;
-}
 
 void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
     Page_Select_Ctr* c = &ctr;
@@ -70,8 +61,8 @@ void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
         ctr.goLock[size_t(s)] = &lock.object();
     }
 
-    roundButton(root, "PagePrev", "ui/btn_prev", {-230, -432}, {130, 130}, [c] { c->OnClick_PagePrev(); });
-    roundButton(root, "PageNext", "ui/btn_next", {230, -432}, {130, 130}, [c] { c->OnClick_PageNext(); });
+    makePressButton(root, "PagePrev", "ui/btn_prev", {-230, -432}, {130, 130}, [c] { c->OnClick_PagePrev(); });
+    makePressButton(root, "PageNext", "ui/btn_next", {230, -432}, {130, 130}, [c] { c->OnClick_PageNext(); });
     cb::Image& badge = makeImage(root, "PageBadge", "select/page_badge", {0, -432}, {240, 90});
     badge.setRaycastTarget(false);
     cb::Text& page = makeText(badge.object(), "PageText", "1 / 2", {0, 2}, {220, 80}, 50, kInk);
@@ -92,8 +83,8 @@ void buildClearBox(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
               {0, 20}, {900, 520})
         .object()
         .addComponent<PopupOpenAction>();
-    roundButton(box, "ClearConfirm", "ui/btn_yes", {-150, -110}, {150, 150}, [c] { c->OnClick_ClearPaper(); });
-    roundButton(box, "ClearCancel", "ui/btn_no", {150, -110}, {150, 150}, [c] { c->OnClick_ClearCancel(); });
+    makePressButton(box, "ClearConfirm", "ui/btn_yes", {-150, -110}, {150, 150}, [c] { c->OnClick_ClearPaper(); });
+    makePressButton(box, "ClearCancel", "ui/btn_no", {150, -110}, {150, 150}, [c] { c->OnClick_ClearCancel(); });
     box.setActive(false);
 }
 
@@ -112,15 +103,15 @@ void buildDetail(cb::SceneObject& select, Page_Select_Ctr& ctr) {
     makeImage(detail, "DetailRim", "select/detail_frame", {0, 0}, {1340, 880}).setRaycastTarget(false);
 
     const float x = 820;
-    roundButton(detail, "DetailHome", "ui/btn_home", {x, 360}, {150, 150}, [c] { c->OnClick_Home(); });
-    roundButton(detail, "DetailPlay", "ui/btn_play", {x, 180}, {150, 150}, [c] { c->OnClick_Play(); });
+    makePressButton(detail, "DetailHome", "ui/btn_home", {x, 360}, {150, 150}, [c] { c->OnClick_Home(); });
+    makePressButton(detail, "DetailPlay", "ui/btn_play", {x, 180}, {150, 150}, [c] { c->OnClick_Play(); });
     cb::Button& bin = makeButton(detail, "DetailBin", "ui/btn_bin", {x, 0}, {150, 150}, [c] { c->OnClick_Bin(); });
     cb::Image& caption = makeImage(bin.object(), "BinText", "menu/bin/txt_bin_en", {0, -88}, {176, 56});
     caption.setRaycastTarget(false);
     ctr.ImgBinText = &caption;
     bin.object().addComponent<ButtonDownSubImgPos>(12.0f);
-    roundButton(detail, "DetailInfo", "ui/btn_info", {x, -195}, {150, 150}, [c] { c->OnClick_Info(); });
-    roundButton(detail, "DetailSave", "ui/btn_save", {x, -370}, {150, 150}, [c] { c->OnClick_Save(); });
+    makePressButton(detail, "DetailInfo", "ui/btn_info", {x, -195}, {150, 150}, [c] { c->OnClick_Info(); });
+    makePressButton(detail, "DetailSave", "ui/btn_save", {x, -370}, {150, 150}, [c] { c->OnClick_Save(); });
 
     detail.addComponent<PopupOpenAction>(true);
     buildClearBox(detail, ctr);
