@@ -154,9 +154,13 @@ int main(int argc, char** argv) {
     if (!cfg.offscreen) {
         try {
             backend = cb::createSdlBackend(cfg);
-        } catch (const std::exception&) {
-            std::fprintf(stderr, "colorbook: no display available, rendering offscreen\n");
+        } catch (const cb::NoDisplayError& e) {
+            std::fprintf(stderr, "colorbook: %s, rendering offscreen\n", e.what());
             cfg.offscreen = true;
+        } catch (const std::exception& e) {
+            // A display answers but the window or its renderer fails: say why rather than pretend.
+            std::fprintf(stderr, "colorbook: %s\n", e.what());
+            return 1;
         }
     }
     try {

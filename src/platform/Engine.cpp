@@ -11,15 +11,15 @@
 
 namespace cb {
 namespace {
-Engine*& instance() {
-    static Engine* e = nullptr;
+std::unique_ptr<Engine>& instance() {
+    static std::unique_ptr<Engine> e;
     return e;
 }
 }  // namespace
 
 Engine& Engine::create(std::unique_ptr<Backend> backend, EngineOptions options) {
     if (instance()) throw std::logic_error("an engine is already running");
-    instance() = new Engine(std::move(backend), options);
+    instance() = std::make_unique<Engine>(Key{}, std::move(backend), options);
     return *instance();
 }
 
@@ -31,11 +31,12 @@ Engine& Engine::get() {
 bool Engine::exists() { return instance() != nullptr; }
 
 void Engine::shutdown() {
-    Engine* e = instance();
+    Engine* e = instance().get();
     if (!e) return;
     e->quit();
-    delete e;
-    instance() = nullptr;
+    // The scene is torn down while the engine is still the running one (its hooks may ask for it).
+    e->teardown();
+    instance().reset();
 }
 
 static std::unique_ptr<Clock> makeClock(const EngineOptions& o) {
@@ -43,14 +44,16 @@ static std::unique_ptr<Clock> makeClock(const EngineOptions& o) {
     return std::make_unique<RealClock>();
 }
 
-Engine::Engine(std::unique_ptr<Backend> backend, EngineOptions options)
+Engine::Engine(Key, std::unique_ptr<Backend> backend, EngineOptions options)
     : backend_(std::move(backend)), root_(std::make_unique<SceneObject>("")), time_(makeClock(options)) {
     camera_.setScreenSize(backend_->screenWidth(), backend_->screenHeight());
     if (camera_.autoFit())
         camera_.setViewport(Camera::fitViewport({0, 0, 1, 1}, camera_.screenWidth(), camera_.screenHeight()));
 }
 
-Engine::~Engine() {
+Engine::~Engine() { teardown(); }
+
+void Engine::teardown() {
     routines_.clear();
     // The scene goes before the backend: textures free their renderer copies on the way.
     root_.reset();

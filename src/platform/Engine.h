@@ -80,8 +80,20 @@ public:
     bool inFrameWalk() const { return walking_ > 0; }
 
 private:
-    Engine(std::unique_ptr<Backend> backend, EngineOptions options);
+    // Only create() makes an engine; the key keeps the constructor out of reach elsewhere.
+    struct Key {
+        explicit Key() = default;
+    };
+
+public:
+    Engine(Key, std::unique_ptr<Backend> backend, EngineOptions options);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+private:
+    friend struct std::default_delete<Engine>;
     ~Engine();
+    void teardown();
     void collectLive(SceneObject& o, std::vector<Component*>& out);
     void collectDraws(SceneObject& o, std::vector<DrawCommand>& out);
     void flushDestroyed();

@@ -5,9 +5,9 @@
 //
 // Writes replace their file atomically (store/AtomicFile.h) and throw StoreError when they fail;
 // G_Data and the previous file are then untouched. Reads swallow every failure per file.
-// Mended against the Part: the non-Android SaveData folder is created when missing; temporary
-// files left by a killed save are removed when the store is created; a lock file with fewer than
-// twelve flags and a sketch file with more than 64 MiB of PNG bytes are failed reads.
+// The non-Android SaveData folder is created when missing; temporary files left by a killed save
+// are removed when the store is created; a lock file with fewer than twelve flags and a sketch
+// file with more than 64 MiB of PNG bytes are failed reads.
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,7 +54,7 @@ public:
     // std::invalid_argument for a null _saveData_File.
     int Load_Cloud(std::shared_ptr<AllSaveData>& _saveData_File, std::shared_ptr<AllSaveData>& _saveData_Cloud);
 
-    // --- diagnostics (not in the Part; tests read them) ------------------------------------
+    // --- diagnostics (tests read them) ----------------------------------------------------
     // Why each file of the last Load_File failed, one line per failed file.
     const std::vector<std::string>& lastLoadFailures() const { return loadFailures_; }
     // Temporary files removed when this instance was created.

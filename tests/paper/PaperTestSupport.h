@@ -70,7 +70,7 @@ struct RefRegion {
     std::vector<uint8_t> mask;  // width * height, 1 inside
 };
 
-// The loader's algorithm exactly as described: scan points every `step` pixels band by band, a
+// A plain reference of the loader's scan: points every `step` pixels band by band, a
 // FIFO flood fill from every unvisited white scan point, neighbours queued up, right, down, left.
 inline std::vector<RefRegion> referenceRegions(const Map& m, int step, const std::vector<int>& bounds) {
     std::vector<uint8_t> visited(m.px.size(), 0);

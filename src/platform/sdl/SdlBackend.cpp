@@ -10,6 +10,7 @@
 #include <fstream>
 #include <list>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -80,42 +81,80 @@ struct TextEntry {
 };
 
 
+// Deleters for the SDL handles the backend owns.
+struct SdlFree {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+};
+template <class T>
+using SdlPtr = std::unique_ptr<T, SdlFree>;
+
+// A started library or subsystem that stops again when its holder goes.
+class Started {
+public:
+    explicit Started(void (*stop)()) : stop_(stop) {}
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+    ~Started() { stop_(); }
+
+private:
+    void (*stop_)();
+};
+
+void quitVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
+
+// SDL falls back to an invisible video driver when no display answers; that is no window.
+bool drawsToNoDisplay(const char* driver) {
+    return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "evdev") == 0;
+}
+
+// Everything the constructor creates, in creation order: a step that throws frees what the steps
+// before it made, and the members go in reverse order (renderer before window, fonts before the
+// font library).
+struct SdlResources {
+    std::optional<Started> ttf;
+    std::optional<Started> video;
+    SdlPtr<SDL_Surface> surface;
+    SdlPtr<SDL_Window> window;
+    SdlPtr<SDL_Renderer> renderer;
+};
+
 class SdlBackend : public Backend {
 public:
     explicit SdlBackend(const SdlBackendConfig& cfg) : cfg_(cfg) {
         if (TTF_Init() != 0) throw std::runtime_error(std::string("cannot start the font renderer: ") + TTF_GetError());
+        own_.ttf.emplace(&TTF_Quit);
         token_ = std::make_shared<RendererToken>();
         if (cfg.offscreen) {
-            surface_ = SDL_CreateRGBSurfaceWithFormat(0, cfg.width, cfg.height, 32, SDL_PIXELFORMAT_RGBA32);
-            if (!surface_) throw std::runtime_error(std::string("cannot create the offscreen picture: ") + SDL_GetError());
-            renderer_ = SDL_CreateSoftwareRenderer(surface_);
+            own_.surface.reset(SDL_CreateRGBSurfaceWithFormat(0, cfg.width, cfg.height, 32, SDL_PIXELFORMAT_RGBA32));
+            if (!own_.surface) throw std::runtime_error(std::string("cannot create the offscreen picture: ") + SDL_GetError());
+            own_.renderer.reset(SDL_CreateSoftwareRenderer(own_.surface.get()));
             width_ = cfg.width;
             height_ = cfg.height;
         } else {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-                throw std::runtime_error(std::string("no display: ") + SDL_GetError());
-            videoStarted_ = true;
-            // SDL falls back to an invisible video driver when no display answers; that is no window.
-            const char* driver = SDL_GetCurrentVideoDriver();
-            if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
-                std::strcmp(driver, "evdev") == 0) {
-                SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-                videoStarted_ = false;
-                throw std::runtime_error("no display");
-            }
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw NoDisplayError(SDL_GetError());
+            own_.video.emplace(&quitVideo);
+            if (const char* driver = SDL_GetCurrentVideoDriver(); drawsToNoDisplay(driver))
+                throw NoDisplayError(std::string("only the invisible video driver \"") + (driver ? driver : "") +
+                                     "\" is available");
             SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
             SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
             SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
             Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
             if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-            window_ = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cfg.width,
-                                       cfg.height, flags);
-            if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-            if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-            updateWindowSize();
+            own_.window.reset(SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                               cfg.width, cfg.height, flags));
+            if (!own_.window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+            window_ = own_.window.get();
+            own_.renderer.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+            if (!own_.renderer) own_.renderer.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE));
         }
-        if (!renderer_) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
+        if (!own_.renderer) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
+        renderer_ = own_.renderer.get();
+        if (window_) updateWindowSize();
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         token_->renderer = renderer_;
         if (!cfg.offscreen && !cfg.silent) audio_ = SdlAudioDevice::open();
@@ -125,14 +164,9 @@ public:
 
     ~SdlBackend() override {
         for (auto& [k, e] : texts_) SDL_DestroyTexture(e.tex);
-        for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+        fonts_.clear();
         audio_.reset();
-        token_->alive = false;  // the renderer frees every texture it made
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (surface_) SDL_FreeSurface(surface_);
-        if (window_) SDL_DestroyWindow(window_);
-        if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        TTF_Quit();
+        token_->alive = false;  // the renderer frees every texture it made; own_ goes last
     }
 
     int screenWidth() const override { return width_; }
@@ -448,10 +482,10 @@ private:
     TTF_Font* font(const std::string& file, int px) {
         auto key = file + "#" + std::to_string(px);
         auto it = fonts_.find(key);
-        if (it != fonts_.end()) return it->second;
+        if (it != fonts_.end()) return it->second.get();
         TTF_Font* f = TTF_OpenFont(file.c_str(), px);
         if (!f) Log::error("cannot open font " + file + ": " + TTF_GetError());
-        fonts_[key] = f;
+        fonts_[key].reset(f);
         return f;
     }
 
@@ -489,17 +523,16 @@ private:
         }
     }
 
+    SdlResources own_;  // first member: destroyed after everything that uses the renderer
     SdlBackendConfig cfg_;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Surface* surface_ = nullptr;
-    bool videoStarted_ = false;
+    SDL_Window* window_ = nullptr;      // own_.window (null offscreen)
+    SDL_Renderer* renderer_ = nullptr;  // own_.renderer
     std::shared_ptr<RendererToken> token_;
     int width_ = 0, height_ = 0;
     float scaleX_ = 1, scaleY_ = 1;
     std::unique_ptr<SdlAudioDevice> audio_;
     std::unique_ptr<RecordingAudioDevice> fallbackAudio_;
-    std::map<std::string, TTF_Font*> fonts_;
+    std::map<std::string, SdlPtr<TTF_Font>> fonts_;
     std::map<TextKey, TextEntry> texts_;
     std::map<std::string, int> missingFonts_;
     std::unordered_map<SDL_FingerID, int> fingerIds_;
@@ -513,15 +546,6 @@ private:
 
 std::unique_ptr<Backend> createSdlBackend(const SdlBackendConfig& config) {
     return std::make_unique<SdlBackend>(config);
-}
-
-bool sdlDisplayAvailable() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    bool ok = SDL_GetNumVideoDisplays() > 0 && driver && std::strcmp(driver, "offscreen") != 0 &&
-              std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "evdev") != 0;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return ok;
 }
 
 }  // namespace cb

@@ -2,6 +2,7 @@
 // The SDL backends: a real window, or an offscreen software renderer that needs no display.
 // This header is free of SDL so the app's entry point can choose a backend.
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "platform/Backend.h"
@@ -17,10 +18,14 @@ struct SdlBackendConfig {
     bool silent = false;  // no audio device (offscreen runs are silent)
 };
 
-// Creates the backend; throws std::runtime_error when it cannot (a window without a display).
-std::unique_ptr<Backend> createSdlBackend(const SdlBackendConfig& config);
+// No display server answers, so no window can open (an offscreen backend still can).
+class NoDisplayError : public std::runtime_error {
+public:
+    explicit NoDisplayError(const std::string& reason) : std::runtime_error("no display available: " + reason) {}
+};
 
-// Whether a window can be opened here (a display server answers).
-bool sdlDisplayAvailable();
+// Creates the backend. Throws NoDisplayError when a window is asked for and there is no display,
+// and std::runtime_error naming the step for any other failure (window, renderer, fonts).
+std::unique_ptr<Backend> createSdlBackend(const SdlBackendConfig& config);
 
 }  // namespace cb
