@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/assets/RegionCheck.h"
+#include "RegionCheck.h"
+#include "RegionMap.h"
 
 using namespace assetgen;
 
@@ -85,4 +86,48 @@ TEST(RegionCheck, SmallCornerPiecesAreNotLeaks) {
     });
     for (int i = 0; i < 12; ++i) m.line[size_t(4 - i / 3) * 30 + 10 + i] = 1;
     EXPECT_TRUE(checkAndClose(m, 1, 20).leaks.empty());
+}
+
+// The region-map rule on a 30 x 21 fixture: a wall of solid core (columns 14-15) with a soft edge
+// (alpha 100, columns 13 and 16) between two rooms; the core breaks for rows 8-9, where only soft
+// pixels hold the rooms apart. A soft ring inside a solid block has no region to reach it.
+TEST(RegionMap, SoftEdgeGoesToTheRegionsAndSeamsKeepThemApart) {
+    const int w = 30, h = 21;
+    std::vector<uint8_t> alpha(size_t(w) * h, 0);
+    auto at = [&](int x, int row) -> uint8_t& { return alpha[size_t(row) * w + x]; };
+    for (int row = 0; row < h; ++row) {
+        at(13, row) = at(16, row) = 100;
+        at(14, row) = at(15, row) = (row == 8 || row == 9) ? 100 : 255;
+    }
+    for (int row = 2; row <= 6; ++row)
+        for (int x = 2; x <= 6; ++x) at(x, row) = 255;
+    at(4, 4) = 60;  // a soft pixel walled in by core
+
+    const RegionMap m = buildRegionMap(w, h, alpha, 1, 4);
+    EXPECT_TRUE(m.check.leaks.empty());
+    EXPECT_TRUE(m.finalLeaks.empty());
+    EXPECT_EQ(m.check.regions, 2);
+    EXPECT_EQ(m.regions, 2);
+
+    LineMask finished{w, h, m.boundary};
+    std::vector<int> label;
+    ASSERT_EQ(labelWhite(finished, label), 2) << "the break in the core joined the rooms";
+    auto lab = [&](int x, int row) { return label[size_t(row) * w + x]; };
+    EXPECT_EQ(lab(13, 0), lab(0, 0)) << "the soft edge belongs to the room beside it";
+    EXPECT_EQ(lab(16, 0), lab(29, 0));
+    EXPECT_NE(lab(0, 0), lab(29, 0));
+    EXPECT_GT(m.seamPixels, 0);
+    EXPECT_EQ(m.softToRegions + m.seamPixels, 2 * h + 2 * 2);
+    EXPECT_EQ(lab(4, 4), -1) << "a soft pixel no region reaches stays boundary";
+
+    for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(row) * w + x;
+            SCOPED_TRACE("column " + std::to_string(x) + ", row " + std::to_string(row));
+            // Boundary is drawn fully opaque; over colourable paper the line keeps its own opacity.
+            EXPECT_EQ(m.lineAlpha[i], m.boundary[i] ? 255 : alpha[i]);
+            if (alpha[i] == 255) {
+                EXPECT_TRUE(m.boundary[i]) << "solid core left colourable";
+            }
+        }
 }

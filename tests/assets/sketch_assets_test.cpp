@@ -70,17 +70,28 @@ TEST_P(SketchAssets, RegionMapAndLineArtAgree) {
     ASSERT_EQ(b->width(), kW);
     ASSERT_EQ(b->height(), kH);
 
-    int badA = 0, uncovered = 0, overWhite = 0;
+    // The boundary is the line's solid core: the soft edge of a line lies over colourable paper,
+    // so a fill runs under it. Left white after a fill would be an edge pixel (line alpha below
+    // 50 %) that touches a colourable area but is boundary itself.
+    int badA = 0, seeThrough = 0, opaqueOverWhite = 0, whiteHalo = 0;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const Rgba8 pa = a->getPixel32(x, y), pb = b->getPixel32(x, y);
             if (!isWhite(pa) && pa != Rgba8{0, 0, 0, 255}) ++badA;
-            if (!isWhite(pa) && pb.a == 0) ++uncovered;
-            if (isWhite(pa) && pb.a != 0) ++overWhite;
+            if (!isWhite(pa) && pb.a != 255) ++seeThrough;
+            if (isWhite(pa) && pb.a == 255) ++opaqueOverWhite;
+            if (isWhite(pa) || pb.a >= 128) continue;
+            bool touches = false;
+            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx >= 0 && ny >= 0 && nx < kW && ny < kH && isWhite(a->getPixel32(nx, ny))) touches = true;
+            }
+            whiteHalo += touches;
         }
     EXPECT_EQ(badA, 0) << "region map pixels other than opaque white or black";
-    EXPECT_EQ(uncovered, 0) << "boundary pixels of the map the line art does not cover";
-    EXPECT_EQ(overWhite, 0) << "line art pixels over colourable white";
+    EXPECT_EQ(whiteHalo, 0) << "soft line-edge pixels beside a colourable area that a fill leaves white";
+    EXPECT_EQ(seeThrough, 0) << "boundary pixels the line art does not cover fully (paper shows through)";
+    EXPECT_EQ(opaqueOverWhite, 0) << "solid line pixels left colourable";
 
     // Regions as the loader finds them: white areas seeded at scan points. Every white area must
     // hold a scan point (else it could never be coloured), every white pixel lies in exactly one

@@ -1,7 +1,6 @@
 // Sketches: assets-src/sketches/NN-<subject>.svg -> "sketch/00NN/b" (line art, transparent
-// elsewhere) and "sketch/00NN/a" (region map: white where colourable, black under every line
-// pixel). Specks the loader cannot reach are closed into the line; leaks and region counts
-// outside 30..250 fail the run.
+// elsewhere) and "sketch/00NN/a" (region map: white where colourable, black under the line's
+// solid core; see RegionMap.h for the rule). Leaks and region counts outside 30..250 fail the run.
 #include <librsvg/rsvg.h>
 
 #include <cstdio>
@@ -9,7 +8,7 @@
 
 #include "Draw.h"
 #include "Generator.h"
-#include "RegionCheck.h"
+#include "RegionMap.h"
 
 namespace assetgen {
 
@@ -40,42 +39,46 @@ static void makeSketch(const Context& ctx, int number, const fs::path& svg) {
     renderSvg(svg, s.cr(), kPaperW, kPaperH);
     Image art = fromSurface(s.surface());
 
-    LineMask mask{kPaperW, kPaperH, std::vector<uint8_t>(size_t(kPaperW) * kPaperH)};
-    for (size_t i = 0; i < mask.line.size(); ++i) mask.line[i] = art.rgba[i * 4 + 3] > 0;
-    const CheckResult res = checkAndClose(mask);
+    std::vector<uint8_t> alpha(size_t(kPaperW) * kPaperH);
+    for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = art.rgba[i * 4 + 3];
+    const RegionMap map = buildRegionMap(kPaperW, kPaperH, alpha);
+    const CheckResult& res = map.check;
     const std::string name = "sketch " + twoDigits(number) + " (" + svg.filename().string() + ")";
-    if (!res.leaks.empty()) {
-        std::string msg = name + ": " + std::to_string(res.leaks.size()) +
+    for (const auto* leaks : {&res.leaks, &map.finalLeaks}) {
+        if (leaks->empty()) continue;
+        std::string msg = name + ": " + std::to_string(leaks->size()) +
                           " region(s) leak into a neighbour through a gap of 4 px or less:";
-        for (const auto& l : res.leaks)
+        for (const auto& l : *leaks)
             msg += " [part of " + std::to_string(l.areaB) + " px near paper (" + std::to_string(l.x) + ", " +
                    std::to_string(l.y) + ") joins one of " + std::to_string(l.areaA) + " px]";
         throw std::runtime_error(msg);
     }
+    if (map.regions != res.regions)
+        throw std::runtime_error(name + ": the line's edge changes the regions (" + std::to_string(res.regions) +
+                                 " with the whole line, " + std::to_string(map.regions) + " in the map)");
     if (res.regions < kMinRegions || res.regions > kMaxRegions)
         throw std::runtime_error(name + ": " + std::to_string(res.regions) + " regions, outside " +
                                  std::to_string(kMinRegions) + ".." + std::to_string(kMaxRegions));
 
     Image a(kPaperW, kPaperH), b(kPaperW, kPaperH);
-    for (size_t i = 0; i < mask.line.size(); ++i) {
+    for (size_t i = 0; i < alpha.size(); ++i) {
         uint8_t* pa = &a.rgba[i * 4];
         uint8_t* pb = &b.rgba[i * 4];
-        const uint8_t v = mask.line[i] ? 0 : 255;
+        const uint8_t v = map.boundary[i] ? 0 : 255;
         pa[0] = pa[1] = pa[2] = v;
         pa[3] = 255;
-        if (mask.line[i]) {
+        if (map.lineAlpha[i]) {
             pb[0] = kInk[0];
             pb[1] = kInk[1];
             pb[2] = kInk[2];
-            const uint8_t alpha = art.rgba[i * 4 + 3];
-            pb[3] = alpha ? alpha : 255;  // closed specks become solid line
+            pb[3] = map.lineAlpha[i];
         }
     }
     const std::string dir = "sketch/00" + twoDigits(number) + "/";
     ctx.out.png(dir + "a", a);
     ctx.out.png(dir + "b", b);
-    std::printf("  %s: %d regions, %d speck(s) closed (%d px)\n", name.c_str(), res.regions, res.closedAreas,
-                res.closedPixels);
+    std::printf("  %s: %d regions, %d speck(s) closed (%d px), %d edge px to regions, %d kept at seams\n",
+                name.c_str(), res.regions, res.closedAreas, res.closedPixels, map.softToRegions, map.seamPixels);
 }
 
 fs::path sketchSource(const fs::path& src, int n) {
