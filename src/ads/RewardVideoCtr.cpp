@@ -5,7 +5,7 @@
 #include "platform/AdSettings.h"
 #include "platform/Application.h"
 #include "platform/Engine.h"
-#include "screens/MsgBalloonCtr.h"
+#include "core/MsgBalloonCtr.h"
 
 const char* RewardVideoCtr::NoAdMessage() {
     if (cb::Application::systemLanguage() == cb::SystemLanguage::Korean)

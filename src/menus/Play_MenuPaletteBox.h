@@ -12,8 +12,9 @@
 #include "platform/Math.h"
 #include "platform/SceneObject.h"
 #include "platform/Texture.h"
+#include "paper/PlayLinks.h"
 
-class Play_MenuPaletteBox : public cb::Component {
+class Play_MenuPaletteBox : public cb::Component, public PaperPalette {
 public:
     static constexpr int MAX_COLOR = 38;
     // Sample positions in the wheel picture (origin bottom-left, y up); entry k-1 is colour k.
@@ -43,8 +44,8 @@ public:
     // creation; the first colour request runs it when the box has not been created yet (its
     // popup starts hidden, and hidden objects are created only when first shown).
     void BuildColorTable();
-    cb::Color GetPalettColor(int _nNum);
-    cb::TexturePtr GetPattern() const { return txSelectPatten; }
+    cb::Color GetPalettColor(int _nNum) override;
+    cb::TexturePtr GetPattern() const override { return txSelectPatten; }
     int Check_ColorNumber(const cb::Color& clr);
 
     void OnClick_Type01_Color();

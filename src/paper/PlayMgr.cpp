@@ -11,8 +11,7 @@
 #include "sound/SoundMgr.h"
 
 #include "ads/G_Interstitial_Pg.h"
-#include "screens/Page_Select_Ctr.h"
-#include "screens/ScreenText.h"
+#include "core/ScreenText.h"
 #include "store/G_SaveCtr.h"
 
 namespace {
@@ -129,7 +128,7 @@ void PlayMgr::OnClick_Home() {
     // The selection screen may be absent (a play screen opened on its own); then there is no
     // detail view to reopen.
     if (goSelectMenu)
-        if (auto* select = goSelectMenu->getComponent<Page_Select_Ctr>()) select->ReturnPage();
+        if (auto* select = goSelectMenu->getComponent<PlayReturn>()) select->ReturnPage();
     if (G_Data::Instance().scSoundMgr)
         G_Data::Instance().scSoundMgr->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
     G_Interstitial_Pg::Instance().ShowAD();

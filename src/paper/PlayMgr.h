@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "paper/Part_Mask.h"
+#include "paper/PlayLinks.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/RawImage.h"
 #include "platform/SceneObject.h"
 #include "platform/Texture.h"
 
-class Play_MenuPaletteBox;
 
 class PlayMgr : public cb::Component {
 public:
@@ -38,8 +38,8 @@ public:
     using On_DoDrawing = std::function<void(cb::Vec2 _vPoint, bool bApply)>;
 
     // --- scene references -------------------------------------------------------------------
-    cb::SceneObject* goSelectMenu = nullptr;  // the selection screen's root (Page_Select_Ctr)
-    Play_MenuPaletteBox* scPaletteBox = nullptr;
+    cb::SceneObject* goSelectMenu = nullptr;  // the selection screen's root (its PlayReturn)
+    PaperPalette* scPaletteBox = nullptr;     // the colour menu
     cb::RawImage* riPaper = nullptr;  // shows txPaper; its transform carries zoom and pan
     cb::RawImage* riLine = nullptr;   // shows txLine; follows riPaper
 

@@ -7,7 +7,6 @@
 #include "paper/PlayMgr.h"
 #include "platform/Log.h"
 
-#include "menus/Play_MenuPaletteBox.h"
 
 namespace {
 

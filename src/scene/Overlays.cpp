@@ -3,7 +3,7 @@
 #include "effects/PopupOpenAction.h"
 #include "scene/SceneKit.h"
 #include "screens/FadeInOutCtr.h"
-#include "screens/MsgBalloonCtr.h"
+#include "core/MsgBalloonCtr.h"
 
 namespace scene {
 

@@ -10,7 +10,7 @@
 #include "scene/SceneKit.h"
 #include "screens/InfoPageCtr.h"
 #include "screens/Page_Select_Ctr.h"
-#include "screens/ScreenText.h"
+#include "core/ScreenText.h"
 
 namespace scene {
 namespace {

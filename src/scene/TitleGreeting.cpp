@@ -2,7 +2,7 @@
 
 #include "core/G_Data.h"
 #include "effects/SpeakBubbleMgr.h"
-#include "screens/ScreenText.h"
+#include "core/ScreenText.h"
 
 namespace scene {
 

@@ -7,7 +7,7 @@
 #include "effects/SpeakBubbleMgr.h"
 #include "scene/SceneKit.h"
 #include "scene/TitleGreeting.h"
-#include "screens/ScreenText.h"
+#include "core/ScreenText.h"
 #include "screens/TitleCtr.h"
 
 namespace scene {

@@ -4,7 +4,7 @@
 
 #include "core/G_Data.h"
 #include "platform/Resources.h"
-#include "screens/ScreenText.h"
+#include "core/ScreenText.h"
 #include "sound/SoundMgr.h"
 
 std::string InfoPageCtr::PagePath(int n, int page) {

@@ -14,8 +14,8 @@
 #include "screens/FadeInOutCtr.h"
 #include "screens/GalleryExport.h"
 #include "screens/InfoPageCtr.h"
-#include "screens/MsgBalloonCtr.h"
-#include "screens/ScreenText.h"
+#include "core/MsgBalloonCtr.h"
+#include "core/ScreenText.h"
 #include "sound/SoundMgr.h"
 #include "store/G_SaveCtr.h"
 

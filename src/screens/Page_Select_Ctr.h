@@ -15,11 +15,12 @@
 #include "platform/Sprite.h"
 #include "platform/Text.h"
 #include "platform/Texture.h"
+#include "paper/PlayLinks.h"
 
 class Load_SketchPaper;
 class RewardVideoCtr;
 
-class Page_Select_Ctr : public cb::Component {
+class Page_Select_Ctr : public cb::Component, public PlayReturn {
 public:
     static constexpr int kSlots = 6;
 
@@ -70,7 +71,7 @@ public:
     // The clear box's way to close without clearing.
     void OnClick_ClearCancel();
     // Called by the play screen right after it activated this screen.
-    void ReturnPage();
+    void ReturnPage() override;
 
     // The slot's image widgets in hierarchy order (the slot itself first): [1] thumbnail, [2] line art.
     static cb::Image* SlotImage(cb::SceneObject& slot, size_t which);

@@ -19,7 +19,7 @@
 #include "platform/Resources.h"
 #include "platform/VideoAdNetwork.h"
 #include "platform/sim/SimAdStage.h"
-#include "screens/MsgBalloonCtr.h"
+#include "core/MsgBalloonCtr.h"
 
 namespace adtest {
 

@@ -5,7 +5,7 @@
 #include "platform/Png.h"
 #include "scene/PlayScene.h"
 #include "screens/AppTestSupport.h"
-#include "screens/ScreenText.h"
+#include "core/ScreenText.h"
 
 namespace {
 

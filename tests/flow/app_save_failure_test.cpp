@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/AppTestSupport.h"
-#include "screens/ScreenText.h"
+#include "core/ScreenText.h"
 
 namespace {
 

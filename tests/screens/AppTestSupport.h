@@ -26,7 +26,7 @@
 #include "platform/ScriptPlayer.h"
 #include "scene/AppScene.h"
 #include "screens/FadeInOutCtr.h"
-#include "screens/MsgBalloonCtr.h"
+#include "core/MsgBalloonCtr.h"
 #include "screens/Page_Select_Ctr.h"
 #include "screens/TitleCtr.h"
 #include "store/G_SaveCtr.h"

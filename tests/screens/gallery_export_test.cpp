@@ -8,7 +8,7 @@
 #include "platform/sim/SimAndroidBridge.h"
 #include "screens/AppTestSupport.h"
 #include "screens/GalleryExport.h"
-#include "screens/ScreenText.h"
+#include "core/ScreenText.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "screens/ScreenText.h"
+#include "core/ScreenText.h"
 
 #include "core/G_Data.h"
 #include "platform/Application.h"
-#include "screens/MsgBalloonCtr.h"
+#include "core/MsgBalloonCtr.h"
 
 namespace ScreenText {
 

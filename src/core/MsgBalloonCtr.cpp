@@ -1,4 +1,4 @@
-#include "screens/MsgBalloonCtr.h"
+#include "core/MsgBalloonCtr.h"
 
 #include "core/G_Data.h"
 #include "platform/SceneObject.h"

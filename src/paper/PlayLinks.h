@@ -1,0 +1,25 @@
+#pragma once
+// What the play screen asks of the screens around it. The canvas owns these two narrow
+// interfaces, so the colour menu and the selection screen depend on it and never the reverse.
+#include "platform/Math.h"
+#include "platform/Texture.h"
+
+// The colour menu as the canvas sees it: the colour of a wheel index and the pattern on show.
+class PaperPalette {
+public:
+    virtual cb::Color GetPalettColor(int _nNum) = 0;
+    virtual cb::TexturePtr GetPattern() const = 0;
+
+protected:
+    ~PaperPalette() = default;
+};
+
+// The screen the play screen goes home to (a component on goSelectMenu): it reopens the detail
+// view of the sketch that was coloured.
+class PlayReturn {
+public:
+    virtual void ReturnPage() = 0;
+
+protected:
+    ~PlayReturn() = default;
+};

@@ -1,0 +1,2 @@
+// Must not compile: the advert controllers are below the screens.
+#include "screens/TitleCtr.h"

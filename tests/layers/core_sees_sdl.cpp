@@ -1,0 +1,2 @@
+// Must not compile: only the SDL backend library sees SDL.
+#include <SDL.h>
