@@ -217,6 +217,30 @@ TEST_F(PlayColouring, PaintBucketAndCrayonStayInsideTheirRegions) {
     EXPECT_EQ(pix(bx, by), white) << "the neighbour across the line stays white";
     const cb::Rgba8 line = pix(lx, ly);
     EXPECT_LT(int(line.r) + line.g + line.b, 3 * 160) << "the line between A and its neighbour is drawn dark";
+
+    // The whole paper on screen is the stored colouring with the line art over it, pixel for
+    // pixel at the place where presses land (paper x 0 under window column 294): nothing is drawn
+    // a pixel aside. Blending may round a channel by one.
+    cb::Texture art(0, 0);
+    {
+        std::ifstream artIn(std::string(CB_TEST_ASSET_DIR) + "/sketch/0004/b.png", std::ios::binary);
+        std::vector<uint8_t> artBytes((std::istreambuf_iterator<char>(artIn)), {});
+        ASSERT_TRUE(art.loadPng(artBytes));
+    }
+    auto differing = [&](int offset) {
+        long n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 1; x + 1 < kW; ++x) {
+                const cb::Rgba8 c = paper.getPixel32(x + offset, y), l = art.getPixel32(x + offset, y);
+                const cb::Rgba8 s = pix(x, y);
+                const int want[3] = {(l.r * l.a + c.r * (255 - l.a)) / 255, (l.g * l.a + c.g * (255 - l.a)) / 255,
+                                     (l.b * l.a + c.b * (255 - l.a)) / 255};
+                if (std::abs(s.r - want[0]) > 2 || std::abs(s.g - want[1]) > 2 || std::abs(s.b - want[2]) > 2) ++n;
+            }
+        return n;
+    };
+    EXPECT_EQ(differing(0), 0) << "screen pixels that differ from the colouring and line art under them";
+    EXPECT_GT(differing(-1), 1000) << "the comparison sees a one-pixel shift";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Camera.h"
+#include "platform/PixelGrid.h"
 #include "platform/SceneObject.h"
 
 using namespace cb;
@@ -151,4 +152,19 @@ TEST(Camera, ScreenToWorldFollowsTheCameraPositionAndDepth) {
     Vec2 ppu = cam.pixelsPerUnit();
     EXPECT_NEAR(ppu.x, 1.0f, 1e-6f);
     EXPECT_NEAR(ppu.y, 1.0f, 1e-6f);
+}
+
+// A drawn edge snaps so that the rectangle covers exactly the pixels whose centres it holds, the
+// centres a press on those pixels stands for.
+TEST(PixelGrid, EdgesSnapToThePixelsWhoseCentresTheyHold) {
+    struct Case {
+        float edge, snapped;
+    } cases[] = {{293.99997f, 294}, {294.0f, 294}, {294.49f, 294}, {294.5f, 294}, {294.51f, 295}, {-0.2f, 0}, {-0.6f, -1}};
+    for (const Case& c : cases) EXPECT_EQ(snapToPixelEdge(c.edge), c.snapped) << c.edge;
+    for (int px : {0, 293, 294, 1919}) {
+        const float centre = pixelCentre(px);
+        EXPECT_EQ(snapToPixelEdge(centre), float(px)) << "a rectangle starting at pixel " << px << "'s centre";
+        EXPECT_EQ(snapToPixelEdge(centre + 0.001f), float(px + 1));
+    }
+    EXPECT_EQ(pixelCentre(10, 2.0f), 21.0f) << "two renderer pixels per window point";
 }

@@ -19,6 +19,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Material.h"
+#include "platform/PixelGrid.h"
 #include "platform/Png.h"
 #include "platform/Resources.h"
 #include "platform/SceneObject.h"
@@ -307,7 +308,7 @@ private:
         scaleX_ = ww > 0 ? float(width_) / ww : 1.0f;
         scaleY_ = wh > 0 ? float(height_) / wh : 1.0f;
     }
-    Vec2 mouse(int x, int y) const { return {x * scaleX_ + 0.5f * scaleX_, height_ - (y * scaleY_ + 0.5f * scaleY_)}; }
+    Vec2 mouse(int x, int y) const { return {pixelCentre(x, scaleX_), height_ - pixelCentre(y, scaleY_)}; }
     Vec2 finger(float nx, float ny) const { return {nx * width_, height_ - ny * height_}; }
     int fingerId(SDL_FingerID id) {
         auto it = fingerIds_.find(id);
@@ -383,8 +384,11 @@ private:
         SDL_Rect src{int(std::lround(std::min(u0, u1) * tw)), int(std::lround(std::min(v0, v1) * th)),
                      int(std::lround(std::fabs(uv.w) * tw)), int(std::lround(std::fabs(uv.h) * th))};
         if (src.w <= 0 || src.h <= 0) return true;
-        SDL_FRect dst{std::min(p[0].x, p[1].x), std::min(p[0].y, p[3].y), std::fabs(p[1].x - p[0].x),
-                      std::fabs(p[3].y - p[0].y)};
+        // Snapped to the pixel grid input uses, so a pixel shows the texel a press on it reaches.
+        const float x0 = snapToPixelEdge(std::min(p[0].x, p[1].x)), x1 = snapToPixelEdge(std::max(p[0].x, p[1].x));
+        const float y0 = snapToPixelEdge(std::min(p[0].y, p[3].y)), y1 = snapToPixelEdge(std::max(p[0].y, p[3].y));
+        if (x1 <= x0 || y1 <= y0) return true;
+        SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
         // Texture row 0 is the picture's bottom row, which SDL takes as its top row.
         int flip = SDL_FLIP_NONE;
         if ((u0 < u1) != (p[0].x < p[1].x)) flip |= SDL_FLIP_HORIZONTAL;
