@@ -8,8 +8,12 @@
 
 #include "core/G_Def.h"
 #include "core/Sketch_Info.h"
+#include "platform/Ref.h"
 #include "platform/Texture.h"
 
+// The shared components are held by cb::Ref: a slot reads as null once its component is gone
+// (a scene reload, a destroyed object), never as a dangling pointer. Only declared here: core
+// does not see the subsystems that define them, and a caller includes the one it uses.
 class MsgBalloonCtr;
 class FadeInOutCtr;
 class SoundMgr;
@@ -28,14 +32,14 @@ public:
     int32_t nSelectColor = 1;
     int32_t nSelectPattern = 1;
     cb::TexturePtr txBrush;
-    MsgBalloonCtr* scMsgBalloon = nullptr;
-    FadeInOutCtr* scFadeInOut = nullptr;
+    cb::Ref<MsgBalloonCtr> scMsgBalloon;
+    cb::Ref<FadeInOutCtr> scFadeInOut;
     float fVolumeBGM = 1.0f;
     float fVolumeSound = 1.0f;
-    SoundMgr* scSoundMgr = nullptr;
+    cb::Ref<SoundMgr> scSoundMgr;
     std::vector<bool> bLockSketch;
     bool bAdSuccess = false;
-    RewardVideoCtr* scRewardVideo = nullptr;
+    cb::Ref<RewardVideoCtr> scRewardVideo;
 
 private:
     G_Data();

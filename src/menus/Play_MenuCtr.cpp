@@ -125,7 +125,7 @@ void Play_MenuCtr::OnClick_Menu(int _nIndex) {
         scPopup->object().setActive(true);
         scPopup->OnOpenPopup(_nIndex);
     }
-    if (auto* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
+    if (SoundMgr* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
 }
 
 void Play_MenuCtr::DoClearPaper(bool bClear) {

@@ -56,7 +56,7 @@ int Play_MenuPaletteBox::Check_ColorNumber(const cb::Color& clr) {
 }
 
 void Play_MenuPaletteBox::playClick() {
-    if (auto* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
+    if (SoundMgr* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
 }
 
 void Play_MenuPaletteBox::closeBox() {

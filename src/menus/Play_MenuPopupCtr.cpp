@@ -6,7 +6,7 @@
 namespace {
 
 void playClick() {
-    if (auto* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
+    if (SoundMgr* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 //   onApplicationPause(paused)   when the app goes to the background or comes back
 //   onDestroy  once, when its object is destroyed (only if it was created)
 #include <cstdint>
+#include <memory>
 
 #include "platform/Math.h"
 
@@ -37,7 +38,18 @@ public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
-    virtual ~Component() = default;
+    virtual ~Component() {
+        if (life_) life_->alive = false;
+    }
+
+    // Shared by every cb::Ref to this component; `alive` turns false when the component goes.
+    struct LifeToken {
+        bool alive = true;
+    };
+    const std::shared_ptr<LifeToken>& lifeToken() const {
+        if (!life_) life_ = std::make_shared<LifeToken>();
+        return life_;
+    }
 
     SceneObject& object() const { return *object_; }
     Transform& transform() const;
@@ -75,6 +87,7 @@ private:
     bool started_ = false;
     bool live_ = false;
     bool destroyed_ = false;
+    mutable std::shared_ptr<LifeToken> life_;
 };
 
 }  // namespace cb

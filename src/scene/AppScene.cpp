@@ -3,6 +3,7 @@
 #include "ads/BackupVideoMgr.h"
 #include "ads/BannerAdScript.h"
 #include "ads/RewardVideoCtr.h"
+#include "core/MsgBalloonCtr.h"
 #include "core/TimeCtr.h"
 #include "paper/Load_SketchPaper.h"
 #include "screens/FadeInOutCtr.h"

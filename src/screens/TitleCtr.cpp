@@ -1,6 +1,7 @@
 #include "screens/TitleCtr.h"
 
 #include "ads/G_Interstitial_Pg.h"
+#include "ads/RewardVideoCtr.h"
 #include "core/G_Data.h"
 #include "platform/Application.h"
 #include "platform/Engine.h"

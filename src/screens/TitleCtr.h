@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/Component.h"
+#include "platform/Ref.h"
 #include "platform/SceneObject.h"
 
 class MsgBalloonCtr;
@@ -19,10 +20,10 @@ public:
     cb::SceneObject* goSelect = nullptr;
     cb::SceneObject* goLoading = nullptr;
     cb::SceneObject* goPlay = nullptr;
-    MsgBalloonCtr* scMsgBalloon = nullptr;
-    FadeInOutCtr* scFadeInOut = nullptr;
-    SoundMgr* scSoundMgr = nullptr;
-    RewardVideoCtr* scRewardVideo = nullptr;
+    cb::Ref<MsgBalloonCtr> scMsgBalloon;
+    cb::Ref<FadeInOutCtr> scFadeInOut;
+    cb::Ref<SoundMgr> scSoundMgr;
+    cb::Ref<RewardVideoCtr> scRewardVideo;
     int64_t nQuitTime = 0;
     int nQuitClickCount = 0;
 

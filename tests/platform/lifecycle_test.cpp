@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/EngineTestSupport.h"
+#include "platform/Ref.h"
 
 using namespace cb;
 
@@ -327,4 +328,30 @@ TEST_F(LifeCycle, FindActiveCountsOnlyActiveObjectsWithTheName) {
     b.setActive(false);
     EXPECT_EQ(engine().findActive("Twin", &count), nullptr);
     EXPECT_EQ(count, 0);
+}
+
+// A cb::Ref follows its component's life: set while it exists (a queued destruction waits for
+// the end of the frame), null once the object is destroyed or the component removed.
+TEST_F(LifeCycle, RefsReadNullOnceTheirComponentIsGone) {
+    SceneObject& root = engine().createObject("Root");
+    SceneObject& victim = root.addChild("Victim");
+    Ref<Recorder> onObject = &victim.addComponent<Recorder>("V");
+    auto& removed = root.addComponent<Recorder>("R");
+    Ref<Recorder> onRemoved = &removed;
+    Ref<Recorder> copy = onObject;
+    Ref<Recorder> none;
+    engine().step();
+    ASSERT_NE(onObject, nullptr);
+    EXPECT_EQ(none, nullptr);
+
+    victim.destroy();
+    EXPECT_NE(onObject, nullptr) << "queued, not yet gone";
+    engine().step();
+    EXPECT_EQ(onObject, nullptr);
+    EXPECT_EQ(copy.get(), nullptr);
+
+    EXPECT_EQ(onRemoved.get(), &removed);
+    root.removeComponent(removed);
+    engine().step();
+    EXPECT_EQ(onRemoved, nullptr);
 }
