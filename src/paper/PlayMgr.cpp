@@ -12,6 +12,7 @@
 
 #include "ads/G_Interstitial_Pg.h"
 #include "core/ScreenText.h"
+#include "store/G_HistoryCtr.h"
 #include "store/G_SaveCtr.h"
 
 namespace {
@@ -28,6 +29,8 @@ void PlayMgr::onCreate() {
     txPaper->setName("paper");
     txPaper->fill32(clrClearPaper);
     txPaper->upload();
+    txStepBase = std::make_shared<cb::Texture>(kW, kH);
+    txStepBase->fill32(clrClearPaper);
     bReDrawCtr.assign(size_t(kW) * size_t(kH), 0);
     nReDrawCtrCount = 0;
     if (riPaper) riPaper->transform().setLocalScale({1, 1, 1});
@@ -46,7 +49,10 @@ void PlayMgr::onApplicationPause(bool paused) {
     if (paused && txPaper && nPaper > 0) SaveSketch();
 }
 
-void PlayMgr::update() { CheckTouch(); }
+void PlayMgr::update() {
+    CheckTouch();
+    CheckUndoInput();
+}
 
 void PlayMgr::Init_Paper(int _nPaper, std::shared_ptr<Part_List> _listPart) {
     nPaper = _nPaper;
@@ -76,6 +82,14 @@ void PlayMgr::Init_Paper(int _nPaper, std::shared_ptr<Part_List> _listPart) {
     }
     if (!restored) txPaper->fill32(clrClearPaper);
     txPaper->upload();
+
+    // The history continues from the stored colouring; a paper that could not be restored does
+    // not end the history, which is then set aside.
+    rtStep = {};
+    std::copy(txPaper->pixels().begin(), txPaper->pixels().end(), txStepBase->pixels().begin());
+    G_HistoryCtr::Instance().Open(nPaper - 1);
+    if (rec.txbyte && !restored) G_HistoryCtr::Instance().Discard(nPaper - 1, "the stored colouring did not open");
+    m_eTap = TapState::Idle;
     if (riPaper) riPaper->setTexture(txPaper);
 
     // The line art is read afresh each time instead of through the resource cache, so the line
@@ -102,14 +116,18 @@ void PlayMgr::DoClear_Paper() {
     std::fill(bReDrawCtr.begin(), bReDrawCtr.end(), uint8_t(0));
     nReDrawCtrCount = 0;
     if (!txPaper) return;
+    EndStep();
     txPaper->fill32(clrClearPaper);
     txPaper->upload();
     changed_ = {};
+    rtStep = {0, 0, txPaper->width(), txPaper->height()};
+    EndStep();
 }
 
 void PlayMgr::SaveSketch() {
     if (!txPaper || nPaper < 1 || nPaper > int(G_Data::Instance().arrSketch.size())) return;
     const int index = nPaper - 1;
+    EndStep();
     G_Data::Instance().arrSketch[size_t(index)].txbyte = txPaper->encodePng();
     // The colouring is in memory either way; a failed write is reported and the screen goes on,
     // so the next save (home, leaving, pausing) tries again.
@@ -144,7 +162,10 @@ void PlayMgr::setBothPosition(cb::Vec3 world) {
     if (riLine) riLine->transform().setPosition(world);
 }
 
-void PlayMgr::markChanged(cb::IntRect r) { changed_ = changed_.united(r); }
+void PlayMgr::markChanged(cb::IntRect r) {
+    changed_ = changed_.united(r);
+    rtStep = rtStep.united(r);
+}
 
 void PlayMgr::uploadChanged() {
     if (!txPaper) return;

@@ -88,6 +88,43 @@ public:
     void OnDrawing_Drag();
     void DoDragDrawing();
 
+    // --- undo and redo (PlayMgr_History.cpp) -----------------------------------------------------
+    // Every finished change of the paper is one step of the sketch's history (G_HistoryCtr): a
+    // stroke from press to release (or to the second finger that cancels it), a fill, a clear.
+    // txStepBase is the paper as it was when the last step ended; rtStep covers what was written
+    // since.
+    cb::TexturePtr txStepBase;
+    cb::IntRect rtStep{};
+    void OnDrawing_Up();
+    // Ends the open step: the pixels that differ from txStepBase become one step. A press that
+    // changed nothing makes none.
+    // True when a step was recorded.
+    bool EndStep();
+    bool CanUndo();
+    bool CanRedo();
+    // Undo or redo one step on the paper, with one upload of its rectangle. False when there is
+    // nothing to undo or redo.
+    bool DoUndo();
+    bool DoRedo();
+    // The edit keys (Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z) and the two-finger tap, once per frame.
+    void CheckUndoInput();
+
+    // A quick two-finger tap undoes: both fingers down and up within kTapMs of the first press,
+    // neither moving more than kTapSlop world units. A dot the first finger painted before the
+    // second arrived belongs to the tap and is taken back with it.
+    static constexpr int64_t kTapMs = 300;
+    static constexpr float kTapSlop = 24.0f;
+    enum class TapState { Idle, Track, Wait };
+    TapState m_eTap = TapState::Idle;  // Track: a gesture that may still be a tap; Wait: not one
+    bool m_bTapTwo = false;         // it has had two fingers
+    bool m_bTapDot = false;         // the step recorded when the second finger came is its dot
+    int64_t m_lTapTime = 0;         // ms since its first finger came down
+    struct TapFinger {
+        int id;
+        cb::Vec2 start;
+    };
+    std::vector<TapFinger> listTapFinger;
+
     // --- touches (PlayMgr_Zoom.cpp) --------------------------------------------------------------
     void CheckTouch();
     void Process_Zoom();

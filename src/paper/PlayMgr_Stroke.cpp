@@ -14,6 +14,8 @@ int touchCount() { return cb::Engine::exists() ? cb::Engine::get().input().touch
 
 void PlayMgr::OnDrawing_Down() {
     if (touchCount() != 1 || m_bZoomMode) return;
+    // A stroke whose release never came ends here.
+    EndStep();
     const cb::Vec3 pointer = G_Function::Instance().GetMousePos();
     const cb::Vec2 p = GetPaperByPoint(pointer.xy());
 

@@ -11,6 +11,9 @@ void PlayMgr::CheckTouch() {
     if (!cb::Engine::exists()) return;
     const cb::Input& input = cb::Engine::get().input();
     if (input.touchCount() == 2) {
+        // A stroke cut short by the second finger keeps what it painted, as one step; when the
+        // gesture turns out to be a two-finger tap, that step is its first finger's dot.
+        if (!m_bZoomMode && !rtStep.empty()) m_bTapDot = EndStep() && m_eTap == TapState::Track;
         Process_Zoom();
         Process_Move();
         CheckOver_PaperPos();

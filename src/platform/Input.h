@@ -19,7 +19,9 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key { Back };
+// Back: Escape or the phone's back key. Undo and Redo: the edit shortcuts, which the backend
+// recognises (Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z).
+enum class Key { Back, Undo, Redo };
 
 struct RawPointerEvent {
     enum Kind { Down, Move, Up } kind;

@@ -120,8 +120,11 @@ ScriptPlayer ScriptPlayer::fromText(const std::string& text, const std::string& 
             integer(true);
             number();
         } else if (op == "key") {
-            if (i >= tok.size() || tok[i] != "back") throw bad("the only key is \"back\"");
-            ++i;
+            if (i >= tok.size() || (tok[i] != "back" && tok[i] != "undo" && tok[i] != "redo"))
+                throw bad("the keys are \"back\", \"undo\" and \"redo\"");
+            c.text = tok[i++];
+        } else if (op == "tap2") {
+            point();
         } else if (op == "screenshot" || op == "dump") {
             if (i >= tok.size()) throw bad("a file name is missing");
             c.text = tok[i++];
@@ -237,7 +240,20 @@ void ScriptPlayer::beforeFrame(Engine& engine) {
                 in.fingerUp(kFingerB, q);
             });
         } else if (op == "key") {
-            pending_.push_back([&in](Engine&) { in.keyDown(Key::Back); });
+            const Key key = c.text == "undo" ? Key::Undo : c.text == "redo" ? Key::Redo : Key::Back;
+            pending_.push_back([key, &in](Engine&) { in.keyDown(key); });
+        } else if (op == "tap2") {
+            // Two fingers 120 pixels apart, down in one frame and up in the next.
+            const Vec2 m = at(c.points[0]);
+            const Vec2 p{m.x - 60, m.y}, q{m.x + 60, m.y};
+            pending_.push_back([=, &in](Engine&) {
+                in.fingerDown(kFingerA, p);
+                in.fingerDown(kFingerB, q);
+            });
+            pending_.push_back([=, &in](Engine&) {
+                in.fingerUp(kFingerA, p);
+                in.fingerUp(kFingerB, q);
+            });
         } else if (op == "pause" || op == "resume") {
             bool pause = op == "pause";
             pending_.push_back([pause](Engine& e) { e.setPaused(pause); });

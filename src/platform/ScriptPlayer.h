@@ -8,7 +8,8 @@
 //   drag P1 P2 STEPS    press at P1, move to P2 in STEPS frames, release
 //   pinch P D1 D2 STEPS two touches about P, their distance going from D1 to D2
 //   pan P1 P2 STEPS D   two touches D apart, their midpoint moving from P1 to P2
-//   key back            the back key
+//   key back|undo|redo  the back key, or the undo or redo shortcut
+//   tap2 P              a quick two-finger tap about P (fingers 120 pixels apart)
 //   screenshot F.png    write the current picture
 //   dump F.json         write every object: name, path, active flags, screen rectangle, widget data
 //   pause / resume      send the app to the background and back

@@ -211,6 +211,7 @@ PlayScreen buildPlayScreen(cb::SceneObject& canvas, cb::SceneObject* selectMenu)
     auto& relay = paperObj.addComponent<cb::PointerRelay>();
     relay.add(cb::PointerRelay::Type::Down, [&play](const cb::PointerEvent&) { play.OnDrawing_Down(); });
     relay.add(cb::PointerRelay::Type::Drag, [&play](const cb::PointerEvent&) { play.OnDrawing_Drag(); });
+    relay.add(cb::PointerRelay::Type::Up, [&play](const cb::PointerEvent&) { play.OnDrawing_Up(); });
 
     // The background around the drawing area, above a zoomed paper.
     cb::SceneObject& mask = makeNode(root, "PaperMask", {0, 0}, {1920, 1080});

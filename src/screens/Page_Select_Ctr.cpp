@@ -17,6 +17,7 @@
 #include "core/MsgBalloonCtr.h"
 #include "core/ScreenText.h"
 #include "sound/SoundMgr.h"
+#include "store/G_HistoryCtr.h"
 #include "store/G_SaveCtr.h"
 
 namespace {
@@ -174,6 +175,8 @@ void Page_Select_Ctr::OnClick_ClearCancel() {
 }
 
 void Page_Select_Ctr::OnClick_ClearPaper() {
+    // The colouring can come back: the clear is a step of the sketch's history, stored with it.
+    G_HistoryCtr::Instance().RecordClear(nSelectIndex);
     cb::Texture& tx = *txList[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))];
     tx.resize(kPaperW, kPaperH, clrClearPaper);
     tx.upload();

@@ -14,6 +14,7 @@
 #include "platform/DateTime.h"
 #include "platform/GameServices.h"
 #include "store/AtomicFile.h"
+#include "store/G_HistoryCtr.h"
 #include "store/G_SaveData.h"
 #include "store/NrbfReader.h"
 #include "store/NrbfWriter.h"
@@ -31,7 +32,10 @@ std::unique_ptr<G_SaveCtr>& slot() {
 
 std::vector<std::string> storeFileNames() {
     std::vector<std::string> names;
-    for (int i = 0; i < int(G_Def::MAX::SKETCH); ++i) names.push_back(G_SaveCtr::SketchFileName(i));
+    for (int i = 0; i < int(G_Def::MAX::SKETCH); ++i) {
+        names.push_back(G_SaveCtr::SketchFileName(i));
+        names.push_back(G_HistoryCtr::HistoryFileName(i));
+    }
     names.emplace_back(G_SaveCtr::kLockFileName);
     return names;
 }
@@ -97,7 +101,11 @@ G_SaveCtr& G_SaveCtr::Instance() {
     return *me;
 }
 
-void G_SaveCtr::ResetForTest() { slot().reset(); }
+void G_SaveCtr::ResetForTest() {
+    slot().reset();
+    // The undo histories belong to the store's folder.
+    G_HistoryCtr::ResetForTest();
+}
 
 G_SaveCtr::G_SaveCtr() {
     t_FilePath = "/SaveData/";
@@ -137,8 +145,13 @@ void G_SaveCtr::SavePaper(int _nIndex) {
     auto& data = G_Data::Instance();
     if (_nIndex < 0 || size_t(_nIndex) >= data.arrSketch.size())
         throw std::out_of_range("SavePaper: sketch index " + std::to_string(_nIndex) + " is out of range");
+    // The sketch's undo history goes with it: it ends in this colouring from now on, whether or
+    // not this write succeeds, and is written beside it.
+    auto& history = G_HistoryCtr::Instance();
+    history.Stamp(_nIndex);
     prepareFolder();
     BinarySerialize(data.arrSketch[size_t(_nIndex)], t_FilePath + SketchFileName(_nIndex));
+    history.Write(_nIndex);
 }
 
 void G_SaveCtr::Save_AdOpenSketch() {

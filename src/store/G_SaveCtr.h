@@ -30,8 +30,9 @@ public:
     static std::string SketchFileName(int index);
     static constexpr const char* kLockFileName = "Sketch_Lock.df";
 
-    // Writes G_Data.arrSketch[_nIndex] to its file. Throws StoreError (std::out_of_range for an
-    // index outside arrSketch).
+    // Writes G_Data.arrSketch[_nIndex] to its file, and the sketch's undo history beside it
+    // (G_HistoryCtr; a failure there is logged, not thrown). Throws StoreError (std::out_of_range
+    // for an index outside arrSketch).
     void SavePaper(int _nIndex);
     // Writes the whole G_Data.bLockSketch to Sketch_Lock.df. Throws StoreError.
     void Save_AdOpenSketch();

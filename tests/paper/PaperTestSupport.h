@@ -211,6 +211,7 @@ protected:
         auto& relay = play_->addComponent<cb::PointerRelay>();
         relay.add(cb::PointerRelay::Type::Down, [this](const cb::PointerEvent&) { pm_->OnDrawing_Down(); });
         relay.add(cb::PointerRelay::Type::Drag, [this](const cb::PointerEvent&) { pm_->OnDrawing_Drag(); });
+        relay.add(cb::PointerRelay::Type::Up, [this](const cb::PointerEvent&) { pm_->OnDrawing_Up(); });
     }
 
     // Screen pixel of a paper point with the paper at scale 1 at the world origin (1920 x 1080).

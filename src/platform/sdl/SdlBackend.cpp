@@ -30,6 +30,16 @@
 namespace cb {
 namespace {
 
+// Ctrl+Z undoes; Ctrl+Y and Ctrl+Shift+Z redo (Cmd in place of Ctrl on a Mac). Repeats count, so
+// holding the keys walks through the history.
+std::optional<Key> editKey(const SDL_KeyboardEvent& key) {
+    const Uint16 mod = key.keysym.mod;
+    if (!(mod & (KMOD_CTRL | KMOD_GUI)) || (mod & KMOD_ALT)) return std::nullopt;
+    if (key.keysym.sym == SDLK_z) return (mod & KMOD_SHIFT) ? Key::Redo : Key::Undo;
+    if (key.keysym.sym == SDLK_y) return Key::Redo;
+    return std::nullopt;
+}
+
 constexpr int kMouseFinger = 0;
 
 // Lets textures that outlive the renderer (cached resources) skip freeing their copy.
@@ -223,6 +233,7 @@ public:
                     if (!ev.key.repeat && (ev.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
                                            ev.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
                         input.keyDown(Key::Back);
+                    if (const auto edit = editKey(ev.key)) input.keyDown(*edit);
                     break;
                 default: break;
             }

@@ -1,0 +1,147 @@
+// Undo and redo on the paper: steps are cut at the end of each action and kept by the sketch's
+// history; the edit keys and a quick two-finger tap undo and redo them.
+#include <algorithm>
+#include <cstring>
+
+#include "core/G_Data.h"
+#include "paper/PlayMgr.h"
+#include "platform/DesktopGestures.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "store/G_HistoryCtr.h"
+
+namespace {
+
+bool sameSize(const cb::Texture& a, const cb::Texture& b) { return a.width() == b.width() && a.height() == b.height(); }
+
+// Synthetic fingers of the mouse's wheel and right button: a right click is no tap.
+bool synthetic(int fingerId) {
+    return fingerId >= cb::DesktopGestures::kPinchA && fingerId <= cb::DesktopGestures::kPanB;
+}
+
+}  // namespace
+
+void PlayMgr::OnDrawing_Up() { EndStep(); }
+
+bool PlayMgr::EndStep() {
+    const cb::IntRect area = rtStep;
+    rtStep = {};
+    if (area.empty() || nPaper < 1 || !txPaper || !txStepBase || !sameSize(*txPaper, *txStepBase)) return false;
+    const int w = txPaper->width(), h = txPaper->height();
+    Paper_Step step = Paper_Step::Diff(txStepBase->data(), txPaper->data(), w, h, w, area);
+    if (step.empty()) return false;  // the action changed no pixel
+    // The base follows the paper where they differ, which is inside the step's rectangle.
+    for (int y = step.rt.y; y < step.rt.y + step.rt.h; ++y) {
+        const size_t at = size_t(y) * size_t(w) + size_t(step.rt.x);
+        std::memcpy(txStepBase->data() + at, txPaper->data() + at, size_t(step.rt.w) * sizeof(cb::Rgba8));
+    }
+    return G_HistoryCtr::Instance().Record(nPaper - 1, std::move(step));
+}
+
+bool PlayMgr::CanUndo() {
+    if (nPaper < 1) return false;
+    return !rtStep.empty() || G_HistoryCtr::Instance().Get(nPaper - 1).CanUndo();
+}
+
+bool PlayMgr::CanRedo() {
+    if (nPaper < 1) return false;
+    return rtStep.empty() && G_HistoryCtr::Instance().Get(nPaper - 1).CanRedo();
+}
+
+namespace {
+
+// Applies one undo or redo of `history` to the paper and its step base. A step that does not
+// apply ends the history: it cannot be trusted for the steps below it either.
+bool applyStep(PlayMgr& play, bool undo) {
+    const int index = play.nPaper - 1;
+    auto& store = G_HistoryCtr::Instance();
+    Sketch_History& history = store.Get(index);
+    const Paper_Step* step = undo ? history.Undo() : history.Redo();
+    if (!step) return false;
+    std::string why;
+    const int w = play.txPaper->width(), h = play.txPaper->height();
+    if (!step->Apply({play.txPaper->data(), play.txStepBase->data()}, w, h, &why)) {
+        history.Revert(undo);
+        store.Discard(index, "a step does not apply (" + why + ")");
+        return false;
+    }
+    play.txPaper->upload(step->rt);
+    return true;
+}
+
+}  // namespace
+
+bool PlayMgr::DoUndo() {
+    if (nPaper < 1 || !txPaper || !txStepBase || !sameSize(*txPaper, *txStepBase)) return false;
+    EndStep();
+    if (!applyStep(*this, true)) return false;
+    // The blend flags belong to the stroke being drawn; after an undo none is.
+    std::fill(bReDrawCtr.begin(), bReDrawCtr.end(), uint8_t(0));
+    nReDrawCtrCount = 0;
+    return true;
+}
+
+bool PlayMgr::DoRedo() {
+    if (nPaper < 1 || !txPaper || !txStepBase || !sameSize(*txPaper, *txStepBase)) return false;
+    EndStep();
+    if (!applyStep(*this, false)) return false;
+    std::fill(bReDrawCtr.begin(), bReDrawCtr.end(), uint8_t(0));
+    nReDrawCtrCount = 0;
+    return true;
+}
+
+void PlayMgr::CheckUndoInput() {
+    if (!cb::Engine::exists()) return;
+    cb::Engine& engine = cb::Engine::get();
+    const cb::Input& input = engine.input();
+    if (input.getKeyDown(cb::Key::Undo)) DoUndo();
+    if (input.getKeyDown(cb::Key::Redo)) DoRedo();
+
+    // The two-finger tap. A gesture starts with its first finger and ends when the last lifts;
+    // one that is no tap is waited out until every finger is up.
+    const int n = input.touchCount();
+    if (m_eTap == TapState::Wait) {
+        if (n == 0) m_eTap = TapState::Idle;
+        return;
+    }
+    if (m_eTap == TapState::Idle) {
+        if (n == 0) return;
+        m_eTap = TapState::Track;
+        m_bTapTwo = false;
+        m_bTapDot = false;
+        m_lTapTime = 0;
+        listTapFinger.clear();
+    } else {
+        m_lTapTime += G_Data::Instance().nElipsedTime;
+    }
+
+    const cb::Vec2 ppu = engine.camera().pixelsPerUnit();
+    const float slop = kTapSlop * std::max(ppu.y, 0.1f);
+    bool still = n <= 2 && m_lTapTime <= kTapMs;
+    bool allUp = true;
+    for (const auto& t : input.touches()) {
+        if (t.phase != cb::TouchPhase::Ended && t.phase != cb::TouchPhase::Canceled) allUp = false;
+        if (synthetic(t.fingerId)) still = false;
+        auto it = std::find_if(listTapFinger.begin(), listTapFinger.end(),
+                               [&](const TapFinger& f) { return f.id == t.fingerId; });
+        if (it == listTapFinger.end()) {
+            // A finger that was down before the gesture was seen (or a third one) is no tap.
+            if (t.phase != cb::TouchPhase::Began && t.phase != cb::TouchPhase::Ended) still = false;
+            listTapFinger.push_back({t.fingerId, t.position});
+        } else if ((t.position - it->start).length() > slop) {
+            still = false;
+        }
+    }
+    if (listTapFinger.size() > 2) still = false;
+    if (n == 2) m_bTapTwo = true;
+    if (!still) {
+        m_eTap = n > 0 ? TapState::Wait : TapState::Idle;
+        return;
+    }
+    if (!allUp) return;
+    m_eTap = TapState::Idle;
+    if (!m_bTapTwo) return;
+    // A tap: first take back the dot its first finger painted before the second came, then undo.
+    if (m_bTapDot && nPaper >= 1 && DoUndo()) G_HistoryCtr::Instance().Get(nPaper - 1).ForgetUndone();
+    DoUndo();
+}

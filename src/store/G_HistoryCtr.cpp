@@ -1,0 +1,215 @@
+#include "store/G_HistoryCtr.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/G_Data.h"
+#include "platform/Log.h"
+#include "platform/Texture.h"
+#include "store/AtomicFile.h"
+#include "store/G_SaveCtr.h"
+
+namespace {
+
+constexpr int kW = G_Def::SIZE::PAPER_WIDTH;
+constexpr int kH = G_Def::SIZE::PAPER_HEIGHT;
+// Room for the header and the per-step records on top of the steps' pictures.
+constexpr size_t kFileSlack = size_t(64) << 10;
+
+std::unique_ptr<G_HistoryCtr>& slot() {
+    static std::unique_ptr<G_HistoryCtr> me;
+    return me;
+}
+
+bool validIndex(int index) { return index >= 0 && index < int(G_Def::MAX::SKETCH); }
+
+// The file's bytes, or nothing when there is no file. Throws for a file that cannot be a
+// history (not a regular file, larger than `maxBytes`) or cannot be read.
+std::optional<std::vector<uint8_t>> readFile(const std::string& path, size_t maxBytes) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        throw std::runtime_error(std::strerror(errno));
+    }
+    if (!S_ISREG(st.st_mode)) throw std::runtime_error("not a regular file");
+    if (uint64_t(st.st_size) > maxBytes)
+        throw std::runtime_error(std::to_string(st.st_size) + " bytes, more than a history may hold (" +
+                                 std::to_string(maxBytes) + ")");
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f) throw std::runtime_error(std::strerror(errno));
+    std::vector<uint8_t> bytes(size_t(st.st_size));
+    if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() || std::fgetc(f.get()) != EOF)
+        throw std::runtime_error("the file changed while it was read");
+    return bytes;
+}
+
+}  // namespace
+
+G_HistoryCtr& G_HistoryCtr::Instance() {
+    auto& me = slot();
+    if (!me) me.reset(new G_HistoryCtr());
+    return *me;
+}
+
+void G_HistoryCtr::ResetForTest() { slot().reset(); }
+
+std::string G_HistoryCtr::HistoryFileName(int index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Sketch%03d.undo", index);
+    return name;
+}
+
+uint64_t G_HistoryCtr::PictureHash(const Sketch_Info& info) {
+    return info.txbyte ? Sketch_History::Hash64(*info.txbyte) : 0;
+}
+
+std::string G_HistoryCtr::PathOf(int index) const { return G_SaveCtr::Instance().t_FilePath + HistoryFileName(index); }
+
+bool G_HistoryCtr::IsLoaded(int index) const { return validIndex(index) && arrHistory[size_t(index)].has_value(); }
+
+size_t G_HistoryCtr::MemoryBytes() const {
+    size_t n = 0;
+    for (const auto& h : arrHistory)
+        if (h) n += h->Bytes();
+    return n;
+}
+
+void G_HistoryCtr::SetAside(int index, const std::string& why) {
+    const std::string path = PathOf(index);
+    ++nSetAside;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        cb::Log::error("undo history of sketch " + std::to_string(index + 1) + " dropped: " + why);
+        return;
+    }
+    const std::string aside = path + ".bad";
+    if (std::rename(path.c_str(), aside.c_str()) == 0)
+        cb::Log::error("undo history " + path + " set aside as " + aside + ": " + why);
+    else
+        cb::Log::error("undo history " + path + " not used (" + why + "); it could not be renamed: " +
+                       std::strerror(errno));
+}
+
+void G_HistoryCtr::Load(int index) {
+    auto& h = arrHistory[size_t(index)];
+    const uint64_t picture = PictureHash(G_Data::Instance().arrSketch.at(size_t(index)));
+    h.emplace();
+    h->nPictureHash = picture;
+    const std::string path = PathOf(index);
+    try {
+        auto bytes = readFile(path, limits.nMaxFileBytes + kFileSlack);
+        if (!bytes) return;
+        Sketch_History read = Sketch_History::Decode(*bytes, kW, kH, limits.nMaxFileBytes + kFileSlack);
+        if (read.nPictureHash != picture) {
+            SetAside(index, "it ends in another picture than the stored colouring");
+            return;
+        }
+        for (auto& s : read.listStep) s.nSerial = ++nSerial;
+        read.bDirty = false;
+        *h = std::move(read);
+    } catch (const std::exception& e) {
+        SetAside(index, e.what());
+        return;
+    }
+    ApplyCaps(index);
+}
+
+Sketch_History& G_HistoryCtr::Get(int index) {
+    if (!validIndex(index)) throw std::out_of_range("history of sketch index " + std::to_string(index));
+    auto& h = arrHistory[size_t(index)];
+    if (!h) Load(index);
+    return *h;
+}
+
+Sketch_History& G_HistoryCtr::Open(int index) {
+    if (!validIndex(index)) throw std::out_of_range("history of sketch index " + std::to_string(index));
+    auto& h = arrHistory[size_t(index)];
+    if (!h) {
+        Load(index);
+    } else if (h->nPictureHash != PictureHash(G_Data::Instance().arrSketch.at(size_t(index)))) {
+        // The stored colouring changed behind the history's back (read again from the files).
+        Discard(index, "the stored colouring is not the one it ends in");
+    }
+    return *h;
+}
+
+void G_HistoryCtr::Discard(int index, const std::string& why) {
+    if (!validIndex(index)) return;
+    auto& h = arrHistory[size_t(index)];
+    SetAside(index, why);
+    if (!h) h.emplace();
+    h->Clear();
+    h->bDirty = true;
+    h->nPictureHash = PictureHash(G_Data::Instance().arrSketch.at(size_t(index)));
+}
+
+bool G_HistoryCtr::Record(int index, Paper_Step step) {
+    if (step.empty()) return false;
+    Sketch_History& h = Get(index);
+    step.nSerial = ++nSerial;
+    const uint64_t serial = step.nSerial;
+    h.Push(std::move(step));
+    ApplyCaps(index);
+    return h.CanUndo() && h.listStep[h.nApplied - 1].nSerial == serial;
+}
+
+void G_HistoryCtr::ApplyCaps(int index) {
+    Sketch_History& h = *arrHistory[size_t(index)];
+    size_t fileBytes = 0;
+    for (const auto& s : h.listStep) fileBytes += s.png.size() + 20;
+    while (!h.listStep.empty() && (h.listStep.size() > limits.nMaxSteps || fileBytes > limits.nMaxFileBytes)) {
+        const Paper_Step& going = h.nApplied > 0 ? h.listStep.front() : h.listStep.back();
+        fileBytes -= going.png.size() + 20;
+        h.DropOldest();
+    }
+    // All histories together: the oldest step of any sketch goes first.
+    while (MemoryBytes() > limits.nMaxMemoryBytes) {
+        Sketch_History* oldest = nullptr;
+        for (auto& other : arrHistory)
+            if (other && !other->listStep.empty() && (!oldest || other->OldestSerial() < oldest->OldestSerial()))
+                oldest = &*other;
+        if (!oldest) break;
+        oldest->DropOldest();
+    }
+}
+
+void G_HistoryCtr::RecordClear(int index) {
+    Open(index);
+    const auto& stored = G_Data::Instance().arrSketch.at(size_t(index)).txbyte;
+    if (!stored) return;
+    cb::Texture before(kW, kH);
+    std::string why;
+    if (!before.loadPng(*stored, &why) || before.width() != kW || before.height() != kH) {
+        cb::Log::error("clearing sketch " + std::to_string(index + 1) +
+                       ": the stored colouring does not decode to the paper, so the clear cannot be undone (" +
+                       why + ")");
+        return;
+    }
+    cb::Texture white(kW, kH);
+    white.fill32({255, 255, 255, 255});
+    Record(index, Paper_Step::Diff(before.data(), white.data(), kW, kH, kW, {0, 0, kW, kH}));
+}
+
+void G_HistoryCtr::Stamp(int index) {
+    if (!IsLoaded(index)) return;
+    auto& h = *arrHistory[size_t(index)];
+    const uint64_t picture = PictureHash(G_Data::Instance().arrSketch.at(size_t(index)));
+    if (picture != h.nPictureHash) h.bDirty = true;
+    h.nPictureHash = picture;
+}
+
+void G_HistoryCtr::Write(int index) {
+    if (!IsLoaded(index)) return;
+    auto& h = *arrHistory[size_t(index)];
+    if (!h.bDirty) return;
+    try {
+        store::AtomicFile::write(PathOf(index), h.Encode());
+        h.bDirty = false;
+    } catch (const std::exception& e) {
+        cb::Log::error(std::string("undo history not stored: ") + e.what());
+    }
+}

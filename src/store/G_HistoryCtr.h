@@ -1,0 +1,82 @@
+#pragma once
+// The undo histories of the twelve sketches: kept in memory while the app runs and, for each
+// sketch, in a file of its own beside its store file ("Sketch003.undo" beside "Sketch003.df"),
+// written atomically whenever the store writes that sketch.
+//
+// A history belongs to one picture: it is opened against the stored colouring of its sketch and
+// set aside (renamed to "<name>.bad", with a log line) when it is damaged, too large or ends in
+// another picture; the sketch then opens with an empty history and its colouring untouched.
+//
+// Caps (the oldest steps go first): kMaxSteps per sketch, kMaxFileBytes per sketch (memory and
+// file alike) and kMaxMemoryBytes for all histories together.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/G_Def.h"
+#include "store/Sketch_History.h"
+
+struct Sketch_Info;
+
+class G_HistoryCtr {
+public:
+    static constexpr size_t kMaxSteps = 200;
+    static constexpr size_t kMaxFileBytes = size_t(16) << 20;
+    static constexpr size_t kMaxMemoryBytes = size_t(48) << 20;
+
+    struct Limits {
+        size_t nMaxSteps = kMaxSteps;
+        size_t nMaxFileBytes = kMaxFileBytes;
+        size_t nMaxMemoryBytes = kMaxMemoryBytes;
+    };
+
+    static G_HistoryCtr& Instance();
+    // Tests: forgets every history in memory (the files stay), as at a new start.
+    static void ResetForTest();
+
+    // "Sketch" + index formatted "000" + ".undo".
+    static std::string HistoryFileName(int index);
+    // The hash a history names its picture by: of the stored PNG bytes (0 when never stored).
+    static uint64_t PictureHash(const Sketch_Info& info);
+
+    Limits limits;
+
+    // The history of sketch `index`, read from its file the first time and checked against
+    // G_Data.arrSketch[index] every time. Never throws for a bad file.
+    Sketch_History& Open(int index);
+    // The same without the check, for the screen that has the sketch open (its picture is ahead
+    // of the stored one until the next save).
+    Sketch_History& Get(int index);
+    // Adds a step to sketch `index`'s history (dropping its redo steps), then applies the caps.
+    // An empty step is ignored. Returns false when the step was not kept (larger than a cap).
+    bool Record(int index, Paper_Step step);
+    // Records the clearing of sketch `index`'s stored colouring to white, before the caller
+    // replaces it. Nothing is recorded when the colouring is already white or absent.
+    void RecordClear(int index);
+    // Empties the history in memory and sets its file aside, with a log line saying why.
+    void Discard(int index, const std::string& why);
+
+    // Store hooks, called by G_SaveCtr.SavePaper around writing the sketch's file: Stamp before
+    // (the history now ends in the colouring in G_Data), Write after. Write logs a failure and
+    // never throws; the history stays dirty, so the next save writes it again.
+    void Stamp(int index);
+    void Write(int index);
+
+    bool IsLoaded(int index) const;
+    size_t MemoryBytes() const;
+    // Lines logged for files set aside since the start (tests read them).
+    int SetAsideCount() const { return nSetAside; }
+
+private:
+    G_HistoryCtr() = default;
+    std::string PathOf(int index) const;
+    void Load(int index);
+    void SetAside(int index, const std::string& why);
+    void ApplyCaps(int index);
+
+    std::array<std::optional<Sketch_History>, size_t(G_Def::MAX::SKETCH)> arrHistory;
+    uint64_t nSerial = 0;
+    int nSetAside = 0;
+};
