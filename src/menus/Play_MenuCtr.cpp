@@ -4,6 +4,7 @@
 #include "menus/Play_MenuPaletteBox.h"
 #include "menus/Play_MenuPopupCtr.h"
 #include "paper/PlayMgr.h"
+#include "paper/Play_SpotFinder.h"
 #include "platform/Application.h"
 #include "platform/Resources.h"
 #include "platform/SceneObject.h"
@@ -118,6 +119,30 @@ void Play_MenuCtr::update() {
         ChangeTool();
         nBeforePattern = data.nSelectPattern;
     }
+    // Undo and redo are greyed out when there is nothing to undo or redo.
+    if (btUndo && scPlayMgr) btUndo->setInteractable(scPlayMgr->CanUndo());
+    if (btRedo && scPlayMgr) btRedo->setInteractable(scPlayMgr->CanRedo());
+}
+
+namespace {
+void clickSound() {
+    if (auto* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
+}
+}  // namespace
+
+void Play_MenuCtr::OnClick_Undo() {
+    if (scPlayMgr) scPlayMgr->DoUndo();
+    clickSound();
+}
+
+void Play_MenuCtr::OnClick_Redo() {
+    if (scPlayMgr) scPlayMgr->DoRedo();
+    clickSound();
+}
+
+void Play_MenuCtr::OnClick_Finder() {
+    if (scSpotFinder) scSpotFinder->OnClick_Finder();
+    clickSound();
 }
 
 void Play_MenuCtr::OnClick_Menu(int _nIndex) {

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "core/G_Def.h"
+#include "platform/Button.h"
 #include "platform/Component.h"
 #include "platform/Image.h"
 
 class PlayMgr;
+class Play_SpotFinder;
 class Play_MenuPopupCtr;
 class Play_MenuPaletteBox;
 
@@ -25,6 +27,11 @@ public:
     // current colour, or the current pattern), and the mark that sits behind the current tool.
     std::array<cb::Image*, 6> arrToolIcon{};
     cb::SceneObject* goToolMark = nullptr;
+    // The tool column's undo and redo buttons (greyed while there is nothing to undo or redo)
+    // and the finder of spots left white.
+    cb::Button* btUndo = nullptr;
+    cb::Button* btRedo = nullptr;
+    Play_SpotFinder* scSpotFinder = nullptr;
     static constexpr float kCurrentToolScale = 1.12f;
 
     G_Def::TOOLS eBeforeTool = G_Def::TOOLS::CRAYON;
@@ -45,4 +52,7 @@ public:
     void ShowToolBox();
     void OnClick_Menu(int _nIndex);
     void DoClearPaper(bool bClear);
+    void OnClick_Undo();
+    void OnClick_Redo();
+    void OnClick_Finder();
 };

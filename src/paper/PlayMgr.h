@@ -130,6 +130,8 @@ public:
     void Process_Zoom();
     void Process_Move();
     void CheckOver_PaperPos();
+    // Moves the paper and the line art to a world position, kept within the pan limits.
+    void MoveView(cb::Vec3 world);
 
     // The sketch folder of a number: "sketch/00" + ("0" when 9 or less) + number + "/".
     static std::string SketchFolder(int nNumber);

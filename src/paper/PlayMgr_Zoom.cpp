@@ -79,3 +79,8 @@ void PlayMgr::CheckOver_PaperPos() {
     if (t.position().y < B) clampTo(t.position().x, B);
     if (t.position().y > T) clampTo(t.position().x, T);
 }
+
+void PlayMgr::MoveView(cb::Vec3 world) {
+    setBothPosition(world);
+    CheckOver_PaperPos();
+}

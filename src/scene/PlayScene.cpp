@@ -11,6 +11,7 @@
 #include "core/G_Data.h"
 #include "paper/Load_SketchPaper.h"
 #include "paper/PlayMgr.h"
+#include "paper/Play_SpotFinder.h"
 #include "platform/Engine.h"
 #include "platform/Application.h"
 #include "platform/PointerRelay.h"
@@ -63,40 +64,73 @@ void paperFrame(cb::SceneObject& parent) {
 
 void buildColumn(cb::SceneObject& root, PlayScreen& s, Play_MenuCtr& menu) {
     cb::SceneObject& column = root.find("Menu") ? *root.find("Menu") : root;
-    makeImage(column, "MenuPanel", "menu/panel", {kColumnX, 10}, {0, 0});
+    makeImage(column, "MenuPanel", "menu/panel", {kColumnX, 38}, {0, 0});
+    constexpr float kPair = 62;  // two buttons side by side: their offsets from the column's centre
 
     PlayMgr* play = s.playMgr;
-    menuButton(column, "PlayHome", "ui/btn_home", {kColumnX, 360}, [play] { play->OnClick_Home(); });
+    menuButton(column, "PlayHome", "ui/btn_home", {kColumnX, 440}, [play] { play->OnClick_Home(); }, {128, 128});
+
+    menu.btUndo = &menuButton(column, "PlayUndo", "ui/btn_undo", {kColumnX - kPair, 305},
+                              [&menu] { menu.OnClick_Undo(); }, {118, 118});
+    menu.btRedo = &menuButton(column, "PlayRedo", "ui/btn_redo", {kColumnX + kPair, 305},
+                              [&menu] { menu.OnClick_Redo(); }, {118, 118});
 
     // The current tool, drawn in the current colour or pattern; opens the tool box.
-    cb::Button& tools = menuButton(column, "MenuTools", "menu/tool/crayon/01", {kColumnX, 195},
-                                   [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kToolsBox); }, {160, 160});
+    cb::Button& tools = menuButton(column, "MenuTools", "menu/tool/crayon/01", {kColumnX, 160},
+                                   [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kToolsBox); }, {150, 150});
     menu.ImgTool = tools.object().getComponent<cb::Image>();
 
     // The palette button with the current stamp tinted in the current colour beside its icon.
-    cb::Button& palette = menuButton(column, "MenuPalette", "ui/btn_palette", {kColumnX, 30},
-                                     [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kPaletteBox); });
+    cb::Button& palette = menuButton(column, "MenuPalette", "ui/btn_palette", {kColumnX, 8},
+                                     [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kPaletteBox); }, {140, 140});
     // The rim carries the swatch's backing and the swatch, so the three dip together while pressed.
-    cb::Image& swatchRim = makeImage(palette.object(), "SwatchRim", "menu/palette/texture/04", {48, -48}, {84, 84},
+    cb::Image& swatchRim = makeImage(palette.object(), "SwatchRim", "menu/palette/texture/04", {48, -44}, {80, 80},
                                      {0.45f, 0.33f, 0.22f, 0.35f});
     swatchRim.setRaycastTarget(false);
-    cb::Image& swatchBack = makeImage(swatchRim.object(), "SwatchBack", "menu/palette/texture/04", {0, 0}, {76, 76});
+    cb::Image& swatchBack = makeImage(swatchRim.object(), "SwatchBack", "menu/palette/texture/04", {0, 0}, {72, 72});
     swatchBack.setRaycastTarget(false);
-    cb::SceneObject& swatchHolder = makeNode(swatchRim.object(), "SwatchHolder", {0, 0}, {64, 64});
+    cb::SceneObject& swatchHolder = makeNode(swatchRim.object(), "SwatchHolder", {0, 0}, {60, 60});
     cb::Image& swatch = makeImage(swatchHolder, "ColorSwatch", "menu/palette/texture/01", {0, 0}, {0, 0});
     swatch.setRaycastTarget(false);
     palette.object().addComponent<ButtonDownSubImgPos>(12.0f);
     menu.ImtColor = &swatch;
 
-    menuButton(column, "MenuZoom", "ui/btn_zoom", {kColumnX, -135},
-               [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kZoomCtr); });
+    menuButton(column, "MenuZoom", "ui/btn_zoom", {kColumnX - kPair, -148},
+               [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kZoomCtr); }, {118, 118});
+    menuButton(column, "PlayFinder", "ui/btn_finder", {kColumnX + kPair, -148}, [&menu] { menu.OnClick_Finder(); },
+               {118, 118});
 
     cb::Button& clear = menuButton(column, "MenuClear", "ui/btn_clear", {kColumnX, -300},
-                                   [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kClearBox); });
-    cb::Image& caption = makeImage(clear.object(), "BinCaption", "menu/bin/txt_bin_en", {0, -95}, {0, 0});
+                                   [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kClearBox); }, {140, 140});
+    cb::Image& caption = makeImage(clear.object(), "BinCaption", "menu/bin/txt_bin_en", {0, -90}, {0, 0});
     caption.setRaycastTarget(false);
     menu.ImgBinText = &caption;
     clear.object().addComponent<ButtonDownSubImgPos>(12.0f);
+}
+
+// The finder's spots over the paper (a child of it, so they zoom and pan with it, under the line
+// art), its count at the top of the drawing area and the sparkles of its celebration.
+Play_SpotFinder& buildSpotFinder(cb::SceneObject& root, cb::SceneObject& paperObj, PlayMgr& play) {
+    cb::SceneObject& spotsObj = makeNode(paperObj, "Spots", {0, 0}, {kPaperW, kPaperH});
+    auto& spots = spotsObj.addComponent<cb::RawImage>();
+    spots.setRaycastTarget(false);
+
+    cb::SceneObject& badge = makeNode(root, "SpotsBadge", {kPaperCenterX, kPaperTop - 90}, {620, 120});
+    makeImage(badge, "SpotsBack", "ui/badge", {0, 0}, {620, 120}).setRaycastTarget(false);
+    cb::Text& count = makeText(badge, "SpotsText", "", {0, 2}, {580, 100}, 54, {0.29f, 0.23f, 0.23f, 1});
+    count.setFont("fonts/NanumGothicBold");
+
+    auto& finder = root.addComponent<Play_SpotFinder>();
+    finder.scPlayMgr = &play;
+    finder.riSpots = &spots;
+    finder.goBadge = &badge;
+    finder.txCount = &count;
+    for (int i = 0; i < 10; ++i) {
+        cb::Image& sparkle = makeImage(badge, "Sparkle" + std::to_string(i), "ui/sparkle", {0, 0}, {72, 72});
+        sparkle.setRaycastTarget(false);
+        finder.listSparkle.push_back(&sparkle);
+    }
+    return finder;
 }
 
 void buildToolsBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, Play_MenuCtr& menu) {
@@ -245,6 +279,7 @@ PlayScreen buildPlayScreen(cb::SceneObject& canvas, cb::SceneObject* selectMenu)
     play.scPaletteBox = s.palette;
     menu.scPaletteBox = s.palette;
     buildColumn(root, s, menu);
+    menu.scSpotFinder = &buildSpotFinder(root, paperObj, play);
     return s;
 }
 

@@ -172,6 +172,17 @@ void button(const Context& ctx, const std::string& name, Rgb c, const std::funct
     ctx.out.png("ui/btn_" + name, s.surface());
 }
 
+// A four-pointed star of radius r about (x, y), as a path.
+void sparkle(cairo_t* cr, double x, double y, double r) {
+    const double w = r * 0.28;
+    cairo_move_to(cr, x, y - r);
+    cairo_curve_to(cr, x + w * 0.4, y - w, x + w, y - w * 0.4, x + r, y);
+    cairo_curve_to(cr, x + w, y + w * 0.4, x + w * 0.4, y + w, x, y + r);
+    cairo_curve_to(cr, x - w * 0.4, y + w, x - w, y + w * 0.4, x - r, y);
+    cairo_curve_to(cr, x - w, y - w * 0.4, x - w * 0.4, y - w, x, y - r);
+    cairo_close_path(cr);
+}
+
 void arrow(cairo_t* cr, double dir) {
     cairo_move_to(cr, -12 * dir, -26);
     cairo_line_to(cr, 14 * dir, 0);
@@ -199,6 +210,27 @@ void addToolIconJobs(const Context& ctx, Jobs& jobs) {
 }
 
 void addButtonJobs(const Context& ctx, Jobs& jobs) {
+    jobs.push_back({"finder-art", [&ctx] {
+        // The finder's celebration: a golden sparkle with a soft rim.
+        Surface s(72, 72);
+        sparkle(s.cr(), 36, 36, 34);
+        setColor(s.cr(), ui::sun);
+        cairo_fill_preserve(s.cr());
+        cairo_set_line_width(s.cr(), 3);
+        setColor(s.cr(), Rgb::hex(0xFFFFFF), 0.9);
+        cairo_stroke(s.cr());
+        ctx.out.png("ui/sparkle", s.surface());
+        // The backing of the finder's count.
+        Surface b(620, 120);
+        softShadow(b.cr(), 12, 10, 596, 94, 47, 7, 0.3, 4);
+        roundedRect(b.cr(), 12, 10, 596, 94, 47);
+        setColor(b.cr(), ui::paper);
+        cairo_fill_preserve(b.cr());
+        cairo_set_line_width(b.cr(), 6);
+        setColor(b.cr(), ui::mint);
+        cairo_stroke(b.cr());
+        ctx.out.png("ui/badge", b.surface());
+    }});
     jobs.push_back({"buttons", [&ctx] {
         button(ctx, "home", ui::sky, [](cairo_t* cr) {
             cairo_move_to(cr, -32, 2); cairo_line_to(cr, 0, -28); cairo_line_to(cr, 32, 2); cairo_stroke(cr);
@@ -261,6 +293,29 @@ void addButtonJobs(const Context& ctx, Jobs& jobs) {
         button(ctx, "zoom", ui::sky, [](cairo_t* cr) {
             cairo_arc(cr, -6, -6, 18, 0, 2 * M_PI); cairo_stroke(cr);
             cairo_move_to(cr, 8, 8); cairo_line_to(cr, 26, 26); cairo_stroke(cr);
+        });
+        // Undo: a hooked arrow turning back to the left; redo is its mirror image.
+        auto hook = [](cairo_t* cr, double dir) {
+            cairo_scale(cr, dir, 1);
+            cairo_move_to(cr, -12, -12);
+            cairo_line_to(cr, 6, -12);
+            cairo_arc(cr, 6, 6, 18, -M_PI / 2, M_PI / 2);
+            cairo_line_to(cr, -14, 24);
+            cairo_stroke(cr);
+            cairo_move_to(cr, -32, -12);
+            cairo_line_to(cr, -10, -31);
+            cairo_line_to(cr, -10, 7);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+        };
+        button(ctx, "undo", ui::lilac, [hook](cairo_t* cr) { hook(cr, 1); });
+        button(ctx, "redo", ui::lilac, [hook](cairo_t* cr) { hook(cr, -1); });
+        // The finder: a magnifying glass with a sparkle beside it.
+        button(ctx, "finder", ui::mint, [](cairo_t* cr) {
+            cairo_arc(cr, -8, 2, 17, 0, 2 * M_PI); cairo_stroke(cr);
+            cairo_move_to(cr, 5, 15); cairo_line_to(cr, 22, 32); cairo_stroke(cr);
+            sparkle(cr, 20, -20, 15);
+            cairo_fill(cr);
         });
         button(ctx, "clear", ui::coral, [](cairo_t* cr) {
             cairo_rectangle(cr, -24, -28, 48, 56); cairo_stroke(cr);

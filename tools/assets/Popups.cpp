@@ -153,7 +153,7 @@ void addPopupJobs(const Context& ctx, Jobs& jobs) {
         ctx.out.png("play/bg", s.surface());
     }});
     jobs.push_back({"menu-boxes", [&ctx] {
-        box(ctx, "menu/panel", 200, 900, ui::sun);
+        box(ctx, "menu/panel", 280, 1030, ui::sun);
         box(ctx, "menu/popup/box_tools", 1180, 300, ui::sky);
         box(ctx, "menu/popup/box_pattern", 820, 820, ui::lilac);
         box(ctx, "menu/popup/box_zoom", 640, 280, ui::sky);

@@ -1,0 +1,195 @@
+#include "paper/Play_SpotFinder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "core/G_Data.h"
+#include "platform/Application.h"
+
+namespace {
+
+bool korean() { return cb::Application::systemLanguage() == cb::SystemLanguage::Korean; }
+
+// Opaque white as the paper's bytes.
+bool blank(const cb::Rgba8& p) { return p.r == 255 && p.g == 255 && p.b == 255 && p.a == 255; }
+
+float easeOut(float t) { return 1.0f - (1.0f - t) * (1.0f - t); }
+
+}  // namespace
+
+std::vector<int> Play_SpotFinder::WhiteParts(const PlayMgr::Part_List& parts, const cb::Texture& paper) {
+    std::vector<int> out;
+    const int pw = paper.width(), ph = paper.height();
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const auto& part = parts[k];
+        if (!part || !part->tx) continue;
+        const Part_Mask& mask = *part->tx;
+        const int rx = int(part->rt.x), ry = int(part->rt.y);
+        const int w = std::min(mask.width(), int(part->rt.w)), h = std::min(mask.height(), int(part->rt.h));
+        const int j0 = std::max(0, -rx), j1 = std::min(w, pw - rx);
+        bool white = true, any = false;
+        for (int i = 0; i < h && white; ++i) {
+            const int y = ry + i;
+            if (y < 0 || y >= ph) continue;
+            const uint8_t* m = mask.row(i);
+            const cb::Rgba8* row = paper.data() + size_t(y) * size_t(pw) + rx;
+            for (int j = j0; j < j1; ++j) {
+                if (!m[j]) continue;
+                any = true;
+                if (!blank(row[j])) {
+                    white = false;
+                    break;
+                }
+            }
+        }
+        if (white && any) out.push_back(int(k));
+    }
+    return out;
+}
+
+std::string Play_SpotFinder::CountText(int nCount) {
+    if (nCount <= 0) return korean() ? "다 칠했어요! 참 잘했어요!" : "All coloured in! Well done!";
+    if (korean()) return "남은 곳 " + std::to_string(nCount) + "군데";
+    return std::to_string(nCount) + (nCount == 1 ? " spot left" : " spots left");
+}
+
+void Play_SpotFinder::onCreate() { Hide(); }
+
+void Play_SpotFinder::onDisable() { Hide(); }
+
+void Play_SpotFinder::Hide() {
+    m_lShowTime = -1;
+    bPan = false;
+    if (riSpots) riSpots->object().setActive(false);
+    if (goBadge) goBadge->setActive(false);
+    for (auto* s : listSparkle)
+        if (s) s->object().setActive(false);
+}
+
+void Play_SpotFinder::DrawSpots(const std::vector<int>& white) {
+    const auto& parts = *scPlayMgr->listPaperPart;
+    const cb::Texture& paper = *scPlayMgr->txPaper;
+    if (!txSpots || txSpots->width() != paper.width() || txSpots->height() != paper.height()) {
+        txSpots = std::make_shared<cb::Texture>(paper.width(), paper.height());
+        txSpots->setName("spots");
+        txSpots->fill32({0, 0, 0, 0});
+        rtDrawn = {};
+    }
+    cb::Texture& t = *txSpots;
+    const cb::IntRect old = rtDrawn;
+    for (int y = old.y; y < old.y + old.h; ++y)
+        std::memset(static_cast<void*>(t.data() + size_t(y) * size_t(t.width()) + size_t(old.x)), 0,
+                    size_t(old.w) * sizeof(cb::Rgba8));
+    rtDrawn = {};
+    for (int k : white) {
+        const auto& part = *parts[size_t(k)];
+        const Part_Mask& mask = *part.tx;
+        const int rx = int(part.rt.x), ry = int(part.rt.y);
+        const int w = std::min(mask.width(), int(part.rt.w)), h = std::min(mask.height(), int(part.rt.h));
+        for (int i = 0; i < h; ++i) {
+            const int y = ry + i;
+            if (y < 0 || y >= t.height()) continue;
+            const uint8_t* m = mask.row(i);
+            cb::Rgba8* row = t.data() + size_t(y) * size_t(t.width()) + rx;
+            for (int j = std::max(0, -rx); j < std::min(w, t.width() - rx); ++j)
+                if (m[j]) row[j] = kSpotColor;
+        }
+        rtDrawn = rtDrawn.united({rx, ry, w, h});
+    }
+    t.upload(old.united(rtDrawn));
+    if (riSpots) {
+        riSpots->setTexture(txSpots);
+        riSpots->object().setActive(!white.empty());
+    }
+}
+
+void Play_SpotFinder::StartPan(const std::vector<int>& white) {
+    PlayMgr& play = *scPlayMgr;
+    if (!play.riPaper || white.empty()) return;
+    cb::Transform& t = play.riPaper->transform();
+    const float s = t.localScale().x;
+    if (s <= 1.001f) return;  // the whole paper is in view
+    const cb::Vec3 area = t.parent() ? t.parent()->position() : cb::Vec3{};
+    const cb::Vec2 view = play.GetPaperByPoint(area.xy());
+    const cb::Vec2 half{806.5f, 521.0f};
+    float best = std::numeric_limits<float>::max();
+    cb::Vec2 target = view;
+    for (int k : white) {
+        const cb::Rect& rt = (*play.listPaperPart)[size_t(k)]->rt;
+        const cb::Vec2 c = rt.center();
+        const float d = (c - view).sqrMagnitude();
+        if (d < best) {
+            best = d;
+            target = c;
+        }
+    }
+    vPanFrom = t.position();
+    vPanTo = {area.x - (target.x - half.x) * s, area.y - (target.y - half.y) * s, vPanFrom.z};
+    m_lPanTime = 0;
+    bPan = true;
+}
+
+int Play_SpotFinder::OnClick_Finder() {
+    if (!scPlayMgr || !scPlayMgr->txPaper || !scPlayMgr->listPaperPart) return 0;
+    const std::vector<int> white = WhiteParts(*scPlayMgr->listPaperPart, *scPlayMgr->txPaper);
+    nSpotCount = int(white.size());
+    DrawSpots(white);
+    StartPan(white);
+    if (txCount) txCount->setText(CountText(nSpotCount));
+    if (goBadge) goBadge->setActive(true);
+    // The celebration: sparkles fly out from the words.
+    for (auto* s : listSparkle)
+        if (s) s->object().setActive(nSpotCount == 0);
+    m_lShowTime = 0;
+    nPaperVersion = scPlayMgr->txPaper->version();
+    return nSpotCount;
+}
+
+void Play_SpotFinder::update() {
+    if (m_lShowTime < 0) return;
+    const int64_t dt = G_Data::Instance().nElipsedTime;
+    m_lShowTime += dt;
+    // Painting, an undo or a clear changes the paper under the spots: they no longer tell.
+    if (m_lShowTime >= kShowMs || (scPlayMgr && scPlayMgr->txPaper && scPlayMgr->txPaper->version() != nPaperVersion)) {
+        Hide();
+        return;
+    }
+    const float t = float(m_lShowTime);
+    // Breathing between faint and clear, fading in and out at the ends.
+    const float breath = 0.5f - 0.5f * std::cos(2.0f * float(M_PI) * t / float(kPulseMs));
+    const float ends = std::min({1.0f, t / 200.0f, float(kShowMs - m_lShowTime) / 300.0f});
+    if (riSpots) riSpots->setColor({1, 1, 1, (0.3f + 0.45f * breath) * ends});
+    if (goBadge) {
+        std::vector<cb::Graphic*> graphics;
+        goBadge->getComponentsInChildren(graphics);
+        for (cb::Graphic* g : graphics) {
+            cb::Color c = g->color();
+            c.a = ends;
+            g->setColor(c);
+        }
+    }
+
+    if (bPan && scPlayMgr) {
+        m_lPanTime += dt;
+        const float k = easeOut(std::min(1.0f, float(m_lPanTime) / float(kPanMs)));
+        scPlayMgr->MoveView(vPanFrom + (vPanTo - vPanFrom) * k);
+        if (m_lPanTime >= kPanMs) bPan = false;
+    }
+
+    if (nSpotCount == 0) {
+        const float life = std::min(1.0f, t / 1200.0f);
+        const size_t n = listSparkle.size();
+        for (size_t i = 0; i < n; ++i) {
+            cb::Image* s = listSparkle[i];
+            if (!s) continue;
+            const float a = 2.0f * float(M_PI) * (float(i) + 0.5f) / float(n);
+            const float r = 60.0f + 260.0f * easeOut(life);
+            s->transform().setLocalPosition({std::cos(a) * r, std::sin(a) * r * 0.6f, 0});
+            const float size = 1.0f - 0.5f * life;
+            s->transform().setLocalScale({size, size, 1});
+            s->setColor({1, 1, 1, 1.0f - life});
+        }
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The finder of spots still left white: one press counts the regions of the sketch whose every
+// pixel is still blank paper, shows them for a few seconds in a gently pulsing colour over the
+// paper with a count ("3 spots left"), and when the paper is zoomed in moves it so the nearest one
+// is in the middle. With none left it says so, with a burst of sparkles.
+//
+// Counting reads the region masks against the paper; it stops at a region's first coloured pixel.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "paper/PlayMgr.h"
+#include "platform/Component.h"
+#include "platform/Image.h"
+#include "platform/RawImage.h"
+#include "platform/Text.h"
+
+class Play_SpotFinder : public cb::Component {
+public:
+    static constexpr int64_t kShowMs = 3500;    // how long the spots and the count stay
+    static constexpr int64_t kPulseMs = 1000;   // one breath of the pulse
+    static constexpr int64_t kPanMs = 400;      // the move to the nearest spot
+    static constexpr cb::Rgba8 kSpotColor{255, 184, 48, 255};
+
+    // Scene references.
+    PlayMgr* scPlayMgr = nullptr;
+    cb::RawImage* riSpots = nullptr;      // over the paper, under the line art; follows the paper
+    cb::SceneObject* goBadge = nullptr;   // the count's backing
+    cb::Text* txCount = nullptr;
+    std::vector<cb::Image*> listSparkle;  // the celebration's sparkles
+
+    // The regions of `parts` whose marked pixels are all opaque white on `paper`, by list index.
+    static std::vector<int> WhiteParts(const PlayMgr::Part_List& parts, const cb::Texture& paper);
+    // "3 spots left", "1 spot left", or the celebration's words, in the device's language.
+    static std::string CountText(int nCount);
+
+    // The finder button: counts, shows, pans. Returns the count.
+    int OnClick_Finder();
+
+    int nSpotCount = -1;        // of the last press; -1 before any
+    bool IsShowing() const { return m_lShowTime >= 0; }
+
+    void onCreate() override;
+    void onDisable() override;
+    void update() override;
+
+private:
+    void Hide();
+    void DrawSpots(const std::vector<int>& white);
+    void StartPan(const std::vector<int>& white);
+
+    cb::TexturePtr txSpots;
+    cb::IntRect rtDrawn{};          // the part of txSpots holding spots
+    int64_t m_lShowTime = -1;       // ms since shown; -1 when hidden
+    uint64_t nPaperVersion = 0;     // the paper as it was when shown: a change hides the spots
+    bool bPan = false;
+    int64_t m_lPanTime = 0;
+    cb::Vec3 vPanFrom, vPanTo;
+};
