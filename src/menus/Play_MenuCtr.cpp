@@ -126,7 +126,7 @@ void Play_MenuCtr::update() {
 
 namespace {
 void clickSound() {
-    if (auto* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
+    if (SoundMgr* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
 }
 }  // namespace
 
@@ -150,7 +150,7 @@ void Play_MenuCtr::OnClick_Menu(int _nIndex) {
         scPopup->object().setActive(true);
         scPopup->OnOpenPopup(_nIndex);
     }
-    if (SoundMgr* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
+    clickSound();
 }
 
 void Play_MenuCtr::DoClearPaper(bool bClear) {
