@@ -8,7 +8,8 @@ ifdef CI
   CMAKE_FLAGS += -DCOLORBOOK_WERROR=ON
 endif
 
-.PHONY: all deps build run test test-main test-asan bench clean
+WEB_BUILD  ?= build-web
+.PHONY: all deps build run test test-main test-asan bench clean web
 
 all: build
 
@@ -46,8 +47,17 @@ fuzz: deps
 	cmake --build build-fuzz -j $(JOBS) --target nrbf_fuzz platform_png_fuzz
 	cd build-fuzz && ctest -R '\.fuzz\.' --output-on-failure -j 2
 
+# The browser build: build-web/ holds index.html, colorbook.js, colorbook.wasm and the asset
+# bundle colorbook.data (the native build generates the assets). Serve the folder over HTTP,
+# e.g. `python3 -m http.server -d build-web 8000`: a WebAssembly page does not load from file://.
+web: build
+	@bash scripts/install-deps.sh --web
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCOLORBOOK_ASSETS_FROM=$(abspath $(BUILD))/assets $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz $(WEB_BUILD)

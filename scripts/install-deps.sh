@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Colorbook needs to build, run and test.
 # Quiet when everything is already there; non-interactive; uses sudo when not root.
+#   install-deps.sh        what the desktop build, its tests and benchmarks need
+#   install-deps.sh --web  that, and what the browser build needs (make web)
 set -euo pipefail
 
 PKGS=(
@@ -16,6 +18,11 @@ PKGS=(
   libopencv-dev
   xvfb xdotool xauth
 )
+
+# The browser build: Debian's emscripten (offline; its JavaScript optimiser needs node's acorn
+# parser) and binaryen's optimiser.
+WEB_PKGS=(emscripten node-acorn binaryen)
+if [ "${1:-}" = "--web" ]; then PKGS+=("${WEB_PKGS[@]}"); fi
 
 missing=()
 for p in "${PKGS[@]}"; do

@@ -18,6 +18,10 @@ const char* ExportDone() { return Pick("스마트폰 갤러리(앨범)에 저장
 
 const char* ExportFailed() { return Pick("갤러리에 저장하지 못했어요", "Could not save to the gallery"); }
 
+const char* ExportDownloaded() { return Pick("그림을 내려받았어요", "The picture was downloaded."); }
+
+const char* ExportShared() { return Pick("그림을 공유했어요", "The picture was shared."); }
+
 const char* SaveFailed() { return Pick("저장하지 못했어요. 다음에 다시 저장할게요", "Could not save. It will be saved again next time"); }
 
 void Show(const std::string& message) {

@@ -13,6 +13,8 @@ const char* Pick(const char* korean, const char* english);
 const char* ExitWarning();    // the title's back-key warning
 const char* ExportDone();     // the gallery export's confirmation
 const char* ExportFailed();   // a gallery export that could not be written
+const char* ExportDownloaded();  // a browser's export, offered as a download
+const char* ExportShared();      // a browser's export, handed to the share sheet
 const char* SaveFailed();     // a colouring, a clear or an unlock that could not be stored
 
 // Shows a message in G_Data.scMsgBalloon when one is registered.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/Compat.h"
 #include "platform/RunDeflate.h"
 
 namespace cb::png {
@@ -127,14 +128,14 @@ public:
             if (tScratch.size < size) {
                 tScratch.bytes.reset();
                 tScratch.size = 0;
-                tScratch.bytes = std::make_unique_for_overwrite<uint8_t[]>(size);
+                tScratch.bytes = makeUniqueForOverwrite<uint8_t[]>(size);
                 tScratch.size = size;
             }
             tScratch.inUse = true;
             data_ = tScratch.bytes.get();
             leased_ = true;
         } else {  // too large to keep, or a decode inside a decode
-            own_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+            own_ = makeUniqueForOverwrite<uint8_t[]>(size);
             data_ = own_.get();
         }
     }

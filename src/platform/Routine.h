@@ -6,23 +6,24 @@
 //         for (int i = 0; i < 10; ++i) { img.setEnabled(i % 2 == 0); co_await cb::NextFrame{}; }
 //     }
 //     Engine::get().startRoutine(blink(img), this);
-#include <coroutine>
 #include <exception>
 #include <utility>
+
+#include "platform/Compat.h"
 
 namespace cb {
 
 class Routine {
 public:
     struct promise_type {
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_never initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(co::coroutine_handle<promise_type>::from_promise(*this)); }
+        co::suspend_never initial_suspend() noexcept { return {}; }
+        co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
         std::exception_ptr error;
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = co::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : h_(h) {}
@@ -57,7 +58,7 @@ private:
 // Suspends the routine until the next frame.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<>) const noexcept {}
+    void await_suspend(co::coroutine_handle<>) const noexcept {}
     void await_resume() const noexcept {}
 };
 

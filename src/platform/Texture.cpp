@@ -14,7 +14,7 @@ namespace {
 // Paper-sized pictures are megabytes that are written in full right after they are allocated;
 // on Linux they are placed on 2 MB boundaries and offered huge pages, so the first writes fault
 // in a few large pages instead of thousands of small ones. Elsewhere this is a plain allocation.
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
+[[maybe_unused]] constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
 }  // namespace
 

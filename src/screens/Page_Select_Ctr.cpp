@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "ads/RewardVideoCtr.h"
 #include "core/G_Data.h"
@@ -9,6 +10,7 @@
 #include "effects/PointUpAction.h"
 #include "paper/Load_SketchPaper.h"
 #include "platform/Engine.h"
+#include "platform/PictureOutlet.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
 #include "screens/FadeInOutCtr.h"
@@ -207,14 +209,27 @@ void Page_Select_Ctr::OnClick_Save() {
     click();
     cb::SceneObject* slot = goObj[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))];
     cb::Image* line = slot ? SlotImage(*slot, 2) : nullptr;
+    std::string path;
     try {
         if (!line || !line->sprite() || !line->sprite()->texture) throw ExportError("no line art on the slot");
-        GalleryExport::Export(*txList[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))], *line->sprite()->texture);
+        path = GalleryExport::Export(*txList[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))], *line->sprite()->texture);
     } catch (const std::exception&) {
         ScreenText::Show(ScreenText::ExportFailed());
         return;
     }
-    ScreenText::Show(ScreenText::ExportDone());
+    cb::PictureOutlet* outlet = cb::PictureOutlet::instance();
+    if (!outlet) {
+        ScreenText::Show(ScreenText::ExportDone());
+        return;
+    }
+    // A browser hands the file on (download or share sheet); the balloon says how it went.
+    outlet->offer(path, [](cb::PictureOutlet::Outcome outcome, const std::string&) {
+        switch (outcome) {
+            case cb::PictureOutlet::Outcome::Shared: ScreenText::Show(ScreenText::ExportShared()); break;
+            case cb::PictureOutlet::Outcome::Downloaded: ScreenText::Show(ScreenText::ExportDownloaded()); break;
+            case cb::PictureOutlet::Outcome::Failed: ScreenText::Show(ScreenText::ExportFailed()); break;
+        }
+    });
 }
 
 void Page_Select_Ctr::OnClick_SketchOpenAD(int _nIndex) {

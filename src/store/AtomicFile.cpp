@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/StorageSync.h"
 #include "store/StoreError.h"
 
 namespace store {
@@ -102,8 +103,9 @@ void AtomicFile::write(const std::string& path, std::span<const std::span<const 
     if (::close(fd) != 0 && errno != EINTR) abandon("closing " + tmp + " failed", errno, false);
     if (injected(Step::Rename) || ::rename(tmp.c_str(), path.c_str()) != 0)
         abandon("renaming " + tmp + " over it failed", errno, false);
-    if (const int err = syncFolder(folderOf(path)); err != 0)
-        raise(path, "the new file is in place but fsync of its folder " + folderOf(path) + " failed", err);
+    const int err = syncFolder(folderOf(path));
+    cb::StorageSync::written(path);  // the new file is in place: copy it on to lasting storage
+    if (err != 0) raise(path, "the new file is in place but fsync of its folder " + folderOf(path) + " failed", err);
 }
 
 int AtomicFile::removeLeftovers(const std::string& folder, const std::vector<std::string>& names) {

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/PictureOutlet.h"
 #include "platform/Png.h"
 #include "platform/sim/SimAndroidBridge.h"
 #include "screens/AppTestSupport.h"
@@ -167,3 +168,57 @@ TEST_F(AndroidExport, KoreanDeviceGetsKoreanMessages) {
 }
 
 }  // namespace
+
+// A browser hands the written picture on (a download, the share sheet); the balloon waits for
+// the answer and says what happened, and a refused share is a failure, never "saved".
+class RecordingOutlet : public cb::PictureOutlet {
+public:
+    void offer(const std::string& path, Done done) override {
+        offered.push_back(path);
+        pending = std::move(done);
+    }
+    std::vector<std::string> offered;
+    Done pending;
+};
+
+// Installs an outlet for one test and takes it away again, whatever the test does.
+struct OutletFor {
+    explicit OutletFor(std::shared_ptr<cb::PictureOutlet> o) { cb::PictureOutlet::setInstance(std::move(o)); }
+    ~OutletFor() { cb::PictureOutlet::setInstance(nullptr); }
+};
+
+TEST_F(Export, AnOutletGetsTheWrittenPictureAndTheBalloonSaysWhatHappened) {
+    struct Case {
+        cb::PictureOutlet::Outcome outcome;
+        const char* expected;
+    };
+    const Case cases[] = {{cb::PictureOutlet::Outcome::Downloaded, ScreenText::ExportDownloaded()},
+                          {cb::PictureOutlet::Outcome::Shared, ScreenText::ExportShared()},
+                          {cb::PictureOutlet::Outcome::Failed, ScreenText::ExportFailed()}};
+    auto outlet = std::make_shared<RecordingOutlet>();
+    OutletFor installed(outlet);
+    cb::DateTime::setNowForTest(kWhen);
+    openDetail(0);
+    for (const Case& c : cases) {
+        balloon().SetMsg("");
+        tap("DetailSave");
+        ASSERT_EQ(outlet->offered.size(), size_t(&c - cases) + 1);
+        const fs::path offered = outlet->offered.back();
+        EXPECT_EQ(offered.filename(), "MySketch_2025-02-01 09_05_03.png");
+        EXPECT_TRUE(fs::exists(offered)) << "the picture is written before it is offered";
+        EXPECT_EQ(balloonText(), "") << "nothing is reported before the browser answers";
+        ASSERT_TRUE(outlet->pending);
+        outlet->pending(c.outcome, "");
+        EXPECT_EQ(balloonText(), c.expected);
+    }
+}
+
+TEST_F(Export, AFailedWriteOffersNothing) {
+    auto outlet = std::make_shared<RecordingOutlet>();
+    OutletFor installed(outlet);
+    std::ofstream(work() / "SaveSketch") << "not a folder";
+    openDetail(0);
+    tap("DetailSave");
+    EXPECT_TRUE(outlet->offered.empty());
+    EXPECT_EQ(balloonText(), ScreenText::ExportFailed());
+}

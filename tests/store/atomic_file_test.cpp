@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/StorageSync.h"
 #include "store/AtomicFile.h"
 #include "store/StoreError.h"
 #include "store/StoreTestSupport.h"
@@ -42,4 +43,25 @@ TEST(AtomicFile, LeftoversOfOtherNamesAndMissingFoldersAreLeftAlone) {
     EXPECT_EQ(AtomicFile::removeLeftovers(dir.str(), {"a.df"}), 1);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "b.df.tmp.1.2"));
     EXPECT_EQ(AtomicFile::tempPrefix("Sketch000.df"), "Sketch000.df.tmp.");
+}
+
+// Where the files are a working copy of lasting storage elsewhere (a browser's IndexedDB), every
+// replaced file is handed on once it is in place, and a failed write hands on nothing.
+TEST(AtomicFile, AReplacedFileIsHandedToTheStorageFlusherOnceInPlace) {
+    storetest::TempDir dir;
+    const auto path = (dir.path() / "f.df").string();
+    std::vector<std::string> flushed;
+    bool wasInPlace = false;
+    cb::StorageSync::setFlusher([&](const std::string& p) {
+        flushed.push_back(p);
+        wasInPlace = readFile(p) == std::vector<uint8_t>{7};
+    });
+    AtomicFile::write(path, std::vector<uint8_t>{7});
+    EXPECT_EQ(flushed, std::vector<std::string>{path});
+    EXPECT_TRUE(wasInPlace);
+
+    AtomicFile::failNextForTest(AtomicFile::Step::Rename);
+    EXPECT_THROW(AtomicFile::write(path, std::vector<uint8_t>{8}), StoreError);
+    EXPECT_EQ(flushed.size(), 1u);
+    cb::StorageSync::setFlusher({});
 }

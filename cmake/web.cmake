@@ -1,0 +1,65 @@
+# The browser build (emscripten; `make web` configures it in build-web/): the engine and the app
+# with the web backend instead of SDL, linked into colorbook.js + colorbook.wasm, and the assets a
+# native build generated packed into colorbook.data, which the page preloads. Nothing here is
+# fetched from the network.
+if(NOT COLORBOOK_ASSETS_FROM)
+  message(FATAL_ERROR "the browser build packs the assets of a native build: pass "
+                      "-DCOLORBOOK_ASSETS_FROM=<native build>/assets (make web does)")
+endif()
+
+# The toolchain's JavaScript optimiser runs on the system's node and needs the acorn parser
+# Debian installs for node (node-acorn); the link finds it whoever runs the build.
+find_path(CB_NODE_ACORN acorn/package.json PATHS /usr/share/nodejs /usr/lib/nodejs NO_CMAKE_FIND_ROOT_PATH)
+if(CB_NODE_ACORN)
+  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${CB_NODE_ACORN})
+endif()
+
+# nlohmann-json is header-only: reach the system's copy through a folder of its own, since the
+# system include folder itself would shadow the browser's C library.
+find_path(CB_NLOHMANN_ROOT nlohmann/json.hpp PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH)
+if(NOT CB_NLOHMANN_ROOT)
+  message(FATAL_ERROR "nlohmann/json.hpp not found (Debian: nlohmann-json3-dev)")
+endif()
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/include)
+file(CREATE_LINK ${CB_NLOHMANN_ROOT}/nlohmann ${CMAKE_BINARY_DIR}/include/nlohmann SYMBOLIC)
+
+# Coroutines come from <experimental/coroutine> in this toolchain's library (platform/Compat.h),
+# which it warns about; exceptions are off unless asked for, and the store and resources throw.
+set(CB_WEB_FLAGS -fexceptions)
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-Wno-deprecated-experimental-coroutine CB_HAS_NO_EXP_CORO)
+if(CB_HAS_NO_EXP_CORO)
+  list(APPEND CB_WEB_FLAGS -Wno-deprecated-experimental-coroutine)
+endif()
+
+file(GLOB CB_ENGINE_SRC CONFIGURE_DEPENDS src/platform/*.cpp src/platform/sim/*.cpp src/platform/web/*.cpp)
+add_library(cb_engine STATIC ${CB_ENGINE_SRC})
+target_include_directories(cb_engine PUBLIC src ${CMAKE_BINARY_DIR}/include)
+target_compile_options(cb_engine PUBLIC ${CB_WEB_FLAGS} PRIVATE ${CB_WARNINGS})
+
+file(GLOB_RECURSE CB_APP_SRC CONFIGURE_DEPENDS
+  src/core/*.cpp src/paper/*.cpp src/menus/*.cpp src/store/*.cpp src/screens/*.cpp
+  src/ads/*.cpp src/sound/*.cpp src/effects/*.cpp src/scene/*.cpp)
+add_library(cb_app STATIC ${CB_APP_SRC})
+target_compile_options(cb_app PRIVATE ${CB_WARNINGS})
+target_link_libraries(cb_app PUBLIC cb_engine)
+
+set(CB_WEB_SHELL ${CMAKE_SOURCE_DIR}/src/platform/web/shell)
+add_executable(colorbook src/main_web.cpp)
+set_target_properties(colorbook PROPERTIES SUFFIX ".js")
+target_compile_options(colorbook PRIVATE ${CB_WARNINGS})
+target_link_libraries(colorbook PRIVATE cb_app)
+target_link_options(colorbook PRIVATE
+  -fexceptions
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  -sFORCE_FILESYSTEM=1 -lidbfs.js
+  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
+  "-sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToUTF8,lengthBytesUTF8"
+  "SHELL:--preload-file ${CB_ASSET_DIR}@/assets")
+# The bundle changes with the assets; relink when the generator ran again.
+set_property(TARGET colorbook APPEND PROPERTY LINK_DEPENDS ${CB_ASSET_DIR}/../assets.stamp)
+
+# The page: index.html and its script beside the module.
+configure_file(${CB_WEB_SHELL}/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+configure_file(${CB_WEB_SHELL}/colorbook-page.js ${CMAKE_BINARY_DIR}/colorbook-page.js COPYONLY)

@@ -1,0 +1,674 @@
+#include "platform/web/WebBackend.h"
+
+#include <GLES3/gl3.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/Camera.h"
+#include "platform/DesktopGestures.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Material.h"
+#include "platform/Png.h"
+#include "platform/Resources.h"
+#include "platform/SceneObject.h"
+#include "platform/Text.h"
+#include "platform/Texture.h"
+#include "platform/web/WebAudio.h"
+#include "platform/web/WebPage.h"
+#include "platform/web/WebText.h"
+
+namespace cb::web {
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+constexpr int kMouseFinger = 0;
+
+// --- GL helpers ----------------------------------------------------------------------------
+
+const char* kVertexShader = R"(#version 300 es
+in vec2 aPos;
+in vec2 aUv;
+in vec4 aColor;
+in float aSilhouette;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out float vSilhouette;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vSilhouette = aSilhouette;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// A silhouette is the texture's alpha in the vertex colour: the outline drawn around an image.
+const char* kFragmentShader = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTex;
+in vec2 vUv;
+in vec4 vColor;
+in float vSilhouette;
+out vec4 outColor;
+void main() {
+    vec4 t = texture(uTex, vUv);
+    if (vSilhouette > 0.5) t = vec4(1.0, 1.0, 1.0, t.a);
+    outColor = t * vColor;
+}
+)";
+
+GLuint compile(GLenum kind, const char* src) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        throw std::runtime_error(std::string("shader does not compile: ") + log);
+    }
+    return s;
+}
+
+class WebGpuTexture : public GpuTexture {
+public:
+    WebGpuTexture(GLuint id, int w, int h) : id(id), w(w), h(h) {}
+    ~WebGpuTexture() override {
+        if (id) glDeleteTextures(1, &id);
+    }
+    GLuint id;
+    int w, h;
+    uint64_t version = 0;
+};
+
+GLuint newTexture(int w, int h, const void* pixels) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    return id;
+}
+
+struct TextKey {
+    std::string font;
+    int px;
+    int wrap;
+    int align;
+    std::string text;
+    bool operator<(const TextKey& o) const {
+        return std::tie(font, px, wrap, align, text) < std::tie(o.font, o.px, o.wrap, o.align, o.text);
+    }
+};
+
+struct TextEntry {
+    GLuint tex = 0;
+    int w = 0, h = 0;
+    uint64_t lastUsed = 0;
+};
+
+struct Vertex {
+    float x, y, u, v, r, g, b, a, silhouette;
+};
+
+// --- the backend ---------------------------------------------------------------------------
+
+class WebBackend : public Backend {
+public:
+    WebBackend() {
+        EmscriptenWebGLContextAttributes attr;
+        emscripten_webgl_init_context_attributes(&attr);
+        attr.majorVersion = 2;
+        attr.minorVersion = 0;
+        attr.alpha = EM_FALSE;
+        attr.depth = EM_FALSE;
+        attr.stencil = EM_FALSE;
+        attr.antialias = EM_FALSE;
+        attr.premultipliedAlpha = EM_FALSE;
+        attr.preserveDrawingBuffer = EM_FALSE;
+        attr.powerPreference = EM_WEBGL_POWER_PREFERENCE_LOW_POWER;
+        context_ = emscripten_webgl_create_context(kCanvas, &attr);
+        if (context_ <= 0) throw std::runtime_error("this browser gives no WebGL2 context");
+        emscripten_webgl_make_context_current(context_);
+        setUpGl();
+        updateSize();
+        audio_ = createWebAudioDevice();
+        installInput();
+    }
+
+    ~WebBackend() override {
+        for (auto& [k, e] : texts_) glDeleteTextures(1, &e.tex);
+        if (white_) glDeleteTextures(1, &white_);
+        emscripten_webgl_destroy_context(context_);
+    }
+
+    int screenWidth() const override { return width_; }
+    int screenHeight() const override { return height_; }
+    bool drawsPictures() const override { return true; }
+    AudioDevice& audio() override { return *audio_; }
+
+    std::vector<BackendEvent> pollEvents(Input& input) override {
+        std::vector<BackendEvent> out;
+        updateSize();
+        for (const Pending& p : pending_) {
+            switch (p.kind) {
+                case Pending::Down: input.fingerDown(p.finger, p.pos); break;
+                case Pending::Move: input.fingerMove(p.finger, p.pos); break;
+                case Pending::Up: input.fingerUp(p.finger, p.pos); break;
+                case Pending::Hover: input.hover(p.pos); break;
+                case Pending::RightDown: gestures_.rightDown(input, p.pos); break;
+                case Pending::RightMove: gestures_.rightMove(input, p.pos); break;
+                case Pending::RightUp: gestures_.rightUp(input, p.pos); break;
+                case Pending::Wheel:
+                    input.scroll(p.amount);
+                    gestures_.wheel(input, p.amount, p.pos, width_, height_);
+                    break;
+                case Pending::Back: input.keyDown(Key::Back); break;
+                case Pending::Cancel: input.cancelAll(); break;
+            }
+        }
+        pending_.clear();
+        for (int n = takeBackPresses(); n > 0; --n) input.keyDown(Key::Back);
+        gestures_.endOfFrame(input);
+        return out;
+    }
+
+    void render(const Camera& camera, const std::vector<DrawCommand>& commands) override {
+        ++frame_;
+        // Nothing moved, nothing changed: leave the last picture on the screen. A WebGL canvas
+        // that is not drawn to is not presented again, which is what saves a phone's battery.
+        if (!changedSinceLastFrame(camera, commands)) return;
+        lastCamera_ = camera;
+        lastCommands_ = commands;
+        draw(camera, commands);
+        trimTextCache();
+        notifyFrameDrawn();
+    }
+
+    bool screenshot(const std::string& path, std::string* error) override {
+        draw(lastCamera_, lastCommands_);
+        std::vector<uint8_t> px(size_t(width_) * height_ * 4);
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        // GL reads the bottom row first; the file wants the top row first.
+        std::vector<uint8_t> flipped(px.size());
+        const size_t row = size_t(width_) * 4;
+        for (int y = 0; y < height_; ++y) std::memcpy(&flipped[size_t(height_ - 1 - y) * row], &px[size_t(y) * row], row);
+        auto bytes = png::encode(flipped.data(), width_, height_, int(row));
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out) {
+            if (error) *error = "cannot write " + path;
+            return false;
+        }
+        return true;
+    }
+
+    Vec2 measureText(const std::string& fontFile, int px, const std::string& text, int wrap) override {
+        int w = 0, h = 0;
+        web::measureText(fontFile, px, text, wrap, w, h);
+        return {float(w), float(h)};
+    }
+
+private:
+    // --- input -----------------------------------------------------------------------------
+    struct Pending {
+        enum Kind { Down, Move, Up, Hover, RightDown, RightMove, RightUp, Wheel, Back, Cancel } kind;
+        int finger = 0;
+        Vec2 pos;
+        float amount = 0;
+    };
+
+    Vec2 toScreen(double cssX, double cssY) const {
+        return {float(cssX * dpr_), float(height_ - cssY * dpr_)};
+    }
+
+    int fingerFor(long identifier) {
+        auto it = fingers_.find(identifier);
+        if (it != fingers_.end()) return it->second;
+        // Ids 1, 2, 3... are reused once their finger lifts, so a long session stays small.
+        int id = 1;
+        for (bool taken = true; taken; ++id) {
+            taken = false;
+            for (auto& [k, v] : fingers_)
+                if (v == id) taken = true;
+            if (!taken) break;
+        }
+        fingers_[identifier] = id;
+        return id;
+    }
+
+    static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* self) {
+        auto* b = static_cast<WebBackend*>(self);
+        for (int i = 0; i < e->numTouches; ++i) {
+            const EmscriptenTouchPoint& t = e->touches[i];
+            if (!t.isChanged) continue;
+            Vec2 p = b->toScreen(t.targetX, t.targetY);
+            const int f = b->fingerFor(t.identifier);
+            switch (type) {
+                case EMSCRIPTEN_EVENT_TOUCHSTART: b->pending_.push_back({Pending::Down, f, p}); break;
+                case EMSCRIPTEN_EVENT_TOUCHMOVE: b->pending_.push_back({Pending::Move, f, p}); break;
+                default:  // end and cancel both lift the finger where it was
+                    b->pending_.push_back({Pending::Up, f, p});
+                    b->fingers_.erase(t.identifier);
+                    break;
+            }
+        }
+        return EM_TRUE;  // the page neither scrolls, zooms nor makes mouse events of it
+    }
+
+    static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* self) {
+        auto* b = static_cast<WebBackend*>(self);
+        Vec2 p = b->toScreen(e->targetX, e->targetY);
+        b->lastMouse_ = p;
+        switch (type) {
+            case EMSCRIPTEN_EVENT_MOUSEDOWN:
+                if (e->button == 0) b->pending_.push_back({Pending::Down, kMouseFinger, p});
+                if (e->button == 2) b->pending_.push_back({Pending::RightDown, 0, p});
+                break;
+            case EMSCRIPTEN_EVENT_MOUSEUP:
+                if (e->button == 0 && b->mouseLeft_) b->pending_.push_back({Pending::Up, kMouseFinger, p});
+                if (e->button == 2 && b->mouseRight_) b->pending_.push_back({Pending::RightUp, 0, p});
+                break;
+            case EMSCRIPTEN_EVENT_MOUSEMOVE:
+                if (e->buttons & 1)
+                    b->pending_.push_back({Pending::Move, kMouseFinger, p});
+                else
+                    b->pending_.push_back({Pending::Hover, 0, p});
+                if (e->buttons & 2) b->pending_.push_back({Pending::RightMove, 0, p});
+                break;
+            default: break;
+        }
+        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+            if (e->button == 0) b->mouseLeft_ = true;
+            if (e->button == 2) b->mouseRight_ = true;
+        } else if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
+            if (e->button == 0) b->mouseLeft_ = false;
+            if (e->button == 2) b->mouseRight_ = false;
+        }
+        return EM_TRUE;
+    }
+
+    // Buttons held when the pointer left the page are let go, so no stroke hangs on.
+    static EM_BOOL onMouseUpOutside(int, const EmscriptenMouseEvent* e, void* self) {
+        auto* b = static_cast<WebBackend*>(self);
+        if (e->button == 0 && b->mouseLeft_) {
+            b->pending_.push_back({Pending::Up, kMouseFinger, b->lastMouse_});
+            b->mouseLeft_ = false;
+        }
+        if (e->button == 2 && b->mouseRight_) {
+            b->pending_.push_back({Pending::RightUp, 0, b->lastMouse_});
+            b->mouseRight_ = false;
+        }
+        return EM_FALSE;
+    }
+
+    static EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void* self) {
+        auto* b = static_cast<WebBackend*>(self);
+        // One notch of a wheel is 100 pixels (or 3 lines) down in a browser: one step out.
+        double notches = e->deltaMode == DOM_DELTA_PIXEL ? e->deltaY / 100.0
+                         : e->deltaMode == DOM_DELTA_LINE ? e->deltaY / 3.0
+                                                           : e->deltaY;
+        Vec2 p = b->toScreen(e->mouse.targetX, e->mouse.targetY);
+        b->pending_.push_back({Pending::Wheel, 0, p, float(-notches)});
+        return EM_TRUE;
+    }
+
+    static EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* self) {
+        auto* b = static_cast<WebBackend*>(self);
+        if (std::strcmp(e->key, "Escape") == 0 || std::strcmp(e->key, "GoBack") == 0 ||
+            std::strcmp(e->key, "BrowserBack") == 0) {
+            if (!e->repeat) b->pending_.push_back({Pending::Back});
+            return EM_TRUE;
+        }
+        return EM_FALSE;
+    }
+
+    static EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* self) {
+        static_cast<WebBackend*>(self)->pending_.push_back({Pending::Cancel});
+        return EM_FALSE;
+    }
+
+    void installInput() {
+        emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, onTouch);
+        emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, onTouch);
+        emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, onTouch);
+        emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouch);
+        emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, onMouse);
+        emscripten_set_mousemove_callback(kCanvas, this, EM_TRUE, onMouse);
+        emscripten_set_mouseup_callback(kCanvas, this, EM_TRUE, onMouse);
+        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE, onMouseUpOutside);
+        emscripten_set_wheel_callback(kCanvas, this, EM_TRUE, onWheel);
+        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
+        emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onBlur);
+    }
+
+    // --- size ------------------------------------------------------------------------------
+    void updateSize() {
+        double cssW = 0, cssH = 0;
+        emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+        double dpr = emscripten_get_device_pixel_ratio();
+        if (dpr <= 0) dpr = 1;
+        int w = std::max(1, int(std::lround(cssW * dpr)));
+        int h = std::max(1, int(std::lround(cssH * dpr)));
+        if (w == width_ && h == height_ && dpr == dpr_) return;
+        width_ = w;
+        height_ = h;
+        dpr_ = dpr;
+        emscripten_set_canvas_element_size(kCanvas, w, h);
+        sizeChanged_ = true;
+    }
+
+    // --- drawing ---------------------------------------------------------------------------
+    void setUpGl() {
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+        GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+        program_ = glCreateProgram();
+        glAttachShader(program_, vs);
+        glAttachShader(program_, fs);
+        glBindAttribLocation(program_, 0, "aPos");
+        glBindAttribLocation(program_, 1, "aUv");
+        glBindAttribLocation(program_, 2, "aColor");
+        glBindAttribLocation(program_, 3, "aSilhouette");
+        glLinkProgram(program_);
+        GLint ok = 0;
+        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+        if (!ok) throw std::runtime_error("shader program does not link");
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        glUseProgram(program_);
+        uScreen_ = glGetUniformLocation(program_, "uScreen");
+        glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
+
+        glGenVertexArrays(1, &vao_);
+        glBindVertexArray(vao_);
+        glGenBuffers(1, &vbo_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, silhouette)));
+
+        const uint8_t white[4] = {255, 255, 255, 255};
+        white_ = newTexture(1, 1, white);
+        glEnable(GL_BLEND);
+        // Straight alpha in, and the canvas keeps an opaque picture (it has no alpha channel).
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+    }
+
+    // The GL copy of a texture, created on first use; later only the rectangle the app marked as
+    // changed travels.
+    GLuint gpuFor(const Texture& t) {
+        if (t.width() <= 0 || t.height() <= 0) return 0;
+        auto* g = dynamic_cast<WebGpuTexture*>(t.gpu.get());
+        if (g && (g->w != t.width() || g->h != t.height())) {
+            t.gpu.reset();
+            g = nullptr;
+        }
+        auto& tex = const_cast<Texture&>(t);
+        if (!g) {
+            flush();
+            auto ng = std::make_unique<WebGpuTexture>(newTexture(t.width(), t.height(), t.data()), t.width(), t.height());
+            ng->version = t.version();
+            GLuint id = ng->id;
+            t.gpu = std::move(ng);
+            tex.takePendingRect();
+            uploadedPixels_ += uint64_t(t.width()) * t.height();
+            return id;
+        }
+        if (g->version != t.version()) {
+            IntRect r = tex.takePendingRect();
+            if (!r.empty()) {
+                flush();
+                glBindTexture(GL_TEXTURE_2D, g->id);
+                boundTexture_ = g->id;
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, t.width());
+                glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE,
+                                t.data() + size_t(r.y) * t.width() + r.x);
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+                uploadedPixels_ += uint64_t(r.w) * r.h;
+            }
+            g->version = t.version();
+        }
+        return g->id;
+    }
+
+    Vec2 toPixels(const Camera& cam, Vec2 world) const {
+        Vec3 s = cam.worldToScreen({world.x, world.y, 0});
+        return {s.x, s.y};
+    }
+
+    void quad(GLuint tex, const Vec2 p[4], const Rect& uv, const Color& c, bool silhouette) {
+        if (tex != batchTexture_) {
+            flush();
+            batchTexture_ = tex;
+        }
+        const float u0 = uv.x, u1 = uv.x + uv.w, v0 = uv.y, v1 = uv.y + uv.h;
+        const float s = silhouette ? 1.0f : 0.0f;
+        const Vertex v[4] = {{p[0].x, p[0].y, u0, v0, c.r, c.g, c.b, c.a, s},
+                             {p[1].x, p[1].y, u1, v0, c.r, c.g, c.b, c.a, s},
+                             {p[2].x, p[2].y, u1, v1, c.r, c.g, c.b, c.a, s},
+                             {p[3].x, p[3].y, u0, v1, c.r, c.g, c.b, c.a, s}};
+        const int order[6] = {0, 1, 2, 0, 2, 3};
+        for (int i : order) batch_.push_back(v[i]);
+    }
+
+    void flush() {
+        if (batch_.empty()) return;
+        if (boundTexture_ != batchTexture_) {
+            glBindTexture(GL_TEXTURE_2D, batchTexture_);
+            boundTexture_ = batchTexture_;
+        }
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(Vertex)), batch_.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(batch_.size()));
+        ++drawCalls_;
+        batch_.clear();
+    }
+
+    void draw(const Camera& cam, const std::vector<DrawCommand>& commands) {
+        glViewport(0, 0, width_, height_);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Rect pr = cam.pixelRect();
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(int(std::lround(pr.x)), int(std::lround(pr.y)), int(std::lround(pr.w)), int(std::lround(pr.h)));
+        glUseProgram(program_);
+        glUniform2f(uScreen_, float(width_), float(height_));
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        boundTexture_ = 0;
+        batchTexture_ = 0;
+        drawCalls_ = 0;
+        Vec2 ppu = cam.pixelsPerUnit();
+        for (const DrawCommand& c : commands) {
+            if (c.kind == DrawCommand::Kind::Text) {
+                drawText(cam, c, ppu);
+                continue;
+            }
+            GLuint tex = c.texture ? gpuFor(*c.texture) : white_;
+            if (!tex) continue;
+            Vec2 p[4];
+            for (int i = 0; i < 4; ++i) p[i] = toPixels(cam, c.corners[i]);
+            if (c.material && c.texture && c.material->getFloat("_Outline") == 1.0f &&
+                c.material->getFloat("_OutlineEnable") == 1.0f) {
+                const float size = c.material->getFloat("_OutlineSize");
+                if (size > 0) {
+                    Color oc = c.material->getColor("_OutlineColor");
+                    oc.a *= c.color.a;  // the outline fades with its image
+                    // Eight copies of the silhouette around the image, screen pixels apart (y up).
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            if (!dx && !dy) continue;
+                            const float len = (dx && dy) ? 0.70710678f : 1.0f;
+                            Vec2 q[4];
+                            for (int i = 0; i < 4; ++i) q[i] = {p[i].x + dx * size * len, p[i].y - dy * size * len};
+                            quad(tex, q, c.uv, oc, true);
+                        }
+                }
+            }
+            quad(tex, p, c.uv, c.color, false);
+        }
+        flush();
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    void drawText(const Camera& cam, const DrawCommand& c, Vec2 ppu) {
+        const Text& t = *c.text;
+        std::string file;
+        try {
+            file = Resources::fontFile(t.font());
+        } catch (const ResourceError& e) {
+            if (missingFonts_.insert({t.font(), 0}).second) Log::error(e.what());
+            return;
+        }
+        const Transform& tr = c.object->transform();
+        Vec3 ls = tr.lossyScale();
+        float sy = std::fabs(ls.y) * ppu.y, sx = std::fabs(ls.x) * ppu.x;
+        if (sy <= 0 || sx <= 0) return;
+        int px = std::max(1, int(std::lround(t.fontSize() * sy)));
+        Rect r = tr.localRect();
+        int wrap = t.wrap() ? std::max(1, int(r.w * sx)) : 0;
+        int col = int(t.alignment()) % 3;  // 0 left, 1 centre, 2 right
+        int row = int(t.alignment()) / 3;  // 0 upper, 1 middle, 2 lower
+        TextEntry* e = textTexture(file, px, wrap, col, t.text());
+        if (!e) return;
+        float w = e->w / sx, h = e->h / sy;  // local units
+        float x0 = col == 0 ? r.x : col == 1 ? r.x + (r.w - w) * 0.5f : r.x + r.w - w;
+        float y0 = row == 0 ? r.y + r.h - h : row == 1 ? r.y + (r.h - h) * 0.5f : r.y;
+        Affine m = tr.worldMatrix();
+        Vec2 local[4] = {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}};
+        Vec2 p[4];
+        for (int i = 0; i < 4; ++i) p[i] = toPixels(cam, m.apply(local[i]));
+        // The text's pixels have their top row first: flip v.
+        quad(e->tex, p, {0, 1, 1, -1}, c.color, false);
+    }
+
+    TextEntry* textTexture(const std::string& file, int px, int wrap, int align, const std::string& text) {
+        TextKey key{file, px, wrap, align, text};
+        auto it = texts_.find(key);
+        if (it != texts_.end()) {
+            it->second.lastUsed = frame_;
+            return &it->second;
+        }
+        TextPixels img = renderText(file, px, text, wrap, align);
+        if (img.width <= 0 || img.height <= 0) return nullptr;
+        flush();
+        GLuint tex = newTexture(img.width, img.height, img.rgba.data());
+        boundTexture_ = tex;
+        return &texts_.emplace(key, TextEntry{tex, img.width, img.height, frame_}).first->second;
+    }
+
+    void trimTextCache() {
+        if (texts_.size() < 256) return;
+        for (auto it = texts_.begin(); it != texts_.end();) {
+            if (frame_ - it->second.lastUsed > 120) {
+                glDeleteTextures(1, &it->second.tex);
+                it = texts_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // What the frame shows, in a form that compares cheaply with the last frame's.
+    bool changedSinceLastFrame(const Camera& camera, const std::vector<DrawCommand>& commands) {
+        std::vector<uint64_t> sig;
+        sig.reserve(commands.size() * 16 + 8);
+        auto f = [&sig](float v) {
+            uint32_t bits;
+            std::memcpy(&bits, &v, 4);
+            sig.push_back(bits);
+        };
+        Rect pr = camera.pixelRect();
+        f(pr.x), f(pr.y), f(pr.w), f(pr.h);
+        for (const DrawCommand& c : commands) {
+            sig.push_back(uint64_t(c.kind));
+            sig.push_back(reinterpret_cast<uintptr_t>(c.texture));
+            sig.push_back(c.texture ? c.texture->version() : 0);
+            for (const Vec2& p : c.corners) f(p.x), f(p.y);
+            f(c.uv.x), f(c.uv.y), f(c.uv.w), f(c.uv.h);
+            f(c.color.r), f(c.color.g), f(c.color.b), f(c.color.a);
+            if (c.material) {
+                sig.push_back(reinterpret_cast<uintptr_t>(c.material));
+                sig.push_back(uint64_t(c.material->changeCount()));
+            }
+            if (c.text) {
+                sig.push_back(std::hash<std::string>{}(c.text->text()));
+                sig.push_back(std::hash<std::string>{}(c.text->font()));
+                f(c.text->fontSize());
+                sig.push_back(uint64_t(c.text->alignment()) * 2 + (c.text->wrap() ? 1 : 0));
+            }
+        }
+        const bool changed = sizeChanged_ || sig != lastSignature_;
+        sizeChanged_ = false;
+        lastSignature_ = std::move(sig);
+        return changed;
+    }
+
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
+    GLint uScreen_ = -1;
+    GLuint boundTexture_ = 0, batchTexture_ = 0;
+    std::vector<Vertex> batch_;
+    int drawCalls_ = 0;
+    uint64_t uploadedPixels_ = 0;
+
+    int width_ = 0, height_ = 0;
+    double dpr_ = 0;
+    bool sizeChanged_ = true;
+    std::unique_ptr<AudioDevice> audio_;
+    std::map<TextKey, TextEntry> texts_;
+    std::map<std::string, int> missingFonts_;
+    std::unordered_map<long, int> fingers_;
+    std::vector<Pending> pending_;
+    DesktopGestures gestures_;
+    Vec2 lastMouse_;
+    bool mouseLeft_ = false, mouseRight_ = false;
+    Camera lastCamera_;
+    std::vector<DrawCommand> lastCommands_;
+    std::vector<uint64_t> lastSignature_;
+    uint64_t frame_ = 0;
+};
+
+void mainLoopFrame(void* arg) {
+    Engine& engine = *static_cast<Engine*>(arg);
+    // Hidden, the page pauses the engine itself (the browser sends no frames then), though a
+    // last frame may still come while the page hides.
+    if (engine.quitting() || engine.paused()) return;
+    engine.step();
+    notifyStep();
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> createWebBackend() { return std::make_unique<WebBackend>(); }
+
+void runMainLoop(Engine& engine) {
+    watchVisibility(engine);
+    emscripten_set_main_loop_arg(mainLoopFrame, &engine, 0, EM_FALSE);
+}
+
+}  // namespace cb::web

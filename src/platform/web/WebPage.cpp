@@ -1,0 +1,163 @@
+#include "platform/web/WebPage.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <optional>
+
+#include <cstdlib>
+#include <map>
+#include <utility>
+
+#include "platform/Engine.h"
+#include "platform/PictureOutlet.h"
+#include "platform/StorageSync.h"
+#include "platform/web/WebBackend.h"
+
+// clang-format off
+EM_JS(void, cb_page_start, (const char* store), { cbPage.start(UTF8ToString(store)); });
+EM_JS(void, cb_page_step, (), { cbPage.stepped(); });
+EM_JS(void, cb_page_drawn, (), { cbPage.drawn(); });
+EM_JS(void, cb_page_ended, (), { cbPage.ended(); });
+EM_JS(void, cb_page_failed, (const char* why), { cbPage.failed(UTF8ToString(why)); });
+EM_JS(void, cb_store_flush, (), { cbStore.flush(); });
+EM_JS(int, cb_store_available, (), { return cbStore.state === 'indexeddb' ? 1 : 0; });
+EM_JS(void, cb_share_offer, (const char* path, int id), { cbShare.offer(UTF8ToString(path), id); });
+EM_JS(char*, cb_page_parameter, (const char* name), {
+    const v = cbPage.parameter(UTF8ToString(name));
+    if (v === null) return 0;
+    const n = lengthBytesUTF8(v) + 1;
+    const p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+});
+// clang-format on
+
+namespace cb::web {
+namespace {
+
+int gBackPresses = 0;
+Engine* gEngine = nullptr;
+std::function<void()> gStart;
+std::function<void(const std::string&)> gStorageFailure;
+
+// Hands an exported picture to the page, which offers it as a download or to the share sheet.
+class PageOutlet : public PictureOutlet {
+public:
+    void offer(const std::string& path, Done done) override {
+        const int id = next_++;
+        waiting_[id] = std::move(done);
+        cb_share_offer(path.c_str(), id);
+    }
+    void answer(int id, Outcome outcome, const std::string& detail) {
+        auto it = waiting_.find(id);
+        if (it == waiting_.end()) return;
+        Done done = std::move(it->second);
+        waiting_.erase(it);
+        if (done) done(outcome, detail);
+    }
+
+private:
+    int next_ = 1;
+    std::map<int, Done> waiting_;
+};
+
+std::shared_ptr<PageOutlet>& outlet() {
+    static std::shared_ptr<PageOutlet> o = std::make_shared<PageOutlet>();
+    return o;
+}
+
+}  // namespace
+
+int takeBackPresses() { return std::exchange(gBackPresses, 0); }
+void notifyStep() {
+    cb_page_step();
+    if (gEngine && gEngine->quitting()) {
+        emscripten_cancel_main_loop();
+        cb_page_ended();
+    }
+}
+void notifyFrameDrawn() { cb_page_drawn(); }
+void watchVisibility(Engine& engine) { gEngine = &engine; }
+void onStorageFailure(std::function<void(const std::string&)> handler) { gStorageFailure = std::move(handler); }
+bool storageAvailable() { return cb_store_available() != 0; }
+
+void whenPageReady(std::function<void()> start) {
+    gStart = std::move(start);
+    // Every replaced file under the stored folder is copied on to IndexedDB straight away.
+    StorageSync::setFlusher([](const std::string&) { cb_store_flush(); });
+    PictureOutlet::setInstance(outlet());
+    cb_page_start(kStoreFolder);
+}
+
+std::optional<std::string> pageParameter(const std::string& name) {
+    char* p = cb_page_parameter(name.c_str());
+    if (!p) return std::nullopt;
+    std::string v(p);
+    std::free(p);
+    return v;
+}
+
+}  // namespace cb::web
+
+// Called by the page.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void cb_web_page_ready() {
+    auto start = std::move(cb::web::gStart);
+    if (!start) return;
+    try {
+        start();
+    } catch (const std::exception& e) {
+        cb_page_failed(e.what());
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void cb_web_back() { ++cb::web::gBackPresses; }
+
+// 0: the page was hidden (the colouring is stored now, while the page may still be closed);
+// 1: shown again.
+EMSCRIPTEN_KEEPALIVE void cb_web_visibility(int visible) {
+    if (!cb::web::gEngine || cb::web::gEngine->quitting()) return;
+    cb::web::gEngine->setPaused(visible == 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void cb_web_storage_failed(const char* why) {
+    if (cb::web::gStorageFailure) cb::web::gStorageFailure(why ? why : "");
+}
+
+// 0 shared, 1 downloaded, 2 failed.
+EMSCRIPTEN_KEEPALIVE void cb_web_export_done(int id, int outcome, const char* detail) {
+    using O = cb::PictureOutlet::Outcome;
+    cb::web::outlet()->answer(id, outcome == 0 ? O::Shared : outcome == 1 ? O::Downloaded : O::Failed,
+                              detail ? detail : "");
+}
+
+// The rectangle of the one active object with this name, in CSS pixels from the page's top-left
+// corner: x, y, width, height. Returns 0 when there is none (or several).
+EMSCRIPTEN_KEEPALIVE int cb_web_find(const char* name, float* out) {
+    if (!cb::web::gEngine || !name) return 0;
+    cb::Engine& engine = *cb::web::gEngine;
+    cb::SceneObject* o = engine.findActive(name);
+    if (!o) return 0;
+    cb::Vec2 corners[4];
+    o->transform().worldCorners(corners);
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    const float h = float(engine.camera().screenHeight());
+    for (const cb::Vec2& c : corners) {
+        cb::Vec3 s = engine.camera().worldToScreen({c.x, c.y, 0});
+        x0 = std::min(x0, s.x);
+        x1 = std::max(x1, s.x);
+        y0 = std::min(y0, h - s.y);
+        y1 = std::max(y1, h - s.y);
+    }
+    const float dpr = float(emscripten_get_device_pixel_ratio());
+    out[0] = x0 / dpr;
+    out[1] = y0 / dpr;
+    out[2] = (x1 - x0) / dpr;
+    out[3] = (y1 - y0) / dpr;
+    return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,476 @@
+// The page around Colorbook's canvas: start-up (the stored colourings' folder in IndexedDB, the
+// app's fonts), text setting, Web Audio, the back button, visibility, the export's download or
+// share sheet, and window.colorbook, the small API the page offers its tests and tools.
+//
+// The WebAssembly module calls into cbPage, cbText, cbAudio, cbStore and cbShare; they call back
+// through the module's exported cb_web_* functions.
+'use strict';
+
+(function () {
+  const korean = () => (cbPage.parameter('lang') || '').startsWith('ko');
+  const pick = (ko, en) => (korean() ? ko : en);
+
+  // Promises that resolve on the next occurrence of something.
+  function waiters() {
+    let list = [];
+    return {
+      wait() { return new Promise((resolve) => list.push(resolve)); },
+      fire(value) { const l = list; list = []; l.forEach((r) => r(value)); },
+    };
+  }
+  const drawnWaiters = waiters();
+  const idleWaiters = waiters();
+  const exportWaiters = waiters();
+  let readyResolve, readyReject;
+
+  // ---- window.colorbook: the page's API ----------------------------------------------------
+  const api = {
+    // Resolves once the first picture has been drawn; rejects when the app cannot start.
+    ready: new Promise((resolve, reject) => { readyResolve = resolve; readyReject = reject; }),
+    // Frames the engine ran, and frames that drew a new picture (an unchanged screen draws none).
+    steps: 0,
+    framesDrawn: 0,
+    // Resolves after the next frame that drew a new picture.
+    nextFrame() { return drawnWaiters.wait(); },
+    // 'starting', 'indexeddb' (colourings are kept), or 'session' (refused: kept until the tab
+    // closes). `flushing` is true while a save is on its way to IndexedDB.
+    storage: {
+      state: 'starting',
+      flushing: false,
+      flushes: 0,
+      failures: 0,
+      lastError: null,
+      // Resolves when no save is on its way to IndexedDB.
+      idle() { return this.flushing ? idleWaiters.wait() : Promise.resolve(); },
+    },
+    // The last exported picture: { name, outcome: 'shared' | 'downloaded' | 'failed', detail,
+    // bytes: Uint8Array of the PNG }.
+    lastExport: null,
+    // Resolves with the next export's record once its outcome is known.
+    nextExport() { return exportWaiters.wait(); },
+    // The rectangle { x, y, width, height } of the one active object with this name, in CSS
+    // pixels from the page's top-left corner, or null.
+    find(name) {
+      if (!Module._cb_web_find) return null;
+      const out = Module._malloc(16);
+      const n = Module.lengthBytesUTF8(name) + 1;
+      const s = Module._malloc(n);
+      Module.stringToUTF8(name, s, n);
+      const found = Module._cb_web_find(s, out);
+      const f = new Float32Array(Module.HEAPF32.buffer, out, 4);
+      const r = found ? { x: f[0], y: f[1], width: f[2], height: f[3] } : null;
+      Module._free(s);
+      Module._free(out);
+      return r;
+    },
+    // Acts as the back key.
+    back() { Module._cb_web_back(); },
+    // Whether the app has ended (quit from the title).
+    ended: false,
+  };
+  window.colorbook = api;
+
+  function notice(text, keep) {
+    const el = document.getElementById('notice');
+    if (!el) return;
+    el.textContent = text;
+    el.hidden = false;
+    if (!keep) setTimeout(() => { el.hidden = true; }, 8000);
+  }
+
+  // ---- start-up, frames, the back button, visibility -----------------------------------------
+  window.cbPage = {
+    parameter(name) {
+      const v = new URLSearchParams(location.search).get(name);
+      if (v !== null) return v;
+      if (name === 'lang') return (navigator.language || 'en').toLowerCase();
+      return null;
+    },
+    async start(storeFolder) {
+      const status = document.getElementById('status');
+      if (status) status.textContent = pick('준비하는 중…', 'Getting ready…');
+      await cbStore.mount(storeFolder);
+      await cbText.loadFonts();
+      Module._cb_web_page_ready();
+    },
+    stepped() { api.steps++; },
+    drawn() {
+      api.framesDrawn++;
+      if (api.framesDrawn === 1) {
+        const loading = document.getElementById('loading');
+        if (loading) loading.hidden = true;
+        api.firstFrameMs = performance.now();
+        readyResolve();
+      }
+      drawnWaiters.fire(api.framesDrawn);
+    },
+    ended() {
+      api.ended = true;
+      notice(pick('컬러북을 닫았어요. 다시 열려면 화면을 누르세요.', 'Colorbook has closed. Tap to open it again.'), true);
+      document.addEventListener('pointerdown', () => location.reload(), { once: true });
+    },
+    failed(why) {
+      notice(pick('컬러북을 시작하지 못했어요: ', 'Colorbook could not start: ') + why, true);
+      readyReject(new Error(why));
+    },
+  };
+
+  // The browser's back button or gesture acts as the app's back key: an entry of our own stays
+  // on top of the history, and going back from it comes here instead of leaving the page. The
+  // entry is pushed on the first touch, since browsers skip entries a page adds by itself.
+  let armed = false;
+  function armBack() {
+    if (armed) return;
+    armed = true;
+    history.pushState({ colorbook: true }, '');
+  }
+  window.addEventListener('popstate', () => {
+    armed = false;
+    armBack();
+    if (Module._cb_web_back) Module._cb_web_back();
+  });
+
+  function visibility(visible) { if (Module._cb_web_visibility) Module._cb_web_visibility(visible ? 1 : 0); }
+  document.addEventListener('visibilitychange', () => visibility(document.visibilityState === 'visible'));
+  window.addEventListener('pagehide', () => visibility(false));
+  window.addEventListener('pageshow', (e) => { if (e.persisted) visibility(true); });
+  // A save still on its way to IndexedDB: the browser asks before the tab closes.
+  window.addEventListener('beforeunload', (e) => {
+    if (api.storage.flushing) { e.preventDefault(); e.returnValue = ''; }
+  });
+
+  for (const type of ['pointerdown', 'touchend', 'keydown']) {
+    window.addEventListener(type, () => { armBack(); cbAudio.unlock(); }, { capture: true, passive: true });
+  }
+  // The page itself never scrolls, zooms or opens a menu under a gesture.
+  for (const type of ['touchmove', 'gesturestart', 'contextmenu']) {
+    document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
+  }
+
+  // ---- the stored colourings: IndexedDB behind the folder ----------------------------------
+  window.cbStore = {
+    state: 'starting',
+    running: false,
+    again: false,
+    async mount(folder) {
+      const parts = folder.split('/').filter(Boolean);
+      let path = '';
+      for (const p of parts) {
+        path += '/' + p;
+        try { FS.mkdir(path); } catch (e) { /* already there */ }
+      }
+      try {
+        if (!window.indexedDB) throw new Error('no IndexedDB');
+        FS.mount(IDBFS, {}, folder);
+        await new Promise((resolve, reject) => FS.syncfs(true, (err) => (err ? reject(err) : resolve())));
+        this.state = 'indexeddb';
+      } catch (e) {
+        try { FS.unmount(folder); } catch (ignored) { /* never mounted */ }
+        try { FS.mkdir(folder); } catch (ignored) { /* already there */ }
+        this.state = 'session';
+        api.storage.lastError = String(e && (e.message || e.name || e));
+        notice(pick('이 브라우저는 색칠한 그림을 저장하지 않아요. 탭을 닫으면 사라져요.',
+          'This browser does not keep your colourings: they last until the tab is closed.'), true);
+      }
+      api.storage.state = this.state;
+    },
+    // Copies the folder's changed files to IndexedDB; a save made meanwhile is copied by a second
+    // pass straight after, so the last one is always kept.
+    flush() {
+      if (this.state !== 'indexeddb') return;
+      api.storage.flushing = true;
+      if (this.running) { this.again = true; return; }
+      this.running = true;
+      FS.syncfs(false, (err) => {
+        this.running = false;
+        api.storage.flushes++;
+        if (err) {
+          api.storage.failures++;
+          api.storage.lastError = String(err && (err.message || err.name || err));
+          const n = Module.lengthBytesUTF8(api.storage.lastError) + 1;
+          const p = Module._malloc(n);
+          Module.stringToUTF8(api.storage.lastError, p, n);
+          Module._cb_web_storage_failed(p);
+          Module._free(p);
+        }
+        if (this.again) { this.again = false; this.flush(); return; }
+        api.storage.flushing = false;
+        idleWaiters.fire();
+      });
+    },
+  };
+
+  // ---- text: the app's own fonts through the canvas's text engine ---------------------------
+  window.cbText = {
+    families: new Map(),  // font file -> registered family
+    canvas: null,
+    async loadFonts() {
+      const files = [];
+      const walk = (dir) => {
+        let names = [];
+        try { names = FS.readdir(dir); } catch (e) { return; }
+        for (const n of names) {
+          if (n === '.' || n === '..') continue;
+          const p = dir + '/' + n;
+          const st = FS.stat(p);
+          if (FS.isDir(st.mode)) walk(p);
+          else if (/\.(ttf|otf)$/i.test(n)) files.push(p);
+        }
+      };
+      walk('/assets');
+      await Promise.all(files.map(async (file, i) => {
+        const family = 'cbfont' + i;
+        try {
+          const face = new FontFace(family, this.renderTablesOnly(FS.readFile(file)));
+          await face.load();
+          document.fonts.add(face);
+          this.families.set(file, family);
+        } catch (e) {
+          console.error('font ' + file + ' does not load: ' + e);
+        }
+      }));
+    },
+    // The font file without the tables a browser's font checker refuses and no renderer reads:
+    // a hinting tool's sources ("TSI0".."TSI5", some of them empty) and any empty table.
+    renderTablesOnly(bytes) {
+      const src = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+      const count = src.getUint16(4);
+      const tables = [];
+      for (let i = 0; i < count; i++) {
+        const at = 12 + i * 16;
+        const tag = String.fromCharCode(bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]);
+        const t = { at, tag, sum: src.getUint32(at + 4), offset: src.getUint32(at + 8), length: src.getUint32(at + 12) };
+        if (t.length > 0 && !tag.startsWith('TSI')) tables.push(t);
+      }
+      if (tables.length === count) return bytes;
+      let size = 12 + tables.length * 16;
+      for (const t of tables) size += (t.length + 3) & ~3;
+      const out = new Uint8Array(size);
+      const dst = new DataView(out.buffer);
+      out.set(bytes.subarray(0, 4));
+      let entry = 1, shift = 0;
+      while (entry * 2 <= tables.length) { entry *= 2; shift++; }
+      dst.setUint16(4, tables.length);
+      dst.setUint16(6, entry * 16);
+      dst.setUint16(8, shift);
+      dst.setUint16(10, tables.length * 16 - entry * 16);
+      let offset = 12 + tables.length * 16;
+      tables.forEach((t, i) => {
+        const at = 12 + i * 16;
+        out.set(bytes.subarray(t.at, t.at + 4), at);
+        dst.setUint32(at + 4, t.sum);
+        dst.setUint32(at + 8, offset);
+        dst.setUint32(at + 12, t.length);
+        out.set(bytes.subarray(t.offset, t.offset + t.length), offset);
+        offset += (t.length + 3) & ~3;
+      });
+      return out;
+    },
+    context() {
+      if (!this.canvas) {
+        this.canvas = document.createElement('canvas');
+        this.ctx = this.canvas.getContext('2d', { willReadFrequently: true });
+      }
+      return this.ctx;
+    },
+    setFont(ctx, font, px) {
+      const family = this.families.get(font);
+      ctx.font = px + 'px ' + (family ? '"' + family + '"' : 'sans-serif');
+    },
+    // Lines as the desktop's renderer breaks them: at line breaks, and when wrapping at spaces
+    // (a word longer than the line breaks at any character).
+    lines(ctx, text, wrap) {
+      const out = [];
+      for (const para of text.split('\n')) {
+        if (!(wrap > 0) || ctx.measureText(para).width <= wrap) { out.push(para); continue; }
+        let line = '';
+        for (const word of para.split(/(?<= )/)) {
+          const tryLine = line + word;
+          if (ctx.measureText(tryLine.trimEnd()).width <= wrap) { line = tryLine; continue; }
+          if (line) { out.push(line.trimEnd()); line = ''; }
+          if (ctx.measureText(word.trimEnd()).width <= wrap) { line = word; continue; }
+          for (const ch of word) {
+            if (line && ctx.measureText(line + ch).width > wrap) { out.push(line); line = ''; }
+            line += ch;
+          }
+        }
+        out.push(line.trimEnd());
+      }
+      return out;
+    },
+    layout(font, px, text, wrap) {
+      const ctx = this.context();
+      this.setFont(ctx, font, px);
+      if (!text) return { width: 0, height: 0, lines: [], ascent: 0, lineHeight: 0 };
+      const lines = this.lines(ctx, text, wrap);
+      const m = ctx.measureText('Hg한');
+      const ascent = Math.ceil(m.fontBoundingBoxAscent || px * 0.8);
+      const lineHeight = Math.ceil((m.fontBoundingBoxAscent || px * 0.8) + (m.fontBoundingBoxDescent || px * 0.25));
+      let width = 0;
+      for (const l of lines) width = Math.max(width, Math.ceil(ctx.measureText(l).width));
+      if (wrap > 0 && lines.length > 1) width = Math.min(Math.max(width, 1), wrap);
+      return { width, height: lineHeight * lines.length, lines, ascent, lineHeight };
+    },
+    draw(font, px, text, wrap, align) {
+      const r = this.layout(font, px, text, wrap);
+      if (!r.width || !r.height) return { width: 0, height: 0, data: null };
+      const ctx = this.context();
+      if (this.canvas.width < r.width || this.canvas.height < r.height) {
+        this.canvas.width = Math.max(this.canvas.width, r.width);
+        this.canvas.height = Math.max(this.canvas.height, r.height);
+      }
+      ctx.clearRect(0, 0, r.width, r.height);
+      this.setFont(ctx, font, px);
+      ctx.fillStyle = '#fff';
+      ctx.textBaseline = 'alphabetic';
+      r.lines.forEach((line, i) => {
+        const w = ctx.measureText(line).width;
+        const x = align === 1 ? (r.width - w) / 2 : align === 2 ? r.width - w : 0;
+        ctx.fillText(line, x, i * r.lineHeight + r.ascent);
+      });
+      const img = ctx.getImageData(0, 0, r.width, r.height);
+      return { width: r.width, height: r.height, data: img.data };
+    },
+  };
+
+  // ---- sound: Web Audio, started on the first touch ----------------------------------------
+  window.cbAudio = {
+    ctx: null,
+    clips: [],
+    voices: new Map(),
+    nextVoice: 1,
+    context() {
+      if (!this.ctx) {
+        const C = window.AudioContext || window.webkitAudioContext;
+        if (!C) return null;
+        this.ctx = new C();
+      }
+      return this.ctx;
+    },
+    unlock() {
+      const ctx = this.context();
+      if (ctx && ctx.state === 'suspended') ctx.resume();
+    },
+    load(file) {
+      let bytes;
+      try { bytes = FS.readFile(file); } catch (e) { return -1; }
+      const clip = { file, buffer: null, ready: null };
+      const ctx = this.context();
+      if (ctx) {
+        clip.ready = ctx.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength))
+          .then((b) => { clip.buffer = b; }, (e) => console.error('sound ' + file + ' does not decode: ' + e));
+      }
+      this.clips.push(clip);
+      return this.clips.length - 1;
+    },
+    start(v, offset) {
+      const ctx = this.ctx;
+      const clip = this.clips[v.clip];
+      if (!ctx || !clip || !clip.buffer) return;
+      const src = ctx.createBufferSource();
+      src.buffer = clip.buffer;
+      src.loop = v.loop;
+      src.connect(v.gain);
+      src.onended = () => { if (v.src === src && !v.paused) v.done = true; };
+      src.start(0, offset % clip.buffer.duration);
+      v.src = src;
+      v.startedAt = ctx.currentTime - offset;
+    },
+    play(clipId, volume, loop) {
+      const ctx = this.context();
+      const clip = this.clips[clipId];
+      if (!ctx || !clip) return -1;
+      const gain = ctx.createGain();
+      gain.gain.value = volume;
+      gain.connect(ctx.destination);
+      const v = { clip: clipId, loop, gain, src: null, paused: false, done: false, offset: 0, startedAt: 0 };
+      const id = this.nextVoice++;
+      this.voices.set(id, v);
+      if (clip.buffer) this.start(v, 0);
+      else if (clip.ready) clip.ready.then(() => { if (!v.done && !v.paused) this.start(v, 0); });
+      else v.done = true;
+      return id;
+    },
+    stop(id) {
+      const v = this.voices.get(id);
+      if (!v) return;
+      v.done = true;
+      if (v.src) { try { v.src.stop(); } catch (e) { /* not started */ } }
+      v.gain.disconnect();
+      this.voices.delete(id);
+    },
+    pause(id) {
+      const v = this.voices.get(id);
+      if (!v || v.paused || v.done) return;
+      v.paused = true;
+      v.offset = this.ctx.currentTime - v.startedAt;
+      if (v.src) { try { v.src.stop(); } catch (e) { /* not started */ } v.src = null; }
+    },
+    resume(id) {
+      const v = this.voices.get(id);
+      if (!v || !v.paused) return;
+      v.paused = false;
+      this.start(v, v.offset);
+    },
+    volume(id, volume) { const v = this.voices.get(id); if (v) v.gain.gain.value = volume; },
+    playing(id) {
+      const v = this.voices.get(id);
+      if (!v) return false;
+      if (v.done) { this.stop(id); return false; }
+      return true;
+    },
+  };
+
+  // ---- export: a download, or the share sheet where the browser can share files ------------
+  window.cbShare = {
+    async offer(path, id) {
+      const name = path.split('/').pop();
+      const record = { name, outcome: 'failed', detail: '', bytes: null };
+      const finish = (outcome, detail) => {
+        record.outcome = outcome;
+        record.detail = detail || '';
+        api.lastExport = record;
+        const code = outcome === 'shared' ? 0 : outcome === 'downloaded' ? 1 : 2;
+        const n = Module.lengthBytesUTF8(record.detail) + 1;
+        const p = Module._malloc(n);
+        Module.stringToUTF8(record.detail, p, n);
+        Module._cb_web_export_done(id, code, p);
+        Module._free(p);
+        exportWaiters.fire(record);
+      };
+      try {
+        record.bytes = FS.readFile(path);
+        FS.unlink(path);  // the page's copy; the picture now belongs to the user
+      } catch (e) {
+        finish('failed', 'the picture cannot be read: ' + e);
+        return;
+      }
+      const file = new File([record.bytes], name, { type: 'image/png' });
+      let canShare = false;
+      try { canShare = !!(navigator.canShare && navigator.share && navigator.canShare({ files: [file] })); } catch (e) { /* no */ }
+      if (canShare) {
+        try {
+          await navigator.share({ files: [file], title: name });
+          finish('shared');
+        } catch (e) {
+          finish('failed', e && e.name ? e.name : String(e));  // refused or cancelled: not saved
+        }
+        return;
+      }
+      try {
+        const url = URL.createObjectURL(file);
+        const a = document.createElement('a');
+        a.href = url;
+        a.download = name;
+        a.style.display = 'none';
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        setTimeout(() => URL.revokeObjectURL(url), 60000);
+        finish('downloaded');
+      } catch (e) {
+        finish('failed', String(e));
+      }
+    },
+  };
+})();
