@@ -1,6 +1,7 @@
-# The browser build (emscripten; `make web` configures it in build-web/): the engine and the app
-# with the web backend instead of SDL, linked into colorbook.js + colorbook.wasm, and the assets a
-# native build generated packed into colorbook.data, which the page preloads. Nothing here is
+# The browser build (emscripten; `make web` configures it in build-web/): the engine and the app's
+# subsystems as on the desktop, the web backend (src/platform/web, the only code that includes
+# emscripten's headers) in place of SDL, linked into colorbook.js + colorbook.wasm, and the assets
+# a native build generated packed into colorbook.data, which the page preloads. Nothing here is
 # fetched from the network.
 if(NOT COLORBOOK_ASSETS_FROM)
   message(FATAL_ERROR "the browser build packs the assets of a native build: pass "
@@ -21,45 +22,47 @@ if(NOT CB_NLOHMANN_ROOT)
   message(FATAL_ERROR "nlohmann/json.hpp not found (Debian: nlohmann-json3-dev)")
 endif()
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/include)
-file(CREATE_LINK ${CB_NLOHMANN_ROOT}/nlohmann ${CMAKE_BINARY_DIR}/include/nlohmann SYMBOLIC)
+if(NOT EXISTS ${CMAKE_BINARY_DIR}/include/nlohmann)
+  file(CREATE_LINK ${CB_NLOHMANN_ROOT}/nlohmann ${CMAKE_BINARY_DIR}/include/nlohmann SYMBOLIC)
+endif()
+add_library(cb_web_json INTERFACE)
+target_include_directories(cb_web_json INTERFACE ${CMAKE_BINARY_DIR}/include)
 
 # Coroutines come from <experimental/coroutine> in this toolchain's library (platform/Compat.h),
 # which it warns about; exceptions are off unless asked for, and the store and resources throw.
-set(CB_WEB_FLAGS -fexceptions)
+add_compile_options(-fexceptions)
 include(CheckCXXCompilerFlag)
 check_cxx_compiler_flag(-Wno-deprecated-experimental-coroutine CB_HAS_NO_EXP_CORO)
 if(CB_HAS_NO_EXP_CORO)
-  list(APPEND CB_WEB_FLAGS -Wno-deprecated-experimental-coroutine)
+  add_compile_options(-Wno-deprecated-experimental-coroutine)
 endif()
 
-file(GLOB CB_ENGINE_SRC CONFIGURE_DEPENDS src/platform/*.cpp src/platform/sim/*.cpp src/platform/web/*.cpp)
-add_library(cb_engine STATIC ${CB_ENGINE_SRC})
-target_include_directories(cb_engine PUBLIC src ${CMAKE_BINARY_DIR}/include)
-target_compile_options(cb_engine PUBLIC ${CB_WEB_FLAGS} PRIVATE ${CB_WARNINGS})
+set(CB_PLATFORM_DEPS cb_web_json)
 
-file(GLOB_RECURSE CB_APP_SRC CONFIGURE_DEPENDS
-  src/core/*.cpp src/paper/*.cpp src/menus/*.cpp src/store/*.cpp src/screens/*.cpp
-  src/ads/*.cpp src/sound/*.cpp src/effects/*.cpp src/scene/*.cpp)
-add_library(cb_app STATIC ${CB_APP_SRC})
-target_compile_options(cb_app PRIVATE ${CB_WARNINGS})
-target_link_libraries(cb_app PUBLIC cb_engine)
+# Called once the subsystems are defined: the web backend, the page and the module.
+macro(cb_web_app)
+  cb_publish(web platform/web)
+  cb_layer(web SOURCES_FROM platform/web LINKS cb_platform)
 
-set(CB_WEB_SHELL ${CMAKE_SOURCE_DIR}/src/platform/web/shell)
-add_executable(colorbook src/main_web.cpp)
-set_target_properties(colorbook PROPERTIES SUFFIX ".js")
-target_compile_options(colorbook PRIVATE ${CB_WARNINGS})
-target_link_libraries(colorbook PRIVATE cb_app)
-target_link_options(colorbook PRIVATE
-  -fexceptions
-  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
-  -sFORCE_FILESYSTEM=1 -lidbfs.js
-  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
-  "-sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToUTF8,lengthBytesUTF8"
-  "SHELL:--preload-file ${CB_ASSET_DIR}@/assets")
-# The bundle changes with the assets; relink when the generator ran again.
-set_property(TARGET colorbook APPEND PROPERTY LINK_DEPENDS ${CB_ASSET_DIR}/../assets.stamp)
+  set(CB_WEB_SHELL ${CMAKE_SOURCE_DIR}/src/platform/web/shell)
+  add_executable(colorbook src/main_web.cpp)
+  set_target_properties(colorbook PROPERTIES SUFFIX ".js")
+  target_compile_options(colorbook PRIVATE ${CB_WARNINGS})
+  target_link_libraries(colorbook PRIVATE cb_app cb_web)
+  target_link_options(colorbook PRIVATE
+    -fexceptions
+    -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+    -sFORCE_FILESYSTEM=1 -lidbfs.js
+    "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
+    "-sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToUTF8,lengthBytesUTF8"
+    "SHELL:--preload-file ${CB_ASSET_DIR}@/assets")
+  # The bundle changes with the assets: link again when the generator ran again.
+  if(EXISTS ${CB_ASSET_DIR}/../assets.stamp)
+    set_property(TARGET colorbook APPEND PROPERTY LINK_DEPENDS ${CB_ASSET_DIR}/../assets.stamp)
+  endif()
 
-# The page: index.html and its script beside the module.
-configure_file(${CB_WEB_SHELL}/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
-configure_file(${CB_WEB_SHELL}/colorbook-page.js ${CMAKE_BINARY_DIR}/colorbook-page.js COPYONLY)
+  # The page: index.html and its script beside the module.
+  configure_file(${CB_WEB_SHELL}/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+  configure_file(${CB_WEB_SHELL}/colorbook-page.js ${CMAKE_BINARY_DIR}/colorbook-page.js COPYONLY)
+endmacro()

@@ -15,7 +15,7 @@
 #include "platform/web/WebBackend.h"
 #include "platform/web/WebPage.h"
 #include "scene/AppScene.h"
-#include "screens/ScreenText.h"
+#include "core/ScreenText.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Material.h"
+#include "platform/PixelGrid.h"
 #include "platform/Png.h"
 #include "platform/Resources.h"
 #include "platform/SceneObject.h"
@@ -234,8 +235,9 @@ private:
         float amount = 0;
     };
 
-    Vec2 toScreen(double cssX, double cssY) const {
-        return {float(cssX * dpr_), float(height_ - cssY * dpr_)};
+    // The page gives whole CSS pixels; a press stands for the centre of the one it is on.
+    Vec2 toScreen(long cssX, long cssY) const {
+        return {pixelCentre(int(cssX), float(dpr_)), float(height_) - pixelCentre(int(cssY), float(dpr_))};
     }
 
     int fingerFor(long identifier) {
@@ -467,10 +469,19 @@ private:
         }
         const float u0 = uv.x, u1 = uv.x + uv.w, v0 = uv.y, v1 = uv.y + uv.h;
         const float s = silhouette ? 1.0f : 0.0f;
-        const Vertex v[4] = {{p[0].x, p[0].y, u0, v0, c.r, c.g, c.b, c.a, s},
-                             {p[1].x, p[1].y, u1, v0, c.r, c.g, c.b, c.a, s},
-                             {p[2].x, p[2].y, u1, v1, c.r, c.g, c.b, c.a, s},
-                             {p[3].x, p[3].y, u0, v1, c.r, c.g, c.b, c.a, s}};
+        Vec2 q[4] = {p[0], p[1], p[2], p[3]};
+        // An unturned rectangle is snapped to the pixel grid input uses, so a pixel shows the
+        // texel a press on it reaches.
+        if (q[0].x == q[3].x && q[1].x == q[2].x && q[0].y == q[1].y && q[2].y == q[3].y) {
+            q[0].x = q[3].x = snapToPixelEdge(q[0].x);
+            q[1].x = q[2].x = snapToPixelEdge(q[1].x);
+            q[0].y = q[1].y = snapToPixelEdge(q[0].y);
+            q[2].y = q[3].y = snapToPixelEdge(q[2].y);
+        }
+        const Vertex v[4] = {{q[0].x, q[0].y, u0, v0, c.r, c.g, c.b, c.a, s},
+                             {q[1].x, q[1].y, u1, v0, c.r, c.g, c.b, c.a, s},
+                             {q[2].x, q[2].y, u1, v1, c.r, c.g, c.b, c.a, s},
+                             {q[3].x, q[3].y, u0, v1, c.r, c.g, c.b, c.a, s}};
         const int order[6] = {0, 1, 2, 0, 2, 3};
         for (int i : order) batch_.push_back(v[i]);
     }
