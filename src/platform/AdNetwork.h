@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/AdEvent.h"
+#include "platform/ServiceSlot.h"
 
 namespace cb {
 
@@ -122,10 +123,11 @@ public:
     virtual std::shared_ptr<BannerView> createBannerView(const std::string& unitId, AdSize size,
                                                          AdPosition position) = 0;
 
-    // The current instance (never null).
-    static AdNetwork& instance();
-    // Installs an instance; nullptr restores the default simulated one.
-    static void setInstance(std::shared_ptr<AdNetwork> network);
+    // The installed instance; throws std::logic_error when none is installed.
+    static AdNetwork& instance() { return ServiceSlot<AdNetwork>::require("advert network"); }
+    static bool installed() { return ServiceSlot<AdNetwork>::get() != nullptr; }
+    // Installs an instance; nullptr uninstalls it.
+    static void setInstance(std::shared_ptr<AdNetwork> network) { ServiceSlot<AdNetwork>::set(std::move(network)); }
 };
 
 }  // namespace cb

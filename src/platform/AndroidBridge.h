@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ServiceSlot.h"
+
 namespace cb {
 
 // A parsed android.net.Uri, kept as its text.
@@ -33,8 +35,8 @@ public:
     virtual void sendBroadcast(const AndroidIntent& intent) = 0;
 
     // The current instance, or null when none is installed.
-    static AndroidBridge* instance();
-    static void setInstance(std::shared_ptr<AndroidBridge> bridge);
+    static AndroidBridge* instance() { return ServiceSlot<AndroidBridge>::get(); }
+    static void setInstance(std::shared_ptr<AndroidBridge> bridge) { ServiceSlot<AndroidBridge>::set(std::move(bridge)); }
 };
 
 }  // namespace cb

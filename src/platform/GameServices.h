@@ -1,8 +1,10 @@
 #pragma once
 // The platform's game-services layer. The app asks it one thing: whether the local player is
-// signed in (G_SaveCtr::Load_Cloud). The instance is process-wide and settable; until a
-// backend installs one it is a SimGameServices whose player is not signed in.
+// signed in (G_SaveCtr::Load_Cloud). The instance is process-wide and settable; with none
+// installed nobody is signed in.
 #include <memory>
+
+#include "platform/ServiceSlot.h"
 
 namespace cb {
 
@@ -11,11 +13,13 @@ public:
     virtual ~GameServices() = default;
     virtual bool isLocalPlayerSignedIn() const = 0;
 
-    // The current instance (never null).
-    static GameServices& instance();
-    // Installs an instance; nullptr restores the default simulated one (not signed in).
-    static void setInstance(std::shared_ptr<GameServices> services);
-    // Tests: back to a fresh default instance.
+    // The installed instance, or null when none is installed.
+    static GameServices* instance() { return ServiceSlot<GameServices>::get(); }
+    // Whether an installed instance says the local player is signed in.
+    static bool signedIn() { return instance() && instance()->isLocalPlayerSignedIn(); }
+    // Installs an instance; nullptr uninstalls it.
+    static void setInstance(std::shared_ptr<GameServices> services) { ServiceSlot<GameServices>::set(std::move(services)); }
+    // Tests: back to none installed.
     static void resetForTest() { setInstance(nullptr); }
 };
 

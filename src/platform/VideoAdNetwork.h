@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ServiceSlot.h"
+
 namespace cb {
 
 enum class ShowResult { Failed, Skipped, Finished };
@@ -23,10 +25,13 @@ public:
     // Shows a video of the named placement; the callback gets the result when it ends.
     virtual void show(const std::string& placementId, ShowOptions options) = 0;
 
-    // The current instance (never null).
-    static VideoAdNetwork& instance();
-    // Installs an instance; nullptr restores the default simulated one.
-    static void setInstance(std::shared_ptr<VideoAdNetwork> network);
+    // The installed instance; throws std::logic_error when none is installed.
+    static VideoAdNetwork& instance() { return ServiceSlot<VideoAdNetwork>::require("video advert network"); }
+    static bool installed() { return ServiceSlot<VideoAdNetwork>::get() != nullptr; }
+    // Installs an instance; nullptr uninstalls it.
+    static void setInstance(std::shared_ptr<VideoAdNetwork> network) {
+        ServiceSlot<VideoAdNetwork>::set(std::move(network));
+    }
 };
 
 }  // namespace cb

@@ -17,6 +17,9 @@
 #include "screens/Page_Select_Ctr.h"
 #include "screens/TitleCtr.h"
 #include "sound/SoundMgr.h"
+#include "platform/sim/SimAdNetwork.h"
+#include "platform/sim/SimGameServices.h"
+#include "platform/sim/SimVideoAdNetwork.h"
 #include "store/G_SaveCtr.h"
 
 namespace scene {
@@ -48,9 +51,16 @@ void openSketchAtOnce(TitleCtr& title, Page_Select_Ctr& select, cb::SceneObject&
 
 }  // namespace
 
+void installSimulatedServices() {
+    if (!cb::AdNetwork::installed()) cb::AdNetwork::setInstance(std::make_shared<cb::SimAdNetwork>());
+    if (!cb::VideoAdNetwork::installed()) cb::VideoAdNetwork::setInstance(std::make_shared<cb::SimVideoAdNetwork>());
+    if (!cb::GameServices::instance()) cb::GameServices::setInstance(std::make_shared<cb::SimGameServices>(false));
+}
+
 // Screens in drawing order: title, selection, loading, play; then the fade and the balloon over
 // them. The title screen hides the other three on creation and wires the shared services.
 void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
+    installSimulatedServices();
     cb::SceneObject& canvas = makeCanvas(engine);
     canvas.setActive(false);
 

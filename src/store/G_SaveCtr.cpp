@@ -224,7 +224,7 @@ int G_SaveCtr::Load_Cloud(std::shared_ptr<AllSaveData>& _saveData_File, std::sha
     if (!_saveData_File) throw std::invalid_argument("Load_Cloud: the file record is null");
     auto& saveData = G_SaveData::Instance();
     std::shared_ptr<AllSaveData> chosen = _saveData_File;
-    if (cb::GameServices::instance().isLocalPlayerSignedIn() && saveData.saveString) {
+    if (cb::GameServices::signedIn() && saveData.saveString) {
         _saveData_Cloud = G_SaveData::FromJson(*saveData.saveString);
         if (_saveData_Cloud) {
             const int64_t fileTime = stampOf(_saveData_File->dtLastSave, "file").totalMilliseconds();

@@ -25,6 +25,7 @@
 #include "platform/PointerRelay.h"
 #include "platform/RawImage.h"
 #include "platform/Resources.h"
+#include "scene/AppScene.h"
 #include "store/G_SaveCtr.h"
 
 namespace papertest {
@@ -161,6 +162,7 @@ protected:
         cb::Application::resetForTest();
         G_Data::ResetForTest();
         G_SaveCtr::ResetForTest();
+        scene::installSimulatedServices();  // going home asks the advert network for an interstitial
         oldSink_ = cb::Log::setSink([this](cb::LogLevel, const std::string& m) { log_.push_back(m); });
         auto backend = std::make_unique<cb::HeadlessBackend>(1920, 1080);
         backend_ = backend.get();

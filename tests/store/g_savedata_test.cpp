@@ -155,10 +155,10 @@ TEST_F(LoadCloudTest, NotSignedInAdoptsTheFileCopyAndLeavesTheCloudOneAlone) {
     EXPECT_EQ(*cloud, AllSaveData{});
 }
 
-TEST_F(LoadCloudTest, TheDefaultGameServicesAreNotSignedIn) {
+TEST_F(LoadCloudTest, WithNoGameServicesNobodyIsSignedIn) {
     auto file = setUpCopies(-100000);
     cb::GameServices::resetForTest();
-    EXPECT_FALSE(cb::GameServices::instance().isLocalPlayerSignedIn());
+    EXPECT_FALSE(cb::GameServices::signedIn());
     std::shared_ptr<AllSaveData> cloud;
     EXPECT_EQ(G_SaveCtr::Instance().Load_Cloud(file, cloud), 1);
     EXPECT_EQ(G_SaveData::Instance().m_saveData, file);
