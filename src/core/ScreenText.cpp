@@ -16,6 +16,11 @@ const char* ExitWarning() {
 
 const char* ExportDone() { return Pick("스마트폰 갤러리(앨범)에 저장 완료!", "Saved to smartphone gallery complete."); }
 
+std::string ExportSavedTo(const std::string& folder, const std::string& name) {
+    if (IsKorean()) return folder + " 폴더에 저장했어요:\n" + name;
+    return "Saved in the folder " + folder + " as\n" + name;
+}
+
 const char* ExportFailed() { return Pick("갤러리에 저장하지 못했어요", "Could not save to the gallery"); }
 
 const char* ExportDownloaded() { return Pick("그림을 내려받았어요", "The picture was downloaded."); }

@@ -11,7 +11,9 @@ bool IsKorean();
 const char* Pick(const char* korean, const char* english);
 
 const char* ExitWarning();    // the title's back-key warning
-const char* ExportDone();     // the gallery export's confirmation
+const char* ExportDone();     // the gallery export's confirmation (on Android, into the gallery)
+// The export's confirmation where there is no gallery: the folder and the file name it wrote.
+std::string ExportSavedTo(const std::string& folder, const std::string& name);
 const char* ExportFailed();   // a gallery export that could not be written
 const char* ExportDownloaded();  // a browser's export, offered as a download
 const char* ExportShared();      // a browser's export, handed to the share sheet

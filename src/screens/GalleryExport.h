@@ -23,8 +23,9 @@ class GalleryExport {
 public:
     static constexpr const char* kScanAction = "android.intent.action.MEDIA_SCANNER_SCAN_FILE";
 
-    // A new paper-sized picture: the colouring's pixels, then every line-art pixel whose alpha is
-    // not 0 written over them unchanged (no blending).
+    // A new paper-sized, fully opaque picture as the screen shows it: the colouring over white
+    // paper, the line art blended over it with its own opacity (its soft edge blends into the
+    // colour; nothing of the picture is see-through).
     static cb::TexturePtr ComposeSketch(const cb::Texture& colouring, const cb::Texture& lineArt);
 
     // The export folder, ending in "/". Throws ExportError on Android when the persistent data

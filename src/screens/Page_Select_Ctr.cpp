@@ -1,6 +1,7 @@
 #include "screens/Page_Select_Ctr.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "core/G_Def.h"
 #include "effects/PointUpAction.h"
 #include "paper/Load_SketchPaper.h"
+#include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/PictureOutlet.h"
 #include "platform/Resources.h"
@@ -219,7 +221,13 @@ void Page_Select_Ctr::OnClick_Save() {
     }
     cb::PictureOutlet* outlet = cb::PictureOutlet::instance();
     if (!outlet) {
-        ScreenText::Show(ScreenText::ExportDone());
+        if (cb::Application::platform() == cb::RuntimePlatform::Android) {
+            ScreenText::Show(ScreenText::ExportDone());
+        } else {
+            const std::filesystem::path written(path);
+            ScreenText::Show(
+                ScreenText::ExportSavedTo(written.parent_path().filename().string(), written.filename().string()));
+        }
         return;
     }
     // A browser hands the file on (download or share sheet); the balloon says how it went.

@@ -16,21 +16,29 @@ namespace {
 namespace fs = std::filesystem;
 const cb::DateTime kWhen{2025, 2, 1, 9, 5, 3, 250};
 
-TEST(GalleryExportRules, LineArtWithAnyOpacityReplacesTheColouringOutright) {
+TEST(GalleryExportRules, LineArtIsBlendedOverTheColouringAndThePictureIsOpaque) {
     cb::Texture colouring(G_Def::SIZE::PAPER_WIDTH, G_Def::SIZE::PAPER_HEIGHT);
     colouring.fill32({10, 200, 30, 255});
+    colouring.setPixel32(8, 7, {0, 0, 255, 0});  // a see-through colouring pixel shows white paper
     cb::Texture line(G_Def::SIZE::PAPER_WIDTH, G_Def::SIZE::PAPER_HEIGHT);
     line.fill32({0, 0, 0, 0});
-    line.setPixel32(5, 7, {40, 50, 60, 26});     // alpha 0.1
-    line.setPixel32(6, 7, {0, 0, 0, 255});       // opaque line
+    line.setPixel32(5, 7, {40, 50, 60, 26});     // the soft edge of a line, alpha 0.1
+    line.setPixel32(4, 7, {40, 50, 60, 128});    // half opaque
+    line.setPixel32(6, 7, {0, 0, 0, 255});       // solid line
     line.setPixel32(7, 7, {90, 90, 90, 0});      // colour but alpha 0
     cb::TexturePtr out = GalleryExport::ComposeSketch(colouring, line);
     ASSERT_EQ(out->width(), G_Def::SIZE::PAPER_WIDTH);
-    auto eq = [](cb::Rgba8 a, cb::Rgba8 b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
-    EXPECT_TRUE(eq(out->getPixel32(5, 7), {40, 50, 60, 26})) << "no blending: the pixel is the line art's";
-    EXPECT_TRUE(eq(out->getPixel32(6, 7), {0, 0, 0, 255}));
-    EXPECT_TRUE(eq(out->getPixel32(7, 7), {10, 200, 30, 255}));
-    EXPECT_TRUE(eq(out->getPixel32(1612, 1041), {10, 200, 30, 255}));
+    struct Case {
+        int x;
+        cb::Rgba8 want;
+    } cases[] = {{5, {13, 185, 33, 255}}, {4, {25, 125, 45, 255}}, {6, {0, 0, 0, 255}}, {7, {10, 200, 30, 255}},
+                 {8, {255, 255, 255, 255}}};
+    for (const Case& c : cases) {
+        const cb::Rgba8 got = out->getPixel32(c.x, 7);
+        EXPECT_TRUE(got == c.want) << "column " << c.x << ": " << int(got.r) << "," << int(got.g) << "," << int(got.b)
+                                   << "," << int(got.a);
+    }
+    EXPECT_TRUE(out->getPixel32(1612, 1041) == (cb::Rgba8{10, 200, 30, 255}));
 }
 
 TEST(GalleryExportRules, FileNameIsTheLocalDateAndTime) {
@@ -60,30 +68,41 @@ TEST_F(Export, DesktopCreatesSaveSketchAndWritesLineArtOverTheColouring) {
     tap("DetailSave");
     const fs::path file = work() / "SaveSketch" / "MySketch_2025-02-01 09_05_03.png";
     ASSERT_TRUE(fs::exists(file));
-    EXPECT_EQ(balloonText(), ScreenText::ExportDone());
+    // On the desktop the message says where the picture went.
+    EXPECT_EQ(balloonText(), "Saved in the folder SaveSketch as\nMySketch_2025-02-01 09_05_03.png");
     EXPECT_EQ(files(work() / "SaveSketch").size(), 1u) << "a temporary file was left behind";
 
     // Never coloured: white paper under the line art.
     cb::Texture got(1, 1);
     ASSERT_TRUE(got.loadPng(apptest::readFile(file)));
     auto line = cb::Resources::loadTexture("sketch/0001/b");
-    int lines = 0, white = 0;
-    for (int y = 0; y < got.height(); y += 3)
-        for (int x = 0; x < got.width(); x += 3) {
+    // The picture looks like the screen: the line blended over the paper, nothing see-through (a
+    // gallery's dark background would show as a ring round every line).
+    int lines = 0, white = 0, seeThrough = 0;
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x) {
             cb::Rgba8 l = line->getPixel32(x, y), g = got.getPixel32(x, y);
+            seeThrough += g.a != 255;
+            if (x % 3 || y % 3) continue;
             if (l.a != 0) {
                 ++lines;
-                ASSERT_TRUE(g.r == l.r && g.g == l.g && g.b == l.b && g.a == l.a) << x << "," << y;
+                const int want = (l.r * l.a + 255 * (255 - l.a) + 127) / 255;
+                ASSERT_EQ(int(g.r), want) << x << "," << y;
             } else {
                 ++white;
                 ASSERT_TRUE(g.r == 255 && g.g == 255 && g.b == 255) << x << "," << y;
             }
         }
+    EXPECT_EQ(seeThrough, 0) << "partly transparent pixels in the exported picture";
     EXPECT_GT(lines, 100);
     EXPECT_GT(white, 100000);
     // The export changes nothing else.
     EXPECT_FALSE(G_Data::Instance().arrSketch[0].txbyte);
     EXPECT_FALSE(fs::exists(saveFile(0)));
+
+    cb::Application::setSystemLanguage(cb::SystemLanguage::Korean);
+    tap("DetailSave");
+    EXPECT_EQ(balloonText(), "SaveSketch 폴더에 저장했어요:\nMySketch_2025-02-01 09_05_03.png");
 }
 
 TEST_F(Export, TwoExportsInOneSecondLeaveOneFile) {
