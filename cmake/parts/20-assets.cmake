@@ -32,7 +32,12 @@ if(NOT COLORBOOK_ASSETS_FROM)
   add_dependencies(assets colorbook_generate_assets)
 endif()
 
-# The region-map rule's tests run in the main test binary.
+# The region-map rule's tests run in the main test binary; where this build has the generator,
+# the asset tests also run it on a few pictures.
 if(TARGET colorbook_tests)
   target_link_libraries(colorbook_tests PRIVATE cb_regionmap)
+  if(TARGET colorbook_assetgen)
+    target_compile_definitions(colorbook_tests PRIVATE CB_TEST_ASSETGEN="$<TARGET_FILE:colorbook_assetgen>"
+                               CB_TEST_FONT_DIR="${CB_ASSET_FONT_DIR}")
+  endif()
 endif()

@@ -1,6 +1,7 @@
 #pragma once
 // A UTF-8 text drawn with a font resource inside the object's rectangle.
 #include <string>
+#include <string_view>
 
 #include "platform/Graphic.h"
 
@@ -34,5 +35,9 @@ private:
     TextAnchor alignment_ = TextAnchor::MiddleCenter;
     bool wrap_ = true;
 };
+
+// The text as a renderer lays it out: a CR LF pair (as Windows-made texts carry) or a lone CR is one
+// line break, LF.
+std::string withPlainLineBreaks(std::string_view text);
 
 }  // namespace cb

@@ -2,7 +2,14 @@
 // loaders read them (through the resource loader, row 0 at the bottom).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -245,4 +252,59 @@ TEST_F(AssetTest, PatternGridSplitsIntoSixteenCells) {
             const Rgba8 p = g->getPixel32(col * cw + cw / 2, row * ch + ch / 2);
             EXPECT_EQ(p.a, 255) << "cell " << col << "," << row;
         }
+}
+
+// The clear box's question, drawn into its picture, is as tall in Korean as in English: the
+// letters' ink spans about the same rows, and most of the Hangul ink is not the question mark.
+// Checked on the built assets and on a fresh single-threaded run of the generator, where a font
+// freed while its glyphs were still cached once drew the Hangul at a tenth of its size.
+namespace {
+
+struct Ink {
+    int top = 1 << 30, bottom = -1;
+    long pixels = 0;
+};
+
+Ink inkOf(const Texture& t) {
+    Ink ink;
+    for (int y = 40; y < t.height() - 40; ++y)
+        for (int x = 60; x < t.width() - 60; ++x) {
+            const Rgba8 p = t.getPixel32(x, y);
+            if (p.a < 200 || p.r > 120) continue;
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+            ++ink.pixels;
+        }
+    return ink;
+}
+
+void expectReadable(const Texture& en, const Texture& ko) {
+    const Ink e = inkOf(en), k = inkOf(ko);
+    ASSERT_GT(e.pixels, 1000);
+    EXPECT_GE(k.bottom - k.top, (e.bottom - e.top) * 8 / 10) << "Korean letters much shorter than English";
+    EXPECT_GE(k.pixels, e.pixels * 6 / 10) << "little Korean ink beside the question mark";
+}
+
+}  // namespace
+
+TEST_F(AssetTest, ClearQuestionIsReadableInBothLanguages) {
+    expectReadable(*Resources::loadTexture("menu/popup/box_clear_en"), *Resources::loadTexture("menu/popup/box_clear_kr"));
+#ifdef CB_TEST_ASSETGEN
+    const std::filesystem::path out = std::filesystem::temp_directory_path() /
+                                      ("cb_assetgen_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                       "_" + std::to_string(::getpid()));
+    const std::string cmd = "'" CB_TEST_ASSETGEN "' --src '" CB_TEST_SOURCE_DIR "/assets-src' --out '" + out.string() +
+                            "' --fonts '" CB_TEST_FONT_DIR "' --only clear-boxes --threads 1 > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    auto load = [&](const char* name) {
+        std::ifstream in(out / "menu/popup" / name, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        auto t = std::make_unique<Texture>(0, 0);
+        EXPECT_TRUE(t->loadPng(bytes)) << name;
+        return t;
+    };
+    const auto en = load("box_clear_en.png"), ko = load("box_clear_kr.png");
+    std::filesystem::remove_all(out);
+    expectReadable(*en, *ko);
+#endif
 }

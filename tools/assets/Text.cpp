@@ -8,6 +8,26 @@
 
 namespace assetgen {
 
+namespace {
+
+// The FreeType face and its library belong to the cairo face once it is made: cairo keeps faces
+// and their glyph caches after the last reference goes (and finds a face again by its FreeType
+// pointer), so the face may only be freed when cairo lets the cairo face go.
+struct FaceOwner {
+    FT_Library library;
+    FT_Face face;
+};
+const cairo_user_data_key_t kFaceOwnerKey{};
+
+void releaseFace(void* p) {
+    auto* owner = static_cast<FaceOwner*>(p);
+    FT_Done_Face(owner->face);
+    FT_Done_FreeType(owner->library);
+    delete owner;
+}
+
+}  // namespace
+
 Font::Font(const std::string& file) {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) throw std::runtime_error("cannot start FreeType");
@@ -16,16 +36,16 @@ Font::Font(const std::string& file) {
         FT_Done_FreeType(lib);
         throw std::runtime_error("cannot open font " + file);
     }
-    library_ = lib;
-    face_ = face;
     cairoFace_ = cairo_ft_font_face_create_for_ft_face(face, 0);
+    auto* owner = new FaceOwner{lib, face};
+    if (cairo_font_face_set_user_data(cairoFace_, &kFaceOwnerKey, owner, releaseFace) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(cairoFace_);
+        releaseFace(owner);
+        throw std::runtime_error("cannot use font " + file);
+    }
 }
 
-Font::~Font() {
-    cairo_font_face_destroy(cairoFace_);
-    FT_Done_Face(static_cast<FT_Face>(face_));
-    FT_Done_FreeType(static_cast<FT_Library>(library_));
-}
+Font::~Font() { cairo_font_face_destroy(cairoFace_); }
 
 void Font::use(cairo_t* cr, double size) const {
     cairo_set_font_face(cr, cairoFace_);

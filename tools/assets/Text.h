@@ -22,9 +22,7 @@ public:
     std::vector<std::string> wrap(cairo_t* cr, double size, const std::string& text, double maxWidth) const;
 
 private:
-    void* library_ = nullptr;
-    void* face_ = nullptr;
-    cairo_font_face_t* cairoFace_ = nullptr;
+    cairo_font_face_t* cairoFace_ = nullptr;  // owns the FreeType face and its library
 };
 
 enum class Align { Left, Center, Right };

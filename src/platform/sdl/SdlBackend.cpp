@@ -515,8 +515,9 @@ private:
         if (!f) return nullptr;
         TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT);
         SDL_Color white{255, 255, 255, 255};
-        SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, Uint32(wrap))
-                                  : TTF_RenderUTF8_Blended(f, text.c_str(), white);
+        const std::string shown = withPlainLineBreaks(text);  // the wrapper breaks at CR and at LF alike
+        SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, shown.c_str(), white, Uint32(wrap))
+                                  : TTF_RenderUTF8_Blended(f, shown.c_str(), white);
         if (!s) return nullptr;
         SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, s);
         TextEntry e{tex, s->w, s->h, frame_};
