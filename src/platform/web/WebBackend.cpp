@@ -181,6 +181,8 @@ public:
                     gestures_.wheel(input, p.amount, p.pos, width_, height_);
                     break;
                 case Pending::Back: input.keyDown(Key::Back); break;
+                case Pending::Undo: input.keyDown(Key::Undo); break;
+                case Pending::Redo: input.keyDown(Key::Redo); break;
                 case Pending::Cancel: input.cancelAll(); break;
             }
         }
@@ -229,7 +231,7 @@ public:
 private:
     // --- input -----------------------------------------------------------------------------
     struct Pending {
-        enum Kind { Down, Move, Up, Hover, RightDown, RightMove, RightUp, Wheel, Back, Cancel } kind;
+        enum Kind { Down, Move, Up, Hover, RightDown, RightMove, RightUp, Wheel, Back, Undo, Redo, Cancel } kind;
         int finger = 0;
         Vec2 pos;
         float amount = 0;
@@ -337,6 +339,18 @@ private:
             std::strcmp(e->key, "BrowserBack") == 0) {
             if (!e->repeat) b->pending_.push_back({Pending::Back});
             return EM_TRUE;
+        }
+        // Ctrl+Z undoes; Ctrl+Y and Ctrl+Shift+Z redo (Cmd in place of Ctrl on a Mac). Repeats
+        // count, so holding the keys walks through the history.
+        if ((e->ctrlKey || e->metaKey) && !e->altKey) {
+            if (std::strcmp(e->code, "KeyZ") == 0) {
+                b->pending_.push_back({e->shiftKey ? Pending::Redo : Pending::Undo});
+                return EM_TRUE;
+            }
+            if (std::strcmp(e->code, "KeyY") == 0) {
+                b->pending_.push_back({Pending::Redo});
+                return EM_TRUE;
+            }
         }
         return EM_FALSE;
     }
