@@ -11,7 +11,10 @@ target_compile_definitions(colorbook_tests PRIVATE
   CB_TEST_ASSET_DIR="${CB_ASSET_DIR}"
   CB_TEST_BINARY="$<TARGET_FILE:colorbook>"
   CB_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-target_link_libraries(colorbook_tests PRIVATE cb_app cb_sdl GTest::gtest GTest::gtest_main GTest::gmock)
+# libdeflate and zlib directly too: the tests build PNG files with them and check our inflater
+# against both.
+find_package(ZLIB REQUIRED)
+target_link_libraries(colorbook_tests PRIVATE cb_app cb_sdl PkgConfig::DEFLATE ZLIB::ZLIB GTest::gtest GTest::gtest_main GTest::gmock)
 add_dependencies(colorbook_tests assets colorbook)
 include(GoogleTest)
 gtest_discover_tests(colorbook_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)

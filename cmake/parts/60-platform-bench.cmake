@@ -1,6 +1,7 @@
 # Engine benchmarks (Google Benchmark), each beside its peer in the same run. Not run by ctest:
 #   build/bench/platform_png_bench      PNG encode and decode, ours and libpng's defaults
 #   build/bench/platform_upload_bench   texture uploads through the SDL offscreen renderer
+#   build/bench/platform_inflate_bench  our own inflater beside libdeflate's
 if(COLORBOOK_BENCH)
   find_package(benchmark REQUIRED)
   pkg_check_modules(CB_LIBPNG REQUIRED IMPORTED_TARGET libpng)
@@ -15,6 +16,13 @@ if(COLORBOOK_BENCH)
   target_include_directories(platform_upload_bench PRIVATE bench/platform)
   target_link_libraries(platform_upload_bench PRIVATE cb_sdl benchmark::benchmark)
 
-  set_target_properties(platform_png_bench platform_upload_bench PROPERTIES
+  add_executable(platform_inflate_bench bench/platform/inflate_bench.cpp)
+  target_compile_options(platform_inflate_bench PRIVATE ${CB_WARNINGS})
+  target_include_directories(platform_inflate_bench PRIVATE bench/platform)
+  target_compile_definitions(platform_inflate_bench PRIVATE CB_BENCH_ASSET_DIR="${CB_ASSET_DIR}")
+  target_link_libraries(platform_inflate_bench PRIVATE cb_engine PkgConfig::DEFLATE benchmark::benchmark)
+  add_dependencies(platform_inflate_bench assets)
+
+  set_target_properties(platform_png_bench platform_upload_bench platform_inflate_bench PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endif()

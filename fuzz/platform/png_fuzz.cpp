@@ -1,15 +1,49 @@
-// libFuzzer target for the parsers of outside bytes in the engine: the PNG decoder and the
-// script parser. The first input byte picks the parser, so one corpus serves both.
+// libFuzzer target for the parsers of outside bytes in the engine: the PNG decoder, the script
+// parser and our own inflater. The first input byte picks the parser, so one corpus serves all:
+// odd for a script, 2 (mod 4) for a zlib stream, else a PNG file. The inflater is checked against
+// libdeflate: it never accepts what libdeflate refuses nor decodes differently, and what it
+// refuses that libdeflate accepts (libdeflate decodes a few invalid codes) zlib refuses too.
 //
 //   build-fuzz/fuzz/platform_png_fuzz -max_total_time=300 -max_len=65536 corpus/
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "platform/Inflate.h"
 #include "platform/Png.h"
 #include "platform/ScriptPlayer.h"
 #include "platform/Texture.h"
+
+namespace {
+
+void inflateAgainstPeers(std::span<const uint8_t> z) {
+    // Room for what short inputs can expand to, and a second pass with exactly the room needed.
+    size_t capacity = std::min<size_t>(z.size() * 64 + 64, size_t(1) << 20);
+    std::vector<uint8_t> a(capacity), b(capacity);
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    for (int pass = 0; pass < 2; ++pass) {
+        size_t na = 0, nb = 0;
+        const bool okA = cb::zlib::inflate(z.data(), z.size(), a.data(), capacity, na) == cb::zlib::InflateStatus::Ok;
+        const bool okB = libdeflate_zlib_decompress(d, z.data(), z.size(), b.data(), capacity, &nb) == LIBDEFLATE_SUCCESS;
+        if (okA && (!okB || na != nb || std::memcmp(a.data(), b.data(), na) != 0)) __builtin_trap();
+        if (okB && !okA) {
+            uLongf nz = uLongf(capacity);
+            if (uncompress(b.data(), &nz, z.data(), uLong(z.size())) == Z_OK) __builtin_trap();
+        }
+        if (!okA || na == 0) break;
+        capacity = na;
+    }
+    libdeflate_free_decompressor(d);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
@@ -23,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (c.line <= 0) __builtin_trap();  // every command knows its line
         } catch (const cb::ScriptError&) {
         }
+        return 0;
+    }
+    if (which & 2) {
+        inflateAgainstPeers(rest);
         return 0;
     }
     cb::png::Image img;

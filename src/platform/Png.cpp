@@ -1,6 +1,10 @@
 #include "platform/Png.h"
 
+#ifdef CB_OWN_INFLATE
+#include "platform/Inflate.h"
+#else
 #include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +22,31 @@ constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 uint32_t readBe32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
+// The deflate primitives: libdeflate natively, our own where it is not available (the browser).
+#ifdef CB_OWN_INFLATE
+uint32_t chunkCrc(const uint8_t* p, size_t n) { return zlib::crc32(0, p, n); }
+// True when the zlib stream inflates to exactly `size` bytes.
+bool inflateExactly(const uint8_t* in, size_t inSize, uint8_t* out, size_t size) {
+    size_t written = 0;
+    return zlib::inflate(in, inSize, out, size, written) == zlib::InflateStatus::Ok && written == size;
+}
+#else
+uint32_t chunkCrc(const uint8_t* p, size_t n) { return libdeflate_crc32(0, p, n); }
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+bool inflateExactly(const uint8_t* in, size_t inSize, uint8_t* out, size_t size) {
+    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> dec(libdeflate_alloc_decompressor());
+    if (!dec) return false;
+    size_t actual = 0;
+    return libdeflate_zlib_decompress(dec.get(), in, inSize, out, size, &actual) == LIBDEFLATE_SUCCESS &&
+           actual == size;
+}
+#endif
+
 void putBe32(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(uint8_t(v >> 24));
     out.push_back(uint8_t(v >> 16));
@@ -30,16 +59,8 @@ void writeChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* da
     size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     if (len) out.insert(out.end(), data, data + len);
-    uint32_t crc = libdeflate_crc32(0, out.data() + start, len + 4);
-    putBe32(out, crc);
+    putBe32(out, chunkCrc(out.data() + start, len + 4));
 }
-
-struct CompressorDeleter {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
-struct DecompressorDeleter {
-    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
 
 bool fail(std::string* error, const char* msg) {
     if (error) *error = msg;
@@ -60,6 +81,11 @@ std::vector<uint8_t> encode(const uint8_t* rgba, int width, int height, std::ptr
     std::vector<uint8_t> out;
     if (width <= 0 || height <= 0) return out;
     std::vector<uint8_t> z;
+#ifdef CB_OWN_INFLATE
+    // Without libdeflate every level is our own run-and-row deflate.
+    (void)options;
+    z = runDeflateRgba(rgba, width, height, stride);
+#else
     if (options.level == 1) {
         z = runDeflateRgba(rgba, width, height, stride);
     } else {
@@ -76,6 +102,7 @@ std::vector<uint8_t> encode(const uint8_t* rgba, int width, int height, std::ptr
         z.resize(libdeflate_zlib_compress_bound(comp.get(), raw.size()));
         z.resize(libdeflate_zlib_compress(comp.get(), raw.data(), raw.size(), z.data(), z.size()));
     }
+#endif
     const size_t zlen = z.size();
 
     out.reserve(zlen + 64);
@@ -218,7 +245,7 @@ bool decodeInto(std::span<const uint8_t> bytes, const std::function<Target(int w
         const uint8_t* type = p + pos + 4;
         const uint8_t* data = p + pos + 8;
         uint32_t crc = readBe32(p + pos + 8 + len);
-        if (libdeflate_crc32(0, type, len + 4) != crc) return fail(error, "PNG chunk CRC mismatch");
+        if (chunkCrc(type, len + 4) != crc) return fail(error, "PNG chunk CRC mismatch");
         pos += 12 + size_t(len);
 
         if (std::memcmp(type, "IHDR", 4) == 0) {
@@ -290,11 +317,7 @@ bool decodeInto(std::span<const uint8_t> bytes, const std::function<Target(int w
     const size_t rawSize = rawStride * size_t(height);
 
     ScratchLease raw(rawSize);
-    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> dec(libdeflate_alloc_decompressor());
-    if (!dec) return fail(error, "out of memory for the PNG inflater");
-    size_t actual = 0;
-    libdeflate_result r = libdeflate_zlib_decompress(dec.get(), zdata, zlen, raw.data(), rawSize, &actual);
-    if (r != LIBDEFLATE_SUCCESS || actual != rawSize) return fail(error, "PNG image data is corrupt or truncated");
+    if (!inflateExactly(zdata, zlen, raw.data(), rawSize)) return fail(error, "PNG image data is corrupt or truncated");
     for (size_t y = 0; y < height; ++y)
         if (raw.data()[y * rawStride] > 4) return fail(error, "unknown PNG row filter");
 

@@ -1,6 +1,10 @@
 #include "platform/RunDeflate.h"
 
+#ifdef CB_OWN_INFLATE
+#include "platform/Inflate.h"
+#else
 #include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -337,7 +341,11 @@ std::vector<uint8_t> runDeflateRgba(const uint8_t* rgba, int width, int height, 
     }
     writeBlock(bw, tokens, true, dist);
     bw.flush();
+#ifdef CB_OWN_INFLATE
+    const uint32_t adler = zlib::adler32(1, s.data(), s.size());
+#else
     const uint32_t adler = libdeflate_adler32(1, s.data(), s.size());
+#endif
     for (int k = 24; k >= 0; k -= 8) out.push_back(uint8_t(adler >> k));
     return out;
 }
