@@ -1,8 +1,11 @@
-// PNG encode and decode of a colouring of the paper, ours beside libpng at its default settings
-// (adaptive row filters, zlib's default level), in the same run. Counters: file size in bytes.
+// PNG encode and decode of a colouring of the paper, ours beside its peers in the same run:
+// libpng with adaptive row filters at zlib's default level (6) and at its fastest (1), and
+// libdeflate fed the very scanlines our encoder filters (the same per-row filter choice) at
+// levels 1, 6 and 12, so the comparison is of the deflate alone. Counters: file size in bytes.
 //
-//   build-*/bench/platform_png_bench --benchmark_counters_tabular=true
+//   taskset -c N build/bench/platform_png_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <png.h>
 
 #include <cstring>
@@ -12,6 +15,7 @@
 
 #include "Colouring.h"
 #include "platform/Png.h"
+#include "platform/RunDeflate.h"
 
 namespace {
 
@@ -32,7 +36,8 @@ void writeToVector(png_structp png, png_bytep data, png_size_t len) {
 }
 void flushNothing(png_structp) {}
 
-std::vector<uint8_t> libpngEncode(const uint8_t* rgba, int w, int h) {
+// zlib's level: 6 is libpng's default, 1 its fastest.
+std::vector<uint8_t> libpngEncode(const uint8_t* rgba, int w, int h, int level = 6) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -41,6 +46,7 @@ std::vector<uint8_t> libpngEncode(const uint8_t* rgba, int w, int h) {
         throw std::runtime_error("libpng encode failed");
     }
     png_set_write_fn(png, &out, writeToVector, flushNothing);
+    png_set_compression_level(png, level);
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_bytep> rows(static_cast<size_t>(h));
@@ -48,6 +54,40 @@ std::vector<uint8_t> libpngEncode(const uint8_t* rgba, int w, int h) {
     png_set_rows(png, info, rows.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// --- libdeflate over our filtered scanlines ----------------------------------------------------
+// The scanlines runDeflateRgba compresses (the same filter per row), deflated by libdeflate and
+// wrapped as a PNG by hand: signature, IHDR, one IDAT, IEND.
+void chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t len) {
+    auto be = [&](uint32_t v) { for (int k = 24; k >= 0; k -= 8) out.push_back(uint8_t(v >> k)); };
+    be(uint32_t(len));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + len);
+    be(libdeflate_crc32(0, out.data() + start, len + 4));
+}
+
+std::vector<uint8_t> libdeflateFilteredEncode(const uint8_t* rgba, int w, int h, int level) {
+    const size_t rowBytes = size_t(w) * 4, line = rowBytes + 1;
+    std::vector<uint8_t> s(line * size_t(h));
+    const std::vector<uint8_t> zeroRow(rowBytes, 0);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* cur = rgba + size_t(y) * rowBytes;
+        const uint8_t* prev = y ? cur - rowBytes : zeroRow.data();
+        cb::png::filterRow(cb::png::chooseFilter(cur, prev, size_t(w)), cur, prev, size_t(w), s.data() + size_t(y) * line);
+    }
+    libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+    std::vector<uint8_t> z(libdeflate_zlib_compress_bound(c, s.size()));
+    z.resize(libdeflate_zlib_compress(c, s.data(), s.size(), z.data(), z.size()));
+    libdeflate_free_compressor(c);
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const uint8_t ihdr[13] = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
+                              uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h), 8, 6, 0, 0, 0};
+    chunk(out, "IHDR", ihdr, sizeof ihdr);
+    chunk(out, "IDAT", z.data(), z.size());
+    chunk(out, "IEND", nullptr, 0);
     return out;
 }
 
@@ -107,10 +147,27 @@ void BM_EncodeLibpng(benchmark::State& state) {
     const auto& px = picture(int(state.range(0)));
     size_t bytes = 0;
     for (auto _ : state) {
-        auto out = libpngEncode(px.data(), kWidth, kHeight);
+        auto out = libpngEncode(px.data(), kWidth, kHeight, int(state.range(1)));
         bytes = out.size();
         benchmark::DoNotOptimize(out.data());
     }
+    state.counters["bytes"] = double(bytes);
+    state.SetLabel(variantName(int(state.range(0))));
+}
+
+void BM_EncodeLibdeflateFiltered(benchmark::State& state) {
+    const auto& px = picture(int(state.range(0)));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto out = libdeflateFilteredEncode(px.data(), kWidth, kHeight, int(state.range(1)));
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    // The file must be a PNG of the same picture.
+    cb::png::Image img;
+    if (!cb::png::decode(libdeflateFilteredEncode(px.data(), kWidth, kHeight, int(state.range(1))), img) ||
+        img.rgba != px)
+        state.SkipWithError("the filtered libdeflate file does not decode to the picture");
     state.counters["bytes"] = double(bytes);
     state.SetLabel(variantName(int(state.range(0))));
 }
@@ -150,7 +207,10 @@ void BM_DecodeLibpng(benchmark::State& state) {
 
 // Arguments: {variant (0 flat, 1 brush), level: 1 our run-and-row deflate, 2 and 6 libdeflate}.
 BENCHMARK(BM_EncodeOurs)->ArgsProduct({{0, 1}, {1, 2, 6}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncodeLibpng)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+// Arguments: {variant, zlib level: 6 libpng's default, 1 its fastest}.
+BENCHMARK(BM_EncodeLibpng)->ArgsProduct({{0, 1}, {6, 1}})->Unit(benchmark::kMillisecond);
+// Arguments: {variant, libdeflate level} over our per-row filter choice.
+BENCHMARK(BM_EncodeLibdeflateFiltered)->ArgsProduct({{0, 1}, {1, 6, 12}})->Unit(benchmark::kMillisecond);
 // Arguments: {variant, which encoder wrote the file (0 libpng, 1 ours)}.
 BENCHMARK(BM_DecodeOurs)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeLibpng)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 # Engine benchmarks (Google Benchmark), each beside its peer in the same run. Not run by ctest:
-#   build/bench/platform_png_bench      PNG encode and decode, ours and libpng's defaults
+#   build/bench/platform_png_bench      PNG encode and decode: ours, libpng (levels 6 and 1) and
+#                                       libdeflate over our row filters (levels 1, 6, 12)
 #   build/bench/platform_upload_bench   texture uploads through the SDL offscreen renderer
 #   build/bench/platform_inflate_bench  our own inflater beside libdeflate's
 if(COLORBOOK_BENCH)

@@ -259,6 +259,8 @@ inline uint8_t predict(int f, const uint8_t* cur, const uint8_t* prev, size_t i)
     }
 }
 
+}  // namespace
+
 // The row's filter: none when nearly every pixel repeats its left or upper neighbour (the
 // matches then carry the row); otherwise the one of none, sub, up and average with the smallest
 // residuals. Paeth is left out: it saves a few per cent here but its decoding is the slowest.
@@ -282,7 +284,21 @@ uint8_t chooseFilter(const uint8_t* cur, const uint8_t* prev, size_t w) {
     return uint8_t(std::min_element(sum, sum + 4) - sum);
 }
 
-}  // namespace
+void filterRow(uint8_t f, const uint8_t* cur, const uint8_t* prev, size_t w, uint8_t* dst) {
+    const size_t rowBytes = w * 4;
+    dst[0] = f;
+    if (f == 0) {
+        std::memcpy(dst + 1, cur, rowBytes);
+        return;
+    }
+    for (size_t i = 0; i < 4; ++i) dst[1 + i] = uint8_t(cur[i] - predict(f, cur, prev, i));
+    uint8_t* d = dst + 1;
+    switch (f) {
+        case 1: for (size_t i = 4; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - cur[i - 4]); break;
+        case 2: for (size_t i = 4; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - prev[i]); break;
+        default: for (size_t i = 4; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - ((cur[i - 4] + prev[i]) >> 1)); break;
+    }
+}
 
 std::vector<uint8_t> runDeflateRgba(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride) {
     std::vector<uint8_t> out;
@@ -304,19 +320,7 @@ std::vector<uint8_t> runDeflateRgba(const uint8_t* rgba, int width, int height, 
         const uint8_t* cur = rgba + std::ptrdiff_t(y) * stride;
         const uint8_t* prev = y ? rgba + std::ptrdiff_t(y - 1) * stride : zeroRow.data();
         uint8_t* dst = s.data() + y * line;
-        const uint8_t f = chooseFilter(cur, prev, w);
-        dst[0] = f;
-        if (f == 0) {
-            std::memcpy(dst + 1, cur, rowBytes);
-        } else {
-            for (size_t i = 0; i < 4; ++i) dst[1 + i] = uint8_t(cur[i] - predict(f, cur, prev, i));
-            uint8_t* d = dst + 1;
-            switch (f) {
-                case 1: for (size_t i = 4; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - cur[i - 4]); break;
-                case 2: for (size_t i = 4; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - prev[i]); break;
-                default: for (size_t i = 4; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - ((cur[i - 4] + prev[i]) >> 1)); break;
-            }
-        }
+        filterRow(chooseFilter(cur, prev, w), cur, prev, w, dst);
         // Greedy matches against the byte 4 back and the byte one scanline back.
         size_t p = y * line;
         const size_t end = p + line;

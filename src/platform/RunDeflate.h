@@ -14,4 +14,10 @@ namespace cb::png {
 // bottom-up) into a zlib stream of PNG scanlines (filter byte + row).
 std::vector<uint8_t> runDeflateRgba(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride);
 
+// The row filter runDeflateRgba picks for RGBA8 row `cur` of `w` pixels under `prev` (zeros above
+// the first row), and that filter applied: `dst` gets the filter byte and the filtered row.
+// Public so a benchmark can hand the same scanlines to another deflate.
+uint8_t chooseFilter(const uint8_t* cur, const uint8_t* prev, size_t w);
+void filterRow(uint8_t f, const uint8_t* cur, const uint8_t* prev, size_t w, uint8_t* dst);
+
 }  // namespace cb::png

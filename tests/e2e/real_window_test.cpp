@@ -4,6 +4,11 @@
 //
 // Object positions come from an offscreen run of the same steps at the same window size (the
 // layout does not depend on the backend). Skipped when Xvfb or xdotool is not installed.
+//
+// Every wait is for a condition with a deadline (the display's socket, the window, the exported
+// file, a process's exit); only the steps between clicks in the window, where nothing outside
+// the app shows that an animation has ended, keep a fixed pace. Whatever the test started (Xvfb,
+// the app, the offscreen runs) is stopped and its folder removed however the test ends.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -65,17 +70,72 @@ pid_t spawn(const std::vector<std::string>& args, const fs::path& cwd, const std
     return pid;
 }
 
-// Waits for a child; -1 when it does not end in time (it is then killed).
-int waitFor(pid_t pid, int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
-        int st = 0;
-        if (waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+// Polls `done` every 50 ms until it holds (true) or `seconds` have passed (false).
+template <class F>
+bool waitUntil(F done, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
+    return true;
 }
+
+// A started process, killed and reaped when the object goes unless it was waited for.
+class Process {
+public:
+    explicit Process(pid_t pid) : pid_(pid) {}
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process() { stop(); }
+    pid_t pid() const { return pid_; }
+    // Its exit status (128 + signal when killed by one); -1 when it does not end in time (it is
+    // then killed).
+    int wait(double seconds) {
+        if (pid_ <= 0) return -1;
+        int status = -1;
+        const bool ended = waitUntil([&] {
+            int st = 0;
+            if (waitpid(pid_, &st, WNOHANG) != pid_) return false;
+            status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            return true;
+        }, seconds);
+        if (!ended) {
+            stop();
+            return -1;
+        }
+        pid_ = -1;
+        return status;
+    }
+    // SIGTERM, then SIGKILL after `grace` seconds.
+    int terminate(double grace) {
+        if (pid_ <= 0) return -1;
+        kill(pid_, SIGTERM);
+        return wait(grace);
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_;
+};
+
+// The test's folder, removed however the test ends.
+struct WorkFolder {
+    fs::path path;
+    explicit WorkFolder(fs::path p) : path(std::move(p)) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~WorkFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
 
 struct Rect {
     double x, y, w, h;
@@ -175,8 +235,8 @@ std::string str(double v) { return std::to_string(int(v)); }
 
 TEST(RealWindow, ColourExportAndRestart) {
     if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    const fs::path work = fs::temp_directory_path() / ("cb-e2e-" + std::to_string(getpid()));
-    fs::remove_all(work);
+    const WorkFolder folder(fs::temp_directory_path() / ("cb-e2e-" + std::to_string(getpid())));
+    const fs::path& work = folder.path;
     fs::create_directories(work / "probe");
     fs::create_directories(work / "real");
     const std::string bin = CB_TEST_BINARY;
@@ -201,10 +261,10 @@ TEST(RealWindow, ColourExportAndRestart) {
              "tap @Slot0\nwait-ms 600\ndump detail.json\ntap @DetailPlay\nwait-ms 1500\ndump play.json\n"
              "tap @MenuTools\nwait-ms 400\ndump tools.json\n";
     }
-    pid_t probe = spawn({bin, "--offscreen", "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets,
+    Process probe(spawn({bin, "--offscreen", "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets,
                          "--script", "probe.txt"},
-                        work / "probe", {}, work / "probe/log.txt");
-    ASSERT_EQ(waitFor(probe, 60), 0) << sh("cat " + (work / "probe/log.txt").string());
+                        work / "probe", {}, work / "probe/log.txt"));
+    ASSERT_EQ(probe.wait(60), 0) << sh("cat " + (work / "probe/log.txt").string());
     auto title = readDump(work / "probe/title.json");
     auto select = readDump(work / "probe/select.json");
     auto detail = readDump(work / "probe/detail.json");
@@ -216,24 +276,28 @@ TEST(RealWindow, ColourExportAndRestart) {
         ASSERT_TRUE(dump->count(name)) << name << " not found in the probe's dumps";
 
     // 2. The real window.
-    const std::string display = ":" + std::to_string(90 + getpid() % 100);
-    pid_t xvfb = spawn({"Xvfb", display, "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, work, {}, work / "xvfb.log");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const int displayNumber = 90 + getpid() % 100;
+    const std::string display = ":" + std::to_string(displayNumber);
+    Process xvfb(spawn({"Xvfb", display, "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, work, {}, work / "xvfb.log"));
+    // The display is up when its socket appears.
+    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(displayNumber);
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(socket); }, 20)) << "Xvfb did not start: " << sh("cat " + (work / "xvfb.log").string());
     // The window system's client libraries keep a few allocations until exit; leak checks of our
     // own code run in the offscreen tests.
     std::map<std::string, std::string> env{
         {"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
-    pid_t app = spawn({bin, "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets}, work / "real",
-                      env, work / "real/log.txt");
+    Process app(spawn({bin, "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets}, work / "real",
+                      env, work / "real/log.txt"));
     const std::string x = "DISPLAY=" + display + " xdotool ";
     std::string wid;
-    for (int i = 0; i < 100 && wid.empty(); ++i) {
+    waitUntil([&] {
         wid = sh(x + "search --onlyvisible --name Colorbook 2>/dev/null | head -1");
         while (!wid.empty() && (wid.back() == '\n' || wid.back() == ' ')) wid.pop_back();
-        if (wid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+        return !wid.empty();
+    }, 20);
     ASSERT_FALSE(wid.empty()) << "no window appeared: " << sh("cat " + (work / "real/log.txt").string());
-    // Waits are generous: the app may run under sanitizers on a busy machine.
+    // The pace between clicks: twice each screen's animation, as the app may run under sanitizers
+    // on a busy machine.
     auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms * 2)); };
     auto click = [&](double px, double py) {
         std::system((x + "mousemove --window " + wid + " " + str(px) + " " + str(py) + " click 1").c_str());
@@ -272,19 +336,21 @@ TEST(RealWindow, ColourExportAndRestart) {
     clickOn(play, "PlayHome");
     pause(1500);
     clickOn(detail, "DetailSave");
-    for (int i = 0; i < 50 && !fs::exists(work / "real/SaveSketch"); ++i) pause(100);
-    pause(500);
-    kill(app, SIGTERM);  // the window system's "close": the app quits and stores
-    int rc = waitFor(app, 15);
-    kill(xvfb, SIGTERM);
-    waitFor(xvfb, 5);
+    // The export is written as a ".part" file and renamed: done when the PNG is there.
+    auto exportedPng = [&] {
+        fs::path found;
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(work / "real/SaveSketch", ec))
+            if (e.path().extension() == ".png") found = e.path();
+        return found;
+    };
+    waitUntil([&] { return !exportedPng().empty(); }, 20);
+    const int rc = app.terminate(15);  // the window system's "close": the app quits and stores
+    xvfb.terminate(5);
     ASSERT_EQ(rc, 0) << sh("cat " + (work / "real/log.txt").string());
 
     // 3. The exported picture: fill colour in the region, line art on top, white where untouched.
-    fs::path exported;
-    if (fs::exists(work / "real/SaveSketch"))
-        for (auto& e : fs::directory_iterator(work / "real/SaveSketch"))
-            if (e.path().extension() == ".png") exported = e.path();
+    const fs::path exported = exportedPng();
     ASSERT_FALSE(exported.empty()) << "nothing exported: " << sh("cat " + (work / "real/log.txt").string());
     cb::png::Image out;
     ASSERT_TRUE(loadPng(exported, out));
@@ -316,10 +382,10 @@ TEST(RealWindow, ColourExportAndRestart) {
         std::ofstream s(work / "real/restart.txt");
         s << "frames 10\ntap @StartButton\nwait-ms 1500\nscreenshot select.png\ndump select.json\n";
     }
-    pid_t again = spawn({bin, "--offscreen", "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets,
+    Process again(spawn({bin, "--offscreen", "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets,
                          "--script", "restart.txt"},
-                        work / "real", {}, work / "real/log2.txt");
-    ASSERT_EQ(waitFor(again, 60), 0) << sh("cat " + (work / "real/log2.txt").string());
+                        work / "real", {}, work / "real/log2.txt"));
+    ASSERT_EQ(again.wait(60), 0) << sh("cat " + (work / "real/log2.txt").string());
     auto sel = readDump(work / "real/select.json");
     ASSERT_TRUE(sel.count("Thumb0"));
     cb::png::Image shot;
@@ -329,6 +395,4 @@ TEST(RealWindow, ColourExportAndRestart) {
     EXPECT_NEAR(t[0], fill[0], 24);
     EXPECT_NEAR(t[1], fill[1], 24);
     EXPECT_NEAR(t[2], fill[2], 24);
-
-    fs::remove_all(work);
 }

@@ -9,6 +9,7 @@
 #include "platform/sim/SimAndroidBridge.h"
 #include "screens/AppTestSupport.h"
 #include "screens/GalleryExport.h"
+#include "support/WithoutRoot.h"
 #include "core/ScreenText.h"
 
 namespace {
@@ -124,14 +125,24 @@ TEST_F(Export, AFailedWriteShowsTheFailureAndNothingElse) {
     EXPECT_FALSE(G_Data::Instance().arrSketch[0].txbyte);
 
     // A folder that cannot be written into: no picture, no partial file, no success message.
-    fs::remove(work() / "SaveSketch");
-    fs::create_directory(work() / "SaveSketch");
-    ::chmod((work() / "SaveSketch").c_str(), 0500);
-    if (::access((work() / "SaveSketch").c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights over every folder";
+    // Root writes anywhere, so the export runs in a child that has given up root.
+    const fs::path folder = work() / "SaveSketch";
+    fs::remove(folder);
+    fs::create_directory(folder);
+    ::chmod(work().c_str(), 0755);
+    ::chmod(folder.c_str(), 0555);
     balloon().SetMsg("");
-    tap("DetailSave");
-    EXPECT_EQ(balloonText(), ScreenText::ExportFailed());
-    EXPECT_TRUE(files(work() / "SaveSketch").empty());
+    const int code = cbtest::runWithoutRoot([&] {
+        if (::access(folder.c_str(), W_OK) == 0) return 1;  // still allowed to write there
+        tap("DetailSave");
+        if (balloonText() != ScreenText::ExportFailed()) return 2;
+        if (!files(folder).empty()) return 3;
+        return isActive("SelectSketch") ? 0 : 4;
+    });
+    EXPECT_EQ(code, 0) << "1: the folder is writable, 2: no failure message, 3: a file was written, "
+                          "4: the detail view closed, "
+                       << cbtest::kRootKept << ": root kept";
+    EXPECT_TRUE(files(folder).empty());
 }
 
 class AndroidExport : public Export {

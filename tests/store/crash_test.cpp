@@ -1,6 +1,7 @@
 // Kills a child that saves in a loop with SIGKILL at random moments (at least 200 times) and checks
 // that every file then decodes to a complete record equal to one that was written, never older
-// than the last save that completed, and that the next start removes the temporary files.
+// than the last save that completed, and that the next start removes the temporary files. The
+// seed is printed; CB_CRASH_SEED=<seed> replays a run.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <map>
 #include <random>
@@ -69,6 +72,14 @@ void readAll(int fd, std::string& text) {
     for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
 }
 
+// The run's seed: CB_CRASH_SEED gives back the seed a failed run printed, otherwise a fresh one.
+// It draws the children's seeds and the moments of the kills, so a replay kills the same saves
+// at the same offsets (the disk's own timing still varies).
+uint64_t runSeed() {
+    if (const char* env = std::getenv("CB_CRASH_SEED"); env && *env) return std::strtoull(env, nullptr, 10);
+    return (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
+}
+
 int killCount() {
     if (const char* env = std::getenv("CB_CRASH_KILLS")) return std::max(1, std::atoi(env));
     return 200;
@@ -82,10 +93,11 @@ TEST_F(StoreCrashTest, SigkillAtRandomMomentsNeverLeavesATornFile) {
     const std::string childExe = CB_STORE_CRASH_CHILD;
     if (childExe.empty() || !fs::exists(childExe)) GTEST_SKIP() << "store_crash_child was not built";
     const int kills = killCount();
-    const uint64_t seed = std::random_device{}();
+    const uint64_t seed = runSeed();
     std::mt19937_64 rng(seed);
     RecordProperty("seed", std::to_string(seed));
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::printf("seed %llu (replay with CB_CRASH_SEED=%llu)\n", (unsigned long long)seed, (unsigned long long)seed);
+    SCOPED_TRACE("seed " + std::to_string(seed) + "; replay with CB_CRASH_SEED=" + std::to_string(seed));
 
     // Per file (index 12 = lock): every seq begun, and the last one that completed.
     std::array<std::set<uint64_t>, 13> begun;

@@ -7,6 +7,7 @@
 
 #include <csignal>
 
+#include "support/WithoutRoot.h"
 #include "store/AtomicFile.h"
 #include "store/NrbfReader.h"
 #include "store/NrbfWriter.h"
@@ -345,27 +346,21 @@ TEST_F(G_SaveCtrFailedWrite, AFolderThatCannotBeWrittenLeavesTheOldFile) {
     // Root ignores permission bits, so the save runs in a child that gives up its privileges.
     ASSERT_EQ(::chmod(work_.path().c_str(), 0755), 0);
     ASSERT_EQ(::chmod(saveDir().c_str(), 0555), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
-        int code = 0;
+    const int code = cbtest::runWithoutRoot([&] {
+        int c = 0;
         try {
             G_SaveCtr::Instance().SavePaper(3);
-            code = 1;  // no error
+            c = 1;  // no error
         } catch (const StoreError& e) {
-            code = std::string(e.what()).find("Permission denied") == std::string::npos ? 2 : 0;
+            c = std::string(e.what()).find("Permission denied") == std::string::npos ? 2 : 0;
         } catch (...) {
-            code = 3;
+            c = 3;
         }
-        if (G_Data::Instance().arrSketch != memory_) code = 4;
-        ::_exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        return G_Data::Instance().arrSketch != memory_ ? 4 : c;
+    });
     ::chmod(saveDir().c_str(), 0755);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: another error, 3: another exception, 4: memory changed";
+    EXPECT_EQ(code, 0) << "1: no error, 2: another error, 3: another exception, 4: memory changed, "
+                       << cbtest::kRootKept << ": root kept";
     expectOldFilesAndMemoryIntact();
 }
 
