@@ -12,6 +12,7 @@
 #include "paper/Load_SketchPaper.h"
 #include "platform/Application.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/PictureOutlet.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
@@ -191,7 +192,8 @@ void Page_Select_Ctr::OnClick_ClearPaper() {
     // with the sketch's next save.
     try {
         G_SaveCtr::Instance().SavePaper(nSelectIndex);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        cb::Log::error("storing the cleared sketch " + std::to_string(nSelectIndex + 1) + " failed: " + e.what());
         ScreenText::Show(ScreenText::SaveFailed());
     }
     click();
@@ -211,13 +213,16 @@ void Page_Select_Ctr::OnClick_Save() {
     click();
     cb::SceneObject* slot = goObj[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))];
     cb::Image* line = slot ? SlotImage(*slot, 2) : nullptr;
+    auto failed = [&](const std::string& why) {
+        cb::Log::error("exporting sketch " + std::to_string(nSelectIndex + 1) + " failed: " + why);
+        ScreenText::Show(ScreenText::ExportFailed());
+    };
+    if (!line || !line->sprite() || !line->sprite()->texture) return failed("no line art on the slot");
     std::string path;
     try {
-        if (!line || !line->sprite() || !line->sprite()->texture) throw ExportError("no line art on the slot");
         path = GalleryExport::Export(*txList[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))], *line->sprite()->texture);
-    } catch (const std::exception&) {
-        ScreenText::Show(ScreenText::ExportFailed());
-        return;
+    } catch (const std::exception& e) {
+        return failed(e.what());
     }
     cb::PictureOutlet* outlet = cb::PictureOutlet::instance();
     if (!outlet) {
@@ -280,7 +285,8 @@ void Page_Select_Ctr::update() {
         if (size_t(nSelectIndex) < data.bLockSketch.size()) data.bLockSketch[size_t(nSelectIndex)] = false;
         try {
             G_SaveCtr::Instance().Save_AdOpenSketch();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            cb::Log::error("storing the unlock of sketch " + std::to_string(nSelectIndex + 1) + " failed: " + e.what());
             ScreenText::Show(ScreenText::SaveFailed());
         }
         const int slot = std::clamp(nPageBySelIdx, 0, kSlots - 1);

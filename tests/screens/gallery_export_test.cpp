@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/Log.h"
 #include "platform/PictureOutlet.h"
 #include "platform/Png.h"
 #include "platform/sim/SimAndroidBridge.h"
@@ -116,10 +117,17 @@ TEST_F(Export, TwoExportsInOneSecondLeaveOneFile) {
 }
 
 TEST_F(Export, AFailedWriteShowsTheFailureAndNothingElse) {
-    // A file where the folder should be: the folder cannot be made.
+    // A file where the folder should be: the folder cannot be made. The log says why.
     std::ofstream(work() / "SaveSketch") << "not a folder";
     openDetail(0);
+    std::vector<std::string> errors;
+    auto old = cb::Log::setSink([&](cb::LogLevel l, const std::string& m) {
+        if (l == cb::LogLevel::Error) errors.push_back(m);
+    });
     tap("DetailSave");
+    cb::Log::setSink(old);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("exporting sketch 1 failed: cannot create the folder"), std::string::npos) << errors[0];
     EXPECT_EQ(balloonText(), ScreenText::ExportFailed());
     EXPECT_TRUE(isActive("SelectSketch"));
     EXPECT_FALSE(G_Data::Instance().arrSketch[0].txbyte);
