@@ -683,8 +683,9 @@ void mainLoopFrame(void* arg) {
     // Hidden, the page pauses the engine itself (the browser sends no frames then), though a
     // last frame may still come while the page hides.
     if (engine.quitting() || engine.paused()) return;
+    const double start = emscripten_get_now();
     engine.step();
-    notifyStep();
+    notifyStep(emscripten_get_now() - start);
 }
 
 }  // namespace

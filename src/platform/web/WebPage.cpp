@@ -17,7 +17,7 @@
 
 // clang-format off
 EM_JS(void, cb_page_start, (const char* store), { cbPage.start(UTF8ToString(store)); });
-EM_JS(void, cb_page_step, (), { cbPage.stepped(); });
+EM_JS(void, cb_page_step, (double ms), { cbPage.stepped(ms); });
 EM_JS(void, cb_page_drawn, (), { cbPage.drawn(); });
 EM_JS(void, cb_page_ended, (), { cbPage.ended(); });
 EM_JS(void, cb_page_failed, (const char* why), { cbPage.failed(UTF8ToString(why)); });
@@ -71,8 +71,8 @@ std::shared_ptr<PageOutlet>& outlet() {
 }  // namespace
 
 int takeBackPresses() { return std::exchange(gBackPresses, 0); }
-void notifyStep() {
-    cb_page_step();
+void notifyStep(double ms) {
+    cb_page_step(ms);
     if (gEngine && gEngine->quitting()) {
         emscripten_cancel_main_loop();
         cb_page_ended();

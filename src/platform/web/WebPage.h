@@ -18,8 +18,8 @@ constexpr const char* kStoreFolder = "/colorbook/SaveData";
 
 // Back presses (browser back, the back gesture) since the last call.
 int takeBackPresses();
-// Tells the page a frame ran, or a new picture was drawn.
-void notifyStep();
+// Tells the page a frame ran (and how many milliseconds it took), or a new picture was drawn.
+void notifyStep(double ms);
 void notifyFrameDrawn();
 // Pauses the engine when the page is hidden (storing what the app stores on pausing) and
 // resumes it when the page shows again.

@@ -22,6 +22,7 @@
   const idleWaiters = waiters();
   const exportWaiters = waiters();
   let readyResolve, readyReject;
+  const frameTimes = [];
 
   // ---- window.colorbook: the page's API ----------------------------------------------------
   const api = {
@@ -32,6 +33,9 @@
     framesDrawn: 0,
     // Resolves after the next frame that drew a new picture.
     nextFrame() { return drawnWaiters.wait(); },
+    // Milliseconds the last frames (up to 600) took on the main thread: input, update, draw calls.
+    frameTimes() { return frameTimes.slice(); },
+    resetFrameTimes() { frameTimes.length = 0; },
     // 'starting', 'indexeddb' (colourings are kept), or 'session' (refused: kept until the tab
     // closes). `flushing` is true while a save is on its way to IndexedDB.
     storage: {
@@ -93,7 +97,11 @@
       await cbText.loadFonts();
       Module._cb_web_page_ready();
     },
-    stepped() { api.steps++; },
+    stepped(ms) {
+      api.steps++;
+      frameTimes.push(ms);
+      if (frameTimes.length > 600) frameTimes.shift();
+    },
     drawn() {
       api.framesDrawn++;
       if (api.framesDrawn === 1) {
