@@ -59,7 +59,14 @@ void EventSystem::forget(SceneObject* obj) {
 }
 
 void EventSystem::process(SceneObject& root, const Camera& camera, const Input& input) {
-    for (const RawPointerEvent& raw : input.pointerEvents()) {
+    const std::vector<RawPointerEvent>& events = input.pointerEvents();
+    for (size_t i = 0; i < events.size(); ++i) {
+        const RawPointerEvent& raw = events[i];
+        // Drags are per frame: a run of motion of one pointer is one drag to where it ended, with
+        // the whole movement as its delta, however many raw events the device sent.
+        if (raw.kind == RawPointerEvent::Move && i + 1 < events.size() && events[i + 1].kind == RawPointerEvent::Move &&
+            events[i + 1].fingerId == raw.fingerId)
+            continue;
         PointerEvent e;
         e.position = raw.position;
         e.pointerId = raw.fingerId;

@@ -4,7 +4,8 @@
 // A press goes to the topmost hit-testable widget under the pointer (later in the hierarchy is on
 // top); from that widget the event travels up to the first object with a component that takes
 // it, and every such component on that object gets it. A click fires when the release happens
-// over the same clickable object that took the press.
+// over the same clickable object that took the press. Drags come once per frame: the pointer's
+// motion within a frame is one drag to its last position.
 #include <vector>
 
 #include "platform/Component.h"

@@ -168,3 +168,30 @@ TEST_F(StrokeTest, TwoFingersAndTheNext200MsIgnorePressesAndDrags) {
     press({300.5f, 300.5f});
     EXPECT_FALSE(painted().empty());
 }
+
+// The blending brush counts drags towards its 20-movement window. A mouse or a fast touch panel
+// sends several motion events a frame; they make one drag, so the stroke paints exactly as with one
+// event a frame and the blend stays.
+TEST_F(StrokeTest, SeveralMotionEventsInAFrameAreOneDrag) {
+    open(Map(kW, kH));
+    G_Data::Instance().eSelectTool = G_Def::TOOLS::BRUSH;
+    G_Data::Instance().txBrush = stamp(40, 40, [](int, int) { return true; });
+    auto stroke = [&](int eventsPerFrame) {
+        pm_->DoClear_Paper();
+        press({300.5f, 300.5f});
+        for (int f = 1; f <= 40; ++f) {
+            for (int k = 1; k <= eventsPerFrame; ++k)
+                engine_->input().fingerMove(0, screenOfPaper({300.5f + 2.0f * (float(f - 1) + float(k) / float(eventsPerFrame)), 300.5f}));
+            engine_->step();
+        }
+        const int count = pm_->nReDrawCtrCount;
+        release({380.5f, 300.5f});
+        return std::pair{std::vector<cb::Rgba8>(pm_->txPaper->pixels().begin(), pm_->txPaper->pixels().end()), count};
+    };
+    const auto one = stroke(1);
+    const auto four = stroke(4);
+    EXPECT_EQ(four.second, one.second) << "drags counted towards the brush window";
+    EXPECT_TRUE(four.first == one.first) << "the stroke painted differently with four motion events a frame";
+    const cb::Rgba8 centre = pm_->txPaper->getPixel32(340, 300);
+    EXPECT_GT(centre.g, 0) << "the brush's blend with the white paper is gone";
+}
