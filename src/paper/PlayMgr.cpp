@@ -5,6 +5,7 @@
 #include "core/G_Data.h"
 #include "core/G_Def.h"
 #include "paper/Paper_Files.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Png.h"
 #include "platform/Resources.h"
@@ -50,6 +51,11 @@ void PlayMgr::onApplicationPause(bool paused) {
 }
 
 void PlayMgr::update() {
+    // Back (Escape, the phone's back key) is the home button here.
+    if (cb::Engine::exists() && cb::Engine::get().input().getKeyDown(cb::Key::Back)) {
+        OnClick_Home();
+        return;
+    }
     CheckTouch();
     CheckUndoInput();
 }

@@ -26,7 +26,9 @@ bool Input::isFingerDown(int id) const {
 }
 
 void Input::beginFrame() {
-    keys_.swap(pendingKeys_);
+    keys_.clear();
+    for (Key k : pendingKeys_)
+        if (!capture_ || !capture_(k)) keys_.push_back(k);
     pendingKeys_.clear();
     scroll_ = pendingScroll_;
     pendingScroll_ = 0;

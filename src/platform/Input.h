@@ -4,6 +4,7 @@
 // Backends and the script player feed raw events; at the start of each frame the engine turns
 // them into this frame's touch list (phases began, moved, stationary, ended) and key-downs.
 // Screen positions are pixels with the origin at the bottom-left of the window.
+#include <functional>
 #include <vector>
 
 #include "platform/Math.h"
@@ -46,6 +47,9 @@ public:
     void fingerUp(int fingerId, Vec2 pos);
     void hover(Vec2 pos);
     void keyDown(Key k);
+    // Something above the scene (a full-screen advert) may take keys before the scene sees them:
+    // a key for which `capture` returns true is not among this frame's key-downs.
+    void setKeyCapture(std::function<bool(Key)> capture) { capture_ = std::move(capture); }
     void scroll(float amount) { pendingScroll_ += amount; }
     void cancelAll();
 
@@ -73,6 +77,7 @@ private:
     Vec2 pointer_;
     float pendingScroll_ = 0, scroll_ = 0;
     int primary_ = -1;
+    std::function<bool(Key)> capture_;
 };
 
 }  // namespace cb

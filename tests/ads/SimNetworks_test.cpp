@@ -161,6 +161,61 @@ TEST_F(SimAdsTest, TheOverlayTakesEveryPressAwayFromTheScene) {
     EXPECT_EQ(clicks, 1);
 }
 
+// While a full-screen advert shows, the back key is the advert's: it closes it where closing is
+// allowed, else does nothing, and the scene behind never sees it.
+TEST_F(SimAdsTest, BackGoesToTheAdvertNeverToTheSceneBehind) {
+    struct BackCounter : cb::Component {
+        int seen = 0;
+        void update() override { seen += cb::Engine::get().input().getKeyDown(cb::Key::Back); }
+    };
+    auto& behind = engine->createObject("Behind").addComponent<BackCounter>();
+    auto back = [&] {
+        engine->input().keyDown(cb::Key::Back);
+        engine->step();
+        engine->step();
+    };
+
+    // An interstitial before its countdown ends: back does nothing at all.
+    auto inter = net->createInterstitialAd("i");
+    int interClosed = 0;
+    inter->onAdClosed += [&] { ++interClosed; };
+    inter->loadAd(cb::AdRequest::Builder().build());
+    frameMs(500);
+    inter->show();
+    frames(2);
+    ASSERT_NE(overlay(), nullptr);
+    back();
+    EXPECT_NE(overlay(), nullptr) << "closed before its countdown";
+    EXPECT_EQ(behind.seen, 0);
+    // After the countdown back closes it.
+    frameMs(600);
+    back();
+    EXPECT_EQ(overlay(), nullptr);
+    frames(2);
+    EXPECT_EQ(interClosed, 1);
+    EXPECT_EQ(behind.seen, 0);
+
+    // A rewarded video can be closed early: back closes it (and earns nothing).
+    Events ev;
+    auto ad = net->createRewardedAd("u");
+    ev.watch(*ad);
+    ad->loadAd(cb::AdRequest::Builder().build());
+    frameMs(500);
+    ad->show();
+    frames(2);
+    ASSERT_NE(overlay(), nullptr);
+    back();
+    EXPECT_EQ(overlay(), nullptr);
+    frames(2);
+    EXPECT_EQ(ev.closed, 1);
+    EXPECT_EQ(ev.reward, 0);
+    EXPECT_EQ(behind.seen, 0);
+
+    // With no advert up the scene has its back key again.
+    back();
+    EXPECT_EQ(behind.seen, 1);
+}
+
 TEST_F(SimAdsTest, InterstitialClosesOnlyAfterItsCountdown) {
     auto ad = net->createInterstitialAd("i");
     int closed = 0;

@@ -171,6 +171,26 @@ TEST_F(AppFlow, BackKeyFromDetailGridAndInfoBook) {
     EXPECT_FALSE(isActive("InfoBook"));
 }
 
+// Back on the play screen is the home button: the colouring is stored and the detail view of the
+// same sketch comes back (one back press, not two screens).
+TEST_F(AppFlow, BackKeyOnThePlayScreenGoesHome) {
+    startToGrid();
+    tap("Slot1");
+    playFromDetail();
+    const cb::Vec2 px = regionPixel(2);
+    G_Data::Instance().eSelectTool = G_Def::TOOLS::PAINT;
+    G_Data::Instance().nSelectColor = 5;
+    tapWorld(paperToWorld(px));
+    back();
+    step();
+    EXPECT_FALSE(isActive("PlayScreen"));
+    EXPECT_TRUE(isActive("SelectSketch")) << "the detail view of the sketch";
+    EXPECT_EQ(select().nSelectIndex, 1);
+    ASSERT_TRUE(fs::exists(saveFile(1))) << "the colouring was not stored";
+    const cb::Rgba8 painted = select().txList[1]->getPixel32(int(px.x), int(px.y));
+    EXPECT_FALSE(painted.r == 255 && painted.g == 255 && painted.b == 255);
+}
+
 TEST_F(AppFlow, TitleBackKeySequence) {
     step(40);  // well past any earlier press
     auto framesFor = [](int ms) { return ms / 16; };  // 16 ms of frame time per frame at 60 fps

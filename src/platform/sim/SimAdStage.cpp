@@ -7,6 +7,7 @@
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Image.h"
+#include "platform/Input.h"
 #include "platform/SceneObject.h"
 #include "platform/Sprite.h"
 #include "platform/Text.h"
@@ -89,6 +90,7 @@ void SimAdStage::resetForTest() {
     banners_.clear();
     nowMs_ = 0;
     steps_ = 0;
+    backPressed_ = false;
 }
 
 void SimAdStage::post(int64_t delayMs, std::function<void()> task) {
@@ -100,6 +102,7 @@ void SimAdStage::post(int64_t delayMs, std::function<void()> task) {
 SceneObject* SimAdStage::ensureLayer() {
     if (layer_) return &layer_->object();
     if (!Engine::exists()) return nullptr;
+    Engine::get().input().setKeyCapture([this](Key k) { return k == Key::Back && takeBack(); });
     SceneObject& o = Engine::get().createObject("SimAdLayer");
     o.transform().setSizeDelta({kW, kH});
     layer_ = &o.addComponent<SimAdLayer>();
@@ -113,6 +116,7 @@ void SimAdStage::layerGone(SimAdLayer* layer) {
     // scene that asked for it is gone too.
     showing_.reset();
     banners_.clear();
+    backPressed_ = false;
 }
 
 void SimAdStage::step(double dtMs) {
@@ -129,6 +133,10 @@ void SimAdStage::step(double dtMs) {
               [](const Task& a, const Task& b) { return a.dueMs != b.dueMs ? a.dueMs < b.dueMs : a.seq < b.seq; });
     for (auto& t : due) t.run();
 
+    if (backPressed_) {
+        backPressed_ = false;
+        pressClose();
+    }
     if (showing_) {
         showing_->elapsedMs += std::max(dtMs, 0.0);
         if (!showing_->ended && showing_->elapsedMs >= double(showing_->ad.lengthMs)) {
@@ -148,6 +156,12 @@ bool SimAdStage::showOverlay(Overlay overlay) {
     layer->setAsLastSibling();
     buildOverlay(*showing_);
     updateOverlay(*showing_);
+    return true;
+}
+
+bool SimAdStage::takeBack() {
+    if (!showing_) return false;
+    backPressed_ = true;
     return true;
 }
 

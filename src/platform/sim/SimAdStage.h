@@ -59,6 +59,11 @@ public:
     void step(double dtMs);
     int64_t nowMs() const { return int64_t(nowMs_); }
 
+    // The back key while a full-screen advert shows goes to the advert and never to the scene
+    // behind it: it closes the advert where its close button is there, else it does nothing. The
+    // stage takes it from the engine's input as soon as the key arrives and acts in its next step.
+    bool takeBack();
+
     // The layer's component, when it goes.
     void layerGone(SimAdLayer* layer);
 
@@ -88,6 +93,7 @@ private:
     std::unique_ptr<Showing> showing_;
     std::vector<Banner> banners_;
     int nextBanner_ = 1;
+    bool backPressed_ = false;
 };
 
 }  // namespace cb
