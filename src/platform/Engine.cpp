@@ -177,6 +177,9 @@ void Engine::step() {
         camera_.setViewport(Camera::fitViewport({0, 0, 1, 1}, camera_.screenWidth(), camera_.screenHeight()));
 
     ++walking_;
+    // Routines started from here on (by a press, an update or another routine) first resume in
+    // the next frame.
+    const size_t resumable = routines_.size();
     events_.process(*root_, camera_, input_);
 
     std::vector<Component*> live;
@@ -191,9 +194,8 @@ void Engine::step() {
         c->update();
     }
 
-    // Routines: resume each once; new ones started meanwhile wait for the next frame.
-    size_t n = routines_.size();
-    for (size_t i = 0; i < n && i < routines_.size(); ++i) {
+    // Routines: resume each once; those started this frame wait for the next.
+    for (size_t i = 0; i < resumable && i < routines_.size(); ++i) {
         RunningRoutine* r = routines_[i].get();
         if (r->owner && !r->owner->isLive()) {
             r->routine = Routine();

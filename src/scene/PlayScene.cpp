@@ -17,6 +17,7 @@
 #include "platform/PointerRelay.h"
 #include "platform/RawImage.h"
 #include "scene/SceneKit.h"
+#include "sound/SoundMgr.h"
 
 namespace scene {
 namespace {
@@ -190,6 +191,7 @@ void buildZoomBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, PlayMgr&
     makeImage(box, "ZoomBoxBack", "menu/popup/box_zoom", {0, 0}, {0, 0}).object().addComponent<PopupOpenAction>();
     PlayMgr* p = &play;
     auto zoomTo = [p](float s) {
+        if (SoundMgr* sound = G_Data::Instance().scSoundMgr) sound->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
         if (!p->riPaper || !p->riLine) return;
         s = std::clamp(s, 1.0f, 3.0f);
         p->riPaper->transform().setLocalScale({s, s, 1});

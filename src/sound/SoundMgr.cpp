@@ -64,8 +64,12 @@ void SoundMgr::PauseBGM() {
     if (eBGM_Now != BGM_LIST::MAX) bgm(eBGM_Now)->pause();
 }
 
+// Resumes a paused track where it stopped; a track that is not playing at all starts.
 void SoundMgr::ReplayBGM() {
-    if (eBGM_Now != BGM_LIST::MAX) bgm(eBGM_Now)->play();
+    if (eBGM_Now == BGM_LIST::MAX) return;
+    cb::AudioSource* music = bgm(eBGM_Now);
+    music->unPause();
+    if (!music->isPlaying()) music->play();
 }
 
 void SoundMgr::SetVolume_Sound(float fVolume) {

@@ -170,7 +170,18 @@ TEST_F(PlayScene, ZoomControlStaysWithinOneToThreeAndResets) {
     tap("MenuZoom");
     ASSERT_TRUE(isActive("ZoomBox"));
     auto scale = [&] { return play().riPaper->transform().localScale().x; };
+    // Every button clicks, the zoom box's too (even where the scale is already at its limit).
+    auto& backend = static_cast<cb::HeadlessBackend&>(engine().backend());
+    auto clicks = [&] {
+        int n = 0;
+        for (auto& e : backend.recorder().events())
+            if (e.what == "play" && e.clip == SoundMgr::kButtonClickPath) ++n;
+        backend.recorder().clearEvents();
+        return n;
+    };
+    clicks();
     for (int i = 0; i < 6; ++i) tap("ZoomIn");
+    EXPECT_EQ(clicks(), 6);
     EXPECT_EQ(scale(), 3.0f);
     EXPECT_EQ(play().riLine->transform().localScale().x, 3.0f);
     tap("ZoomOut");
@@ -179,6 +190,7 @@ TEST_F(PlayScene, ZoomControlStaysWithinOneToThreeAndResets) {
     EXPECT_EQ(scale(), 1.0f);
     for (int i = 0; i < 6; ++i) tap("ZoomOut");
     EXPECT_EQ(scale(), 1.0f);
+    EXPECT_EQ(clicks(), 8);
     EXPECT_EQ(play().riPaper->transform().position(), engine().find("PaperArea")->transform().position());
     // Pressing the zoom menu button again closes the popup.
     tap("MenuZoom");

@@ -355,3 +355,40 @@ TEST_F(LifeCycle, RefsReadNullOnceTheirComponentIsGone) {
     engine().step();
     EXPECT_EQ(onRemoved, nullptr);
 }
+
+namespace {
+Routine countFrames(int& resumes) {
+    for (;;) {
+        co_await NextFrame{};
+        ++resumes;
+    }
+}
+}  // namespace
+
+// A routine runs up to its first wait when it starts; it first resumes in the frame after the one
+// that started it, whether an update, a press handler or another routine started it.
+TEST_F(LifeCycle, ARoutineStartedInAFrameFirstResumesInTheNext) {
+    SceneObject& o = engine().createObject("O");
+    auto& r = o.addComponent<Recorder>("R");
+    int fromUpdate = 0, fromRoutine = 0;
+    bool started = false;
+    r.onUpdate = [&] {
+        if (started) return;
+        started = true;
+        engine().startRoutine(countFrames(fromUpdate), &r);
+        engine().startRoutine([](Engine& e, Component* owner, int& count) -> Routine {
+            co_await NextFrame{};
+            e.startRoutine(countFrames(count), owner);  // started while routines resume
+
+        }(engine(), &r, fromRoutine), &r);
+    };
+    engine().step();
+    EXPECT_EQ(fromUpdate, 0) << "resumed in the frame that started it";
+    EXPECT_EQ(fromRoutine, 0);
+    engine().step();
+    EXPECT_EQ(fromUpdate, 1);
+    EXPECT_EQ(fromRoutine, 0) << "resumed in the frame in which a routine started it";
+    engine().step();
+    EXPECT_EQ(fromUpdate, 2);
+    EXPECT_EQ(fromRoutine, 1);
+}

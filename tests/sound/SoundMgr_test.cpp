@@ -192,7 +192,13 @@ TEST_F(SoundMgrTest, MusicStartsOnceRestartsOnResetAndPausesAndReplays) {
     EXPECT_FALSE(m.BGMs[0]->isPlaying());
     m.ReplayBGM();
     EXPECT_TRUE(m.BGMs[0]->isPlaying());
-    EXPECT_EQ(log().front(), "pause 0_sound/BGM_Main");
+    // Replay resumes the paused track where it was; it does not start it over.
+    EXPECT_EQ(log(), (V{"pause 0_sound/BGM_Main", "resume 0_sound/BGM_Main"}));
+    // A track that is playing goes on as it is.
+    rec().clearEvents();
+    m.ReplayBGM();
+    EXPECT_TRUE(m.BGMs[0]->isPlaying());
+    for (const std::string& e : log()) EXPECT_NE(e.rfind("play ", 0), 0u) << e;
 }
 
 TEST_F(SoundMgrTest, VolumeSettersChangeTheirSourcesAndTheGlobalState) {
