@@ -2,7 +2,7 @@
 
 namespace cb {
 
-Vec2 Backend::measureText(const std::string&, int pixelSize, const std::string& text, int wrapWidth) {
+Vec2 Backend::measureText(const std::string&, int pixelSize, const std::string& text, int wrapWidth, int) {
     // Without a font rasteriser: count code points at about half an em each.
     int glyphs = 0;
     for (unsigned char c : text)

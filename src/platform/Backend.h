@@ -7,30 +7,17 @@
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/DrawCommand.h"
 #include "platform/Math.h"
+#include "platform/Texture.h"
 
 namespace cb {
 
 class Camera;
 class Input;
-class Texture;
-class Material;
-class Text;
-class SceneObject;
 
-// One thing to draw, in world coordinates, in back-to-front order.
-struct DrawCommand {
-    enum class Kind { Quad, Text } kind = Kind::Quad;
-    const Texture* texture = nullptr;  // null: a flat colour
-    Vec2 corners[4];                   // bottom-left, bottom-right, top-right, top-left
-    Rect uv{0, 0, 1, 1};               // part of the texture, v = 0 at its bottom row
-    Color color = Color::white();
-    const Material* material = nullptr;
-    const Text* text = nullptr;        // for Kind::Text
-    const SceneObject* object = nullptr;
-};
-
-enum class BackendEvent { None, Quit, Pause, Resume };
+// Repaint: the window lost its picture (uncovered, resized); the next frame draws all of it.
+enum class BackendEvent { None, Quit, Pause, Resume, Repaint };
 
 class Backend {
 public:
@@ -39,15 +26,32 @@ public:
     virtual std::vector<BackendEvent> pollEvents(Input& input) = 0;
     virtual int screenWidth() const = 0;
     virtual int screenHeight() const = 0;
-    virtual void render(const Camera& camera, const std::vector<DrawCommand>& commands) = 0;
+    // Draws a frame: `commands` is the whole picture, `damage` the part of the window to repaint
+    // (the rest keeps what the last frame drew). The engine calls this only when something changed.
+    virtual void render(const Camera& camera, const std::vector<DrawCommand>& commands, const Damage& damage) = 0;
     // Writes the last rendered frame as a PNG file.
     virtual bool screenshot(const std::string& path, std::string* error) = 0;
     virtual AudioDevice& audio() = 0;
-    // Size in pixels of a text set in a font file at a pixel size, wrapped at wrapWidth (0: none).
-    virtual Vec2 measureText(const std::string& fontFile, int pixelSize, const std::string& text, int wrapWidth);
+    // Size in pixels of a text set in a font file at a pixel size, wrapped at wrapWidth (0: none),
+    // its lines aligned left, centred or right (column 0, 1, 2): the size of the picture a Text
+    // draw command of the same text shows.
+    virtual Vec2 measureText(const std::string& fontFile, int pixelSize, const std::string& text, int wrapWidth,
+                             int column = 0);
     // Sleeps or waits for vertical sync until the next frame is due.
     virtual void waitForNextFrame(int targetFrameRate) {}
+    // Sleeps until input arrives (or the window must be repainted), at most `timeoutSeconds`
+    // (< 0: no limit). A real-window run calls it when a frame changed nothing on screen and no
+    // component asked for another frame.
+    virtual void waitForInput(double timeoutSeconds) {}
+    // Whether the engine hands over every frame that changed (a window), or draws only on request
+    // (offscreen pictures, tests).
     virtual bool drawsPictures() const { return false; }
+};
+
+// Where a backend keeps its renderer's copy of a texture; nothing but backends reaches it.
+class GpuSlot {
+public:
+    static std::unique_ptr<GpuTexture>& of(const Texture& t) { return t.gpu_; }
 };
 
 // No window, no pictures: for tests that step frames by hand.
@@ -58,7 +62,14 @@ public:
     int screenWidth() const override { return width_; }
     int screenHeight() const override { return height_; }
     void setScreenSize(int w, int h) { width_ = w; height_ = h; }
-    void render(const Camera&, const std::vector<DrawCommand>& commands) override { lastFrame_ = commands; }
+    // Makes the engine hand over every changed frame, as a window does (tests count them).
+    void setDrawsPictures(bool on) { drawsPictures_ = on; }
+    bool drawsPictures() const override { return drawsPictures_; }
+    void render(const Camera&, const std::vector<DrawCommand>& commands, const Damage& damage) override {
+        lastFrame_ = commands;
+        lastDamage_ = damage;
+        ++renderCount_;
+    }
     bool screenshot(const std::string&, std::string* error) override {
         if (error) *error = "the headless backend draws no pictures";
         return false;
@@ -66,11 +77,17 @@ public:
     AudioDevice& audio() override { return audio_; }
     RecordingAudioDevice& recorder() { return audio_; }
     const std::vector<DrawCommand>& lastFrame() const { return lastFrame_; }
+    const Damage& lastDamage() const { return lastDamage_; }
+    // How many frames were handed over to draw.
+    int renderCount() const { return renderCount_; }
 
 private:
     int width_, height_;
     RecordingAudioDevice audio_;
     std::vector<DrawCommand> lastFrame_;
+    Damage lastDamage_;
+    int renderCount_ = 0;
+    bool drawsPictures_ = false;
 };
 
 }  // namespace cb

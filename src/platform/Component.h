@@ -11,6 +11,7 @@
 //   onDestroy  once, when its object is destroyed (only if it was created)
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/Math.h"
 
@@ -18,6 +19,8 @@ namespace cb {
 
 class SceneObject;
 class Transform;
+struct DrawCommand;
+struct DrawContext;
 
 struct PointerEvent {
     Vec2 position;       // screen pixels, origin bottom-left
@@ -70,6 +73,9 @@ public:
     virtual void onDisable() {}
     virtual void onApplicationPause(bool paused) {}
     virtual void onDestroy() {}
+    // What the component shows: appends its draw commands (the widgets of Graphic.h do; most
+    // components show nothing). Called for live components, in window order.
+    virtual void emitDraws(const DrawContext&, std::vector<DrawCommand>&) const {}
 
     // UI events from the event system. A component says which it takes with pointerEvents().
     virtual uint32_t pointerEvents() const { return 0; }

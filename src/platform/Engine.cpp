@@ -5,12 +5,12 @@
 #include <unordered_set>
 
 #include "platform/Application.h"
-#include "platform/Image.h"
-#include "platform/RawImage.h"
-#include "platform/Text.h"
 
 namespace cb {
 namespace {
+// The longest a window run sleeps without input.
+constexpr double kIdleWakeSeconds = 1.0;
+
 std::unique_ptr<Engine>& instance() {
     static std::unique_ptr<Engine> e;
     return e;
@@ -163,12 +163,15 @@ void Engine::handleBackendEvents(const std::vector<BackendEvent>& events) {
             case BackendEvent::Quit: Application::quit(); break;
             case BackendEvent::Pause: setPaused(true); break;
             case BackendEvent::Resume: setPaused(false); break;
+            case BackendEvent::Repaint: redrawAll(); break;
             case BackendEvent::None: break;
         }
     }
 }
 
 void Engine::step() {
+    frameRequested_ = false;
+    drewThisFrame_ = false;
     handleBackendEvents(backend_->pollEvents(input_));
     time_.beginFrame();
     input_.beginFrame();
@@ -230,8 +233,26 @@ void Engine::run(const std::function<void()>& beforeFrame) {
             continue;
         }
         step();
-        if (!time_.clock().isFixedStep()) backend_->waitForNextFrame(time_.targetFrameRate());
+        if (time_.clock().isFixedStep()) continue;
+        if (wantsNextFrame()) {
+            backend_->waitForNextFrame(time_.targetFrameRate());
+            continue;
+        }
+        // Nothing moves and nothing counts: sleep until input comes. No timed behaviour ran
+        // meanwhile, so the frame clock leaves the sleep out and the next frame measures as one
+        // ordinary frame (an animation that input starts then begins from its first step). The
+        // wait is bounded, so a timer that forgot to ask for frames still moves, if slowly.
+        const int fps = time_.targetFrameRate() > 0 ? time_.targetFrameRate() : 60;
+        const double before = time_.clock().now();
+        backend_->waitForInput(kIdleWakeSeconds);
+        const double slept = time_.clock().now() - before;
+        if (slept > 1.0 / fps) time_.clock().skip(slept - 1.0 / fps);
     }
+}
+
+bool Engine::wantsNextFrame() const {
+    return drewThisFrame_ || frameRequested_ || !routines_.empty() || input_.touchCount() > 0 || paused_ ||
+           quitting_ || !destroyQueue_.empty();
 }
 
 void Engine::quit() {
@@ -263,58 +284,25 @@ void Engine::stopRoutines(Component* owner) {
                         routines_.end());
 }
 
-void Engine::collectDraws(SceneObject& o, std::vector<DrawCommand>& out) {
+void Engine::collectDraws(SceneObject& o, const DrawContext& context, std::vector<DrawCommand>& out) {
     if (!o.activeSelf()) return;
-    for (auto& c : o.components()) {
-        if (!c->isLive()) continue;
-        auto* g = dynamic_cast<Graphic*>(c.get());
-        if (!g) continue;
-        DrawCommand cmd;
-        cmd.object = &o;
-        cmd.color = g->drawColor();
-        cmd.material = g->material().get();
-        o.transform().worldCorners(cmd.corners);
-        if (auto* img = dynamic_cast<Image*>(g)) {
-            const SpritePtr& s = img->sprite();
-            if (s && s->texture) {
-                const Texture& t = *s->texture;
-                cmd.texture = &t;
-                float tw = float(std::max(1, t.width())), th = float(std::max(1, t.height()));
-                cmd.uv = {s->rect.x / tw, s->rect.y / th, s->rect.w / tw, s->rect.h / th};
-            }
-            if (img->type() == Image::Type::Filled && img->fillAmount() < 1.0f) {
-                float f = img->fillAmount();
-                if (f <= 0) continue;
-                if (img->fillMethod() == Image::FillMethod::Horizontal) {
-                    cmd.corners[1] = cmd.corners[0] + (cmd.corners[1] - cmd.corners[0]) * f;
-                    cmd.corners[2] = cmd.corners[3] + (cmd.corners[2] - cmd.corners[3]) * f;
-                    cmd.uv.w *= f;
-                } else {
-                    cmd.corners[3] = cmd.corners[0] + (cmd.corners[3] - cmd.corners[0]) * f;
-                    cmd.corners[2] = cmd.corners[1] + (cmd.corners[2] - cmd.corners[1]) * f;
-                    cmd.uv.h *= f;
-                }
-            }
-        } else if (auto* raw = dynamic_cast<RawImage*>(g)) {
-            if (raw->texture()) cmd.texture = raw->texture().get();
-            cmd.uv = raw->uvRect();
-        } else if (auto* text = dynamic_cast<Text*>(g)) {
-            if (text->text().empty()) continue;
-            cmd.kind = DrawCommand::Kind::Text;
-            cmd.text = text;
-        }
-        if (cmd.color.a <= 0) continue;
-        out.push_back(cmd);
-    }
-    for (size_t i = 0; i < o.childCount(); ++i) collectDraws(*o.child(i), out);
+    for (auto& c : o.components())
+        if (c->isLive()) c->emitDraws(context, out);
+    for (size_t i = 0; i < o.childCount(); ++i) collectDraws(*o.child(i), context, out);
 }
 
 std::vector<DrawCommand> Engine::buildDrawList() {
     std::vector<DrawCommand> list;
-    collectDraws(*root_, list);
+    collectDraws(*root_, DrawContext{camera_, *backend_}, list);
     return list;
 }
 
-void Engine::render() { backend_->render(camera_, buildDrawList()); }
+void Engine::render() {
+    std::vector<DrawCommand> list = buildDrawList();
+    lastDamage_ = damage_.update(camera_, list);
+    if (lastDamage_.empty()) return;
+    drewThisFrame_ = true;
+    backend_->render(camera_, list, lastDamage_);
+}
 
 }  // namespace cb

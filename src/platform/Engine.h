@@ -12,6 +12,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Camera.h"
+#include "platform/DamageTracker.h"
 #include "platform/EventSystem.h"
 #include "platform/Input.h"
 #include "platform/Routine.h"
@@ -66,9 +67,22 @@ public:
     void stopRoutines(Component* owner);
     size_t routineCount() const { return routines_.size(); }
 
-    // Builds the draw list of the current scene and hands it to the backend.
+    // Builds the draw list of the current scene and hands it to the backend with the damage since
+    // the last drawn frame; hands over nothing when nothing on screen changed.
     void render();
     std::vector<DrawCommand> buildDrawList();
+    // The next render repaints the whole window.
+    void redrawAll() { damage_.invalidate(); }
+    // What the last render handed over (empty: nothing was drawn).
+    const Damage& lastDamage() const { return lastDamage_; }
+
+    // Asks for another frame at the normal pace even when nothing on screen changes: a component
+    // that counts time (a timer, a phase of an animation) calls it each frame while it counts.
+    // Without such a request, a running routine, a touch or a change on screen, a window run
+    // sleeps until the next input.
+    void requestFrame() { frameRequested_ = true; }
+    // Whether the frame just run needs the next one at the normal pace.
+    bool wantsNextFrame() const;
 
     Time& time() { return time_; }
     Input& input() { return input_; }
@@ -95,7 +109,7 @@ private:
     ~Engine();
     void teardown();
     void collectLive(SceneObject& o, std::vector<Component*>& out);
-    void collectDraws(SceneObject& o, std::vector<DrawCommand>& out);
+    void collectDraws(SceneObject& o, const DrawContext& context, std::vector<DrawCommand>& out);
     void flushDestroyed();
     void handleBackendEvents(const std::vector<BackendEvent>& events);
 
@@ -116,6 +130,10 @@ private:
     int walking_ = 0;
     bool quitting_ = false;
     bool paused_ = false;
+    DamageTracker damage_;
+    Damage lastDamage_;
+    bool frameRequested_ = false;
+    bool drewThisFrame_ = false;
 };
 
 }  // namespace cb

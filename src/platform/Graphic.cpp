@@ -12,4 +12,18 @@ bool Graphic::hitTest(Vec2 world) const {
     return local.x >= r.x && local.x <= r.x + r.w && local.y >= r.y && local.y <= r.y + r.h;
 }
 
+DrawCommand Graphic::rectCommand() const {
+    DrawCommand cmd;
+    cmd.object = &object();
+    cmd.color = drawColor();
+    cmd.material = material_.get();
+    object().transform().worldCorners(cmd.corners);
+    return cmd;
+}
+
+void Graphic::emitDraws(const DrawContext&, std::vector<DrawCommand>& out) const {
+    DrawCommand cmd = rectCommand();
+    if (cmd.color.a > 0) out.push_back(cmd);
+}
+
 }  // namespace cb

@@ -1,6 +1,10 @@
 #pragma once
-// Base of the UI widgets that draw: image, raw image, text.
+// Base of the UI widgets that draw: image, raw image, text. Each turns itself into draw commands
+// through one virtual, emitDraws; the engine walks the live widgets in window order.
+#include <vector>
+
 #include "platform/Component.h"
+#include "platform/DrawCommand.h"
 #include "platform/Material.h"
 #include "platform/Math.h"
 
@@ -23,8 +27,14 @@ public:
     }
     // Whether a screen point (world units) falls on this widget's rectangle.
     bool hitTest(Vec2 world) const;
+    // Appends what this widget shows (nothing when it is invisible), in world coordinates. The
+    // base draws the rectangle in the widget's colour.
+    void emitDraws(const DrawContext& context, std::vector<DrawCommand>& out) const override;
 
 protected:
+    // A command over the object's rectangle in the widget's draw colour.
+    DrawCommand rectCommand() const;
+
     Color color_ = Color::white();
     Color tint_ = Color::white();
     bool raycastTarget_ = true;

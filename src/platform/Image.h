@@ -21,6 +21,7 @@ public:
     void setFillAmount(float f) { fillAmount_ = f < 0 ? 0 : (f > 1 ? 1 : f); }
     // Resizes the rectangle to the sprite's pixel size.
     void setNativeSize();
+    void emitDraws(const DrawContext& context, std::vector<DrawCommand>& out) const override;
 
 private:
     SpritePtr sprite_;

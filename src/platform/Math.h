@@ -81,6 +81,15 @@ struct IntRect {
         int y1 = (y + h) > (o.y + o.h) ? y + h : o.y + o.h;
         return {x0, y0, x1 - x0, y1 - y0};
     }
+    // The part both hold (empty when they do not meet).
+    IntRect intersected(const IntRect& o) const {
+        int x0 = x > o.x ? x : o.x, y0 = y > o.y ? y : o.y;
+        int x1 = (x + w) < (o.x + o.w) ? x + w : o.x + o.w;
+        int y1 = (y + h) < (o.y + o.h) ? y + h : o.y + o.h;
+        if (x1 <= x0 || y1 <= y0) return {};
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+    bool intersects(const IntRect& o) const { return !intersected(o).empty(); }
 };
 
 // 2D affine transform: p' = (a*x + c*y + tx, b*x + d*y + ty).

@@ -11,6 +11,7 @@ public:
     void setTexture(TexturePtr t) { texture_ = std::move(t); }
     Rect uvRect() const { return uv_; }
     void setUvRect(Rect r) { uv_ = r; }
+    void emitDraws(const DrawContext& context, std::vector<DrawCommand>& out) const override;
 
 private:
     TexturePtr texture_;

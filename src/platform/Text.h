@@ -27,8 +27,17 @@ public:
     // Wrap at the rectangle's width, or let long lines run past it.
     bool wrap() const { return wrap_; }
     void setWrap(bool w) { wrap_ = w; }
+    // One command over the box the set text covers (its size measured by the backend at the pixel
+    // size the camera gives the font, and kept until the text or that size changes).
+    void emitDraws(const DrawContext& context, std::vector<DrawCommand>& out) const override;
 
 private:
+    struct Measured {
+        std::string file, text;
+        int pixelSize = -1, wrap = -1, column = -1;
+        Vec2 size;
+    };
+    mutable Measured measured_;
     std::string text_;
     std::string font_ = "fonts/NanumGothic";
     float fontSize_ = 40;

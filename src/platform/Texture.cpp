@@ -1,6 +1,7 @@
 #include "platform/Texture.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/Png.h"
 
@@ -30,7 +31,12 @@ std::unique_ptr<Rgba8, FreePixels> Texture::allocatePixels(std::size_t count) {
     return {static_cast<Rgba8*>(::operator new(bytes)), {}};
 }
 
-Texture::Texture(int width, int height) { resize(width, height); }
+static uint64_t nextTextureId() {
+    static std::atomic<uint64_t> next{0};
+    return ++next;
+}
+
+Texture::Texture(int width, int height) : id_(nextTextureId()) { resize(width, height); }
 
 void Texture::reshape(int width, int height) {
     width_ = std::max(0, width);
@@ -43,6 +49,7 @@ void Texture::reshape(int width, int height) {
         count_ = count;
     }
     pending_ = {};
+    changed_ = {};
 }
 
 void Texture::resize(int width, int height) { resize(width, height, Rgba8{}); }
@@ -89,7 +96,16 @@ void Texture::upload(IntRect changed) {
     int x0 = std::clamp(changed.x, 0, width_), y0 = std::clamp(changed.y, 0, height_);
     int x1 = std::clamp(changed.x + changed.w, 0, width_), y1 = std::clamp(changed.y + changed.h, 0, height_);
     IntRect r{x0, y0, x1 - x0, y1 - y0};
-    if (!r.empty()) pending_ = pending_.united(r);
+    if (!r.empty()) {
+        pending_ = pending_.united(r);
+        changed_ = changed_.united(r);
+    }
+}
+
+IntRect Texture::takeChangedRect() const {
+    IntRect r = changed_;
+    changed_ = {};
+    return r;
 }
 
 IntRect Texture::takePendingRect() {

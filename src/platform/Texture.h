@@ -14,7 +14,8 @@
 
 namespace cb {
 
-// What a renderer keeps for a texture (an SDL texture, say). Owned by the texture.
+// What a renderer keeps for a texture (an SDL texture, say). Owned by the texture, reached only by
+// backends (through GpuSlot in Backend.h).
 class GpuTexture {
 public:
     virtual ~GpuTexture() = default;
@@ -71,6 +72,9 @@ public:
     // The union of the rectangles uploaded since the renderer last took them.
     IntRect pendingRect() const { return pending_; }
     IntRect takePendingRect();
+    // The union of the rectangles uploaded since the engine last looked, to find what a frame
+    // changed on screen (kept apart from the renderer's, which takes its own when it copies).
+    IntRect takeChangedRect() const;
     uint64_t version() const { return version_; }
 
     // PNG: decoding replaces size and pixels (the file's first row becomes the top row). The file
@@ -79,10 +83,18 @@ public:
     bool loadPng(std::span<const uint8_t> bytes, std::string* error = nullptr);
     std::vector<uint8_t> encodePng(int level = 1) const;
 
-    // The renderer's copy; created and refreshed by the backend.
-    mutable std::unique_ptr<GpuTexture> gpu;
+    // Frees the renderer's copy of the pixels; the backend makes it again when the texture is next
+    // drawn (a screen that goes away can give its pictures' renderer memory back).
+    void releaseRendererCopy() const { gpu_.reset(); }
+    bool hasRendererCopy() const { return gpu_ != nullptr; }
+    // Unique for the life of the process (never reused, unlike an address).
+    uint64_t id() const { return id_; }
 
 private:
+    friend class GpuSlot;
+    // The renderer's copy; created and refreshed by the backend.
+    mutable std::unique_ptr<GpuTexture> gpu_;
+    uint64_t id_;
     // Sets the size; the pixels are left undefined, for a caller that writes every one next.
     void reshape(int width, int height);
 
@@ -95,6 +107,7 @@ private:
     std::string name_;
     int uploadCount_ = 0;
     IntRect pending_{};
+    mutable IntRect changed_{};
     uint64_t version_ = 0;
 };
 

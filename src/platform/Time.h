@@ -13,6 +13,9 @@ public:
     // Called by the engine before each frame; a fixed-step clock moves on here.
     virtual void beginFrame() {}
     virtual bool isFixedStep() const { return false; }
+    // Leaves out time that passed while the app slept with nothing to do (a real clock; a fixed
+    // step clock only moves by frames anyway).
+    virtual void skip(double seconds) {}
 };
 
 class RealClock : public Clock {
@@ -20,6 +23,10 @@ public:
     RealClock() : start_(std::chrono::steady_clock::now()) {}
     double now() override {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+    void skip(double seconds) override {
+        if (seconds > 0)
+            start_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
     }
 
 private:

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <list>
 #include <map>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "platform/Text.h"
 #include "platform/Texture.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SoftCanvas.h"
 
 namespace cb {
 namespace {
@@ -86,10 +88,38 @@ struct TextKey {
 };
 
 struct TextEntry {
-    SDL_Texture* tex = nullptr;
+    SDL_Texture* tex = nullptr;      // for a renderer that draws itself
+    SDL_Surface* pixels = nullptr;   // RGBA32, for drawing in memory
     int w = 0, h = 0;
     uint64_t lastUsed = 0;
+    void free() {
+        if (tex) SDL_DestroyTexture(tex);
+        if (pixels) SDL_FreeSurface(pixels);
+        tex = nullptr;
+        pixels = nullptr;
+    }
 };
+
+// Where an unturned rectangle's texels go; false for a turned one.
+bool axisQuad(const SDL_FPoint p[4], const Rect& uv, int tw, int th, TexelQuad& q) {
+    if (p[0].x != p[3].x || p[1].x != p[2].x || p[0].y != p[1].y || p[2].y != p[3].y) return false;
+    const float u0 = uv.x, u1 = uv.x + uv.w, v0 = uv.y, v1 = uv.y + uv.h;
+    // Texel rows run top first in the copies drawn from: v = 1 is row 0.
+    q.sx0 = std::min(u0, u1) * tw;
+    q.sx1 = std::max(u0, u1) * tw;
+    q.sy0 = (1 - std::max(v0, v1)) * th;
+    q.sy1 = (1 - std::min(v0, v1)) * th;
+    q.dx0 = std::min(p[0].x, p[1].x);
+    q.dx1 = std::max(p[0].x, p[1].x);
+    q.dy0 = std::min(p[0].y, p[3].y);
+    q.dy1 = std::max(p[0].y, p[3].y);
+    q.flipX = (u0 < u1) != (p[0].x < p[1].x);
+    q.flipY = (v0 < v1) != (p[0].y > p[3].y);
+    return true;
+}
+
+Rgba8 rgba(const SDL_Color& c) { return {c.r, c.g, c.b, c.a}; }
+
 
 
 // Deleters for the SDL handles the backend owns.
@@ -167,6 +197,8 @@ public:
         renderer_ = own_.renderer.get();
         if (window_) updateWindowSize();
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_RendererInfo info{};
+        softwareRenderer_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
         token_->renderer = renderer_;
         if (!cfg.offscreen && !cfg.silent) audio_ = SdlAudioDevice::open();
         if (!audio_) fallbackAudio_ = std::make_unique<RecordingAudioDevice>();
@@ -174,7 +206,8 @@ public:
     }
 
     ~SdlBackend() override {
-        for (auto& [k, e] : texts_) SDL_DestroyTexture(e.tex);
+        for (auto& [k, e] : texts_) e.free();
+        if (keep_) SDL_DestroyTexture(keep_);
         fonts_.clear();
         audio_.reset();
         token_->alive = false;  // the renderer frees every texture it made; own_ goes last
@@ -195,8 +228,11 @@ public:
                 case SDL_APP_WILLENTERBACKGROUND: out.push_back(BackendEvent::Pause); break;
                 case SDL_APP_DIDENTERFOREGROUND: out.push_back(BackendEvent::Resume); break;
                 case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED)
+                    if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) {
                         updateWindowSize();
+                        out.push_back(BackendEvent::Repaint);
+                    } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED)
+                        out.push_back(BackendEvent::Repaint);
                     else if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
                         out.push_back(BackendEvent::Pause);
                     else if (ev.window.event == SDL_WINDOWEVENT_RESTORED)
@@ -242,20 +278,43 @@ public:
         return out;
     }
 
-    void render(const Camera& camera, const std::vector<DrawCommand>& commands) override {
+    void render(const Camera& camera, const std::vector<DrawCommand>& commands, const Damage& damage) override {
         lastCamera_ = camera;
         lastCommands_ = commands;
         ++frame_;
-        draw(camera, commands);
+        Damage d = damage;
+        if (!drawnOnce_) d = Damage::whole();
+        if (!useCanvas()) {
+            draw(camera, commands, d);
+        } else {
+            if (!keep_ || keepW_ != width_ || keepH_ != height_) {
+                if (keep_) SDL_DestroyTexture(keep_);
+                keep_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width_, height_);
+                keepW_ = width_;
+                keepH_ = height_;
+                d = Damage::whole();
+            }
+            SDL_SetRenderTarget(renderer_, keep_);
+            draw(camera, commands, d);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            SDL_RenderCopy(renderer_, keep_, nullptr, nullptr);
+        }
+        drawnOnce_ = true;
         if (window_) SDL_RenderPresent(renderer_);
         trimTextCache();
     }
 
     bool screenshot(const std::string& path, std::string* error) override {
-        // Draw the last frame again and read it before it is presented.
-        draw(lastCamera_, lastCommands_);
+        // The picture drawn last is kept where it was drawn (the canvas of a window whose renderer
+        // does not keep its back buffer, else the window or the offscreen picture).
+        if (!drawnOnce_) render(lastCamera_, lastCommands_, Damage::whole());
         std::vector<uint8_t> px(size_t(width_) * height_ * 4);
-        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), width_ * 4) != 0) {
+        if (useCanvas() && keep_) SDL_SetRenderTarget(renderer_, keep_);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        int read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), width_ * 4);
+        if (useCanvas() && keep_) SDL_SetRenderTarget(renderer_, nullptr);
+        if (read != 0) {
             if (error) *error = std::string("cannot read the picture back: ") + SDL_GetError();
             return false;
         }
@@ -278,15 +337,11 @@ public:
         return true;
     }
 
-    Vec2 measureText(const std::string& fontFile, int px, const std::string& text, int wrap) override {
-        TTF_Font* f = font(fontFile, px);
-        if (!f) return Backend::measureText(fontFile, px, text, wrap);
-        SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, Uint32(wrap))
-                                  : TTF_RenderUTF8_Blended(f, text.c_str(), {255, 255, 255, 255});
-        if (!s) return {0, 0};
-        Vec2 r{float(s->w), float(s->h)};
-        SDL_FreeSurface(s);
-        return r;
+    Vec2 measureText(const std::string& fontFile, int px, const std::string& text, int wrap, int column) override {
+        // The text is set once, for its size and for drawing.
+        TextEntry* e = textTexture(fontFile, px, wrap, column, text);
+        if (!e) return font(fontFile, px) ? Vec2{0, 0} : Backend::measureText(fontFile, px, text, wrap, column);
+        return {float(e->w), float(e->h)};
     }
 
     void waitForNextFrame(int fps) override {
@@ -296,13 +351,21 @@ public:
         Uint64 now = SDL_GetPerformanceCounter();
         Uint64 due = lastTick_ + frameTicks;
         if (now < due) {
+            // Sleep to within a millisecond of the due time, then yield until it comes.
             Uint64 ms = (due - now) * 1000 / freq;
             if (ms > 1) SDL_Delay(Uint32(ms - 1));
-            while (SDL_GetPerformanceCounter() < due) {
-            }
+            while (SDL_GetPerformanceCounter() < due) SDL_Delay(0);
             now = SDL_GetPerformanceCounter();
         }
         lastTick_ = (now - lastTick_ > 4 * frameTicks) ? now : due;
+    }
+
+    void waitForInput(double timeoutSeconds) override {
+        if (!window_) return;
+        // Peeks: the event stays queued for the next pollEvents.
+        if (timeoutSeconds < 0) SDL_WaitEvent(nullptr);
+        else SDL_WaitEventTimeout(nullptr, int(std::ceil(timeoutSeconds * 1000)));
+        lastTick_ = SDL_GetPerformanceCounter();
     }
 
 private:
@@ -334,10 +397,20 @@ private:
         return {s.x, float(height_) - s.y};
     }
 
+    // The renderer's copy of a texture. It holds the rows top first (SDL's order): our row y is its
+    // row h-1-y, so an upright picture is copied without a flip.
+    static void uploadRows(SDL_Texture* st, const Texture& t, IntRect r) {
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            SDL_Rect row{r.x, t.height() - 1 - y, r.w, 1};
+            SDL_UpdateTexture(st, &row, t.data() + size_t(y) * t.width() + r.x, t.width() * 4);
+        }
+    }
+
     SDL_Texture* gpuFor(const Texture& t) {
-        auto* g = dynamic_cast<SdlGpuTexture*>(t.gpu.get());
+        std::unique_ptr<GpuTexture>& slot = GpuSlot::of(t);
+        auto* g = dynamic_cast<SdlGpuTexture*>(slot.get());
         if (g && (g->owner() != token_.get() || g->w_of() != t.width() || g->h_of() != t.height())) {
-            t.gpu.reset();
+            slot.reset();
             g = nullptr;
         }
         if (t.width() <= 0 || t.height() <= 0) return nullptr;
@@ -347,20 +420,17 @@ private:
             if (!st) return nullptr;
             SDL_SetTextureBlendMode(st, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(st, SDL_ScaleModeLinear);
-            SDL_UpdateTexture(st, nullptr, t.data(), t.width() * 4);
+            uploadRows(st, t, {0, 0, t.width(), t.height()});
             auto ng = std::make_unique<SdlGpuTexture>(token_, st, t.width(), t.height());
             ng->version = t.version();
             g = ng.get();
-            t.gpu = std::move(ng);
+            slot = std::move(ng);
             tex.takePendingRect();
             return g->tex();
         }
         if (g->version != t.version()) {
             IntRect r = tex.takePendingRect();
-            if (!r.empty()) {
-                SDL_Rect sr{r.x, r.y, r.w, r.h};
-                SDL_UpdateTexture(g->tex(), &sr, t.data() + size_t(r.y) * t.width() + r.x, t.width() * 4);
-            }
+            if (!r.empty()) uploadRows(g->tex(), t, r);
             g->version = t.version();
         }
         return g->tex();
@@ -368,16 +438,18 @@ private:
 
     SDL_Texture* silhouetteFor(const Texture& t) {
         gpuFor(t);
-        auto* g = dynamic_cast<SdlGpuTexture*>(t.gpu.get());
+        auto* g = dynamic_cast<SdlGpuTexture*>(GpuSlot::of(t).get());
         if (!g) return nullptr;
         if (g->silhouette && g->silhouetteVersion == t.version()) return g->silhouette;
         g->freeSilhouette();
-        std::vector<Rgba8> px(t.pixels().begin(), t.pixels().end());
-        for (auto& p : px) p = {255, 255, 255, p.a};
-        SDL_Texture* st = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t.width(), t.height());
+        const int w = t.width(), h = t.height();
+        std::vector<Rgba8> px(size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) px[size_t(h - 1 - y) * w + x] = {255, 255, 255, t.getPixel32(x, y).a};
+        SDL_Texture* st = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
         if (!st) return nullptr;
         SDL_SetTextureBlendMode(st, SDL_BLENDMODE_BLEND);
-        SDL_UpdateTexture(st, nullptr, px.data(), t.width() * 4);
+        SDL_UpdateTexture(st, nullptr, px.data(), w * 4);
         g->silhouette = st;
         g->silhouetteVersion = t.version();
         return st;
@@ -385,28 +457,28 @@ private:
 
     static SDL_Color sdlColor(const Color& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
 
-    // An unturned textured rectangle is copied rather than drawn as two triangles: the software
-    // renderer's triangle path garbles large textures (a full-screen 1920 x 1080 picture).
+    // An unturned textured rectangle is copied rather than drawn as two triangles (renderers
+    // that draw themselves; the software renderer draws in memory, see drawSoft).
     bool copyRect(SDL_Texture* tex, const SDL_FPoint p[4], const Rect& uv, const SDL_Color& col) {
-        if (!tex || p[0].x != p[3].x || p[1].x != p[2].x || p[0].y != p[1].y || p[2].y != p[3].y) return false;
         int tw = 0, th = 0;
-        if (SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0) return false;
-        const float u0 = uv.x, u1 = uv.x + uv.w, v0 = uv.y, v1 = uv.y + uv.h;
-        SDL_Rect src{int(std::lround(std::min(u0, u1) * tw)), int(std::lround(std::min(v0, v1) * th)),
-                     int(std::lround(std::fabs(uv.w) * tw)), int(std::lround(std::fabs(uv.h) * th))};
+        if (!tex || SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0) return false;
+        TexelQuad q;
+        if (!axisQuad(p, uv, tw, th, q)) return false;
+        SDL_Rect src{int(std::lround(q.sx0)), int(std::lround(q.sy0)), int(std::lround(q.sx1 - q.sx0)),
+                     int(std::lround(q.sy1 - q.sy0))};
         if (src.w <= 0 || src.h <= 0) return true;
         // Snapped to the pixel grid input uses, so a pixel shows the texel a press on it reaches.
-        const float x0 = snapToPixelEdge(std::min(p[0].x, p[1].x)), x1 = snapToPixelEdge(std::max(p[0].x, p[1].x));
-        const float y0 = snapToPixelEdge(std::min(p[0].y, p[3].y)), y1 = snapToPixelEdge(std::max(p[0].y, p[3].y));
+        const float x0 = snapToPixelEdge(q.dx0), x1 = snapToPixelEdge(q.dx1);
+        const float y0 = snapToPixelEdge(q.dy0), y1 = snapToPixelEdge(q.dy1);
         if (x1 <= x0 || y1 <= y0) return true;
         SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-        // Texture row 0 is the picture's bottom row, which SDL takes as its top row.
         int flip = SDL_FLIP_NONE;
-        if ((u0 < u1) != (p[0].x < p[1].x)) flip |= SDL_FLIP_HORIZONTAL;
-        if ((v0 < v1) == (p[0].y > p[3].y)) flip |= SDL_FLIP_VERTICAL;
+        if (q.flipX) flip |= SDL_FLIP_HORIZONTAL;
+        if (q.flipY) flip |= SDL_FLIP_VERTICAL;
         SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
         SDL_SetTextureAlphaMod(tex, col.a);
-        SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+        if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, tex, &src, &dst);
+        else SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
         return true;
@@ -415,83 +487,207 @@ private:
     void quad(SDL_Texture* tex, const SDL_FPoint p[4], const Rect& uv, const Color& c) {
         SDL_Color col = sdlColor(c);
         if (copyRect(tex, p, uv, col)) return;
-        float u0 = uv.x, u1 = uv.x + uv.w, v0 = uv.y, v1 = uv.y + uv.h;
+        if (!tex && p[0].x == p[3].x && p[1].x == p[2].x && p[0].y == p[1].y && p[2].y == p[3].y) {
+            // An unturned flat rectangle.
+            SDL_FRect r{std::min(p[0].x, p[1].x), std::min(p[0].y, p[3].y), std::fabs(p[1].x - p[0].x),
+                        std::fabs(p[3].y - p[0].y)};
+            SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+            SDL_RenderFillRectF(renderer_, &r);
+            return;
+        }
+        geometry(tex, p, uv, c);
+    }
+
+    void geometry(SDL_Texture* tex, const SDL_FPoint p[4], const Rect& uv, const Color& c) {
+        SDL_Color col = sdlColor(c);
+        // Texture coordinates of the copy, whose rows run top first.
+        float u0 = uv.x, u1 = uv.x + uv.w, v0 = 1 - uv.y, v1 = 1 - (uv.y + uv.h);
         SDL_Vertex v[4] = {
             {p[0], col, {u0, v0}}, {p[1], col, {u1, v0}}, {p[2], col, {u1, v1}}, {p[3], col, {u0, v1}}};
         const int idx[6] = {0, 1, 2, 0, 2, 3};
         SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
     }
 
-    void draw(const Camera& cam, const std::vector<DrawCommand>& commands) {
+    // Whether frames are drawn into a canvas texture that keeps them: a window's back buffer is
+    // not kept between presents, except by the software renderer, which draws into the window's
+    // own picture.
+    bool useCanvas() const { return window_ && !softwareRenderer_; }
+
+    void draw(const Camera& cam, const std::vector<DrawCommand>& commands, const Damage& damage) {
         SDL_RenderSetViewport(renderer_, nullptr);
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
         Rect pr = cam.pixelRect();
-        SDL_Rect clip{int(std::lround(pr.x)), int(std::lround(height_ - pr.y - pr.h)), int(std::lround(pr.w)),
-                      int(std::lround(pr.h))};
-        SDL_RenderSetClipRect(renderer_, &clip);
-        Vec2 ppu = cam.pixelsPerUnit();
-        for (const DrawCommand& c : commands) {
-            SDL_FPoint p[4];
-            for (int i = 0; i < 4; ++i) p[i] = toPixels(cam, c.corners[i]);
-            if (c.kind == DrawCommand::Kind::Text) {
-                drawText(cam, c, ppu);
-                continue;
+        IntRect view{int(std::lround(pr.x)), int(std::lround(height_ - pr.y - pr.h)), int(std::lround(pr.w)),
+                     int(std::lround(pr.h))};
+        bounds_.resize(commands.size());
+        for (size_t i = 0; i < commands.size(); ++i) bounds_[i] = pixelBounds(cam, commands[i]);
+        SDL_Surface* target = softwareRenderer_ ? softTarget() : nullptr;
+        if (target && !beginSoft(target)) target = nullptr;
+        soft_ = target != nullptr;
+        forEachDamagedTile(damage, width_, height_, [&](IntRect tile) {
+            ++tilesDrawn_;
+            setClip(tile);
+            if (soft_) {
+                canvas_.clear({0, 0, 0, 255});
+            } else {
+                SDL_Rect clip{tile.x, tile.y, tile.w, tile.h};
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+                SDL_RenderFillRect(renderer_, &clip);
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
             }
-            SDL_Texture* tex = c.texture ? gpuFor(*c.texture) : nullptr;
-            if (c.texture && !tex) continue;
-            if (c.material && c.texture && c.material->getFloat("_Outline") == 1.0f &&
-                c.material->getFloat("_OutlineEnable") == 1.0f) {
-                float size = c.material->getFloat("_OutlineSize");
-                SDL_Texture* sil = silhouetteFor(*c.texture);
-                if (sil && size > 0) {
-                    Color oc = c.material->getColor("_OutlineColor");
-                    oc.a *= c.color.a;  // the outline fades with its image
-                    for (int dy = -1; dy <= 1; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            if (!dx && !dy) continue;
-                            SDL_FPoint q[4];
-                            float len = (dx && dy) ? 0.70710678f : 1.0f;
-                            for (int i = 0; i < 4; ++i) q[i] = {p[i].x + dx * size * len, p[i].y + dy * size * len};
-                            quad(sil, q, c.uv, oc);
-                        }
-                }
-            }
-            quad(tex, p, c.uv, c.color);
-        }
+            IntRect inView = tile.intersected(view);
+            if (inView.empty()) return;
+            setClip(inView);
+            for (size_t i = 0; i < commands.size(); ++i)
+                if (bounds_[i].intersects(inView)) drawCommand(cam, commands[i]);
+        });
+        if (soft_) endSoft(target);
+        soft_ = false;
         SDL_RenderSetClipRect(renderer_, nullptr);
     }
 
-    void drawText(const Camera& cam, const DrawCommand& c, Vec2 ppu) {
+    void setClip(IntRect r) {
+        clip_ = r;
+        if (soft_) canvas_.setClip(r);
+        SDL_Rect c{r.x, r.y, r.w, r.h};
+        SDL_RenderSetClipRect(renderer_, &c);
+    }
+
+    // The picture the software renderer draws into: the offscreen one, or the window's.
+    SDL_Surface* softTarget() const { return own_.surface ? own_.surface.get() : SDL_GetWindowSurface(window_); }
+
+    // Drawing in memory: the renderer's queued work lands first, then the picture is ours.
+    bool beginSoft(SDL_Surface* target) {
+        const SDL_PixelFormat* f = target->format;
+        if (f->BytesPerPixel != 4) return false;
+        auto offset = [](Uint32 mask, Uint8 shift) {
+            int byte = shift / 8;
+            if (SDL_BYTEORDER == SDL_BIG_ENDIAN) byte = 3 - byte;
+            return mask ? byte : -1;
+        };
+        SDL_RenderFlush(renderer_);
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+        canvas_.setTarget(static_cast<uint8_t*>(target->pixels), std::min(target->w, width_),
+                          std::min(target->h, height_), target->pitch, offset(f->Rmask, f->Rshift),
+                          offset(f->Gmask, f->Gshift), offset(f->Bmask, f->Bshift), offset(f->Amask, f->Ashift));
+        return true;
+    }
+    void endSoft(SDL_Surface* target) {
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    }
+
+    // A turned quad in a frame drawn in memory: the renderer draws it at once, under the clip.
+    void geometryNow(SDL_Texture* tex, const SDL_FPoint p[4], const Rect& uv, const Color& c) {
+        SDL_Surface* target = softTarget();
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        geometry(tex, p, uv, c);
+        SDL_RenderFlush(renderer_);
+        if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    }
+
+    // Texels of a texture as the software path reads them: straight from its memory, top row
+    // first.
+    static Texels texelsOf(const Texture& t) {
+        return {t.data() + size_t(t.height() - 1) * t.width(), t.width(), t.height(), -std::ptrdiff_t(t.width())};
+    }
+
+    void softQuad(const Texels* tx, const SDL_FPoint p[4], const Rect& uv, const Color& c, bool silhouette,
+                  const std::function<SDL_Texture*()>& turned) {
+        const SDL_Color col = sdlColor(c);
+        TexelQuad q;
+        if (!tx) {
+            if (axisQuad(p, uv, 1, 1, q)) {
+                canvas_.fill(q.dx0, q.dy0, q.dx1, q.dy1, rgba(col));
+                return;
+            }
+            geometryNow(nullptr, p, uv, c);
+            return;
+        }
+        if (axisQuad(p, uv, tx->width, tx->height, q)) {
+            canvas_.blit(*tx, q, rgba(col), silhouette);
+            return;
+        }
+        if (SDL_Texture* t = turned()) geometryNow(t, p, uv, c);
+    }
+
+    void drawCommand(const Camera& cam, const DrawCommand& c) {
+        ++commandsDrawn_;
+        SDL_FPoint p[4];
+        for (int i = 0; i < 4; ++i) p[i] = toPixels(cam, c.corners[i]);
+        if (c.kind == DrawCommand::Kind::Text) {
+            drawText(c, p);
+            return;
+        }
+        if (soft_) {
+            drawSoft(c, p);
+            return;
+        }
+        SDL_Texture* tex = c.texture ? gpuFor(*c.texture) : nullptr;
+        if (c.texture && !tex) return;
+        if (c.material && c.texture && c.material->getFloat("_Outline") == 1.0f &&
+            c.material->getFloat("_OutlineEnable") == 1.0f) {
+            float size = c.material->getFloat("_OutlineSize");
+            SDL_Texture* sil = silhouetteFor(*c.texture);
+            if (sil && size > 0) {
+                Color oc = c.material->getColor("_OutlineColor");
+                oc.a *= c.color.a;  // the outline fades with its image
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        if (!dx && !dy) continue;
+                        SDL_FPoint q[4];
+                        float len = (dx && dy) ? 0.70710678f : 1.0f;
+                        for (int i = 0; i < 4; ++i) q[i] = {p[i].x + dx * size * len, p[i].y + dy * size * len};
+                        quad(sil, q, c.uv, oc);
+                    }
+            }
+        }
+        quad(tex, p, c.uv, c.color);
+    }
+
+    void drawSoft(const DrawCommand& c, const SDL_FPoint p[4]) {
+        if (!c.texture) {
+            softQuad(nullptr, p, c.uv, c.color, false, {});
+            return;
+        }
+        const Texture& t = *c.texture;
+        if (t.width() <= 0 || t.height() <= 0) return;
+        const Texels tx = texelsOf(t);
+        if (c.material && c.material->getFloat("_Outline") == 1.0f && c.material->getFloat("_OutlineEnable") == 1.0f) {
+            float size = c.material->getFloat("_OutlineSize");
+            if (size > 0) {
+                Color oc = c.material->getColor("_OutlineColor");
+                oc.a *= c.color.a;  // the outline fades with its image
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        if (!dx && !dy) continue;
+                        SDL_FPoint q[4];
+                        float len = (dx && dy) ? 0.70710678f : 1.0f;
+                        for (int i = 0; i < 4; ++i) q[i] = {p[i].x + dx * size * len, p[i].y + dy * size * len};
+                        softQuad(&tx, q, c.uv, oc, true, [&] { return silhouetteFor(t); });
+                    }
+            }
+        }
+        softQuad(&tx, p, c.uv, c.color, false, [&] { return gpuFor(t); });
+    }
+
+    void drawText(const DrawCommand& c, const SDL_FPoint p[4]) {
         const Text& t = *c.text;
         std::string file;
         try {
             file = Resources::fontFile(t.font());
-        } catch (const ResourceError& e) {
-            if (missingFonts_.insert({t.font(), 0}).second) Log::error(e.what());
+        } catch (const ResourceError&) {
+            return;  // reported when the text was laid out
+        }
+        int col = int(t.alignment()) % 3;  // 0 left, 1 centre, 2 right
+        TextEntry* e = textTexture(file, c.textPixelSize, c.textWrap, col, t.text());
+        if (!e) return;
+        // The rendered surface has its top row first, as the renderer's copies do.
+        if (soft_ && e->pixels) {
+            Texels tx{static_cast<const Rgba8*>(e->pixels->pixels), e->w, e->h, e->pixels->pitch / 4};
+            softQuad(&tx, p, {0, 0, 1, 1}, c.color, false, [&] { return textureOf(*e); });
             return;
         }
-        const Transform& tr = c.object->transform();
-        Vec3 ls = tr.lossyScale();
-        float sy = std::fabs(ls.y) * ppu.y, sx = std::fabs(ls.x) * ppu.x;
-        if (sy <= 0 || sx <= 0) return;
-        int px = std::max(1, int(std::lround(t.fontSize() * sy)));
-        Rect r = tr.localRect();
-        int wrap = t.wrap() ? std::max(1, int(r.w * sx)) : 0;
-        int col = int(t.alignment()) % 3;  // 0 left, 1 centre, 2 right
-        int row = int(t.alignment()) / 3;  // 0 upper, 1 middle, 2 lower
-        TextEntry* e = textTexture(file, px, wrap, col, t.text());
-        if (!e) return;
-        float w = e->w / sx, h = e->h / sy;  // local units
-        float x0 = col == 0 ? r.x : col == 1 ? r.x + (r.w - w) * 0.5f : r.x + r.w - w;
-        float y0 = row == 0 ? r.y + r.h - h : row == 1 ? r.y + (r.h - h) * 0.5f : r.y;
-        Affine m = tr.worldMatrix();
-        Vec2 local[4] = {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}};
-        SDL_FPoint p[4];
-        for (int i = 0; i < 4; ++i) p[i] = toPixels(cam, m.apply(local[i]));
-        // The rendered surface has its top row first: flip v.
-        quad(e->tex, p, {0, 1, 1, -1}, c.color);
+        quad(textureOf(*e), p, {0, 0, 1, 1}, c.color);
     }
 
     TTF_Font* font(const std::string& file, int px) {
@@ -519,19 +715,29 @@ private:
         SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, shown.c_str(), white, Uint32(wrap))
                                   : TTF_RenderUTF8_Blended(f, shown.c_str(), white);
         if (!s) return nullptr;
-        SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, s);
-        TextEntry e{tex, s->w, s->h, frame_};
+        TextEntry e{nullptr, nullptr, s->w, s->h, frame_};
+        if (softwareRenderer_) e.pixels = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        else e.tex = SDL_CreateTextureFromSurface(renderer_, s);
         SDL_FreeSurface(s);
-        if (!tex) return nullptr;
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        if (!e.tex && !e.pixels) return nullptr;
+        if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
         return &texts_.emplace(key, e).first->second;
+    }
+
+    // A text's renderer texture, made from its pixels when a turned text needs one.
+    SDL_Texture* textureOf(TextEntry& e) {
+        if (!e.tex && e.pixels) {
+            e.tex = SDL_CreateTextureFromSurface(renderer_, e.pixels);
+            if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+        }
+        return e.tex;
     }
 
     void trimTextCache() {
         if (texts_.size() < 512) return;
         for (auto it = texts_.begin(); it != texts_.end();) {
             if (frame_ - it->second.lastUsed > 120) {
-                SDL_DestroyTexture(it->second.tex);
+                it->second.free();
                 it = texts_.erase(it);
             } else {
                 ++it;
@@ -554,6 +760,15 @@ private:
     std::unordered_map<SDL_FingerID, int> fingerIds_;
     Camera lastCamera_;
     std::vector<DrawCommand> lastCommands_;
+    std::vector<IntRect> bounds_;  // of lastCommands_, in window pixels
+    IntRect clip_;                 // where drawing goes now
+    SoftCanvas canvas_;            // the software renderer's picture, drawn in memory
+    bool soft_ = false;            // this frame is drawn in memory
+    bool drawnOnce_ = false;
+    bool softwareRenderer_ = false;
+    SDL_Texture* keep_ = nullptr;  // keeps the picture for renderers that do not
+    int keepW_ = 0, keepH_ = 0;
+    uint64_t tilesDrawn_ = 0, commandsDrawn_ = 0;
     uint64_t frame_ = 0;
     Uint64 lastTick_ = 0;
 };

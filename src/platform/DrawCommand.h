@@ -1,0 +1,79 @@
+#pragma once
+// What the engine hands a backend to draw: one command per drawn widget, in window order
+// (back to front), and the part of the window that changed since the last drawn frame.
+#include <algorithm>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace cb {
+
+class Backend;
+class Camera;
+class Material;
+class SceneObject;
+class Text;
+class Texture;
+
+// One thing to draw, in world coordinates, in back-to-front order.
+struct DrawCommand {
+    enum class Kind { Quad, Text } kind = Kind::Quad;
+    const Texture* texture = nullptr;  // null: a flat colour
+    Vec2 corners[4];                   // bottom-left, bottom-right, top-right, top-left
+    Rect uv{0, 0, 1, 1};               // part of the texture, v = 0 at its bottom row
+    Color color = Color::white();
+    const Material* material = nullptr;
+    const SceneObject* object = nullptr;
+    // Kind::Text: the text (font, string, alignment), set at `textPixelSize` pixels and wrapped at
+    // `textWrap` pixels (0: not wrapped); `corners` are the box of the set text, whose top-left
+    // texel is the text's top-left.
+    const Text* text = nullptr;
+    int textPixelSize = 0;
+    int textWrap = 0;
+};
+
+// What a component may consult while it makes its draw commands.
+struct DrawContext {
+    const Camera& camera;
+    Backend& backend;  // measures texts
+};
+
+// The window's pixels that a frame repaints, x right and y down from the top-left corner.
+// Rectangles are whole tiles of kDamageTile pixels (clipped to the window), never overlapping.
+// A backend repaints tile by tile with the clip set to the tile, in a partial frame and a full one
+// alike: a pixel is then always drawn under the same clip, so a scaled picture samples the same
+// texels whichever frame repaints it, and a partial redraw is pixel-equal to a full one.
+struct Damage {
+    static constexpr int kDamageTile = 128;
+    bool full = false;             // the whole window
+    std::vector<IntRect> rects;    // when not full
+    bool empty() const { return !full && rects.empty(); }
+    static Damage whole() {
+        Damage d;
+        d.full = true;
+        return d;
+    }
+};
+
+// The window pixels a command can touch (x right, y down from the top-left), with a margin of two
+// pixels for rounding and an outline's width, clipped to nothing outside the window.
+IntRect pixelBounds(const Camera& camera, const DrawCommand& command);
+
+// Tells a backend which tiles to repaint: calls `paint(tile)` for every kDamageTile tile of a
+// width x height window that `damage` covers, row by row.
+template <class F>
+void forEachDamagedTile(const Damage& damage, int width, int height, F&& paint) {
+    const int t = Damage::kDamageTile;
+    auto tilesOf = [&](IntRect r) {
+        for (int y = r.y; y < r.y + r.h; y += t)
+            for (int x = r.x; x < r.x + r.w; x += t) {
+                IntRect tile{x, y, std::min(t, width - x), std::min(t, height - y)};
+                if (tile.w > 0 && tile.h > 0) paint(tile);
+            }
+    };
+    if (damage.full) tilesOf({0, 0, width, height});
+    else
+        for (const IntRect& r : damage.rects) tilesOf(r);
+}
+
+}  // namespace cb

@@ -1,0 +1,122 @@
+#include "platform/sdl/SoftCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cb {
+
+namespace {
+
+inline unsigned mul255(unsigned a, unsigned b) { return a * b / 255; }
+
+}  // namespace
+
+void SoftCanvas::setTarget(uint8_t* pixels, int width, int height, int pitch, int r, int g, int b, int a) {
+    pixels_ = pixels;
+    width_ = width;
+    height_ = height;
+    pitch_ = pitch;
+    r_ = r;
+    g_ = g;
+    b_ = b;
+    a_ = a;
+    clip_ = {0, 0, width, height};
+}
+
+void SoftCanvas::setClip(IntRect clip) { clip_ = clip.intersected({0, 0, width_, height_}); }
+
+void SoftCanvas::span(float lo, float hi, int clipLo, int clipHi, int& first, int& last) {
+    // Pixel i is covered when its centre i + 0.5 lies in [lo, hi).
+    first = std::max(clipLo, int(std::ceil(lo - 0.5f)));
+    last = std::min(clipHi, int(std::ceil(hi - 0.5f)));
+}
+
+void SoftCanvas::clear(Rgba8 c) {
+    for (int y = clip_.y; y < clip_.y + clip_.h; ++y) {
+        uint8_t* p = pixels_ + size_t(y) * pitch_ + size_t(clip_.x) * 4;
+        for (int x = 0; x < clip_.w; ++x, p += 4) {
+            p[r_] = c.r;
+            p[g_] = c.g;
+            p[b_] = c.b;
+            if (a_ >= 0) p[a_] = c.a;
+        }
+    }
+}
+
+void SoftCanvas::fill(float x0, float y0, float x1, float y1, Rgba8 c) {
+    if (!pixels_ || c.a == 0) return;
+    int X0, X1, Y0, Y1;
+    span(x0, x1, clip_.x, clip_.x + clip_.w, X0, X1);
+    span(y0, y1, clip_.y, clip_.y + clip_.h, Y0, Y1);
+    if (X1 <= X0 || Y1 <= Y0) return;
+    const unsigned a = c.a, inv = 255 - a;
+    const unsigned r = mul255(c.r, a), g = mul255(c.g, a), b = mul255(c.b, a);
+    for (int y = Y0; y < Y1; ++y) {
+        uint8_t* p = pixels_ + size_t(y) * pitch_ + size_t(X0) * 4;
+        for (int x = X0; x < X1; ++x, p += 4) {
+            p[r_] = uint8_t(r + mul255(inv, p[r_]));
+            p[g_] = uint8_t(g + mul255(inv, p[g_]));
+            p[b_] = uint8_t(b + mul255(inv, p[b_]));
+            if (a_ >= 0) p[a_] = uint8_t(a + mul255(inv, p[a_]));
+        }
+    }
+}
+
+void SoftCanvas::blit(const Texels& t, const TexelQuad& q, Rgba8 tint, bool silhouette) {
+    if (!pixels_ || !t.base || t.width <= 0 || t.height <= 0 || tint.a == 0) return;
+    if (!(q.dx1 > q.dx0) || !(q.dy1 > q.dy0) || !(q.sx1 > q.sx0) || !(q.sy1 > q.sy0)) return;
+    int X0, X1, Y0, Y1;
+    span(q.dx0, q.dx1, clip_.x, clip_.x + clip_.w, X0, X1);
+    span(q.dy0, q.dy1, clip_.y, clip_.y + clip_.h, Y0, Y1);
+    if (X1 <= X0 || Y1 <= Y0) return;
+    // The texel under each pixel centre, from the rectangle alone.
+    auto table = [](std::vector<int>& out, int first, int last, float d0, float d1, float s0, float s1, bool flip,
+                    int size) {
+        out.resize(size_t(last - first));
+        const float scale = (s1 - s0) / (d1 - d0);
+        const int lo = std::max(0, int(std::floor(s0))), hi = std::min(size, int(std::ceil(s1))) - 1;
+        for (int i = first; i < last; ++i) {
+            float along = (float(i) + 0.5f - d0) * scale;
+            int texel = int(std::floor(flip ? s1 - along : s0 + along));
+            out[size_t(i - first)] = std::clamp(texel, lo, std::max(lo, hi));
+        }
+    };
+    table(columns_, X0, X1, q.dx0, q.dx1, q.sx0, q.sx1, q.flipX, t.width);
+    table(rows_, Y0, Y1, q.dy0, q.dy1, q.sy0, q.sy1, q.flipY, t.height);
+    const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255 && !silhouette;
+    for (int y = Y0; y < Y1; ++y) {
+        const Rgba8* src = t.base + std::ptrdiff_t(rows_[size_t(y - Y0)]) * t.rowStep;
+        uint8_t* p = pixels_ + size_t(y) * pitch_ + size_t(X0) * 4;
+        for (int x = X0; x < X1; ++x, p += 4) {
+            Rgba8 s = src[columns_[size_t(x - X0)]];
+            if (s.a == 0) continue;
+            unsigned sr, sg, sb, sa;
+            if (plain) {
+                if (s.a == 255) {
+                    p[r_] = s.r;
+                    p[g_] = s.g;
+                    p[b_] = s.b;
+                    if (a_ >= 0) p[a_] = 255;
+                    continue;
+                }
+                sr = s.r, sg = s.g, sb = s.b, sa = s.a;
+            } else {
+                if (silhouette) s.r = s.g = s.b = 255;
+                sr = mul255(s.r, tint.r), sg = mul255(s.g, tint.g), sb = mul255(s.b, tint.b), sa = mul255(s.a, tint.a);
+                if (sa == 0) continue;
+            }
+            if (sa < 255) {
+                sr = mul255(sr, sa);
+                sg = mul255(sg, sa);
+                sb = mul255(sb, sa);
+            }
+            const unsigned inv = 255 - sa;
+            p[r_] = uint8_t(sr + mul255(inv, p[r_]));
+            p[g_] = uint8_t(sg + mul255(inv, p[g_]));
+            p[b_] = uint8_t(sb + mul255(inv, p[b_]));
+            if (a_ >= 0) p[a_] = uint8_t(sa + mul255(inv, p[a_]));
+        }
+    }
+}
+
+}  // namespace cb

@@ -1,0 +1,56 @@
+#pragma once
+// Drawing straight into a 32-bit picture in memory, for the software renderer: flat rectangles and
+// textured rectangles scaled by nearest texel and blended over what is there.
+//
+// Which texel a window pixel shows depends only on the rectangle being drawn, never on the clip:
+// a tile drawn in a partial frame comes out exactly as in a full one, and a rectangle that runs
+// far past the window costs only the pixels inside it (no scaled temporary picture).
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace cb {
+
+// Texels to draw from: texel (x, y), y counted from the top row, is at base[y * rowStep + x].
+struct Texels {
+    const Rgba8* base = nullptr;
+    int width = 0, height = 0;
+    std::ptrdiff_t rowStep = 0;
+};
+
+// Where a rectangle goes and which part of its texels it shows: texel coordinates (x right, y
+// down from the top row) and window pixels; `flipX`/`flipY` mirror the texels in it.
+struct TexelQuad {
+    float sx0, sx1, sy0, sy1;
+    float dx0, dx1, dy0, dy1;
+    bool flipX = false, flipY = false;
+};
+
+class SoftCanvas {
+public:
+    // The picture: 32-bit pixels, `pitch` bytes per row, the channels at these byte offsets
+    // (alpha < 0: the picture has none).
+    void setTarget(uint8_t* pixels, int width, int height, int pitch, int r, int g, int b, int a);
+    // Drawing stays inside this rectangle of the picture.
+    void setClip(IntRect clip);
+    // Writes this colour over the clip, replacing what is there.
+    void clear(Rgba8 colour);
+    // Blends a colour over a rectangle (pixel edges in window pixels).
+    void fill(float x0, float y0, float x1, float y1, Rgba8 colour);
+    // Blends the texels, multiplied by `tint`, over the rectangle. `silhouette` draws every texel
+    // white with its own alpha (outlines).
+    void blit(const Texels& texels, const TexelQuad& quad, Rgba8 tint, bool silhouette = false);
+
+private:
+    // The first and one-past-last pixels whose centres fall in [lo, hi), cut to the clip.
+    static void span(float lo, float hi, int clipLo, int clipHi, int& first, int& last);
+    uint8_t* pixels_ = nullptr;
+    int width_ = 0, height_ = 0, pitch_ = 0;
+    int r_ = 0, g_ = 1, b_ = 2, a_ = 3;
+    IntRect clip_;
+    std::vector<int> columns_, rows_;  // reused: the texel of each pixel column and row
+};
+
+}  // namespace cb
