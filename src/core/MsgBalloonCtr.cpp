@@ -1,4 +1,5 @@
 #include "core/MsgBalloonCtr.h"
+#include "platform/Engine.h"
 
 #include "core/G_Data.h"
 #include "platform/SceneObject.h"
@@ -10,6 +11,7 @@ void MsgBalloonCtr::onCreate() {
 
 void MsgBalloonCtr::update() {
     if (!bView) return;
+    cb::Engine::get().requestFrame();  // the message hides on time
     nTimeCtr += G_Data::Instance().nElipsedTime;
     if (nTimeCtr >= kShowMs) object().setActive(false);
 }

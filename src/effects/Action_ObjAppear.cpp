@@ -1,4 +1,5 @@
 #include "effects/Action_ObjAppear.h"
+#include "platform/Engine.h"
 
 #include "core/G_Data.h"
 #include "core/G_Function.h"
@@ -23,6 +24,7 @@ void Action_ObjAppear::onCreate() {
 void Action_ObjAppear::onEnable() { vStdPos = transform().localPosition(); }
 
 void Action_ObjAppear::update() {
+    cb::Engine::get().requestFrame();  // runs until it takes itself off
     nTimeCtr += G_Data::Instance().nElipsedTime;
     switch (nType) {
         case 0: Process_Type0(); break;

@@ -1,4 +1,5 @@
 #include "effects/Action_ObjLoop_UpDown.h"
+#include "platform/Engine.h"
 
 #include "core/G_Data.h"
 #include "core/G_Function.h"
@@ -16,6 +17,7 @@ void Action_ObjLoop_UpDown::onEnable() {
 
 void Action_ObjLoop_UpDown::update() {
     if (!bStart) return;
+    cb::Engine::get().requestFrame();
     nTimeCtr += G_Data::Instance().nElipsedTime;
     G_Function& fn = G_Function::Instance();
     float fOffset = bUp ? fn.ScaleObj(nTimeCtr, 0, fTop, nHarfTime, 0) : fn.ScaleObj(nTimeCtr, fTop, 0, nHarfTime, 0);

@@ -17,6 +17,7 @@ void ButtonHoldCheck::onPointerUp(const cb::PointerEvent&) {
 
 void ButtonHoldCheck::update() {
     if (!bLocalDown) return;
+    cb::Engine::get().requestFrame();  // the hold is timed
     fDownTime += cb::Engine::get().time().deltaTime();
     if (fDownTime >= kHoldSeconds) {
         bDown = true;

@@ -1,4 +1,5 @@
 #include "effects/PointUpAction.h"
+#include "platform/Engine.h"
 
 #include <stdexcept>
 
@@ -26,6 +27,7 @@ void PointUpAction::Init(const std::string& strText, float _fUpSize, int64_t _nU
 
 void PointUpAction::update() {
     if (!tx) return;
+    cb::Engine::get().requestFrame();  // rises and fades on a timer, then goes
     nTimeCtr += G_Data::Instance().nElipsedTime;
     G_Function& fn = G_Function::Instance();
     transform().setLocalPosition(fn.MoveObj(nTimeCtr, {0, 0, 0}, {0, fUpSize, 0}, nUpTime + 300, 2));

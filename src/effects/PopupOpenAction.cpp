@@ -1,4 +1,5 @@
 #include "effects/PopupOpenAction.h"
+#include "platform/Engine.h"
 
 #include "core/G_Data.h"
 #include "core/G_Function.h"
@@ -20,6 +21,7 @@ void PopupOpenAction::onEnable() {
 }
 
 void PopupOpenAction::update() {
+    if (nStep < 2) cb::Engine::get().requestFrame();  // the opening pulse runs
     nTimeCtr += G_Data::Instance().nElipsedTime;
     G_Function& fn = G_Function::Instance();
     switch (nStep) {

@@ -1,4 +1,5 @@
 #include "effects/SpeakBubbleMgr.h"
+#include "platform/Engine.h"
 
 #include <algorithm>
 
@@ -91,6 +92,7 @@ void SpeakBubbleMgr::DisableImgs() {
 }
 
 void SpeakBubbleMgr::update() {
+    if (bOpening || bClosing || bOpenSig || bCloseSig) cb::Engine::get().requestFrame();  // a timed opening or closing
     nTimeCtr += G_Data::Instance().nElipsedTime;
     Process_Open();
     Process_Close();

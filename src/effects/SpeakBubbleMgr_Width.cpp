@@ -1,4 +1,5 @@
 #include "effects/SpeakBubbleMgr_Width.h"
+#include "platform/Engine.h"
 
 #include <algorithm>
 
@@ -104,6 +105,7 @@ void SpeakBubbleMgr_Width::DisableImgs() {
 }
 
 void SpeakBubbleMgr_Width::update() {
+    if (bOpening || bClosing || bOpenSig || bCloseSig) cb::Engine::get().requestFrame();  // a timed opening or closing
     nTimeCtr += G_Data::Instance().nElipsedTime;
     Process_Open();
     Process_Close();

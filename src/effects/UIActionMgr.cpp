@@ -1,4 +1,5 @@
 #include "effects/UIActionMgr.h"
+#include "platform/Engine.h"
 
 #include <stdexcept>
 
@@ -83,6 +84,7 @@ void UIActionMgr::update() {
     }
     const Action cur = listAction[static_cast<size_t>(nIndex)];
     Action& st = *cStart;
+    cb::Engine::get().requestFrame();  // a step of the sequence is running
     st.m_nTime += G_Data::Instance().nElipsedTime;
     G_Function& fn = G_Function::Instance();
     cb::Transform& tr = transform();

@@ -1,4 +1,5 @@
 #include "paper/Load_SketchPaper.h"
+#include "platform/Engine.h"
 
 #include <algorithm>
 
@@ -48,6 +49,7 @@ void Load_SketchPaper::Init_Paper(int _nPaper) {
 
 void Load_SketchPaper::update() {
     if (!loading_) return;
+    cb::Engine::get().requestFrame();  // one band a frame
     processBand();
     nLoadingPartIdx += 1;
     if (ImgProgress) ImgProgress->setFillAmount(float(nLoadingPartIdx) / 5.0f);

@@ -23,6 +23,7 @@ void PlayMgr::CheckTouch() {
     }
     m_vOldToucMove = {0, 0};
     if (m_bZoomMode) {
+        cb::Engine::get().requestFrame();  // the zoom mode times out
         m_lZoomModeOutTime += G_Data::Instance().nElipsedTime;
         if (m_lZoomModeOutTime >= 200) {
             vLastPos = G_Function::Instance().GetMousePos().xy();

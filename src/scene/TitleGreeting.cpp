@@ -1,4 +1,5 @@
 #include "scene/TitleGreeting.h"
+#include "platform/Engine.h"
 
 #include "core/G_Data.h"
 #include "effects/SpeakBubbleMgr.h"
@@ -13,6 +14,7 @@ void TitleGreeting::onEnable() {
 
 void TitleGreeting::update() {
     if (said_ || !bubble) return;
+    cb::Engine::get().requestFrame();
     waited_ += G_Data::Instance().nElipsedTime;
     if (waited_ < kDelayMs) return;
     said_ = true;

@@ -1,4 +1,5 @@
 #include "screens/FadeInOutCtr.h"
+#include "platform/Engine.h"
 
 #include "platform/SceneObject.h"
 
@@ -17,6 +18,7 @@ void FadeInOutCtr::onEnable() {
 }
 
 void FadeInOutCtr::update() {
+    if (bFadeIn || bFadeOut) cb::Engine::get().requestFrame();  // steps once per frame
     if (bFadeIn) {
         fFadeAlpha -= kStep;
         apply();

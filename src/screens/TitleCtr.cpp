@@ -46,6 +46,8 @@ void TitleCtr::update() {
         if (goSelect) goSelect->setActive(true);
     }
 
+    // Between back presses the quit window is timed.
+    if (nQuitClickCount > 0 && nQuitTime <= kQuitWindowMs) cb::Engine::get().requestFrame();
     nQuitTime += data.nElipsedTime;
     if (!cb::Engine::get().input().getKeyDown(cb::Key::Back)) return;
     if (nQuitTime > kQuitWindowMs) {
