@@ -167,6 +167,9 @@ public:
     std::vector<BackendEvent> pollEvents(Input& input) override {
         std::vector<BackendEvent> out;
         updateSize();
+        // A resized canvas lost its picture: the next frame draws all of it.
+        if (sizeChanged_) out.push_back(BackendEvent::Repaint);
+        sizeChanged_ = false;
         for (const Pending& p : pending_) {
             switch (p.kind) {
                 case Pending::Down: input.fingerDown(p.finger, p.pos); break;
@@ -192,11 +195,11 @@ public:
         return out;
     }
 
-    void render(const Camera& camera, const std::vector<DrawCommand>& commands) override {
+    void render(const Camera& camera, const std::vector<DrawCommand>& commands, const Damage&) override {
         ++frame_;
-        // Nothing moved, nothing changed: leave the last picture on the screen. A WebGL canvas
-        // that is not drawn to is not presented again, which is what saves a phone's battery.
-        if (!changedSinceLastFrame(camera, commands)) return;
+        // The engine hands over only frames that changed; a frame it leaves out keeps the last
+        // picture on the screen (a WebGL canvas that is not drawn to is not presented again,
+        // which is what saves a phone's battery). A changed frame is drawn whole here.
         lastCamera_ = camera;
         lastCommands_ = commands;
         draw(camera, commands);
@@ -222,7 +225,7 @@ public:
         return true;
     }
 
-    Vec2 measureText(const std::string& fontFile, int px, const std::string& text, int wrap) override {
+    Vec2 measureText(const std::string& fontFile, int px, const std::string& text, int wrap, int) override {
         int w = 0, h = 0;
         web::measureText(fontFile, px, text, wrap, w, h);
         return {float(w), float(h)};
@@ -438,9 +441,10 @@ private:
     // changed travels.
     GLuint gpuFor(const Texture& t) {
         if (t.width() <= 0 || t.height() <= 0) return 0;
-        auto* g = dynamic_cast<WebGpuTexture*>(t.gpu.get());
+        std::unique_ptr<GpuTexture>& slot = GpuSlot::of(t);
+        auto* g = dynamic_cast<WebGpuTexture*>(slot.get());
         if (g && (g->w != t.width() || g->h != t.height())) {
-            t.gpu.reset();
+            slot.reset();
             g = nullptr;
         }
         auto& tex = const_cast<Texture&>(t);
@@ -449,7 +453,7 @@ private:
             auto ng = std::make_unique<WebGpuTexture>(newTexture(t.width(), t.height(), t.data()), t.width(), t.height());
             ng->version = t.version();
             GLuint id = ng->id;
-            t.gpu = std::move(ng);
+            slot = std::move(ng);
             tex.takePendingRect();
             uploadedPixels_ += uint64_t(t.width()) * t.height();
             return id;
@@ -527,10 +531,9 @@ private:
         boundTexture_ = 0;
         batchTexture_ = 0;
         drawCalls_ = 0;
-        Vec2 ppu = cam.pixelsPerUnit();
         for (const DrawCommand& c : commands) {
             if (c.kind == DrawCommand::Kind::Text) {
-                drawText(cam, c, ppu);
+                drawText(cam, c);
                 continue;
             }
             GLuint tex = c.texture ? gpuFor(*c.texture) : white_;
@@ -560,33 +563,20 @@ private:
         glDisable(GL_SCISSOR_TEST);
     }
 
-    void drawText(const Camera& cam, const DrawCommand& c, Vec2 ppu) {
+    // The engine laid the text out: the command's corners are the box of the set text.
+    void drawText(const Camera& cam, const DrawCommand& c) {
         const Text& t = *c.text;
         std::string file;
         try {
             file = Resources::fontFile(t.font());
-        } catch (const ResourceError& e) {
-            if (missingFonts_.insert({t.font(), 0}).second) Log::error(e.what());
-            return;
+        } catch (const ResourceError&) {
+            return;  // reported when the text was laid out
         }
-        const Transform& tr = c.object->transform();
-        Vec3 ls = tr.lossyScale();
-        float sy = std::fabs(ls.y) * ppu.y, sx = std::fabs(ls.x) * ppu.x;
-        if (sy <= 0 || sx <= 0) return;
-        int px = std::max(1, int(std::lround(t.fontSize() * sy)));
-        Rect r = tr.localRect();
-        int wrap = t.wrap() ? std::max(1, int(r.w * sx)) : 0;
         int col = int(t.alignment()) % 3;  // 0 left, 1 centre, 2 right
-        int row = int(t.alignment()) / 3;  // 0 upper, 1 middle, 2 lower
-        TextEntry* e = textTexture(file, px, wrap, col, t.text());
+        TextEntry* e = textTexture(file, c.textPixelSize, c.textWrap, col, t.text());
         if (!e) return;
-        float w = e->w / sx, h = e->h / sy;  // local units
-        float x0 = col == 0 ? r.x : col == 1 ? r.x + (r.w - w) * 0.5f : r.x + r.w - w;
-        float y0 = row == 0 ? r.y + r.h - h : row == 1 ? r.y + (r.h - h) * 0.5f : r.y;
-        Affine m = tr.worldMatrix();
-        Vec2 local[4] = {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}};
         Vec2 p[4];
-        for (int i = 0; i < 4; ++i) p[i] = toPixels(cam, m.apply(local[i]));
+        for (int i = 0; i < 4; ++i) p[i] = toPixels(cam, c.corners[i]);
         // The text's pixels have their top row first: flip v.
         quad(e->tex, p, {0, 1, 1, -1}, c.color, false);
     }
@@ -618,41 +608,6 @@ private:
         }
     }
 
-    // What the frame shows, in a form that compares cheaply with the last frame's.
-    bool changedSinceLastFrame(const Camera& camera, const std::vector<DrawCommand>& commands) {
-        std::vector<uint64_t> sig;
-        sig.reserve(commands.size() * 16 + 8);
-        auto f = [&sig](float v) {
-            uint32_t bits;
-            std::memcpy(&bits, &v, 4);
-            sig.push_back(bits);
-        };
-        Rect pr = camera.pixelRect();
-        f(pr.x), f(pr.y), f(pr.w), f(pr.h);
-        for (const DrawCommand& c : commands) {
-            sig.push_back(uint64_t(c.kind));
-            sig.push_back(reinterpret_cast<uintptr_t>(c.texture));
-            sig.push_back(c.texture ? c.texture->version() : 0);
-            for (const Vec2& p : c.corners) f(p.x), f(p.y);
-            f(c.uv.x), f(c.uv.y), f(c.uv.w), f(c.uv.h);
-            f(c.color.r), f(c.color.g), f(c.color.b), f(c.color.a);
-            if (c.material) {
-                sig.push_back(reinterpret_cast<uintptr_t>(c.material));
-                sig.push_back(uint64_t(c.material->changeCount()));
-            }
-            if (c.text) {
-                sig.push_back(std::hash<std::string>{}(c.text->text()));
-                sig.push_back(std::hash<std::string>{}(c.text->font()));
-                f(c.text->fontSize());
-                sig.push_back(uint64_t(c.text->alignment()) * 2 + (c.text->wrap() ? 1 : 0));
-            }
-        }
-        const bool changed = sizeChanged_ || sig != lastSignature_;
-        sizeChanged_ = false;
-        lastSignature_ = std::move(sig);
-        return changed;
-    }
-
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
     GLint uScreen_ = -1;
@@ -666,7 +621,6 @@ private:
     bool sizeChanged_ = true;
     std::unique_ptr<AudioDevice> audio_;
     std::map<TextKey, TextEntry> texts_;
-    std::map<std::string, int> missingFonts_;
     std::unordered_map<long, int> fingers_;
     std::vector<Pending> pending_;
     DesktopGestures gestures_;
@@ -674,7 +628,6 @@ private:
     bool mouseLeft_ = false, mouseRight_ = false;
     Camera lastCamera_;
     std::vector<DrawCommand> lastCommands_;
-    std::vector<uint64_t> lastSignature_;
     uint64_t frame_ = 0;
 };
 
