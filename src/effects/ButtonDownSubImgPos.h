@@ -5,28 +5,19 @@
 // Scene set-up: add it to the button object after the icon child exists (the icon is looked up
 // and its resting place read when the component is created); a pointer relay is added if the
 // object has none. Code that moves the icon's resting place calls SetSTDPos.
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "effects/ButtonDownShift.h"
 
 namespace cb {
-class Button;
 class Image;
 }  // namespace cb
 
-class ButtonDownSubImgPos : public cb::Component {
+class ButtonDownSubImgPos : public ButtonDownShift {
 public:
     ButtonDownSubImgPos() = default;
-    explicit ButtonDownSubImgPos(float _fDownSizeY) : fDownSizeY(_fDownSizeY) {}
+    explicit ButtonDownSubImgPos(float _fDownSizeY) : ButtonDownShift(_fDownSizeY) {}
 
-    float fDownSizeY = 20;
-    cb::Button* bt = nullptr;
-    cb::Vec3 vStdPos{0, 0, 0};
     cb::Image* SubImg = nullptr;
 
-    void OnClickDown(const cb::PointerEvent& _data);
-    void OnClickUp(const cb::PointerEvent& _data);
     void SetSTDPos(cb::Vec3 _vPos);
-
     void onCreate() override;
-    void update() override;
 };

@@ -4,27 +4,18 @@
 // shows it at rest every frame.
 // Scene set-up: add it to the button object after the caption child exists; a pointer relay is
 // added if the object has none.
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "effects/ButtonDownShift.h"
 
 namespace cb {
-class Button;
 class Text;
 }  // namespace cb
 
-class ButtonDownTextPos : public cb::Component {
+class ButtonDownTextPos : public ButtonDownShift {
 public:
     ButtonDownTextPos() = default;
-    explicit ButtonDownTextPos(float _fDownSizeY) : fDownSizeY(_fDownSizeY) {}
+    explicit ButtonDownTextPos(float _fDownSizeY) : ButtonDownShift(_fDownSizeY) {}
 
-    float fDownSizeY = 20;
-    cb::Button* bt = nullptr;
-    cb::Vec3 vStdPos{0, 0, 0};
     cb::Text* tx = nullptr;
 
-    void OnClickDown(const cb::PointerEvent& _data);
-    void OnClickUp(const cb::PointerEvent& _data);
-
     void onCreate() override;
-    void update() override;
 };

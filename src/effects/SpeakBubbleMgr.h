@@ -12,48 +12,25 @@
 // screen that greets; then SetView(pos, text, lines, 1.0f, 70, true). A line count outside 1..5 is
 // clamped to that range.
 #include <array>
-#include <cstdint>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "effects/SpeechBubble.h"
 
-namespace cb {
-class Image;
-class Text;
-}  // namespace cb
-
-class SpeakBubbleMgr : public cb::Component {
+class SpeakBubbleMgr : public SpeechBubble {
 public:
     static constexpr int MAX_LINE_COUNT = 5;
 
     cb::Image* ImgTopBubble = nullptr;
     std::array<cb::Image*, MAX_LINE_COUNT> ImgMidBubble{};
     cb::Image* ImgBottomBubble = nullptr;
-    cb::Text* txMsg = nullptr;
-    int64_t nTimeCtr = 0;
-    bool bOpenSig = false;
-    bool bCloseSig = false;
-    bool bOpening = false;
-    bool bClosing = false;
-    cb::Vec3 vPos{0, 0, 0};
-    float fScale = 0;
-    std::string strMsg;
     int nLineCount = 0;
-    int nFontSize = 0;
-    bool bDirection_Right = true;
 
+    SpeakBubbleMgr();
     void SetView(cb::Vec3 _vPos, const std::string& _strMsg, int _nLineCount, float _fScale, int _nFontSize,
                  bool _bRight);
-    void SetClose();
-    bool GetState() const;
-    cb::Image* MakeBubblePice(const std::string& _ObjName, int nType);
-    void EnableImgs(int nLine);
-    void DisableImgs();
-    void Process_Open();
-    void Process_Close();
-
     void onCreate() override;
-    void onEnable() override;
-    void update() override;
+
+protected:
+    Pieces pieces() const override { return {ImgBottomBubble, ImgMidBubble.data(), MAX_LINE_COUNT, ImgTopBubble}; }
+    void layOut() override;
 };

@@ -11,50 +11,27 @@
 // Scene set-up: an empty object under the screen, then SetView(localPos, text, 1.0f, 50, true).
 // A text short enough to need no centre piece still gets one.
 #include <array>
-#include <cstdint>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "effects/SpeechBubble.h"
 
-namespace cb {
-class Image;
-class Text;
-}  // namespace cb
-
-class SpeakBubbleMgr_Width : public cb::Component {
+class SpeakBubbleMgr_Width : public SpeechBubble {
 public:
     static constexpr int MAX_WIDTH_COUNT = 15;
 
     cb::Image* ImgLeftBubble = nullptr;
     std::array<cb::Image*, MAX_WIDTH_COUNT> ImgCenterBubble{};
     cb::Image* ImgRightBubble = nullptr;
-    cb::Text* txMsg = nullptr;
-    int64_t nTimeCtr = 0;
-    bool bOpenSig = false;
-    bool bCloseSig = false;
-    bool bOpening = false;
-    bool bClosing = false;
-    cb::Vec3 vPos{0, 0, 0};
-    float fScale = 0;
-    std::string strMsg;
     int nCenterCount = 0;
-    int nFontSize = 0;
-    bool bDirection_Right = true;
 
+    SpeakBubbleMgr_Width();
     void SetView(cb::Vec3 _vPos, const std::string& _strMsg, float _fScale, int _nFontSize, bool _bRight);
-    void SetClose();
-    bool GetState() const;
-    cb::Image* MakeBubblePice(const std::string& _ObjName, int nType);
-    void EnableImgs(int nLine);
-    void DisableImgs();
-    void Process_Open();
-    void Process_Close();
-
     void onCreate() override;
-    void onEnable() override;
-    void update() override;
 
     // Length of a UTF-8 text in UTF-16 code units (characters outside the basic plane count 2).
     static int Utf16Length(const std::string& _strText);
+
+protected:
+    Pieces pieces() const override { return {ImgLeftBubble, ImgCenterBubble.data(), MAX_WIDTH_COUNT, ImgRightBubble}; }
+    void layOut() override;
 };
