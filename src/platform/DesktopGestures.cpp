@@ -6,7 +6,8 @@
 namespace cb {
 
 void DesktopGestures::placePinch(Input& input, bool down) {
-    Vec2 a{wheelCenter_.x - wheelDist_ * 0.5f, wheelCenter_.y}, b{wheelCenter_.x + wheelDist_ * 0.5f, wheelCenter_.y};
+    const float d = std::sqrt(wheelDist_);
+    Vec2 a{wheelCenter_.x - d * 0.5f, wheelCenter_.y}, b{wheelCenter_.x + d * 0.5f, wheelCenter_.y};
     if (down) {
         input.fingerDown(kPinchA, a);
         input.fingerDown(kPinchB, b);
@@ -22,12 +23,11 @@ void DesktopGestures::wheel(Input& input, float amount, Vec2 pointer, int screen
         wheelActive_ = true;
         wheelJustBegan_ = true;  // the fingers move from the next frame on
         wheelCenter_ = pointer;
-        wheelDist_ = std::max(80.0f, float(screenHeight) * 0.25f);
-        wheelTarget_ = wheelDist_;
-        wheelMax_ = float(std::max(screenWidth, screenHeight)) * 4.0f;
+        wheelDist_ = wheelTarget_ = kWheelStartSquared;
         placePinch(input, true);
     }
-    wheelTarget_ = std::clamp(wheelTarget_ * std::pow(kWheelStep, amount), 20.0f, wheelMax_);
+    // Notches add up exactly, however many arrive in a frame; the fingers never cross.
+    wheelTarget_ = std::max(wheelTarget_ + kWheelSquaredStep * amount, kWheelSquaredStep * 0.5f);
     wheelIdle_ = 0;
 }
 
@@ -42,7 +42,8 @@ void DesktopGestures::endOfFrame(Input& input) {
         placePinch(input, false);
         wheelIdle_ = 0;
     } else if (++wheelIdle_ > kWheelIdleFrames) {
-        Vec2 a{wheelCenter_.x - wheelDist_ * 0.5f, wheelCenter_.y}, b{wheelCenter_.x + wheelDist_ * 0.5f, wheelCenter_.y};
+        const float d = std::sqrt(wheelDist_);
+        Vec2 a{wheelCenter_.x - d * 0.5f, wheelCenter_.y}, b{wheelCenter_.x + d * 0.5f, wheelCenter_.y};
         input.fingerUp(kPinchA, a);
         input.fingerUp(kPinchB, b);
         wheelActive_ = false;

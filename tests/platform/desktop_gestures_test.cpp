@@ -19,19 +19,20 @@ TEST(DesktopGestures, AWheelStepIsAPinchThatGrowsOnTheNextFrameAndLiftsWhenTheWh
     in.beginFrame();
     ASSERT_EQ(in.touchCount(), 2);
     EXPECT_EQ(in.touch(0).phase, cb::TouchPhase::Began);
+    using G = cb::DesktopGestures;
     const float d0 = spread(in);
-    EXPECT_FLOAT_EQ(d0, 180.0f);  // a quarter of the screen height
+    EXPECT_NEAR(d0 * d0, G::kWheelStartSquared, 1.0f);
     EXPECT_FLOAT_EQ((in.touch(0).position + in.touch(1).position).x * 0.5f, 400.0f);  // about the pointer
 
     g.endOfFrame(in);
     in.beginFrame();
     EXPECT_EQ(in.touch(0).phase, cb::TouchPhase::Moved);
-    EXPECT_NEAR(spread(in), d0 * cb::DesktopGestures::kWheelStep, 1e-3);
+    EXPECT_NEAR(spread(in) * spread(in), G::kWheelStartSquared + G::kWheelSquaredStep, 1.0f);
 
     g.wheel(in, -2, {400, 300}, 1280, 720);  // the other way, two steps
     g.endOfFrame(in);
     in.beginFrame();
-    EXPECT_NEAR(spread(in), d0 / cb::DesktopGestures::kWheelStep, 1e-3);
+    EXPECT_NEAR(spread(in) * spread(in), G::kWheelStartSquared - G::kWheelSquaredStep, 1.0f);
 
     for (int f = 0; f <= cb::DesktopGestures::kWheelIdleFrames; ++f) {
         EXPECT_TRUE(g.pinching());
@@ -111,6 +112,33 @@ TEST_F(GesturesOnPaper, TheWheelZoomsThePaperAndARightDragPansItUnderThePointer)
     // The paper follows the fingers on screen; the drag's first step only takes the fingers' place.
     EXPECT_NEAR(after.x - before.x, 90.0f * unitsPerPixel, 0.5f);
     EXPECT_NEAR(after.y, before.y, 0.5f);
+}
+
+// Every notch counts: each is the same zoom step (1/8), however many arrive in one frame, and a
+// quick run of 25 notches takes the paper from 3x all the way down to 1x.
+TEST_F(GesturesOnPaper, EveryWheelNotchIsTheSameZoomStep) {
+    cb::DesktopGestures g;
+    cb::Vec3 centre = engine().camera().worldToScreen(play().riPaper->transform().position());
+    const cb::Vec2 at{centre.x, centre.y};
+    auto zoom = [&] { return play().riPaper->transform().localScale().x; };
+    for (int i = 0; i < 8; ++i) g.wheel(engine().input(), 1, at, 1280, 720);  // eight in one frame
+    frames(g, 3);
+    EXPECT_NEAR(zoom(), 2.0f, 1e-3f);
+    for (int i = 0; i < 4; ++i) {
+        g.wheel(engine().input(), 1, at, 1280, 720);
+        frames(g, 1);
+    }
+    EXPECT_NEAR(zoom(), 2.5f, 1e-3f);
+    for (int i = 0; i < 8; ++i) g.wheel(engine().input(), 1, at, 1280, 720);
+    frames(g, cb::DesktopGestures::kWheelIdleFrames + 30);  // capped at 3; the fingers lift
+    EXPECT_EQ(zoom(), 3.0f);
+
+    for (int k = 0; k < 25; ++k) {
+        g.wheel(engine().input(), -1, at, 1280, 720);
+        if (k % 3 == 2) frames(g, 1);  // three notches a frame
+    }
+    frames(g, 3);
+    EXPECT_EQ(zoom(), 1.0f) << "notches lost on the way down";
 }
 
 }  // namespace
