@@ -1,6 +1,7 @@
 #include "scene/InfoBookScene.h"
 
 #include "effects/PopupOpenAction.h"
+#include "platform/TopInsetFit.h"
 #include "scene/SceneKit.h"
 #include "screens/InfoPageCtr.h"
 
@@ -14,17 +15,20 @@ InfoPageCtr& buildInfoBook(cb::SceneObject& parent) {
 
     // A veil over the selection screen that also keeps presses from reaching it.
     makeImage(book, "InfoVeil", "", {0, 0}, {1920, 1080}, {0.18f, 0.14f, 0.24f, 0.55f});
+    // The book keeps clear of a banner across the top of the screen.
+    cb::SceneObject& area = makeNode(book, "InfoArea", {0, 0}, {1920, 1080});
+    area.addComponent<cb::TopInsetFit>();
     // The page pops up on each opening; the buttons keep still, so a quick tap always lands.
-    cb::Image& page = makeImage(book, "InfoPage", "", {0, 40}, {1600, 900});
+    cb::Image& page = makeImage(area, "InfoPage", "", {0, 40}, {1600, 900});
     page.setRaycastTarget(false);
     page.object().addComponent<PopupOpenAction>();
     ctr.ImgPageView = &page;
     // The container itself carries no image: only the points are listed and replaced.
-    ctr.goPagePoint = &makeNode(book, "InfoPoints", {0, -465}, {600, 60});
+    ctr.goPagePoint = &makeNode(area, "InfoPoints", {0, -465}, {600, 60});
 
-    makePressButton(book, "InfoPrev", "ui/btn_prev", {-872, 40}, {130, 130}, [c] { c->OnClick_Prev(); });
-    makePressButton(book, "InfoNext", "ui/btn_next", {872, 40}, {130, 130}, [c] { c->OnClick_Next(); });
-    makePressButton(book, "InfoHome", "ui/btn_home", {860, 455}, {130, 130}, [c] { c->OnClick_Home(); });
+    makePressButton(area, "InfoPrev", "ui/btn_prev", {-872, 40}, {130, 130}, [c] { c->OnClick_Prev(); });
+    makePressButton(area, "InfoNext", "ui/btn_next", {872, 40}, {130, 130}, [c] { c->OnClick_Next(); });
+    makePressButton(area, "InfoHome", "ui/btn_home", {860, 455}, {130, 130}, [c] { c->OnClick_Home(); });
     return ctr;
 }
 

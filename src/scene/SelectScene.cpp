@@ -7,6 +7,7 @@
 #include "effects/ImgScaleConverter.h"
 #include "effects/PopupOpenAction.h"
 #include "scene/InfoBookScene.h"
+#include "platform/TopInsetFit.h"
 #include "scene/SceneKit.h"
 #include "screens/InfoPageCtr.h"
 #include "screens/Page_Select_Ctr.h"
@@ -22,7 +23,10 @@ cb::Vec2 slotPosition(int s) { return {-560.0f + 560.0f * float(s % 3), s < 3 ? 
 
 void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
     Page_Select_Ctr* c = &ctr;
-    cb::SceneObject& root = makeNode(select, "SelectRoot", {0, 0}, {1920, 1080});
+    // The grid keeps clear of a banner across the top of the screen: heading and all move below it.
+    cb::SceneObject& area = makeNode(select, "SelectArea", {0, 0}, {1920, 1080});
+    area.addComponent<cb::TopInsetFit>();
+    cb::SceneObject& root = makeNode(area, "SelectRoot", {0, 0}, {1920, 1080});
     ctr.goSelect_Root = &root;
 
     cb::Text& heading = makeText(root, "SelectHeading", ScreenText::Pick("어떤 그림을 색칠할까요?", "Which picture shall we colour?"),

@@ -129,6 +129,51 @@ TEST_F(SimAdsTest, RewardedVideoWatchedToItsEndRewardsThenClosesByTheButton) {
     EXPECT_EQ(ev.reward, 1);
 }
 
+// The close control is one large target: a tap on its words or near its ends closes the advert.
+// Its texts follow the device's language.
+TEST_F(SimAdsTest, TheWholeCloseControlClosesAndSpeaksTheDevicesLanguage) {
+    auto ad = net->createRewardedAd("u");
+    Events ev;
+    ev.watch(*ad);
+    auto showOne = [&] {
+        ad->loadAd(cb::AdRequest::Builder().build());
+        frameMs(500);
+        ASSERT_TRUE(ad->isLoaded());
+        ad->show();
+        frames(1);
+        ASSERT_NE(overlay(), nullptr);
+    };
+    showOne();
+    cb::SceneObject* close = engine->findActive("SimAdClose");
+    ASSERT_NE(close, nullptr);
+    EXPECT_GE(close->transform().rectSize().x, 600.0f);
+    EXPECT_GE(close->transform().rectSize().y, 110.0f);
+    tap("SimAdCloseLabel");
+    EXPECT_EQ(overlay(), nullptr) << "the close text takes no tap";
+
+    showOne();
+    close = engine->findActive("SimAdClose");
+    const cb::Vec2 c = close->transform().worldRectCenter();
+    const cb::Vec3 s = engine->camera().worldToScreen({c.x - close->transform().rectSize().x * 0.45f, c.y, 0});
+    engine->input().fingerDown(0, {s.x, s.y});
+    engine->step();
+    engine->input().fingerUp(0, {s.x, s.y});
+    engine->step();
+    EXPECT_EQ(overlay(), nullptr) << "the end of the close control takes no tap";
+
+    cb::Application::setSystemLanguage(cb::SystemLanguage::Korean);
+    showOne();
+    auto text = [&](const char* name) { return engine->findActive(name)->getComponent<cb::Text>()->text(); };
+    EXPECT_EQ(text("SimAdTitle"), "보상형 동영상");
+    EXPECT_EQ(text("SimAdCloseLabel"), "X  닫기 (보상 없음)");
+    EXPECT_NE(text("SimAdCountdown").find("초 뒤에 보상을 받아요"), std::string::npos) << text("SimAdCountdown");
+    frameMs(1000);
+    EXPECT_EQ(text("SimAdCloseLabel"), "X  광고 닫기");
+    tap("SimAdClose");
+    EXPECT_EQ(ev.closed, 3);
+    cb::Application::setSystemLanguage(cb::SystemLanguage::English);
+}
+
 TEST_F(SimAdsTest, ClosingARewardedVideoEarlyEarnsNothing) {
     auto ad = net->createRewardedAd("u");
     Events ev;

@@ -1,9 +1,15 @@
 #include "platform/sim/SimAdNetwork.h"
 
+#include "platform/Application.h"
+
 #include "platform/AdSettings.h"
 #include "platform/sim/SimAdStage.h"
 
 namespace cb {
+
+namespace {
+bool korean() { return Application::systemLanguage() == SystemLanguage::Korean; }
+}  // namespace
 
 namespace {
 
@@ -87,7 +93,7 @@ public:
             return;
         }
         bool shown = present(
-            "Rewarded video", AdSettings::current().videoLengthMs, true,
+            korean() ? "보상형 동영상" : "Rewarded video", AdSettings::current().videoLengthMs, true,
             [](Self& self) {
                 self.later(0, [](Self& s) { static_cast<SimRewardedAd&>(s).onUserEarnedReward.raise(Reward{"reward", 1}); });
             },
@@ -116,7 +122,7 @@ public:
     void show() override {
         net_->record("interstitial.show " + unit_);
         if (state_ != State::Loaded) return;
-        present("Advert", AdSettings::current().interstitialLengthMs, false, [](Self&) {},
+        present(korean() ? "광고" : "Advert", AdSettings::current().interstitialLengthMs, false, [](Self&) {},
                 [](Self& self, bool) {
                     self.state_ = State::Closed;
                     self.later(0, [](Self& s) { static_cast<SimInterstitialAd&>(s).onAdClosed.raise(); });

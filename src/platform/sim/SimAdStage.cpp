@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Application.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Image.h"
 #include "platform/Input.h"
 #include "platform/SceneObject.h"
+#include "platform/ScreenInsets.h"
 #include "platform/Sprite.h"
 #include "platform/Text.h"
 #include "platform/Texture.h"
@@ -57,6 +59,10 @@ Text& label(SceneObject& parent, const std::string& name, const std::string& tex
     return t;
 }
 
+// The advert's own texts, in the device's language.
+bool korean() { return Application::systemLanguage() == SystemLanguage::Korean; }
+std::string say(const char* korean_, const char* english) { return korean() ? korean_ : english; }
+
 // A slowly turning hue, so a person can see the "video" play.
 Color hue(double t) {
     auto ch = [&](double phase) { return float(0.55 + 0.35 * std::sin(t * 1.3 + phase)); };
@@ -74,6 +80,7 @@ struct SimAdStage::Showing {
     Image* progress = nullptr;
     Text* countdown = nullptr;
     SceneObject* close = nullptr;
+    Text* closeLabel = nullptr;
 };
 
 SimAdStage& SimAdStage::instance() {
@@ -88,6 +95,7 @@ void SimAdStage::resetForTest() {
     for (auto& b : banners_)
         if (b.object && layer_) b.object->destroy();
     banners_.clear();
+    updateInsets();
     nowMs_ = 0;
     steps_ = 0;
     backPressed_ = false;
@@ -116,6 +124,7 @@ void SimAdStage::layerGone(SimAdLayer* layer) {
     // scene that asked for it is gone too.
     showing_.reset();
     banners_.clear();
+    updateInsets();
     backPressed_ = false;
 }
 
@@ -182,12 +191,13 @@ void SimAdStage::buildOverlay(Showing& s) {
     s.progress->setType(Image::Type::Filled);
     s.progress->setFillAmount(0);
 
-    SceneObject& close = node(root, "SimAdClose", {kW / 2 - 80, kH / 2 - 80}, {110, 110});
+    // The close control is one large button: its picture and its words are all one target.
+    SceneObject& close = node(root, "SimAdClose", {0, -250}, {900, 130});
     Image& cimg = close.addComponent<Image>();
     cimg.setSprite(flatSprite());
-    cimg.setColor({0.15f, 0.15f, 0.18f, 1});
+    cimg.setColor({0.95f, 0.95f, 0.97f, 1});
     close.addComponent<Button>().setOnClick([this] { pressClose(); });
-    label(close, "SimAdCloseLabel", "X", {0, 0}, {110, 110}, 64, Color::white());
+    s.closeLabel = &label(close, "SimAdCloseLabel", "", {0, 0}, {860, 130}, 52, {0.1f, 0.1f, 0.14f, 1});
     s.close = &close;
 }
 
@@ -197,12 +207,16 @@ void SimAdStage::updateOverlay(Showing& s) {
     const int secs = int(std::ceil(left / 1000.0));
     s.picture->setColor(hue(s.elapsedMs / 1000.0));
     s.progress->setFillAmount(float(std::min(1.0, s.elapsedMs / len)));
-    if (s.ended)
-        s.countdown->setText(s.ad.closableEarly ? "Reward earned - close the advert" : "Close the advert");
-    else if (s.ad.closableEarly)
-        s.countdown->setText("Reward in " + std::to_string(secs) + " s (closing now earns nothing)");
-    else
-        s.countdown->setText("You can close this in " + std::to_string(secs) + " s");
+    const std::string n = std::to_string(secs);
+    if (s.ended) {
+        s.countdown->setText(s.ad.closableEarly ? say("보상을 받았어요!", "Reward earned!") : "");
+        s.closeLabel->setText(say("X  광고 닫기", "X  Close the advert"));
+    } else if (s.ad.closableEarly) {
+        s.countdown->setText(say((n + "초 뒤에 보상을 받아요").c_str(), ("Reward in " + n + " s").c_str()));
+        s.closeLabel->setText(say("X  닫기 (보상 없음)", "X  Close now (no reward)"));
+    } else {
+        s.countdown->setText(say((n + "초 뒤에 닫을 수 있어요").c_str(), ("You can close this in " + n + " s").c_str()));
+    }
     s.close->setActive(s.ended || s.ad.closableEarly);
 }
 
@@ -227,8 +241,9 @@ int SimAdStage::addBanner(const std::string& caption, bool top) {
     Image& img = strip.addComponent<Image>();
     img.setSprite(flatSprite());
     img.setColor({0.12f, 0.32f, 0.62f, 1});
-    label(strip, "SimAdBannerText", "Advert - " + caption, {0, 0}, {kW - 40, kBannerHeight}, 38, Color::white());
-    banners_.push_back({handle, &strip});
+    label(strip, "SimAdBannerText", say("광고 - ", "Advert - ") + caption, {0, 0}, {kW - 40, kBannerHeight}, 38, Color::white());
+    banners_.push_back({handle, &strip, top});
+    updateInsets();
     // Full-screen adverts stay above banners.
     if (showing_ && showing_->root) showing_->root->setAsLastSibling();
     return handle;
@@ -239,6 +254,13 @@ void SimAdStage::removeBanner(int handle) {
     if (it == banners_.end()) return;
     if (it->object && layer_) it->object->destroy();
     banners_.erase(it);
+    updateInsets();
+}
+
+void SimAdStage::updateInsets() {
+    bool top = false;
+    for (const Banner& b : banners_) top = top || b.top;
+    ScreenInsets::setTop(top ? kBannerHeight : 0);
 }
 
 }  // namespace cb

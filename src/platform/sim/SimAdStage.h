@@ -5,8 +5,9 @@
 //
 // The layer is an object named "SimAdLayer" under the scene root, created when a network first
 // needs it; its component steps the stage once per frame. A full-screen advert is an object tree
-// "SimAdOverlay" on it (backdrop, moving picture, countdown, progress bar, close button
-// "SimAdClose") and a banner is a strip "SimAdBanner" across the top of the screen.
+// "SimAdOverlay" on it (backdrop, moving picture, countdown, progress bar, one large close button
+// "SimAdClose") and a banner is a strip "SimAdBanner" across the top of the screen, which it
+// reports as covered (cb::ScreenInsets) while it shows. Texts follow the device's language.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,7 +80,10 @@ private:
     struct Banner {
         int handle;
         SceneObject* object;
+        bool top;
     };
+    // The covered strip (cb::ScreenInsets) follows the banners on screen.
+    void updateInsets();
     SceneObject* ensureLayer();
     void buildOverlay(Showing& s);
     void updateOverlay(Showing& s);
