@@ -40,6 +40,7 @@ void Engine::shutdown() {
 }
 
 static std::unique_ptr<Clock> makeClock(const EngineOptions& o) {
+    if (o.clock) return o.clock();
     if (o.fixedFrameMs > 0) return std::make_unique<FixedClock>(o.fixedFrameMs / 1000.0);
     return std::make_unique<RealClock>();
 }

@@ -24,6 +24,8 @@ namespace cb {
 struct EngineOptions {
     // Milliseconds per frame for a fixed-step clock; 0 runs on the real clock.
     double fixedFrameMs = 0;
+    // A clock of the caller's own instead (tests that play a window run through); wins over both.
+    std::function<std::unique_ptr<Clock>()> clock;
 };
 
 class Engine {

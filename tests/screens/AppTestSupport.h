@@ -79,10 +79,14 @@ protected:
     void launch(cb::SystemLanguage lang = cb::SystemLanguage::English) {
         if (cb::Engine::exists()) cb::Engine::shutdown();
         resetGlobals(lang);
-        cb::Engine& e = cb::Engine::create(std::make_unique<cb::HeadlessBackend>(1920, 1080), {.fixedFrameMs = 16.6667});
+        cb::Engine& e = cb::Engine::create(makeBackend(), engineOptions());
         scene::buildAppScene(e, 0, {});
         step(2);
     }
+
+    // What the app runs on: headless at 1920 x 1080 on the fixed 60 fps clock, unless a test says.
+    virtual std::unique_ptr<cb::Backend> makeBackend() { return std::make_unique<cb::HeadlessBackend>(1920, 1080); }
+    virtual cb::EngineOptions engineOptions() { return {.fixedFrameMs = 16.6667}; }
 
     cb::Engine& engine() { return cb::Engine::get(); }
     void step(int frames = 1) {

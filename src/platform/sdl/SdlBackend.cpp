@@ -215,7 +215,7 @@ public:
 
     int screenWidth() const override { return width_; }
     int screenHeight() const override { return height_; }
-    bool drawsPictures() const override { return window_ != nullptr; }
+    bool drawsPictures() const override { return window_ != nullptr || cfg_.drawEveryFrame; }
     AudioDevice& audio() override { return audio_ ? static_cast<AudioDevice&>(*audio_) : *fallbackAudio_; }
 
     std::vector<BackendEvent> pollEvents(Input& input) override {

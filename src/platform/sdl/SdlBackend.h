@@ -16,6 +16,9 @@ struct SdlBackendConfig {
     int height = 720;
     std::string title = "Colorbook";
     bool silent = false;  // no audio device (offscreen runs are silent)
+    // Offscreen: take every frame that changed, as a window does, drawing its damage into the
+    // picture (tests and benchmarks of partial redraws); otherwise only frames asked for.
+    bool drawEveryFrame = false;
 };
 
 // No display server answers, so no window can open (an offscreen backend still can).

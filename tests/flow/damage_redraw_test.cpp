@@ -1,0 +1,120 @@
+// Frames that draw only what changed: the whole app on the offscreen software renderer, drawing
+// every frame's damage into one picture as a window does; after each scripted step the picture is
+// compared with a full redraw of the same frame.
+#include <gtest/gtest.h>
+
+#include "platform/Png.h"
+#include "platform/sdl/SdlBackend.h"
+#include "scene/PlayScene.h"
+#include "screens/AppTestSupport.h"
+
+namespace {
+
+using apptest::AppFixture;
+
+class DamageRedraw : public AppFixture {
+protected:
+    std::unique_ptr<cb::Backend> makeBackend() override {
+        return cb::createSdlBackend({.offscreen = true, .width = 960, .height = 540, .drawEveryFrame = true});
+    }
+
+    std::vector<uint8_t> picture(const std::string& name) {
+        std::string err;
+        const std::string path = (work() / (name + ".png")).string();
+        EXPECT_TRUE(engine().backend().screenshot(path, &err)) << err;
+        cb::png::Image img;
+        EXPECT_TRUE(cb::png::decode(apptest::readFile(path), img, &err)) << err;
+        return img.rgba;
+    }
+
+    // Steps `frames` frames, counting those that repainted only part of the window.
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            step();
+            const cb::Damage& d = engine().lastDamage();
+            if (!d.full && !d.rects.empty()) ++partialFrames_;
+        }
+    }
+
+    // The picture the partial redraws built equals a full redraw of this frame.
+    void expectSameAsFullRedraw(const std::string& what) {
+        const auto drawn = picture("partial");
+        engine().redrawAll();
+        engine().render();
+        ASSERT_TRUE(engine().lastDamage().full);
+        const auto full = picture("full");
+        ASSERT_EQ(drawn.size(), full.size());
+        size_t differ = 0, first = drawn.size();
+        for (size_t i = 0; i < drawn.size(); ++i)
+            if (drawn[i] != full[i]) {
+                ++differ;
+                first = std::min(first, i);
+            }
+        EXPECT_EQ(differ, 0u) << what << ": the first differing pixel is at x " << (first / 4) % 960 << ", y "
+                              << (first / 4) / 960;
+    }
+
+    int partialFrames_ = 0;
+};
+
+TEST_F(DamageRedraw, EveryStepDrawnInPartsLooksLikeAFullRedraw) {
+    run(40);  // the title's entrances and the bobbing start button
+    expectSameAsFullRedraw("title");
+    const int titlePartial = partialFrames_;
+    EXPECT_GT(titlePartial, 10) << "the animations repaint parts of the window";
+
+    startToGrid();
+    run(30);  // the breathing locks
+    expectSameAsFullRedraw("selection");
+
+    tap("PageNext");
+    run(4);  // the page change, half way
+    expectSameAsFullRedraw("page change");
+    run(40);
+    tap("PagePrev");
+    run(40);
+
+    tap("Slot0");
+    run(3);  // the detail view pops in
+    expectSameAsFullRedraw("detail popup");
+
+    playFromDetail();
+    run(10);
+    // A drag across the paper: each frame paints a stretch of the stroke.
+    const cb::Vec3 a = engine().camera().worldToScreen({scene::kPaperCenterX - 300, scene::kPaperCenterY - 150, 0});
+    const cb::Vec3 b = engine().camera().worldToScreen({scene::kPaperCenterX + 300, scene::kPaperCenterY + 150, 0});
+    engine().input().fingerDown(0, {a.x, a.y});
+    run(1);
+    const int beforeDrag = partialFrames_;
+    for (int i = 1; i <= 12; ++i) {
+        const float t = i / 12.0f;
+        engine().input().fingerMove(0, {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+        run(1);
+    }
+    expectSameAsFullRedraw("drag, finger down");
+    EXPECT_GE(partialFrames_ - beforeDrag, 10) << "the stroke repaints only around itself";
+    engine().input().fingerUp(0, {b.x, b.y});
+    run(2);
+    expectSameAsFullRedraw("drag, released");
+
+    tap("MenuTools");
+    run(4);  // the tool box pulses open
+    expectSameAsFullRedraw("tool popup");
+}
+
+TEST_F(DamageRedraw, AFrameWithNothingChangedDrawsNothing) {
+    startToGrid();
+    tap("Slot0");
+    playFromDetail();
+    run(30);
+    // The play screen untouched: no animation runs, so frames hand nothing over.
+    engine().redrawAll();
+    run(1);
+    ASSERT_TRUE(engine().lastDamage().full);
+    for (int i = 0; i < 20; ++i) {
+        run(1);
+        EXPECT_TRUE(engine().lastDamage().empty()) << "frame " << i;
+    }
+}
+
+}  // namespace

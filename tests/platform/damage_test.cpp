@@ -1,0 +1,222 @@
+// What the engine hands the backend: the damage of a frame, nothing for a frame that changed
+// nothing, and a window run that sleeps only while no timed behaviour counts.
+#include <gtest/gtest.h>
+
+#include "core/MsgBalloonCtr.h"
+#include "core/TimeCtr.h"
+#include "platform/Engine.h"
+#include "platform/Image.h"
+#include "platform/RawImage.h"
+#include "platform/Sprite.h"
+#include "platform/sim/SimAdStage.h"
+
+namespace {
+
+using namespace cb;
+
+bool covers(const Damage& d, IntRect px) {
+    if (d.full) return true;
+    for (const IntRect& r : d.rects)
+        if (r.intersected(px) == px) return true;
+    return false;
+}
+
+int tiles(const Damage& d) {
+    int n = 0;
+    for (const IntRect& r : d.rects)
+        n += ((r.w + Damage::kDamageTile - 1) / Damage::kDamageTile) * ((r.h + Damage::kDamageTile - 1) / Damage::kDamageTile);
+    return n;
+}
+
+class Damaged : public ::testing::Test {
+public:
+    void SetUp() override {
+        auto b = std::make_unique<HeadlessBackend>(1920, 1080);
+        backend_ = b.get();
+        backend_->setDrawsPictures(true);
+        Engine::create(std::move(b), {.fixedFrameMs = 1000.0 / 60});
+        auto tex = std::make_shared<Texture>(64, 64);
+        tex->fill32({255, 255, 255, 255});
+        texture_ = tex;
+        SceneObject& a = engine().createObject("A");
+        a.transform().setSizeDelta({100, 100});
+        a.transform().setLocalPosition({-500, 0, 0});  // window pixels 410..510, 490..590
+        image_ = &a.addComponent<Image>();
+        image_->setSprite(Sprite::fromTexture(tex));
+        SceneObject& b2 = engine().createObject("B");
+        b2.transform().setSizeDelta({640, 640});
+        b2.transform().setLocalPosition({500, 0, 0});
+        raw_ = &b2.addComponent<RawImage>();
+        raw_->setTexture(tex);
+        engine().step();
+    }
+    void TearDown() override { Engine::shutdown(); }
+    Engine& engine() { return Engine::get(); }
+    const Damage& stepped() {
+        engine().step();
+        return engine().lastDamage();
+    }
+
+    HeadlessBackend* backend_ = nullptr;
+    TexturePtr texture_;
+    Image* image_ = nullptr;
+    RawImage* raw_ = nullptr;
+};
+
+TEST_F(Damaged, NothingChangedHandsNothingOver) {
+    EXPECT_EQ(backend_->renderCount(), 1);
+    EXPECT_TRUE(backend_->lastDamage().full) << "the first frame draws everything";
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(stepped().empty());
+    EXPECT_EQ(backend_->renderCount(), 1) << "no draws for frames that changed nothing";
+}
+
+TEST_F(Damaged, AChangeDamagesWhereItWasAndWhereItIs) {
+    struct Case {
+        const char* what;
+        std::function<void(Damaged&)> change;
+        IntRect mustCover;  // window pixels, y down
+        int maxTiles;
+    };
+    const IntRect imageBox{410, 490, 100, 100};
+    const std::vector<Case> cases = {
+        {"colour", [](Damaged& t) { t.image_->setColor({1, 0, 0, 1}); }, imageBox, 4},
+        {"move", [](Damaged& t) { t.image_->transform().setLocalPosition({-300, 0, 0}); },
+         IntRect{410, 490, 300, 100}, 8},
+        {"hidden", [](Damaged& t) { t.image_->object().setActive(false); }, imageBox, 4},
+        {"sprite", [](Damaged& t) { t.image_->setSprite(nullptr); }, imageBox, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change(*this);
+        const Damage& d = stepped();
+        EXPECT_FALSE(d.full);
+        EXPECT_TRUE(covers(d, c.mustCover));
+        EXPECT_LE(tiles(d), c.maxTiles);
+        EXPECT_TRUE(stepped().empty()) << "and nothing the frame after";
+        // Back as it was.
+        image_->setColor({1, 1, 1, 1});
+        image_->transform().setLocalPosition({-500, 0, 0});
+        image_->object().setActive(true);
+        image_->setSprite(Sprite::fromTexture(texture_));
+        stepped();
+    }
+}
+
+TEST_F(Damaged, AnUploadDamagesItsRectangleWhereverTheTextureShows) {
+    // Texels 0..8 x 0..8 at the bottom left: on A (100 px over 64 texels) and on B (640 over 64).
+    texture_->setPixel32(2, 2, {0, 0, 0, 255});
+    texture_->upload({0, 0, 8, 8});
+    const Damage& d = stepped();
+    ASSERT_FALSE(d.full);
+    EXPECT_TRUE(covers(d, {410, 578, 12, 12})) << "A's bottom-left corner";
+    EXPECT_TRUE(covers(d, {1090, 780, 80, 80})) << "B's bottom-left corner";
+    EXPECT_LE(tiles(d), 4);
+}
+
+TEST_F(Damaged, AWindowResizeOrACameraMoveRedrawsEverything) {
+    backend_->setScreenSize(1280, 720);
+    EXPECT_TRUE(stepped().full);
+    EXPECT_TRUE(stepped().empty());
+    engine().camera().setPosition({10, 0, -10});
+    EXPECT_TRUE(stepped().full);
+}
+
+// A window run played through without waiting: the backend's waits move a clock of the test's
+// own, the pacing wait by a frame and the sleep by its whole timeout (no input ever comes).
+class WindowRun : public ::testing::Test {
+protected:
+    struct Clock : cb::Clock {
+        double wall = 0, skipped = 0;
+        double now() override { return wall - skipped; }
+        void skip(double s) override { skipped += s; }
+    };
+    struct Backend : HeadlessBackend {
+        Clock* clock = nullptr;
+        int sleeps = 0;
+        std::function<void()> onSleep;
+        bool drawsPictures() const override { return true; }
+        void waitForNextFrame(int fps) override { clock->wall += 1.0 / fps; }
+        void waitForInput(double timeout) override {
+            ++sleeps;
+            if (onSleep) onSleep();
+            clock->wall += timeout;
+        }
+    };
+
+    void SetUp() override {
+        auto b = std::make_unique<Backend>();
+        backend_ = b.get();
+        Engine::create(std::move(b), {.clock = [this] {
+                           auto c = std::make_unique<Clock>();
+                           backend_->clock = c.get();
+                           return c;
+                       }});
+        engine().createObject("Clock").addComponent<TimeCtr>();
+        SimAdStage::instance().resetForTest();
+    }
+    void TearDown() override {
+        SimAdStage::instance().resetForTest();
+        Engine::shutdown();
+    }
+    Engine& engine() { return Engine::get(); }
+    // Runs the window loop; `frame` runs ahead of each frame and says whether to go on.
+    void runWhile(const std::function<bool()>& frame) {
+        engine().run([&] {
+            if (!frame()) engine().quit();
+        });
+    }
+
+    Backend* backend_ = nullptr;
+};
+
+TEST_F(WindowRun, ABalloonHidesOnTimeAndTheWindowSleepsOnlyAfterwards) {
+    SceneObject& balloon = engine().createObject("Balloon");
+    balloon.addChild("Text").addComponent<Text>();
+    auto& ctr = balloon.addComponent<MsgBalloonCtr>();
+    int frame = 0, shownAt = -1, hiddenAt = -1, sleepsBefore = 0, sleepsWhileShown = 0;
+    backend_->onSleep = [&] {
+        if (shownAt >= 0 && hiddenAt < 0) ++sleepsWhileShown;
+    };
+    runWhile([&] {
+        ++frame;
+        if (frame == 4) {
+            sleepsBefore = backend_->sleeps;
+            ctr.SetMsg("hello");
+            shownAt = frame;
+        }
+        if (shownAt >= 0 && hiddenAt < 0 && !balloon.activeSelf()) hiddenAt = frame;
+        return frame < 600 && (hiddenAt < 0 || frame < hiddenAt + 3);
+    });
+    EXPECT_GT(sleepsBefore, 0) << "with nothing to do the window sleeps";
+    ASSERT_GT(hiddenAt, 0) << "the balloon hid";
+    EXPECT_EQ(sleepsWhileShown, 0) << "no sleep while its two seconds ran";
+    // 2000 ms at 16 ms a frame (the frame clock's arithmetic at 60 fps).
+    EXPECT_NEAR(hiddenAt - shownAt, 126, 3);
+    EXPECT_GT(backend_->sleeps, sleepsBefore) << "asleep again once it hid";
+}
+
+TEST_F(WindowRun, AnAdvertsCountdownEndsWhileNothingElseMoves) {
+    bool ended = false;
+    int frame = 0, shownAt = -1, endedAt = -1, sleepsWhileShown = 0;
+    backend_->onSleep = [&] {
+        if (shownAt >= 0 && endedAt < 0) ++sleepsWhileShown;
+    };
+    runWhile([&] {
+        ++frame;
+        if (frame == 3) {
+            SimAdStage::Overlay ad;
+            ad.title = "Ad";
+            ad.lengthMs = 1000;
+            ad.onEnd = [&] { ended = true; };
+            EXPECT_TRUE(SimAdStage::instance().showOverlay(ad));
+            shownAt = frame;
+        }
+        if (ended && endedAt < 0) endedAt = frame;
+        return frame < 400 && endedAt < 0;
+    });
+    ASSERT_GT(endedAt, 0) << "the countdown ended";
+    EXPECT_EQ(sleepsWhileShown, 0) << "the countdown kept the window awake";
+    EXPECT_NEAR(endedAt - shownAt, 61, 3);
+}
+
+}  // namespace
