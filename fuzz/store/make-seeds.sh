@@ -18,12 +18,13 @@ int main(int, char** argv) {
     FILE* f = std::fopen(argv[1], "wb"); std::fwrite(b.data(), 1, b.size(), f); std::fclose(f);
 }
 CPP
-c++ -std=c++20 -O1 -I"$root/src" "$tmp/png.cpp" "$root/src/platform/Texture.cpp" "$root/src/platform/Png.cpp" -ldeflate -o "$tmp/png"
+c++ -std=c++20 -O1 -I"$root/src" "$tmp/png.cpp" "$root/src/platform/Texture.cpp" "$root/src/platform/Png.cpp" "$root/src/platform/RunDeflate.cpp" -ldeflate -o "$tmp/png"
 "$tmp/png" "$tmp/seed.png"
 c++ -std=c++20 -O1 -I"$root/src" "$root/fuzz/store/nrbf_seeds.cpp" "$root"/src/store/Nrbf*.cpp -o "$tmp/seeds"
 "$tmp/seeds" "$out" "$tmp/seed.png"
 mcs -nologo -out:"$tmp/Assembly-CSharp.exe" "$root/tests/interop/NrbfPeer.cs"
 mkdir "$tmp/mono"
 mono "$tmp/Assembly-CSharp.exe" write "$tmp/mono" "$tmp/seed.png"
+mono "$tmp/Assembly-CSharp.exe" versions "$tmp/mono" "$tmp/seed.png"
 for f in "$tmp"/mono/*.df; do cp "$f" "$out/mono-$(basename "$f" | tr _ -)"; done
 ls -l "$out"

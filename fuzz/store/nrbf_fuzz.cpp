@@ -3,8 +3,10 @@
 // Beyond "no crash, no leak, no undefined behaviour, no allocation beyond the input" (run with
 // -malloc_limit_mb), it checks two properties of everything the reader accepts:
 //   - it round-trips: writing what was read and reading it again gives the same content;
-//   - it is canonical: when the ids are the ones a serializer gives these graphs (1, 2, 3), the
-//     input is byte for byte what our writer produces, so the reader accepts nothing else.
+//   - it is canonical: when the class has its one member txbyte and the ids are the ones a
+//     serializer gives these graphs (1, 2, 3), the input is byte for byte what our writer
+//     produces, so the reader accepts nothing else. (A class with more members, which another
+//     build's Sketch_Info writes, is read by name and written back with txbyte alone.)
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -23,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Sketch_Info info = NrbfReader::readSketchInfo(input, store::nrbf::kMaxSketchBytes, &graph);
         const auto again = NrbfWriter::encode(info, graph.libraryName);
         if (!(NrbfReader::readSketchInfo(again) == info)) std::abort();
-        const bool standardIds =
-            graph.rootId == 1 && graph.libraryId == 2 && graph.arrayId == (info.txbyte ? 3 : 0);
+        const bool standardIds = graph.memberCount == 1 && graph.rootId == 1 && graph.libraryId == 2 &&
+                                 graph.arrayId == (info.txbyte ? 3 : 0);
         if (standardIds && !std::equal(again.begin(), again.end(), input.begin(), input.end())) std::abort();
     } catch (const NrbfError&) {
     }

@@ -33,9 +33,26 @@ enum class RecordType : uint8_t {
 };
 
 // BinaryTypeEnumeration (2.1.2.2) and PrimitiveTypeEnumeration (2.1.2.3), the values used here.
+constexpr uint8_t kBinaryTypePrimitive = 0;
+constexpr uint8_t kBinaryTypeString = 1;
 constexpr uint8_t kBinaryTypePrimitiveArray = 7;
 constexpr uint8_t kPrimitiveBoolean = 1;
 constexpr uint8_t kPrimitiveByte = 2;
+constexpr uint8_t kPrimitiveChar = 3;
+constexpr uint8_t kPrimitiveDecimal = 5;
+
+// A primitive type a class member can have: 1 to 16 without the unused 4.
+constexpr bool isMemberPrimitive(uint8_t t) { return t >= 1 && t <= 16 && t != 4; }
+// Bytes of a fixed-size primitive value (Char and Decimal vary: 0).
+constexpr size_t primitiveSize(uint8_t t) {
+    switch (t) {
+        case 1: case 2: case 10: return 1;        // Boolean, Byte, SByte
+        case 7: case 14: return 2;                // Int16, UInt16
+        case 8: case 11: case 15: return 4;       // Int32, Single, UInt32
+        case 6: case 9: case 12: case 13: case 16: return 8;  // Double, Int64, TimeSpan, DateTime, UInt64
+        default: return 0;
+    }
+}
 
 constexpr int32_t kHeaderIdNone = -1;
 constexpr int32_t kMajorVersion = 1;

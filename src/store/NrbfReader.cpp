@@ -1,10 +1,21 @@
 #include "store/NrbfReader.h"
 
+#include <algorithm>
+
 namespace store {
 
 using nrbf::RecordType;
 
 namespace {
+// More members than a record class of the store would ever carry is a damaged count.
+constexpr int32_t kMaxMembers = 256;
+
+struct Member {
+    std::string name;
+    uint8_t kind = 0;       // BinaryTypeEnumeration
+    uint8_t primitive = 0;  // PrimitiveTypeEnumeration, for the primitive kinds
+};
+
 std::string at(size_t offset) { return "offset " + std::to_string(offset) + ": "; }
 
 bool validUtf8(std::string_view s) {
@@ -79,6 +90,29 @@ std::string NrbfReader::lengthPrefixedString(std::string_view what) {
     return s;
 }
 
+void NrbfReader::skipPrimitive(uint8_t type, std::string_view member) {
+    const size_t start = pos_;
+    switch (type) {
+        case nrbf::kPrimitiveBoolean:
+            if (byte() > 1) failAt(start, std::string(member) + ": a Boolean is neither 0 nor 1");
+            return;
+        case nrbf::kPrimitiveChar: {
+            // One character in UTF-8: its first byte tells how many follow.
+            const uint8_t lead = remaining() ? bytes_[pos_] : 0;
+            const size_t n = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+            const auto raw = take(n);
+            if (!validUtf8(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size())))
+                failAt(start, std::string(member) + ": a Char is not one UTF-8 character");
+            return;
+        }
+        case nrbf::kPrimitiveDecimal:
+            lengthPrefixedString(member);
+            return;
+        default:
+            take(nrbf::primitiveSize(type));
+    }
+}
+
 void NrbfReader::expectRecord(RecordType expected, std::string_view where) {
     const size_t start = pos_;
     if (remaining() < 1) fail("unexpected end of data where " + std::string(where) + " expects " +
@@ -145,31 +179,94 @@ Sketch_Info NrbfReader::readSketchInfo(std::span<const uint8_t> bytes, size_t ma
                          std::to_string(object));
     at = r.offset();
     if (r.lengthPrefixedString("class name") != nrbf::kClassName) r.failAt(at, "the class is not Sketch_Info");
+
+    // The member list: names, then kinds, then each kind's extra information. `txbyte` may stand
+    // anywhere among them; every other member must be of a kind whose value can be stepped over.
     at = r.offset();
-    if (r.int32() != 1) r.failAt(at, "Sketch_Info must have exactly one member");
-    at = r.offset();
-    if (r.lengthPrefixedString("member name") != nrbf::kMemberName) r.failAt(at, "the member is not txbyte");
-    at = r.offset();
-    if (r.byte() != nrbf::kBinaryTypePrimitiveArray) r.failAt(at, "txbyte is not a primitive array");
-    at = r.offset();
-    if (r.byte() != nrbf::kPrimitiveByte) r.failAt(at, "txbyte is not an array of bytes");
+    const int32_t count = r.int32();
+    if (count < 1 || count > kMaxMembers)
+        r.failAt(at, "Sketch_Info has " + std::to_string(count) + " members, not 1 to " + std::to_string(kMaxMembers));
+    std::vector<Member> members(static_cast<size_t>(count));
+    int txbyteAt = -1;
+    for (size_t m = 0; m < members.size(); ++m) {
+        at = r.offset();
+        members[m].name = r.lengthPrefixedString("member name");
+        for (size_t k = 0; k < m; ++k)
+            if (members[k].name == members[m].name) r.failAt(at, "the member " + members[m].name + " is named twice");
+        if (members[m].name == nrbf::kMemberName) txbyteAt = int(m);
+    }
+    if (txbyteAt < 0) r.failAt(at, "Sketch_Info has no member txbyte");
+    for (auto& m : members) {
+        at = r.offset();
+        m.kind = r.byte();
+        const bool txbyte = &m == &members[size_t(txbyteAt)];
+        if (txbyte && m.kind != nrbf::kBinaryTypePrimitiveArray) r.failAt(at, "txbyte is not a primitive array");
+        if (!txbyte && m.kind != nrbf::kBinaryTypePrimitive && m.kind != nrbf::kBinaryTypeString)
+            r.failAt(at, "the member " + m.name + " is of binary type " + std::to_string(m.kind) +
+                             ", not a primitive or a string");
+    }
+    for (auto& m : members) {
+        if (m.kind == nrbf::kBinaryTypeString) continue;
+        at = r.offset();
+        m.primitive = r.byte();
+        if (m.kind == nrbf::kBinaryTypePrimitiveArray) {
+            if (m.primitive != nrbf::kPrimitiveByte) r.failAt(at, "txbyte is not an array of bytes");
+        } else if (!nrbf::isMemberPrimitive(m.primitive)) {
+            r.failAt(at, "the member " + m.name + " has primitive type " + std::to_string(m.primitive) +
+                             ", which a member cannot have");
+        }
+    }
     at = r.offset();
     if (r.int32() != library) r.failAt(at, "the class names a library that is not in the file");
 
+    // The values, in member order. Strings come inline (or as a reference back to one read
+    // before); the byte array follows the class record.
+    std::vector<int32_t> ids = {root, library};
+    auto inUse = [&](int32_t v) { return std::find(ids.begin(), ids.end(), v) != ids.end(); };
+    std::vector<int32_t> strings;
+    int32_t txbyteRef = 0;
+    for (const auto& m : members) {
+        if (m.kind == nrbf::kBinaryTypePrimitive) {
+            r.skipPrimitive(m.primitive, m.name);
+            continue;
+        }
+        at = r.offset();
+        const uint8_t value = r.byte();
+        if (value == uint8_t(RecordType::ObjectNull)) continue;
+        if (m.kind == nrbf::kBinaryTypeString && value == uint8_t(RecordType::BinaryObjectString)) {
+            const size_t idAt = r.offset();
+            const int32_t sid = r.id("string ObjectId");
+            if (inUse(sid)) r.failAt(idAt, "the string id " + std::to_string(sid) + " repeats an id in use");
+            r.lengthPrefixedString(m.name);
+            ids.push_back(sid);
+            strings.push_back(sid);
+            continue;
+        }
+        if (value != uint8_t(RecordType::MemberReference))
+            r.failAt(at, "the " + m.name + " value must be " +
+                             (m.kind == nrbf::kBinaryTypeString ? "BinaryObjectString (6), " : "") +
+                             "MemberReference (9) or ObjectNull (10), found " + std::string(nrbf::recordName(value)));
+        const size_t refAt = r.offset();
+        const int32_t ref = r.id("IdRef");
+        if (m.kind == nrbf::kBinaryTypeString) {
+            if (std::find(strings.begin(), strings.end(), ref) == strings.end())
+                r.failAt(refAt, "the " + m.name + " IdRef " + std::to_string(ref) + " names no string read before");
+            continue;
+        }
+        if (inUse(ref)) r.failAt(refAt, "IdRef " + std::to_string(ref) + " repeats an id in use");
+        txbyteRef = ref;
+        ids.push_back(ref);
+    }
+
     Sketch_Info info;
     int32_t arrayId = 0;
-    at = r.offset();
-    const uint8_t member = r.byte();
-    if (member == uint8_t(RecordType::MemberReference)) {
-        at = r.offset();
-        const int32_t ref = r.id("IdRef");
-        if (ref == root || ref == library) r.failAt(at, "IdRef " + std::to_string(ref) + " repeats an id in use");
-
+    if (txbyteRef != 0) {
         r.expectRecord(RecordType::ArraySinglePrimitive, "the txbyte reference");
         at = r.offset();
         const int32_t array = r.id("array ObjectId");
-        if (array != ref)
-            r.failAt(at, "IdRef " + std::to_string(ref) + " is dangling: the array has id " + std::to_string(array));
+        if (array != txbyteRef)
+            r.failAt(at, "IdRef " + std::to_string(txbyteRef) + " is dangling: the array has id " +
+                             std::to_string(array));
         at = r.offset();
         const size_t n = r.arrayLength(1);
         if (n > maxBytes)
@@ -180,12 +277,9 @@ Sketch_Info NrbfReader::readSketchInfo(std::span<const uint8_t> bytes, size_t ma
         arrayId = array;
         auto payload = r.take(n);
         info.txbyte.emplace(payload.begin(), payload.end());
-    } else if (member != uint8_t(RecordType::ObjectNull)) {
-        r.failAt(at, "the txbyte value must be MemberReference (9) or ObjectNull (10), found " +
-                         std::string(nrbf::recordName(member)));
     }
     r.end();
-    if (graph) *graph = {root, library, arrayId, std::move(name)};
+    if (graph) *graph = {root, library, arrayId, std::move(name), int(count), txbyteAt};
     return info;
 }
 

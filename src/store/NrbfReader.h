@@ -4,9 +4,14 @@
 // It accepts what a standard BinaryFormatter writes for a `Sketch_Info` (whatever simple name its
 // library record carries) and for a Boolean array, and throws NrbfError for everything else:
 // a wrong header or version, an unknown or out-of-place record type, a class other than
-// `Sketch_Info` with its one member `txbyte` of type byte array, ids that are zero, negative,
+// `Sketch_Info` with a member `txbyte` of type byte array, ids that are zero, negative,
 // repeated or dangling, a length that is negative or larger than the bytes left, a Boolean other
 // than 0 or 1, bytes after MessageEnd.
+//
+// The class record's members are read by name, as the record lists them: `txbyte` may stand
+// anywhere among them, and other members are stepped over when they are of a primitive type or
+// strings (what a newer or older `Sketch_Info` with more fields writes). A member of any other kind
+// (an object, a class, an array) is refused.
 //
 // The grammar is read front to back by straight-line code: nothing recurses on the input, and
 // every allocation is bounded by the bytes actually present (a length is checked against what is
@@ -38,6 +43,8 @@ struct NrbfSketchGraph {
     int32_t libraryId = 0;
     int32_t arrayId = 0;  // 0 when txbyte is null
     std::string libraryName;
+    int memberCount = 1;  // members of the class record
+    int txbyteIndex = 0;  // where txbyte stands among them
 };
 
 class NrbfReader {
@@ -61,6 +68,8 @@ public:
     std::string lengthPrefixedString(std::string_view what);
     // Reads a record type byte and requires it to be `expected`.
     void expectRecord(nrbf::RecordType expected, std::string_view where);
+    // Steps over one member value of a primitive type (MS-NRBF 2.2.2.2 MemberPrimitiveUnTyped).
+    void skipPrimitive(uint8_t primitiveType, std::string_view member);
     [[noreturn]] void fail(const std::string& message) const;
     [[noreturn]] void failAt(size_t offset, const std::string& message) const;
 

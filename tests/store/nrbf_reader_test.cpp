@@ -141,6 +141,115 @@ TEST(NrbfReader, AcceptsOtherConsistentIds) {
     EXPECT_EQ(g.arrayId, 9);
 }
 
+// A Sketch_Info class record with any members, for the by-name rows below: each member's kind
+// (BinaryTypeEnumeration), its primitive type (or -1 for none) and the bytes of its value.
+struct MemberSpec {
+    std::string name;
+    uint8_t kind;
+    int primitive;
+    std::vector<uint8_t> value;
+};
+std::vector<uint8_t> classGraph(const std::vector<MemberSpec>& members, int32_t arrayId = 0,
+                                std::vector<uint8_t> payload = {0xab, 0xcd}) {
+    NrbfWriter w;
+    w.serializationHeader(1);
+    w.binaryLibrary(2, "L");
+    w.byte(5);
+    w.int32(1);
+    w.lengthPrefixedString("Sketch_Info");
+    w.int32(int32_t(members.size()));
+    for (const auto& m : members) w.lengthPrefixedString(m.name);
+    for (const auto& m : members) w.byte(m.kind);
+    for (const auto& m : members)
+        if (m.primitive >= 0) w.byte(uint8_t(m.primitive));
+    w.int32(2);
+    for (const auto& m : members) w.bytes(m.value);
+    if (arrayId) {
+        w.arraySinglePrimitiveHeader(arrayId, int32_t(payload.size()), 2);
+        w.bytes(payload);
+    }
+    w.messageEnd();
+    return w.take();
+}
+std::vector<uint8_t> le(uint64_t v, int n) {
+    std::vector<uint8_t> out;
+    for (int i = 0; i < n; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    return out;
+}
+std::vector<uint8_t> cat(std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+std::vector<uint8_t> ref(int32_t id) { return cat({{9}, le(uint32_t(id), 4)}); }
+std::vector<uint8_t> str(int32_t id, const std::string& text) {
+    return cat({{6}, le(uint32_t(id), 4), {uint8_t(text.size())}, std::vector<uint8_t>(text.begin(), text.end())});
+}
+const MemberSpec kTxbyteAt4{"txbyte", 7, 2, ref(4)};
+const MemberSpec kTxbyteAt3{"txbyte", 7, 2, ref(3)};
+const MemberSpec kTxbyteNull{"txbyte", 7, 2, {10}};
+
+// Members are read by name: txbyte anywhere; other members of primitive types and strings are
+// stepped over (as a newer or older Sketch_Info writes them); anything else is refused.
+TEST(NrbfReader, ClassMembersAreReadByName) {
+    const std::vector<uint8_t> png = {0xab, 0xcd};
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> file;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"txbyte last, after an int and a string",
+         classGraph({{"nVersion", 0, 8, le(3, 4)}, {"strTitle", 1, -1, str(3, "cat")}, kTxbyteAt4}, 4), true},
+        {"every fixed-size primitive",
+         classGraph({kTxbyteAt3, {"b", 0, 1, {1}}, {"u8", 0, 2, {7}}, {"f64", 0, 6, le(0, 8)}, {"i16", 0, 7, le(1, 2)},
+                     {"i64", 0, 9, le(1, 8)}, {"s8", 0, 10, {0xff}}, {"f32", 0, 11, le(0, 4)}, {"ts", 0, 12, le(9, 8)},
+                     {"dt", 0, 13, le(9, 8)}, {"u16", 0, 14, le(1, 2)}, {"u32", 0, 15, le(1, 4)}, {"u64", 0, 16, le(1, 8)}},
+                    3),
+         true},
+        {"a Char of two bytes and a Decimal", classGraph({{"c", 0, 3, {0xc3, 0xa9}}, {"d", 0, 5, {4, '1', '.', '2', '5'}}, kTxbyteAt3}, 3), true},
+        {"a null string and one referring back",
+         classGraph({{"a", 1, -1, str(3, "x")}, {"n", 1, -1, {10}}, {"again", 1, -1, ref(3)}, kTxbyteAt4}, 4), true},
+        {"null txbyte among others", classGraph({{"n", 0, 8, le(1, 4)}, kTxbyteNull}), true},
+        {"no txbyte", classGraph({{"other", 0, 8, le(1, 4)}}), false},
+        {"txbyte twice", classGraph({kTxbyteAt3, kTxbyteNull}, 3), false},
+        {"a name twice", classGraph({{"n", 0, 8, le(1, 4)}, {"n", 0, 8, le(1, 4)}, kTxbyteNull}), false},
+        {"an object member", classGraph({kTxbyteAt3, {"oTag", 2, -1, cat({{8, 8}, le(5, 4)})}}, 3), false},
+        {"a class member", classGraph({kTxbyteNull, {"inner", 3, -1, {10}}}), false},
+        {"a second primitive array", classGraph({kTxbyteNull, {"more", 7, 2, {10}}}), false},
+        {"a string array", classGraph({kTxbyteNull, {"names", 6, -1, {10}}}), false},
+        {"primitive type 4 (unused)", classGraph({{"x", 0, 4, {0}}, kTxbyteNull}), false},
+        {"primitive type 18 (String) as a primitive", classGraph({{"x", 0, 18, {0}}, kTxbyteNull}), false},
+        {"a Boolean of 2", classGraph({{"b", 0, 1, {2}}, kTxbyteNull}), false},
+        {"a Char that is not UTF-8", classGraph({{"c", 0, 3, {0xff}}, kTxbyteNull}), false},
+        {"a string referring forward", classGraph({{"s", 1, -1, ref(5)}, kTxbyteAt3, {"t", 1, -1, str(5, "x")}}, 3), false},
+        {"a string with the root's id", classGraph({{"s", 1, -1, str(1, "x")}, kTxbyteNull}), false},
+        {"txbyte referring to a string", classGraph({{"s", 1, -1, str(3, "x")}, kTxbyteAt3}, 3), false},
+        {"a string with txbyte's id", classGraph({kTxbyteAt3, {"s", 1, -1, str(3, "x")}}, 3), false},
+        {"a string given as an array", classGraph({{"s", 1, -1, {15}}, kTxbyteNull}), false},
+        {"the primitive value cut short", classGraph({kTxbyteNull, {"n", 0, 9, le(1, 3)}}), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.accepted) {
+            NrbfSketchGraph g;
+            Sketch_Info s;
+            ASSERT_NO_THROW(s = NrbfReader::readSketchInfo(row.file, store::nrbf::kMaxSketchBytes, &g))
+                << sketchError(row.file);
+            EXPECT_TRUE(!s.txbyte || *s.txbyte == png);
+            EXPECT_GT(g.memberCount, 1);
+        } else {
+            EXPECT_TRUE(sketchFails(row.file));
+        }
+    }
+    // The member count: 0 and an absurd count fail before anything is reserved.
+    for (int32_t n : {0, -1, 257, std::numeric_limits<int32_t>::max()}) {
+        auto v = classGraph({kTxbyteNull});
+        putInt32(v, 17 + 1 + 4 + 2 + 1 + 4 + 12, n);
+        EXPECT_TRUE(sketchFails(v)) << n;
+    }
+}
+
 TEST(NrbfReader, ByteLimitIsInclusive) {
     Sketch_Info s{std::vector<uint8_t>(100, 1)};
     auto file = NrbfWriter::encode(s);
