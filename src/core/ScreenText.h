@@ -17,7 +17,8 @@ std::string ExportSavedTo(const std::string& folder, const std::string& name);
 const char* ExportFailed();   // a gallery export that could not be written
 const char* ExportDownloaded();  // a browser's export, offered as a download
 const char* ExportShared();      // a browser's export, handed to the share sheet
-const char* SaveFailed();     // a colouring, a clear or an unlock that could not be stored
+const char* SaveFailed();     // a colouring, a clear or an unlock that could not be stored yet
+                              // (store/StoreError.h: SaveFailedText picks the words for a failure)
 
 // Shows a message in G_Data.scMsgBalloon when one is registered.
 void Show(const std::string& message);

@@ -40,7 +40,12 @@ void PlayMgr::onCreate() {
 
 void PlayMgr::onEnable() { m_bZoomMode = false; }
 
+// Every way off the play screen stores the colouring here, except home, which stored it first.
 void PlayMgr::onDisable() {
+    if (storedByHome_) {
+        storedByHome_ = false;
+        return;
+    }
     if (txPaper && nPaper > 0) SaveSketch();
 }
 
@@ -141,14 +146,16 @@ void PlayMgr::SaveSketch() {
         G_SaveCtr::Instance().SavePaper(index);
     } catch (const std::exception& e) {
         cb::Log::error("storing sketch " + std::to_string(nPaper) + " failed: " + e.what());
-        ScreenText::Show(ScreenText::SaveFailed());
+        ScreenText::Show(SaveFailedText(e));
     }
 }
 
 void PlayMgr::OnClick_Home() {
     SaveSketch();
     if (goSelectMenu) goSelectMenu->setActive(true);
+    storedByHome_ = object().activeInHierarchy();
     object().setActive(false);
+    storedByHome_ = false;
     // The selection screen may be absent (a play screen opened on its own); then there is no
     // detail view to reopen.
     if (goSelectMenu)

@@ -155,4 +155,7 @@ private:
     void setBothPosition(cb::Vec3 world);
 
     cb::IntRect changed_{};
+    // Set by OnClick_Home, which has just stored the colouring: the deactivation it causes does
+    // not store it a second time.
+    bool storedByHome_ = false;
 };

@@ -21,6 +21,7 @@
 #include "platform/sim/SimGameServices.h"
 #include "platform/sim/SimVideoAdNetwork.h"
 #include "store/G_SaveCtr.h"
+#include "store/SaveRetryCtr.h"
 
 namespace scene {
 
@@ -64,6 +65,7 @@ void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
     cb::SceneObject& canvas = makeCanvas(engine);
     canvas.setActive(false);
 
+    canvas.addComponent<SaveRetryCtr>();
     canvas.addChild("Clock").addComponent<TimeCtr>();
     // The main camera keeps the whole 16:9 picture on any window, with bands.
     canvas.addChild("MainCamera").addComponent<CameraResolution>();

@@ -189,12 +189,12 @@ void Page_Select_Ctr::OnClick_ClearPaper() {
     stored = tx.encodePng();
     shown_[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))] = {nSelectIndex, stored};
     // The white picture is in memory either way; a failed write is reported and written again
-    // with the sketch's next save.
+    // at the next save of any sketch or the unlocks.
     try {
         G_SaveCtr::Instance().SavePaper(nSelectIndex);
     } catch (const std::exception& e) {
         cb::Log::error("storing the cleared sketch " + std::to_string(nSelectIndex + 1) + " failed: " + e.what());
-        ScreenText::Show(ScreenText::SaveFailed());
+        ScreenText::Show(SaveFailedText(e));
     }
     click();
     if (goClearBox) goClearBox->setActive(false);
@@ -287,7 +287,7 @@ void Page_Select_Ctr::update() {
             G_SaveCtr::Instance().Save_AdOpenSketch();
         } catch (const std::exception& e) {
             cb::Log::error("storing the unlock of sketch " + std::to_string(nSelectIndex + 1) + " failed: " + e.what());
-            ScreenText::Show(ScreenText::SaveFailed());
+            ScreenText::Show(SaveFailedText(e));
         }
         const int slot = std::clamp(nPageBySelIdx, 0, kSlots - 1);
         if (cb::SceneObject* lock = goLock[size_t(slot)]) lock->setActive(false);

@@ -43,8 +43,15 @@ std::string folderOf(const std::string& path) {
 
 std::string sysError(int err) { return std::strerror(err); }
 
+// A name taken by a folder, or a folder path running through a file, stays in the way.
+StoreError::Cause causeOf(int err) {
+    if (err == EISDIR) return StoreError::Cause::FolderInFilesPlace;
+    if (err == ENOTDIR) return StoreError::Cause::FileInFoldersPlace;
+    return StoreError::Cause::Failed;
+}
+
 [[noreturn]] void raise(const std::string& path, const std::string& what, int err) {
-    throw StoreError(path, "cannot save " + path + ": " + what + ": " + sysError(err));
+    throw StoreError(path, "cannot save " + path + ": " + what + ": " + sysError(err), causeOf(err));
 }
 
 }  // namespace
@@ -69,7 +76,7 @@ void AtomicFile::write(const std::string& path, std::span<const std::span<const 
     static std::atomic<unsigned> counter{0};
     const std::string tmp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++counter);
 
-    const int fd = injected(Step::Create) ? -1 : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = injected(Step::Create) ? -1 : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) raise(path, "cannot create the temporary file " + tmp, errno);
 
     auto abandon = [&](const std::string& what, int err, bool open) {

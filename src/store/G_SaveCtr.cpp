@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef __EMSCRIPTEN__
+#include <sys/file.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "core/G_Data.h"
@@ -113,7 +117,118 @@ G_SaveCtr::G_SaveCtr() {
         t_FilePath = cb::Application::persistentDataPath() + "/";
     else
         t_FilePath = std::string(".") + "/SaveData/";
-    leftoversRemoved_ = store::AtomicFile::removeLeftovers(t_FilePath, storeFileNames());
+    lockFolder();
+    // Temporary files are a killed save's only while no other app runs on the folder.
+    if (ownsFolder_) leftoversRemoved_ = store::AtomicFile::removeLeftovers(t_FilePath, storeFileNames());
+}
+
+G_SaveCtr::~G_SaveCtr() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+void G_SaveCtr::lockFolder() {
+#ifndef __EMSCRIPTEN__
+    try {
+        prepareFolder();
+    } catch (const StoreError&) {
+        return;  // no folder to own; every save reports why
+    }
+    const std::string path = t_FilePath + kFolderLockName;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    int rc;
+    do rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        heldByOther_ = errno == EWOULDBLOCK;
+        ::close(fd);
+        return;
+    }
+    lockFd_ = fd;
+    ownsFolder_ = true;
+#else
+    // One tab's storage: nothing else writes it.
+    ownsFolder_ = true;
+#endif
+}
+
+std::string G_SaveCtr::slotPath(size_t slot) const {
+    return t_FilePath + (slot == kLockSlot ? std::string(kLockFileName) : SketchFileName(int(slot)));
+}
+
+void G_SaveCtr::keepAside(size_t slot) {
+    const std::string path = slotPath(slot);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        unreadable_[slot] = false;  // gone (or replaced) since it was read
+        return;
+    }
+    const cb::DateTime t = cb::DateTime::now();
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, ".unreadable-%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside = path + stamp + (n > 1 ? "-" + std::to_string(n) : "");
+        // A second name for the old file: the write then replaces only the first one.
+        if (::link(path.c_str(), aside.c_str()) == 0) {
+            store::AtomicFile::syncFolder(t_FilePath);
+            unreadable_[slot] = false;
+            return;
+        }
+        if (errno == EEXIST) continue;
+        // Folders without hard links: a rename that never replaces.
+        if (::lstat(aside.c_str(), &st) == 0) continue;
+        if (::rename(path.c_str(), aside.c_str()) == 0) {
+            store::AtomicFile::syncFolder(t_FilePath);
+            unreadable_[slot] = false;
+            return;
+        }
+        throw StoreError(path, "cannot save " + path + ": the file there could not be read and cannot be kept aside as " +
+                                   aside + ": " + std::strerror(errno));
+    }
+    throw StoreError(path, "cannot save " + path + ": too many unreadable copies are kept aside already");
+}
+
+void G_SaveCtr::writeSlot(size_t slot) {
+    auto& data = G_Data::Instance();
+    prepareFolder();
+    if (unreadable_[slot]) keepAside(slot);
+    if (slot == kLockSlot) {
+        BinarySerialize(data.bLockSketch, slotPath(slot));
+    } else {
+        BinarySerialize(data.arrSketch[slot], slotPath(slot));
+        G_HistoryCtr::Instance().Write(int(slot));
+    }
+    pending_[slot] = false;
+    ++filesWritten_;
+}
+
+void G_SaveCtr::store(size_t first) {
+    pending_[first] = true;
+    std::optional<StoreError> failure;
+    auto attempt = [&](size_t slot) {
+        try {
+            writeSlot(slot);
+        } catch (const StoreError& e) {
+            if (!failure) failure = e;
+        }
+    };
+    attempt(first);
+    for (size_t slot = 0; slot <= kLockSlot; ++slot)
+        if (slot != first && pending_[slot] && (slot == kLockSlot || slot < G_Data::Instance().arrSketch.size()))
+            attempt(slot);
+    if (failure) throw *failure;
+}
+
+void G_SaveCtr::StorePending() {
+    for (size_t slot = 0; slot <= kLockSlot; ++slot)
+        if (pending_[slot]) return store(slot);
+}
+
+bool G_SaveCtr::HasPending() const {
+    for (bool p : pending_)
+        if (p) return true;
+    return false;
 }
 
 std::string G_SaveCtr::SketchFileName(int index) {
@@ -137,47 +252,56 @@ void G_SaveCtr::prepareFolder() {
     const int err = errno;
     struct stat st {};
     if (err == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
-    throw StoreError(folder, "cannot save: cannot create the folder " + folder + ": " +
-                                 (err == EEXIST ? std::string("a file of that name is in the way") : std::strerror(err)));
+    const bool inTheWay = err == EEXIST || err == ENOTDIR;
+    throw StoreError(folder,
+                     "cannot save: cannot create the folder " + folder + ": " +
+                         (err == EEXIST ? std::string("a file of that name is in the way") : std::strerror(err)),
+                     inTheWay ? StoreError::Cause::FileInFoldersPlace : StoreError::Cause::Failed);
 }
 
 void G_SaveCtr::SavePaper(int _nIndex) {
     auto& data = G_Data::Instance();
-    if (_nIndex < 0 || size_t(_nIndex) >= data.arrSketch.size())
+    if (_nIndex < 0 || size_t(_nIndex) >= data.arrSketch.size() || size_t(_nIndex) >= kLockSlot)
         throw std::out_of_range("SavePaper: sketch index " + std::to_string(_nIndex) + " is out of range");
     // The sketch's undo history goes with it: it ends in this colouring from now on, whether or
-    // not this write succeeds, and is written beside it.
-    auto& history = G_HistoryCtr::Instance();
-    history.Stamp(_nIndex);
-    prepareFolder();
-    BinarySerialize(data.arrSketch[size_t(_nIndex)], t_FilePath + SketchFileName(_nIndex));
-    history.Write(_nIndex);
+    // not this write succeeds, and is written beside it when the sketch's file is.
+    G_HistoryCtr::Instance().Stamp(_nIndex);
+    store(size_t(_nIndex));
 }
 
-void G_SaveCtr::Save_AdOpenSketch() {
-    prepareFolder();
-    BinarySerialize(G_Data::Instance().bLockSketch, t_FilePath + kLockFileName);
-}
+void G_SaveCtr::Save_AdOpenSketch() { store(kLockSlot); }
 
 int G_SaveCtr::Load_File() {
     auto& data = G_Data::Instance();
     loadFailures_.clear();
-    for (size_t i = 0; i < data.arrSketch.size(); ++i) {
+    // A file that is there as a regular file but does not read is kept aside before it is first
+    // written over; a missing one is simply new.
+    auto failed = [&](size_t slot, const std::exception& e) {
+        loadFailures_.emplace_back(e.what());
+        struct stat st {};
+        if (::lstat(slotPath(slot).c_str(), &st) == 0 && S_ISREG(st.st_mode)) unreadable_[slot] = true;
+    };
+    for (size_t i = 0; i < data.arrSketch.size() && i < kLockSlot; ++i) {
+        if (pending_[i]) continue;  // memory is newer than the file
         try {
-            data.arrSketch[i] = BinaryDeserialize<Sketch_Info>(t_FilePath + SketchFileName(int(i)));
+            data.arrSketch[i] = BinaryDeserialize<Sketch_Info>(slotPath(i));
+            unreadable_[i] = false;
         } catch (const std::exception& e) {
-            loadFailures_.emplace_back(e.what());
+            failed(i, e);
         }
     }
-    const std::string lock = t_FilePath + kLockFileName;
-    try {
-        auto flags = BinaryDeserialize<std::vector<bool>>(lock);
-        if (flags.size() < kMinLockFlags)
-            readFailure(lock, "it holds " + std::to_string(flags.size()) + " lock flags, fewer than " +
-                                  std::to_string(kMinLockFlags));
-        data.bLockSketch = std::move(flags);
-    } catch (const std::exception& e) {
-        loadFailures_.emplace_back(e.what());
+    if (!pending_[kLockSlot]) {
+        const std::string lock = slotPath(kLockSlot);
+        try {
+            auto flags = BinaryDeserialize<std::vector<bool>>(lock);
+            if (flags.size() < kMinLockFlags)
+                readFailure(lock, "it holds " + std::to_string(flags.size()) + " lock flags, fewer than " +
+                                      std::to_string(kMinLockFlags));
+            data.bLockSketch = std::move(flags);
+            unreadable_[kLockSlot] = false;
+        } catch (const std::exception& e) {
+            failed(kLockSlot, e);
+        }
     }
     return 1;
 }

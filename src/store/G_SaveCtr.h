@@ -5,9 +5,18 @@
 //
 // Writes replace their file atomically (store/AtomicFile.h) and throw StoreError when they fail;
 // G_Data and the previous file are then untouched. Reads swallow every failure per file.
-// The non-Android SaveData folder is created when missing; temporary files left by a killed save
-// are removed when the store is created; a lock file with fewer than twelve flags and a sketch
-// file with more than 64 MiB of PNG bytes are failed reads.
+// Also: the non-Android SaveData folder is created when missing; a lock file with fewer than
+// twelve flags and a sketch file with more than 64 MiB of PNG bytes are failed reads.
+//
+// Nothing in memory is lost to a failed write: a record whose write failed stays pending, Load_File
+// keeps it over what the file says, and every later save (of any file) writes it again until a
+// write succeeds. A file that exists but could not be read is never written over: the first save
+// to it keeps it aside as <name>.unreadable-<yyyyMMdd-HHmmss> (a newer or older build may have
+// written it).
+//
+// One running app owns the store folder: the store holds an advisory lock on its lock file
+// (kFolderLockName) while it lives. Only the owner removes temporary files left by a killed save,
+// so a second instance never takes the files of a first one that is still writing.
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,16 +38,28 @@ public:
     // "Sketch" + index formatted "000" + ".df".
     static std::string SketchFileName(int index);
     static constexpr const char* kLockFileName = "Sketch_Lock.df";
+    // The file whose advisory lock marks the store folder as owned by a running app.
+    static constexpr const char* kFolderLockName = "Colorbook.lock";
 
     // Writes G_Data.arrSketch[_nIndex] to its file, and the sketch's undo history beside it
-    // (G_HistoryCtr; a failure there is logged, not thrown). Throws StoreError (std::out_of_range
-    // for an index outside arrSketch).
+    // (G_HistoryCtr; a failure there is logged, not thrown), then whatever else is pending.
+    // Throws StoreError for the first write that failed (std::out_of_range for an index outside
+    // arrSketch); what failed stays pending.
     void SavePaper(int _nIndex);
-    // Writes the whole G_Data.bLockSketch to Sketch_Lock.df. Throws StoreError.
+    // Writes the whole G_Data.bLockSketch to Sketch_Lock.df, then whatever else is pending.
+    // Throws StoreError as SavePaper does.
     void Save_AdOpenSketch();
     // Reads every sketch file and the lock file into G_Data; a file that fails keeps what is in
-    // memory. Always returns 1.
+    // memory, and so does a pending record (memory is newer than its file). Always returns 1.
     int Load_File();
+
+    // Writes every pending record. Throws StoreError for the first that failed.
+    void StorePending();
+    bool HasPending() const;
+
+    // False when another running app holds the store folder (see kFolderLockName).
+    bool OwnsFolder() const { return ownsFolder_; }
+    bool FolderHeldByOther() const { return heldByOther_; }
 
     // Encodes `t` into the file at `filePath`, replacing it atomically. T = Sketch_Info or
     // std::vector<bool>. Throws StoreError.
@@ -60,14 +81,34 @@ public:
     const std::vector<std::string>& lastLoadFailures() const { return loadFailures_; }
     // Temporary files removed when this instance was created.
     int leftoversRemoved() const { return leftoversRemoved_; }
+    // Files written since this instance was created.
+    int filesWritten() const { return filesWritten_; }
 
 private:
     G_SaveCtr();
+    ~G_SaveCtr();
+    friend struct std::default_delete<G_SaveCtr>;
     // Creates the non-Android SaveData folder when it is missing.
     void prepareFolder();
+    // Takes the folder's advisory lock when no other app holds it.
+    void lockFolder();
+    // File slot: 0..11 the sketches, kLockSlot the lock file.
+    static constexpr size_t kLockSlot = 12;
+    std::string slotPath(size_t slot) const;
+    void writeSlot(size_t slot);
+    // Writes `first`, then every other pending slot; throws the first failure.
+    void store(size_t first);
+    // Moves an unreadable file out of the way of the first save to it.
+    void keepAside(size_t slot);
 
     std::vector<std::string> loadFailures_;
     int leftoversRemoved_ = 0;
+    int filesWritten_ = 0;
+    bool pending_[kLockSlot + 1] = {};
+    bool unreadable_[kLockSlot + 1] = {};
+    int lockFd_ = -1;
+    bool ownsFolder_ = false;
+    bool heldByOther_ = false;
 };
 
 template <>

@@ -2,6 +2,8 @@
 // back, the restart, clearing, the pages, the back key on every screen and the title's quit.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/Png.h"
 #include "scene/PlayScene.h"
 #include "screens/AppTestSupport.h"
@@ -75,6 +77,29 @@ TEST_F(AppFlow, OneColouringEndToEndWritesTheSameFileTwice) {
     EXPECT_GT(fs::last_write_time(saveFile(3)), writtenAt - std::chrono::hours(1)) << "not written a second time";
     EXPECT_EQ(apptest::readFile(saveFile(3)), first);
     EXPECT_TRUE(isActive("SelectSketch"));
+}
+
+// Every way off the play screen stores the colouring once: home (which stores before it shows
+// the selection screen, so its deactivation does not store again), a quit and a pause, which
+// reach the play screen only through its deactivation or pause hooks.
+TEST_F(AppFlow, EachWayOffThePlayScreenStoresOnce) {
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"home", [&] { tap("PlayHome"); }},
+        {"quit", [&] { engine().quit(); }},
+        {"pause", [&] { engine().setPaused(true); }},
+    };
+    for (const auto& [way, leave] : ways) {
+        SCOPED_TRACE(way);
+        launch();
+        startToGrid();
+        tap("Slot0");
+        playFromDetail();
+        const int before = G_SaveCtr::Instance().filesWritten();
+        leave();
+        step();
+        EXPECT_EQ(G_SaveCtr::Instance().filesWritten() - before, 1);
+        EXPECT_TRUE(fs::exists(saveFile(0)));
+    }
 }
 
 TEST_F(AppFlow, RestartKeepsTheThumbnail) {

@@ -4,6 +4,8 @@
 // PublicKeyToken=null") and the bytes can be compared one for one.
 //
 //   mono Assembly-CSharp.exe write <folder> <png file>   writes the sample files into <folder>
+//   mono Assembly-CSharp.exe versions <folder> <png file> writes Sketch_Info as other builds'
+//                                                        classes would (more fields, another order)
 //   mono Assembly-CSharp.exe read <folder>               prints one line per *.df file in <folder>
 //
 // Files whose name contains "otherlib" carry another library name; they are written and read
@@ -17,6 +19,49 @@ using System.Text;
 [Serializable]
 public class Sketch_Info {
     public byte[] txbyte;
+}
+
+// Sketch_Info as a newer build might declare it: more fields of primitive and string types, and
+// txbyte among them.
+[Serializable]
+public class NewerSketch {
+    public int nVersion = 3;
+    public string strTitle = "house";
+    public byte[] txbyte;
+    public bool bFinished = true;
+    public double fZoom = 1.5;
+    public char cMark = '\u00e9';
+    public decimal dPrice = 1.25m;
+    public string strAgain;  // the same string once more: written as a reference
+    public string strNone;   // null
+    public long nStamp = -5;
+    public DateTime dtSaved = new DateTime(2024, 3, 5, 7, 8, 9);
+    public TimeSpan tsSpent = TimeSpan.FromMinutes(12);
+    public sbyte nS8 = -1; public short nS16 = -2; public ushort nU16 = 3; public uint nU32 = 4;
+    public ulong nU64 = 5; public float fAlpha = 0.5f; public byte nByte = 6;
+}
+// An older one: txbyte last.
+[Serializable]
+public class OlderSketch {
+    public string strName = "cat";
+    public int nColours = 12;
+    public byte[] txbyte;
+}
+// One with a member of a kind the store does not step over (an object).
+[Serializable]
+public class TaggedSketch {
+    public byte[] txbyte;
+    public object oTag = 5;
+}
+
+// Writes the classes above under the name Sketch_Info.
+sealed class VersionBinder : SerializationBinder {
+    public override void BindToName(Type type, out string assemblyName, out string typeName) {
+        assemblyName = null;
+        typeName = type == typeof(NewerSketch) || type == typeof(OlderSketch) || type == typeof(TaggedSketch)
+            ? "Sketch_Info" : null;
+    }
+    public override Type BindToType(string assemblyName, string typeName) { return null; }
 }
 
 sealed class OtherLibraryBinder : SerializationBinder {
@@ -77,6 +122,17 @@ static class NrbfPeer {
             for (int i = 0; i < 12; i += 2) twelve[i] = true;
             Write(Path.Combine(dir, "lock_12.df"), twelve);
             Write(Path.Combine(dir, "lock_0.df"), new bool[0]);
+            return 0;
+        }
+        if (args.Length >= 3 && args[0] == "versions") {
+            string dir = args[1];
+            byte[] png = File.ReadAllBytes(args[2]);
+            var f = new BinaryFormatter { Binder = new VersionBinder() };
+            var newer = new NewerSketch { txbyte = png };
+            newer.strAgain = newer.strTitle;
+            using (var s = File.Create(Path.Combine(dir, "newer.df"))) f.Serialize(s, newer);
+            using (var s = File.Create(Path.Combine(dir, "older.df"))) f.Serialize(s, new OlderSketch { txbyte = png });
+            using (var s = File.Create(Path.Combine(dir, "tagged.df"))) f.Serialize(s, new TaggedSketch { txbyte = png });
             return 0;
         }
         if (args.Length >= 2 && args[0] == "read") {

@@ -165,3 +165,54 @@ TEST_F(NrbfInterop, MonoReadsWhatTheStoreWrites) {
     EXPECT_EQ(seen["Sketch001.df"], "Sketch_Info null");
     EXPECT_EQ(seen["Sketch002.df"], "Sketch_Info 0 cbf29ce484222325");
 }
+
+// Sketch_Info as other builds declare it, written by Mono: more members of primitive and string
+// types, txbyte elsewhere than first, are read by name; a member of another kind is refused, and
+// the file that could not be read is kept aside before the first save over it, never destroyed.
+TEST_F(NrbfInterop, OtherBuildsSketchesAreReadByNameOrKeptAside) {
+    const fs::path dir = work_.path() / "versions";
+    fs::create_directory(dir);
+    ASSERT_EQ(run(mono_ + " " + peer_ + " versions " + dir.string() + " " + (work_.path() / "picture.png").string()), 0);
+    std::string out;
+    ASSERT_EQ(run(mono_ + " " + peer_ + " read " + dir.string(), &out), 0);
+    const std::string monoReads = describe(Sketch_Info{png_});
+
+    struct Row {
+        const char* file;
+        bool weRead;
+    };
+    const Row rows[] = {{"newer.df", true}, {"older.df", true}, {"tagged.df", false}};
+    fs::create_directory(saveDir());
+    for (size_t k = 0; k < std::size(rows); ++k) {
+        const Row& row = rows[k];
+        SCOPED_TRACE(row.file);
+        EXPECT_NE(out.find(std::string(row.file) + " " + monoReads), std::string::npos) << "Mono reads it: " << out;
+        const auto bytes = readFile(dir / row.file);
+        fs::copy_file(dir / row.file, fileOf(int(k)));
+
+        G_SaveCtr::ResetForTest();
+        G_Data::ResetForTest();
+        G_SaveCtr::Instance().Load_File();
+        auto& entry = G_Data::Instance().arrSketch[k];
+        if (row.weRead) {
+            EXPECT_EQ(entry, Sketch_Info{png_});
+            continue;
+        }
+        EXPECT_EQ(entry, Sketch_Info{}) << "a file that does not read leaves the entry as it was";
+        entry.txbyte = storetest::smallPng(5, 5, 1);
+        G_SaveCtr::Instance().SavePaper(int(k));
+        EXPECT_EQ(G_SaveCtr::BinaryDeserialize<Sketch_Info>(fileOf(int(k)).string()), entry);
+        std::vector<fs::path> aside;
+        for (const auto& e : fs::directory_iterator(saveDir()))
+            if (e.path().filename().string().starts_with(G_SaveCtr::SketchFileName(int(k)) + ".unreadable-"))
+                aside.push_back(e.path());
+        ASSERT_EQ(aside.size(), 1u) << "the unreadable file is kept aside once";
+        EXPECT_EQ(readFile(aside[0]), bytes);
+        // Later saves write the file normally.
+        G_SaveCtr::Instance().SavePaper(int(k));
+        size_t asideNow = 0;
+        for (const auto& e : fs::directory_iterator(saveDir()))
+            asideNow += e.path().filename().string().find(".unreadable-") != std::string::npos;
+        EXPECT_EQ(asideNow, 1u);
+    }
+}

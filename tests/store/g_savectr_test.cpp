@@ -54,7 +54,8 @@ TEST_F(G_SaveCtrTest, FileNamesHaveThreeDigits) {
     EXPECT_TRUE(fs::is_regular_file(saveDir() / "Sketch011.df"));
     G_SaveCtr::Instance().Save_AdOpenSketch();
     EXPECT_TRUE(fs::is_regular_file(saveDir() / "Sketch_Lock.df"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(saveDir()), fs::directory_iterator()), 3);
+    EXPECT_TRUE(fs::is_regular_file(saveDir() / G_SaveCtr::kFolderLockName));
+    EXPECT_EQ(std::distance(fs::directory_iterator(saveDir()), fs::directory_iterator()), 4);
 }
 
 TEST_F(G_SaveCtrTest, FirstRunWithNoFolderKeepsTheDefaults) {
@@ -298,6 +299,8 @@ TEST_F(G_SaveCtrFailedWrite, EachStepBeforeTheRenameLeavesTheOldFile) {
     using S = store::AtomicFile::Step;
     for (S step : {S::Create, S::Write, S::Sync, S::Close, S::Rename}) {
         for (int which = 0; which < 2; ++which) {
+            // A new start each time: a failed write stays pending, and the next save would store it.
+            G_SaveCtr::ResetForTest();
             store::AtomicFile::failNextForTest(step, ENOSPC);
             try {
                 if (which == 0) G_SaveCtr::Instance().SavePaper(3);
