@@ -1,6 +1,7 @@
 // colorbook: the colouring book. Picks a backend, builds the scene and runs it.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +13,12 @@
 #include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/QuitSignals.h"
 #include "platform/Resources.h"
 #include "platform/ScriptPlayer.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/AppScene.h"
+#include "store/G_SaveCtr.h"
 
 #ifndef CB_VERSION
 #define CB_VERSION "dev"
@@ -52,13 +55,30 @@ std::string defaultAssetRoot() {
 
 bool parseInt(const char* s, long lo, long hi, long& out) {
     char* end = nullptr;
+    errno = 0;
     out = std::strtol(s, &end, 10);
-    return end && *end == '\0' && out >= lo && out <= hi;
+    return end && end != s && *end == '\0' && errno == 0 && out >= lo && out <= hi;
+}
+
+// "WxH" with both numbers from 16 to 8192 and nothing else.
+bool parseSize(const char* v, int& w, int& h) {
+    const char* x = std::strpbrk(v, "xX");
+    if (!x) return false;
+    const std::string first(v, x);
+    long a = 0, b = 0;
+    const bool digits = !first.empty() && first.find_first_not_of("0123456789") == std::string::npos &&
+                        x[1] && std::string(x + 1).find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || !parseInt(first.c_str(), 16, 8192, a) || !parseInt(x + 1, 16, 8192, b)) return false;
+    w = int(a);
+    h = int(b);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any other thread starts: the quit signals are taken by a thread of their own.
+    cb::QuitSignals::install();
     cb::SdlBackendConfig cfg;
     std::optional<std::string> script;
     double frameMs = 16.6667;
@@ -89,10 +109,8 @@ int main(int argc, char** argv) {
         } else if (a == "--size") {
             const char* v = value();
             int w = 0, h = 0;
-            char x = 0, extra = 0;
-            if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
-                w > 8192 || h > 8192)
-                usage(std::string("--size takes WxH, e.g. 1280x720, not \"") + v + "\"");
+            if (!parseSize(v, w, h))
+                usage(std::string("--size takes WxH from 16x16 to 8192x8192, e.g. 1280x720, not \"") + v + "\"");
             cfg.width = w;
             cfg.height = h;
         } else if (a == "--frame-ms") {
@@ -130,6 +148,17 @@ int main(int argc, char** argv) {
     cb::Application::setSystemLanguage(lang ? *lang : cb::Application::languageFromLocale());
     cb::Application::setPersistentDataPath(".");
     cb::Resources::setRoot(assets);
+
+    // One running app per data folder: a second one would show colourings the first is still
+    // changing, and each would write over the other's work. It quits before it shows anything.
+    if (G_SaveCtr::Instance().FolderHeldByOther()) {
+        const char* text = "Colorbook is already open. Close it before starting it again.";
+        std::fprintf(stderr, "colorbook: %s\n", text);
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (!cfg.offscreen && !script && ((x11 && *x11) || (wayland && *wayland))) cb::showSdlMessage("Colorbook", text);
+        return 3;
+    }
 
     std::optional<cb::ScriptPlayer> player;
     if (script) {
@@ -175,6 +204,7 @@ int main(int argc, char** argv) {
     if (cfg.offscreen || player) opts.fixedFrameMs = frameMs;
     const bool offscreen = cfg.offscreen;
     cb::Engine& engine = cb::Engine::create(std::move(backend), opts);
+    cb::QuitSignals::setWake(cb::wakeSdlEventWait);
     int status = 0;
     try {
         engine.setSceneBuilder([app](cb::Engine& e, int index) { scene::buildAppScene(e, index, app); });
@@ -210,6 +240,13 @@ int main(int argc, char** argv) {
         cb::Engine::shutdown();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "colorbook: %s\n", e.what());
+        status = status ? status : 1;
+    }
+    cb::QuitSignals::setWake(nullptr);
+    // A quit asked by a signal is a quit like any other: status 0 once everything is stored.
+    if (const int sig = cb::QuitSignals::caught()) std::fprintf(stderr, "colorbook: quit on %s\n", cb::QuitSignals::name(sig));
+    if (G_SaveCtr::Instance().HasPending()) {
+        std::fprintf(stderr, "colorbook: some of the colourings or unlocks could not be stored\n");
         status = status ? status : 1;
     }
     return status;

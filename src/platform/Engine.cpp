@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "platform/Application.h"
+#include "platform/QuitSignals.h"
 
 namespace cb {
 namespace {
@@ -215,7 +216,7 @@ void Engine::step() {
     backend_->audio().advance(time_.unscaledDeltaTime());
     if (backend_->drawsPictures()) render();
 
-    if (Application::quitRequested() && !quitting_) quit();
+    if (quitAsked() && !quitting_) quit();
     int scene = Application::pendingSceneLoad();
     if (scene >= 0) {
         Application::clearPendingSceneLoad();
@@ -230,7 +231,7 @@ void Engine::run(const std::function<void()>& beforeFrame) {
         if (paused_) {
             handleBackendEvents(backend_->pollEvents(input_));
             backend_->waitForNextFrame(10);
-            if (Application::quitRequested()) quit();
+            if (quitAsked()) quit();
             continue;
         }
         step();
@@ -253,8 +254,11 @@ void Engine::run(const std::function<void()>& beforeFrame) {
 
 bool Engine::wantsNextFrame() const {
     return drewThisFrame_ || frameRequested_ || !routines_.empty() || input_.touchCount() > 0 || paused_ ||
-           quitting_ || !destroyQueue_.empty();
+           quitting_ || !destroyQueue_.empty() || QuitSignals::caught() != 0;
 }
+
+// A quit from the app, or from the system (a signal, polled here on the main loop).
+bool Engine::quitAsked() const { return Application::quitRequested() || QuitSignals::caught() != 0; }
 
 void Engine::quit() {
     if (quitting_) return;

@@ -114,6 +114,7 @@ private:
     void collectDraws(SceneObject& o, const DrawContext& context, std::vector<DrawCommand>& out);
     void flushDestroyed();
     void handleBackendEvents(const std::vector<BackendEvent>& events);
+    bool quitAsked() const;
 
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<SceneObject> root_;

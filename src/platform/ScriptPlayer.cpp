@@ -1,9 +1,14 @@
 #include "platform/ScriptPlayer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
-#include <cstring>
 
 #include "platform/Engine.h"
 #include "platform/Image.h"
@@ -33,11 +38,33 @@ bool parseInt(const std::string& s, double& out) {
 }  // namespace
 
 ScriptPlayer ScriptPlayer::fromFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw ScriptError(path + ": cannot open the script");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return fromText(ss.str(), path);
+    // Only a regular file, read whole up to the cap: a folder, a device or a pipe is refused
+    // before anything is read from it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw ScriptError(path + ": cannot open the script: " + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw ScriptError(path + ": cannot read the script: " + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) throw ScriptError(path + ": is a folder, not a script");
+    if (!S_ISREG(st.st_mode)) throw ScriptError(path + ": is not a regular file");
+    if (uint64_t(st.st_size) > kMaxScriptBytes)
+        throw ScriptError(path + ": the script is " + std::to_string(st.st_size) + " bytes, more than the " +
+                          std::to_string(kMaxScriptBytes) + " a script may have");
+    std::string text(kMaxScriptBytes + 1, '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw ScriptError(path + ": cannot read the script: " + std::strerror(errno));
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    if (got > kMaxScriptBytes) throw ScriptError(path + ": the script grew past " + std::to_string(kMaxScriptBytes) + " bytes while it was read");
+    text.resize(got);
+    return fromText(text, path);
 }
 
 ScriptPlayer ScriptPlayer::fromText(const std::string& text, const std::string& name) {
@@ -161,13 +188,12 @@ Vec2 ScriptPlayer::resolve(Engine& engine, const Point& p, const std::string& wh
 void ScriptPlayer::beforeFrame(Engine& engine) {
     if (finished_) return;
     while (true) {
-        if (pendingIndex_ < pending_.size()) {
-            auto step = pending_[pendingIndex_++];
-            step(engine);
+        if (stepIndex_ < stepCount_) {
+            stepFn_(engine, stepIndex_++);
             return;  // this frame is spoken for
         }
-        pending_.clear();
-        pendingIndex_ = 0;
+        stepFn_ = nullptr;
+        stepCount_ = stepIndex_ = 0;
         if (next_ >= commands_.size()) {
             finished_ = true;
             engine.quit();
@@ -177,43 +203,50 @@ void ScriptPlayer::beforeFrame(Engine& engine) {
         const std::string where = name_ + ":" + std::to_string(c.line) + ": ";
         Input& in = engine.input();
         auto at = [&engine, where](const Point& p) { return resolve(engine, p, where); };
-        const std::string& op = c.op;
+            const std::string& op = c.op;
+        // Each command plays as a run of frames, made one at a time as they come (a run of ten
+        // million frames holds nothing but its counter).
+        auto play = [this](long count, std::function<void(Engine&, long)> fn) {
+            stepFn_ = std::move(fn);
+            stepCount_ = count;
+            stepIndex_ = 0;
+        };
         if (op == "frames") {
-            for (int k = 0; k < int(c.numbers[0]); ++k) pending_.push_back([](Engine&) {});
+            play(long(c.numbers[0]), [](Engine&, long) {});
         } else if (op == "wait-ms") {
-            int n = int(std::ceil(c.numbers[0] / frameMs_ - 1e-9));
-            for (int k = 0; k < n; ++k) pending_.push_back([](Engine&) {});
+            play(long(std::ceil(c.numbers[0] / frameMs_ - 1e-9)), [](Engine&, long) {});
         } else if (op == "tap") {
             Vec2 p = at(c.points[0]);
-            pending_.push_back([p, &in](Engine&) { in.fingerDown(kScriptFinger, p); });
-            pending_.push_back([p, &in](Engine&) { in.fingerUp(kScriptFinger, p); });
+            play(2, [p, &in](Engine&, long k) {
+                if (k == 0) in.fingerDown(kScriptFinger, p);
+                else in.fingerUp(kScriptFinger, p);
+            });
         } else if (op == "press") {
             Vec2 p = at(c.points[0]);
-            pending_.push_back([p, &in](Engine&) { in.fingerDown(kScriptFinger, p); });
+            play(1, [p, &in](Engine&, long) { in.fingerDown(kScriptFinger, p); });
         } else if (op == "move") {
             Vec2 p = at(c.points[0]);
-            pending_.push_back([p, &in](Engine&) {
+            play(1, [p, &in](Engine&, long) {
                 in.fingerMove(kScriptFinger, p);
                 in.hover(p);
             });
         } else if (op == "release") {
-            pending_.push_back([&in](Engine& e) {
+            play(1, [&in](Engine& e, long) {
                 Vec3 m = e.input().mousePosition();
                 in.fingerUp(kScriptFinger, {m.x, m.y});
             });
         } else if (op == "drag") {
             Vec2 a = at(c.points[0]), b = at(c.points[1]);
-            int steps = int(c.numbers[0]);
-            pending_.push_back([a, &in](Engine&) { in.fingerDown(kScriptFinger, a); });
-            for (int k = 1; k <= steps; ++k) {
-                Vec2 p = a + (b - a) * (float(k) / float(steps));
-                pending_.push_back([p, &in](Engine&) { in.fingerMove(kScriptFinger, p); });
-            }
-            pending_.push_back([b, &in](Engine&) { in.fingerUp(kScriptFinger, b); });
+            const long steps = long(c.numbers[0]);
+            play(steps + 2, [a, b, steps, &in](Engine&, long k) {
+                if (k == 0) in.fingerDown(kScriptFinger, a);
+                else if (k <= steps) in.fingerMove(kScriptFinger, a + (b - a) * (float(k) / float(steps)));
+                else in.fingerUp(kScriptFinger, b);
+            });
         } else if (op == "pinch" || op == "pan") {
             Vec2 m0 = at(c.points[0]);
             Vec2 m1 = op == "pan" ? at(c.points[1]) : m0;
-            int steps = int(c.numbers[op == "pan" ? 0 : 2]);
+            const long steps = long(c.numbers[op == "pan" ? 0 : 2]);
             float d0 = float(op == "pan" ? c.numbers[1] : c.numbers[0]);
             float d1 = float(op == "pan" ? c.numbers[1] : c.numbers[1]);
             auto place = [=](float t) {
@@ -221,42 +254,40 @@ void ScriptPlayer::beforeFrame(Engine& engine) {
                 float d = d0 + (d1 - d0) * t;
                 return std::pair<Vec2, Vec2>{{m.x - d * 0.5f, m.y}, {m.x + d * 0.5f, m.y}};
             };
-            pending_.push_back([=, &in](Engine&) {
-                auto [p, q] = place(0);
-                in.fingerDown(kFingerA, p);
-                in.fingerDown(kFingerB, q);
-            });
-            for (int k = 1; k <= steps; ++k) {
-                float t = float(k) / float(steps);
-                pending_.push_back([=, &in](Engine&) {
-                    auto [p, q] = place(t);
+            play(steps + 2, [=, &in](Engine&, long k) {
+                if (k == 0) {
+                    auto [p, q] = place(0);
+                    in.fingerDown(kFingerA, p);
+                    in.fingerDown(kFingerB, q);
+                } else if (k <= steps) {
+                    auto [p, q] = place(float(k) / float(steps));
                     in.fingerMove(kFingerA, p);
                     in.fingerMove(kFingerB, q);
-                });
-            }
-            pending_.push_back([=, &in](Engine&) {
-                auto [p, q] = place(1);
-                in.fingerUp(kFingerA, p);
-                in.fingerUp(kFingerB, q);
+                } else {
+                    auto [p, q] = place(1);
+                    in.fingerUp(kFingerA, p);
+                    in.fingerUp(kFingerB, q);
+                }
             });
         } else if (op == "key") {
             const Key key = c.text == "undo" ? Key::Undo : c.text == "redo" ? Key::Redo : Key::Back;
-            pending_.push_back([key, &in](Engine&) { in.keyDown(key); });
+            play(1, [key, &in](Engine&, long) { in.keyDown(key); });
         } else if (op == "tap2") {
             // Two fingers 120 pixels apart, down in one frame and up in the next.
             const Vec2 m = at(c.points[0]);
             const Vec2 p{m.x - 60, m.y}, q{m.x + 60, m.y};
-            pending_.push_back([=, &in](Engine&) {
-                in.fingerDown(kFingerA, p);
-                in.fingerDown(kFingerB, q);
-            });
-            pending_.push_back([=, &in](Engine&) {
-                in.fingerUp(kFingerA, p);
-                in.fingerUp(kFingerB, q);
+            play(2, [=, &in](Engine&, long k) {
+                if (k == 0) {
+                    in.fingerDown(kFingerA, p);
+                    in.fingerDown(kFingerB, q);
+                } else {
+                    in.fingerUp(kFingerA, p);
+                    in.fingerUp(kFingerB, q);
+                }
             });
         } else if (op == "pause" || op == "resume") {
             bool pause = op == "pause";
-            pending_.push_back([pause](Engine& e) { e.setPaused(pause); });
+            play(1, [pause](Engine& e, long) { e.setPaused(pause); });
         } else if (op == "screenshot") {
             engine.render();
             std::string err;

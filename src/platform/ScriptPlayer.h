@@ -49,7 +49,11 @@ public:
         int line = 0;
     };
 
-    // Parses a script; throws ScriptError naming the file and line of a bad line.
+    // A script file is a regular file of at most this many bytes.
+    static constexpr size_t kMaxScriptBytes = size_t(4) << 20;
+
+    // Parses a script; throws ScriptError naming the file and line of a bad line, and for a path
+    // that is not a regular file or is larger than kMaxScriptBytes.
     static ScriptPlayer fromFile(const std::string& path);
     static ScriptPlayer fromText(const std::string& text, const std::string& name = "script");
 
@@ -69,8 +73,10 @@ private:
     std::string name_;
     std::vector<Command> commands_;
     size_t next_ = 0;
-    std::vector<std::function<void(Engine&)>> pending_;  // one entry per frame
-    size_t pendingIndex_ = 0;
+    // The command being played: frame k of stepCount_ runs stepFn_(engine, k).
+    std::function<void(Engine&, long)> stepFn_;
+    long stepCount_ = 0;
+    long stepIndex_ = 0;
     double frameMs_ = 16.6667;
     bool finished_ = false;
 };

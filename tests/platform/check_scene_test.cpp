@@ -174,7 +174,11 @@ TEST(Colorbook, BadOptionsPrintUsageAndExitWithTwo) {
     TempDir dir;
     const char* cases[] = {"--bogus",        "--size 10x10", "--size 1280by720", "--frame-ms 0",
                            "--frame-ms abc", "--lang fr",    "--script",         "--sketch 13",
-                           "--frames -3",    "extra"};
+                           "--frames -3",    "extra",
+                           // Sizes out of range: none may wrap around to a size that fits.
+                           "--size 4294968576x720", "--size 1280x4294967296", "--size 99999999999999999999x720",
+                           "--size -1280x720", "--size +1280x720", "--size 1280x720x", "--size 8193x720",
+                           "--size 0x0", "--size x720"};
     for (const char* args : cases) {
         RunResult r = runColorbook(dir, std::string("--offscreen ") + args);
         EXPECT_EQ(r.status, 2) << args;
@@ -201,6 +205,18 @@ TEST(Colorbook, BadScriptLinesNameTheFileAndLineAndExitWithTwo) {
     RunResult missing = runColorbook(dir, "--offscreen --script no-such-script.txt");
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("no-such-script.txt"), std::string::npos) << missing.err;
+
+    // What is not a script file is refused before it is read: a folder, a device that never ends,
+    // a file larger than a script may be.
+    std::filesystem::create_directory(dir.file("a-folder"));
+    enginetest::writeFile(dir.file("huge.txt"), std::string(ScriptPlayer::kMaxScriptBytes + 1, '#'));
+    const std::pair<const char*, const char*> refused[] = {
+        {"a-folder", "is a folder"}, {"/dev/zero", "not a regular file"}, {"huge.txt", "more than"}};
+    for (const auto& [path, why] : refused) {
+        RunResult r = runColorbook(dir, std::string("--offscreen --script ") + path);
+        EXPECT_EQ(r.status, 2) << path;
+        EXPECT_NE(r.err.find(why), std::string::npos) << path << "\n" << r.err;
+    }
 }
 
 TEST(Colorbook, MissingAssetRootIsOneLineNamingThePathAndTheRoot) {

@@ -1,6 +1,12 @@
 // Resource errors name the path and the asset root; the script parser names file and line.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <new>
 #include <string>
 
 #include "platform/EngineTestSupport.h"
@@ -165,4 +171,52 @@ TEST_F(ScriptRun, NamedPointsNeedExactlyOneActiveObject) {
     // Plain points are window pixels from the top-left.
     Vec2 q = ScriptPlayer::resolve(engine(), {false, "", {100, 80}}, "");
     EXPECT_EQ(q, (Vec2{100, 1000}));
+}
+
+// Long commands make their frames as they are played: under an address-space limit far below
+// what ten million reserved steps take, each still starts and plays.
+TEST(ScriptRunMemory, LongCommandsReserveNothingUpFront) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit does not fit AddressSanitizer's shadow memory";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "an address-space limit does not fit AddressSanitizer's shadow memory";
+#endif
+#endif
+    const char* scripts[] = {"frames 9999999", "wait-ms 9999999", "drag 10 10 500 400 9999999",
+                             "pinch 500 400 100 300 9999999", "pan 10 10 500 400 9999999 80"};
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // The child: 64 MiB of address space beyond what it uses now.
+            long pages = 0;
+            if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+                std::fclose(f);
+            }
+            const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+            struct rlimit rl {limit, limit};
+            if (pages == 0 || ::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(3);
+            try {
+                cb::Engine& e = cb::Engine::create(std::make_unique<cb::HeadlessBackend>(1920, 1080), {.fixedFrameMs = 1});
+                auto sp = ScriptPlayer::fromText(script, "long.txt");
+                sp.setFrameMs(1);
+                for (int i = 0; i < 5; ++i) {
+                    sp.beforeFrame(e);
+                    e.step();
+                }
+                ::_exit(sp.finished() ? 4 : 0);
+            } catch (const std::bad_alloc&) {
+                ::_exit(1);
+            } catch (...) {
+                ::_exit(2);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: out of memory, 2: another error, 3: no limit, 4: ended early";
+    }
 }

@@ -779,4 +779,15 @@ std::unique_ptr<Backend> createSdlBackend(const SdlBackendConfig& config) {
     return std::make_unique<SdlBackend>(config);
 }
 
+void wakeSdlEventWait() {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    SDL_PushEvent(&e);
+}
+
+void showSdlMessage(const std::string& title, const std::string& text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr);
+}
+
 }  // namespace cb

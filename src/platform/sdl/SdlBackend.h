@@ -31,4 +31,11 @@ public:
 // and std::runtime_error naming the step for any other failure (window, renderer, fonts).
 std::unique_ptr<Backend> createSdlBackend(const SdlBackendConfig& config);
 
+// Posts an event that ends a window backend's wait for input; safe from any thread (the signal
+// thread calls it, see platform/QuitSignals.h). Does nothing where no SDL events run.
+void wakeSdlEventWait();
+
+// A message box of its own (no window needed), for what must be said before a window opens.
+void showSdlMessage(const std::string& title, const std::string& text);
+
 }  // namespace cb
