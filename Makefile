@@ -22,7 +22,9 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the app and its assets: the tests and benchmarks are built by `make test` and `make bench`.
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target colorbook
 	$(BUILD)/colorbook $(ARGS)
 
 test: test-main test-asan fuzz

@@ -212,17 +212,20 @@ int main(int argc, char** argv) {
         if (player) {
             engine.run([&] { player->beforeFrame(engine); });
         } else if (offscreen) {
+            // The picture is taken after the last frame and before quitting, which takes every
+            // screen down (a picture after it would be black).
             long frames = 0;
             engine.run([&] {
-                if (++frames > offscreenFrames) engine.quit();
+                if (++frames <= offscreenFrames) return;
+                const char* shot = "colorbook-offscreen.png";
+                engine.render();
+                std::string err;
+                if (engine.backend().screenshot(shot, &err))
+                    std::fprintf(stderr, "colorbook: wrote %s\n", shot);
+                else
+                    std::fprintf(stderr, "colorbook: %s\n", err.c_str());
+                engine.quit();
             });
-            const char* shot = "colorbook-offscreen.png";
-            engine.render();
-            std::string err;
-            if (engine.backend().screenshot(shot, &err))
-                std::fprintf(stderr, "colorbook: wrote %s\n", shot);
-            else
-                std::fprintf(stderr, "colorbook: %s\n", err.c_str());
         } else {
             engine.run();
         }

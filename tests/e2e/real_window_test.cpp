@@ -396,3 +396,37 @@ TEST(RealWindow, ColourExportAndRestart) {
     EXPECT_NEAR(t[1], fill[1], 24);
     EXPECT_NEAR(t[2], fill[2], 24);
 }
+
+// --fullscreen on a display with no window manager: the window itself takes the screen's size and
+// place, so the picture is not cropped and taps land where things are drawn. Also the first-run
+// niceties of a machine without a sound card: one line says sound is off.
+TEST(RealWindow, FullscreenWithoutAWindowManagerFillsTheScreen) {
+    if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const WorkFolder folder(fs::temp_directory_path() / ("cb-e2e-fs-" + std::to_string(getpid())));
+    const fs::path& work = folder.path;
+    fs::create_directories(work / "run");
+    const int displayNumber = 190 + getpid() % 100;
+    const std::string display = ":" + std::to_string(displayNumber);
+    Process xvfb(spawn({"Xvfb", display, "-screen", "0", "1024x600x24", "-nolisten", "tcp"}, work, {}, work / "xvfb.log"));
+    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(displayNumber);
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(socket); }, 20)) << "Xvfb did not start";
+    std::ofstream(work / "run/wait.txt") << "frames 100000\nquit\n";
+    std::map<std::string, std::string> env{{"DISPLAY", display}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+    Process app(spawn({CB_TEST_BINARY, "--fullscreen", "--ads", "off", "--assets", CB_TEST_ASSET_DIR, "--script",
+                       "wait.txt", "--frame-ms", "16.6667"},
+                      work / "run", env, work / "run/log.txt"));
+    const std::string x = "DISPLAY=" + display + " xdotool ";
+    std::string geometry;
+    waitUntil([&] {
+        geometry = sh(x + "search --onlyvisible --name Colorbook getwindowgeometry 2>/dev/null");
+        return geometry.find("Geometry") != std::string::npos;
+    }, 20);
+    EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("Geometry: 1024x600"), std::string::npos) << geometry;
+    app.terminate(15);
+    const std::string log = sh("cat " + (work / "run/log.txt").string());
+    EXPECT_EQ(log.find("ALSA lib"), std::string::npos) << log;
+    size_t soundLines = 0;
+    for (size_t at = log.find("sound is off"); at != std::string::npos; at = log.find("sound is off", at + 1)) ++soundLines;
+    EXPECT_LE(soundLines, 1u) << log;
+}

@@ -1,5 +1,10 @@
 #include "platform/sdl/SdlAudio.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -10,10 +15,46 @@ namespace {
 constexpr int kChannels = 16;
 }
 
-std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+namespace {
+
+// Sends stderr to /dev/null while it lives.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string* why) {
+    std::string failure;
+    {
+        QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            failure = SDL_GetError();
+        } else if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+            failure = Mix_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    }
+    if (!failure.empty()) {
+        if (why) *why = failure;
         return nullptr;
     }
     Mix_AllocateChannels(kChannels);

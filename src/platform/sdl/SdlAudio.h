@@ -1,6 +1,7 @@
 #pragma once
 // Sound through SDL_mixer: one mixer channel per playing voice.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Audio.h"
@@ -10,7 +11,10 @@ namespace cb {
 class SdlAudioDevice : public AudioDevice {
 public:
     // Opens the audio device; returns null when there is none (then a recording device serves).
-    static std::unique_ptr<SdlAudioDevice> open();
+    // Null when no sound device answers; `why` then says what failed. The sound libraries' own
+    // complaints while they look for a device (a screenful from ALSA on a machine without a sound
+    // card) are kept off stderr, so a caller can say it once.
+    static std::unique_ptr<SdlAudioDevice> open(std::string* why = nullptr);
     ~SdlAudioDevice() override;
 
     AudioClipPtr load(const std::string& resourcePath) override;

@@ -185,9 +185,21 @@ public:
             SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
             SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
             Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-            if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-            own_.window.reset(SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                               cfg.width, cfg.height, flags));
+            int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = cfg.width, h = cfg.height;
+            SDL_Rect screen{};
+            if (cfg.fullscreen && SDL_GetDisplayBounds(0, &screen) == 0 && screen.w > 0 && screen.h > 0) {
+                // Made at the screen's own size and place: without a window manager to honour the
+                // full-screen request, the window would keep the asked-for size while the
+                // renderer drew for the whole screen (a cropped picture, taps off target).
+                flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+                x = screen.x;
+                y = screen.y;
+                w = screen.w;
+                h = screen.h;
+            } else if (cfg.fullscreen) {
+                flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            }
+            own_.window.reset(SDL_CreateWindow(cfg.title.c_str(), x, y, w, h, flags));
             if (!own_.window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
             window_ = own_.window.get();
             own_.renderer.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
@@ -200,7 +212,11 @@ public:
         SDL_RendererInfo info{};
         softwareRenderer_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
         token_->renderer = renderer_;
-        if (!cfg.offscreen && !cfg.silent) audio_ = SdlAudioDevice::open();
+        if (!cfg.offscreen && !cfg.silent) {
+            std::string why;
+            audio_ = SdlAudioDevice::open(&why);
+            if (!audio_) Log::info("sound is off: no sound device answers (" + why + ")");
+        }
         if (!audio_) fallbackAudio_ = std::make_unique<RecordingAudioDevice>();
         lastTick_ = SDL_GetPerformanceCounter();
     }
