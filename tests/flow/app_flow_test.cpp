@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "platform/Png.h"
+#include "menus/Play_MenuCtr.h"
+#include "paper/PlayMgr.h"
 #include "scene/PlayScene.h"
 #include "screens/AppTestSupport.h"
 #include "core/ScreenText.h"
@@ -280,3 +282,38 @@ TEST_F(AppFlow, StartPressedMidFadeGoesOnFromTheCurrentOpacity) {
 }
 
 }  // namespace
+
+// The undo buttons through the whole app: greyed with nothing to undo, and the detail view's bin
+// undone the next time the sketch opens, after a restart.
+TEST_F(AppFlow, TheBinIsUndoneTheNextTimeTheSketchOpens) {
+    const cb::Vec2 px = colourSketch4();
+    const cb::Rgba8 painted = select().txList[3]->getPixel32(int(px.x), int(px.y));
+    tap("DetailBin");
+    tap("ClearConfirm");
+    ASSERT_TRUE(fs::exists(work() / "SaveData" / "Sketch003.undo"));
+
+    launch();
+    G_Data::Instance().bLockSketch[3] = false;
+    startToGrid();
+    tap("Slot3");
+    playFromDetail();
+    auto& menu = ctr<Play_MenuCtr>("Menu");
+    auto& play = ctr<PlayMgr>("PlayScreen");
+    EXPECT_EQ(play.txPaper->getPixel32(int(px.x), int(px.y)), (cb::Rgba8{255, 255, 255, 255}));
+    step();
+    EXPECT_TRUE(menu.btUndo->interactable());
+    EXPECT_FALSE(menu.btRedo->interactable());
+
+    tap("PlayUndo");  // the bin
+    EXPECT_EQ(play.txPaper->getPixel32(int(px.x), int(px.y)), painted);
+    EXPECT_TRUE(menu.btRedo->interactable());
+    tap("PlayUndo");  // the fill
+    EXPECT_EQ(play.txPaper->getPixel32(int(px.x), int(px.y)), (cb::Rgba8{255, 255, 255, 255}));
+    EXPECT_FALSE(menu.btUndo->interactable());
+    tap("PlayUndo");  // greyed: nothing happens
+    tap("PlayRedo");
+    EXPECT_EQ(play.txPaper->getPixel32(int(px.x), int(px.y)), painted);
+    tap("PlayHome");
+    step();
+    EXPECT_EQ(select().txList[3]->getPixel32(int(px.x), int(px.y)), painted);
+}

@@ -244,3 +244,62 @@ TEST_F(PlayColouring, PaintBucketAndCrayonStayInsideTheirRegions) {
 }
 
 }  // namespace
+
+// Undo and redo through the binary, across a restart: fill two regions, undo the second with the
+// button, quit; start again, redo it with the key, quit; start again, undo it with a two-finger
+// tap. The stored colouring and the screenshots show each state.
+TEST_F(PlayColouring, FillUndoRestartRedo) {
+    cb::Texture map(0, 0);
+    {
+        std::ifstream in(std::string(CB_TEST_ASSET_DIR) + "/sketch/0004/a.png", std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_TRUE(map.loadPng(bytes));
+    }
+    const Regions regions = labelRegions(map);
+    int ax = 0, ay = 0, cx = 0, cy = 0;
+    ASSERT_TRUE(findOpen(regions, 12, ax, ay));
+    ASSERT_TRUE(findOpen(regions, 12, cx, cy, 0, 0, regions.at(ax, ay)));
+    const int A = regions.at(ax, ay), C = regions.at(cx, cy);
+    const cb::Rgba8 white{255, 255, 255, 255};
+
+    auto stored = [&] {
+        const Sketch_Info info = G_SaveCtr::BinaryDeserialize<Sketch_Info>((dir_ / "SaveData/Sketch003.df").string());
+        cb::Texture paper(0, 0);
+        EXPECT_TRUE(info.txbyte && paper.loadPng(*info.txbyte));
+        return std::make_pair(paper.getPixel32(ax, ay), paper.getPixel32(cx, cy));
+    };
+    auto shot = [&](int x, int y) {
+        std::ifstream in(dir_ / "shot.png", std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        cb::png::Image img;
+        EXPECT_TRUE(cb::png::decode(bytes, img));
+        const size_t i = (size_t(1060 - y) * 1920 + size_t(294 + x)) * 4;
+        return cb::Rgba8{img.rgba[i], img.rgba[i + 1], img.rgba[i + 2], img.rgba[i + 3]};
+    };
+    const std::string bucket = "frames 8\ntap @MenuTools\nframes 2\ntap @Tool4\nframes 2\n";
+
+    ASSERT_EQ(run(bucket + "tap " + at(ax, ay) + "\nframes 2\ntap " + at(cx, cy) + "\nframes 2\n" +
+                  "tap @PlayUndo\nframes 2\nscreenshot shot.png\nquit\n"),
+              0)
+        << std::ifstream(dir_ / "log.txt").rdbuf();
+    const auto [a1, c1] = stored();
+    EXPECT_NE(a1, white);
+    EXPECT_EQ(c1, white);
+    EXPECT_EQ(shot(cx, cy), white);
+    ASSERT_TRUE(fs::exists(dir_ / "SaveData/Sketch003.undo"));
+
+    ASSERT_EQ(run("frames 8\nkey redo\nframes 2\nscreenshot shot.png\nquit\n"), 0)
+        << std::ifstream(dir_ / "log.txt").rdbuf();
+    const auto [a2, c2] = stored();
+    EXPECT_EQ(a2, a1);
+    EXPECT_EQ(c2, a1) << "the fill of " << C << " is back, in the colour of " << A;
+    EXPECT_EQ(shot(cx, cy), a1);
+
+    ASSERT_EQ(run("frames 8\ntap2 " + at(806, 521) + "\nframes 20\nscreenshot shot.png\nquit\n"), 0)
+        << std::ifstream(dir_ / "log.txt").rdbuf();
+    const auto [a3, c3] = stored();
+    EXPECT_EQ(a3, a1);
+    EXPECT_EQ(c3, white);
+    EXPECT_EQ(shot(cx, cy), white);
+    EXPECT_EQ(shot(ax, ay), a1);
+}

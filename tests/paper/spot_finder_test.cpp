@@ -1,0 +1,139 @@
+// The finder of spots left white: on a sketch filled except for known regions it counts and shows
+// exactly those, pans a zoomed paper to the nearest, and celebrates when none is left.
+#include <gtest/gtest.h>
+
+#include "paper/PaperTestSupport.h"
+#include "paper/Play_SpotFinder.h"
+#include "platform/Application.h"
+
+using namespace papertest;
+
+class SpotFinderTest : public PlayFixture {
+protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        // A 4 x 3 grid of regions.
+        Map m(kW, kH);
+        for (int x : {400, 800, 1200}) m.vline(x);
+        for (int y : {350, 700}) m.hline(y);
+        writeSketch(m);
+        buildScreen();
+        auto& spotsObj = play_->find("Paper")->addChild("Spots");
+        spotsObj.transform().setSizeDelta({float(kW), float(kH)});
+        auto& badge = play_->addChild("Badge");
+        finder_ = &play_->addComponent<Play_SpotFinder>();
+        finder_->scPlayMgr = pm_;
+        finder_->riSpots = &spotsObj.addComponent<cb::RawImage>();
+        finder_->goBadge = &badge;
+        finder_->txCount = &badge.addComponent<cb::Text>();
+        for (int i = 0; i < 3; ++i) finder_->listSparkle.push_back(&badge.addChild("S" + std::to_string(i)).addComponent<cb::Image>());
+        openSketch();
+        G_Data::Instance().nElipsedTime = 16;
+    }
+    // Fills every region but those whose index is in `keep` with a colour; region k holds paper
+    // pixel `inside(k)`.
+    void fillAllBut(const std::vector<int>& keep) {
+        const auto& parts = *pm_->listPaperPart;
+        for (size_t k = 0; k < parts.size(); ++k) {
+            if (std::find(keep.begin(), keep.end(), int(k)) != keep.end()) continue;
+            const auto& p = *parts[k];
+            for (int y = 0; y < int(p.rt.h); ++y)
+                for (int x = 0; x < int(p.rt.w); ++x)
+                    if (p.tx->inside(x, y)) pm_->txPaper->setPixel32(int(p.rt.x) + x, int(p.rt.y) + y, {20, 120, 240, 255});
+        }
+        pm_->txPaper->upload();
+    }
+    cb::Vec2 centreOf(int k) const { return (*pm_->listPaperPart)[size_t(k)]->rt.center(); }
+    int regionAt(cb::Vec2 p) const {
+        const auto& parts = *pm_->listPaperPart;
+        for (size_t k = 0; k < parts.size(); ++k)
+            if (parts[k]->rt.contains(p)) return int(k);
+        ADD_FAILURE() << "no region at " << p.x << "," << p.y;
+        return -1;
+    }
+
+    Play_SpotFinder* finder_ = nullptr;
+};
+
+TEST_F(SpotFinderTest, CountsAndShowsExactlyTheRegionsStillWhite) {
+    ASSERT_EQ(pm_->listPaperPart->size(), 12u);
+    EXPECT_EQ(Play_SpotFinder::WhiteParts(*pm_->listPaperPart, *pm_->txPaper).size(), 12u);
+
+    fillAllBut({2, 7, 11});
+    // A single coloured pixel in a corner of region 5 makes it no spot.
+    const auto& r5 = *(*pm_->listPaperPart)[5];
+    for (int y = 0; y < int(r5.rt.h); ++y)
+        for (int x = 0; x < int(r5.rt.w); ++x)
+            if (r5.tx->inside(x, y)) pm_->txPaper->setPixel32(int(r5.rt.x) + x, int(r5.rt.y) + y, kWhite);
+    pm_->txPaper->setPixel32(int(r5.rt.x) + int(r5.rt.w) - 1, int(r5.rt.y), {254, 255, 255, 255});
+    EXPECT_EQ(Play_SpotFinder::WhiteParts(*pm_->listPaperPart, *pm_->txPaper), (std::vector<int>{2, 7, 11}));
+
+    EXPECT_EQ(finder_->OnClick_Finder(), 3);
+    EXPECT_EQ(finder_->txCount->text(), "3 spots left");
+    ASSERT_TRUE(finder_->riSpots->object().activeInHierarchy());
+    const cb::Texture& spots = *finder_->riSpots->texture();
+    for (int k = 0; k < 12; ++k) {
+        const cb::Vec2 c = centreOf(k);
+        const bool shown = k == 2 || k == 7 || k == 11;
+        EXPECT_EQ(spots.getPixel32(int(c.x), int(c.y)), shown ? Play_SpotFinder::kSpotColor : cb::Rgba8{}) << k;
+    }
+    EXPECT_EQ(spots.getPixel32(400, 200), cb::Rgba8{}) << "a line is no spot";
+
+    // It pulses, and goes after a few seconds.
+    engine_->step();
+    const float a0 = finder_->riSpots->color().a;
+    for (int i = 0; i < 20; ++i) engine_->step();
+    EXPECT_NE(finder_->riSpots->color().a, a0);
+    for (int i = 0; i < 300 && finder_->IsShowing(); ++i) engine_->step();
+    EXPECT_FALSE(finder_->IsShowing());
+    EXPECT_FALSE(finder_->riSpots->object().activeInHierarchy());
+    EXPECT_FALSE(finder_->goBadge->activeInHierarchy());
+
+    // One spot: the words say so; a change of the paper hides the spots at once.
+    fillAllBut({7});
+    EXPECT_EQ(finder_->OnClick_Finder(), 1);
+    EXPECT_EQ(finder_->txCount->text(), "1 spot left");
+    EXPECT_EQ(finder_->riSpots->texture()->getPixel32(int(centreOf(2).x), int(centreOf(2).y)), cb::Rgba8{});
+    pm_->txPaper->upload({0, 0, 1, 1});
+    engine_->step();
+    EXPECT_FALSE(finder_->IsShowing());
+
+    cb::Application::setSystemLanguage(cb::SystemLanguage::Korean);
+    EXPECT_EQ(Play_SpotFinder::CountText(3), "남은 곳 3군데");
+    cb::Application::setSystemLanguage(cb::SystemLanguage::English);
+}
+
+TEST_F(SpotFinderTest, AZoomedPaperMovesToTheNearestSpot) {
+    // The two middle regions of the middle row stay white.
+    const int a = regionAt({600, 525}), b = regionAt({1000, 525});
+    fillAllBut({a, b});
+    pm_->riPaper->transform().setLocalScale({2, 2, 1});
+    pm_->riLine->transform().setLocalScale({2, 2, 1});
+    pm_->MoveView({-1e5f, 0, 0});  // the view on the right half of the paper
+    ASSERT_GT(pm_->GetPaperByPoint({0, 0}).x, 1100.0f);
+    ASSERT_EQ(finder_->OnClick_Finder(), 2);
+    for (int i = 0; i < 40; ++i) engine_->step();
+    const cb::Vec2 view = pm_->GetPaperByPoint({0, 0});
+    EXPECT_NEAR(view.x, centreOf(b).x, 1.0f);
+    EXPECT_NEAR(view.y, centreOf(b).y, 1.0f);
+    EXPECT_EQ(pm_->riLine->transform().position(), pm_->riPaper->transform().position());
+
+    // At scale 1 the paper stays where it is.
+    pm_->riPaper->transform().setLocalScale({1, 1, 1});
+    pm_->riLine->transform().setLocalScale({1, 1, 1});
+    pm_->MoveView({0, 0, 0});
+    finder_->OnClick_Finder();
+    for (int i = 0; i < 40; ++i) engine_->step();
+    EXPECT_EQ(pm_->riPaper->transform().position(), (cb::Vec3{0, 0, 0}));
+}
+
+TEST_F(SpotFinderTest, NoneLeftCelebrates) {
+    fillAllBut({});
+    EXPECT_EQ(finder_->OnClick_Finder(), 0);
+    EXPECT_EQ(finder_->txCount->text(), "All coloured in! Well done!");
+    EXPECT_FALSE(finder_->riSpots->object().activeInHierarchy());
+    for (auto* s : finder_->listSparkle) EXPECT_TRUE(s->object().activeInHierarchy());
+    const cb::Vec3 start = finder_->listSparkle[0]->transform().localPosition();
+    for (int i = 0; i < 30; ++i) engine_->step();
+    EXPECT_NE(finder_->listSparkle[0]->transform().localPosition(), start) << "the sparkles fly out";
+}
