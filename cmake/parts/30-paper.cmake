@@ -10,4 +10,12 @@ if(COLORBOOK_BENCH)
   target_link_libraries(paper_bench PRIVATE cb_app benchmark::benchmark opencv_core opencv_imgproc)
   set_target_properties(paper_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   add_dependencies(paper_bench assets)
+
+  # The undo history: recording, undo and redo with the upload, the finder's count, memory.
+  add_executable(history_bench bench/paper/history_bench.cpp bench/paper/PaperBenchScene.cpp)
+  target_compile_options(history_bench PRIVATE ${CB_WARNINGS})
+  target_compile_definitions(history_bench PRIVATE CB_BENCH_ASSET_DIR="${CB_ASSET_DIR}")
+  target_link_libraries(history_bench PRIVATE cb_app benchmark::benchmark)
+  set_target_properties(history_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  add_dependencies(history_bench assets)
 endif()

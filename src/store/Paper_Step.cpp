@@ -22,6 +22,38 @@ cb::IntRect clip(cb::IntRect r, int width, int height) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// dst ^= src over n bytes, eight at a time.
+void xorInto(uint8_t* dst, const uint8_t* src, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, dst + i, 8);
+        std::memcpy(&b, src + i, 8);
+        a ^= b;
+        std::memcpy(dst + i, &a, 8);
+    }
+    for (; i < n; ++i) dst[i] ^= src[i];
+}
+
+// out = a ^ b over n bytes, eight at a time; true when anything differs.
+bool xorOf(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t n) {
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        x ^= y;
+        std::memcpy(out + i, &x, 8);
+        any |= x;
+    }
+    for (; i < n; ++i) {
+        out[i] = uint8_t(a[i] ^ b[i]);
+        any |= out[i];
+    }
+    return any != 0;
+}
+
 // Index of the first and one past the last non-zero pixel of a row of `n` pixels (4 bytes each).
 void nonZeroSpan(const uint8_t* row, int n, int& first, int& last) {
     first = 0;
@@ -57,12 +89,7 @@ Paper_Step Paper_Step::Diff(const cb::Rgba8* before, const cb::Rgba8* after, int
         const uint8_t* b = reinterpret_cast<const uint8_t*>(before + at);
         const uint8_t* f = reinterpret_cast<const uint8_t*>(after + at);
         uint8_t* out = buf.data() + size_t(r) * rowBytes;
-        uint8_t any = 0;
-        for (size_t i = 0; i < rowBytes; ++i) {
-            out[i] = uint8_t(b[i] ^ f[i]);
-            any |= out[i];
-        }
-        if (!any) continue;
+        if (!xorOf(out, b, f, rowBytes)) continue;
         if (bottom < 0) bottom = r;
         top = r;
         int first = 0, last = 0;
@@ -109,8 +136,7 @@ bool Paper_Step::Apply(std::vector<cb::Rgba8*> pictures, int width, int height, 
         if (!picture) continue;
         for (int r = 0; r < rt.h; ++r) {
             uint8_t* dst = reinterpret_cast<uint8_t*>(picture + size_t(rt.y + r) * size_t(width) + size_t(rt.x));
-            const uint8_t* d = buf.data() + size_t(r) * rowBytes;
-            for (size_t i = 0; i < rowBytes; ++i) dst[i] ^= d[i];
+            xorInto(dst, buf.data() + size_t(r) * rowBytes, rowBytes);
         }
     }
     return true;
