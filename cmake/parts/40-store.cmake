@@ -49,6 +49,21 @@ if(COLORBOOK_FUZZ)
               -dict=${CMAKE_SOURCE_DIR}/fuzz/store/nrbf.dict -print_final_stats=1
               ${CB_NRBF_CORPUS} ${CMAKE_SOURCE_DIR}/fuzz/store/corpus)
     set_tests_properties(store.fuzz.nrbf PROPERTIES TIMEOUT 300 LABELS fuzz)
+
+    # The undo history file and its step pictures (seeds in fuzz/store/history-seeds).
+    add_executable(history_fuzz fuzz/store/history_fuzz.cpp src/store/Sketch_History.cpp src/store/Paper_Step.cpp)
+    target_include_directories(history_fuzz PRIVATE src)
+    target_compile_options(history_fuzz PRIVATE ${CB_WARNINGS}
+      -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(history_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(history_fuzz PRIVATE cb_engine)
+    set_target_properties(history_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    set(CB_HISTORY_CORPUS ${CMAKE_BINARY_DIR}/fuzz/history-corpus)
+    file(MAKE_DIRECTORY ${CB_HISTORY_CORPUS})
+    add_test(NAME store.fuzz.history
+      COMMAND history_fuzz -max_total_time=${CB_NRBF_FUZZ_TIME} -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
+              ${CB_HISTORY_CORPUS} ${CMAKE_SOURCE_DIR}/fuzz/store/history-seeds)
+    set_tests_properties(store.fuzz.history PROPERTIES TIMEOUT 300 LABELS fuzz)
   else()
     message(WARNING "COLORBOOK_FUZZ needs clang: the MS-NRBF fuzzer is not built")
   endif()
