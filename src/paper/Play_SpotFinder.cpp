@@ -160,7 +160,7 @@ void Play_SpotFinder::update() {
     // Breathing between faint and clear, fading in and out at the ends.
     const float breath = 0.5f - 0.5f * std::cos(2.0f * float(M_PI) * t / float(kPulseMs));
     const float ends = std::min({1.0f, t / 200.0f, float(kShowMs - m_lShowTime) / 300.0f});
-    if (riSpots) riSpots->setColor({1, 1, 1, (0.3f + 0.45f * breath) * ends});
+    if (riSpots) riSpots->setColor({1, 1, 1, (0.25f + 0.4f * breath) * ends});
     if (goBadge) {
         std::vector<cb::Graphic*> graphics;
         goBadge->getComponentsInChildren(graphics);

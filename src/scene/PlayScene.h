@@ -5,7 +5,8 @@
 // Stable object names (scripts and tests use them): PlayScreen, Paper, LineArt, PlayHome,
 // MenuTools, MenuPalette, MenuZoom, MenuClear, Popup, PopupClose, ToolsBox, Tool0..Tool5 (by
 // tool value), PaletteBox, PaletteWheel, PatternGrid, ZoomBox, ZoomIn, ZoomOut, ZoomReset,
-// ClearBox, PaperClearYes, PaperClearNo.
+// ClearBox, PaperClearYes, PaperClearNo, PlayUndo, PlayRedo, PlayFinder, Spots, SpotsBadge,
+// SpotsText, Sparkle0..Sparkle9.
 #include "platform/SceneObject.h"
 
 class PlayMgr;
