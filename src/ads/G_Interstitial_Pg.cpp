@@ -2,19 +2,6 @@
 
 #include "platform/AdSettings.h"
 
-std::unique_ptr<G_Interstitial_Pg>& G_Interstitial_Pg::slot() {
-    static std::unique_ptr<G_Interstitial_Pg> s;
-    return s;
-}
-
-G_Interstitial_Pg& G_Interstitial_Pg::Instance() {
-    auto& s = slot();
-    if (!s) s.reset(new G_Interstitial_Pg());
-    return *s;
-}
-
-void G_Interstitial_Pg::ResetForTest() { slot().reset(); }
-
 G_Interstitial_Pg::G_Interstitial_Pg()
     : mInterstitialAd_Key(cb::AdSettings::current().interstitialUnitId),
       mTestKey(cb::AdSettings::current().testInterstitialUnitId) {}

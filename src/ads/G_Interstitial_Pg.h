@@ -4,13 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/Singleton.h"
 #include "platform/AdNetwork.h"
 
 class G_Interstitial_Pg {
 public:
-    static G_Interstitial_Pg& Instance();
+    static G_Interstitial_Pg& Instance() { return cb::Singleton<G_Interstitial_Pg>::instance(); }
     // Test-only: drops the instance so the next Instance() starts from the defaults.
-    static void ResetForTest();
+    static void ResetForTest() { cb::Singleton<G_Interstitial_Pg>::reset(); }
 
     // Starts loading the first interstitial. Called once by the title screen.
     void Init();
@@ -28,6 +29,6 @@ public:
     bool bInit = false;
 
 private:
+    friend class cb::Singleton<G_Interstitial_Pg>;
     G_Interstitial_Pg();
-    static std::unique_ptr<G_Interstitial_Pg>& slot();
 };

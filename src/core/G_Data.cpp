@@ -2,19 +2,6 @@
 
 #include "platform/Resources.h"
 
-std::unique_ptr<G_Data>& G_Data::slot() {
-    static std::unique_ptr<G_Data> me;
-    return me;
-}
-
-G_Data& G_Data::Instance() {
-    auto& me = slot();
-    if (!me) me.reset(new G_Data());
-    return *me;
-}
-
-void G_Data::ResetForTest() { slot().reset(); }
-
 G_Data::G_Data() {
     bLockSketch.assign(100, false);
     arrSketch.assign(G_Def::MAX::SKETCH, Sketch_Info{});

@@ -9,6 +9,7 @@
 #include "core/G_Def.h"
 #include "core/Sketch_Info.h"
 #include "platform/Ref.h"
+#include "platform/Singleton.h"
 #include "platform/Texture.h"
 
 // The shared components are held by cb::Ref: a slot reads as null once its component is gone
@@ -21,9 +22,9 @@ class RewardVideoCtr;
 
 class G_Data {
 public:
-    static G_Data& Instance();
+    static G_Data& Instance() { return cb::Singleton<G_Data>::instance(); }
     // Test-only: drops the instance so the next Instance() starts from the defaults.
-    static void ResetForTest();
+    static void ResetForTest() { cb::Singleton<G_Data>::reset(); }
 
     int64_t nElipsedTime = 0;
     G_Def::LANGUAGE eLanguage = G_Def::LANGUAGE::KOREAN;
@@ -42,6 +43,6 @@ public:
     cb::Ref<RewardVideoCtr> scRewardVideo;
 
 private:
+    friend class cb::Singleton<G_Data>;
     G_Data();
-    static std::unique_ptr<G_Data>& slot();
 };

@@ -20,11 +20,6 @@ constexpr int kH = G_Def::SIZE::PAPER_HEIGHT;
 // Room for the header and the per-step records on top of the steps' pictures.
 constexpr size_t kFileSlack = size_t(64) << 10;
 
-std::unique_ptr<G_HistoryCtr>& slot() {
-    static std::unique_ptr<G_HistoryCtr> me;
-    return me;
-}
-
 bool validIndex(int index) { return index >= 0 && index < int(G_Def::MAX::SKETCH); }
 
 // The file's bytes, or nothing when there is no file. Throws for a file that cannot be a
@@ -48,14 +43,6 @@ std::optional<std::vector<uint8_t>> readFile(const std::string& path, size_t max
 }
 
 }  // namespace
-
-G_HistoryCtr& G_HistoryCtr::Instance() {
-    auto& me = slot();
-    if (!me) me.reset(new G_HistoryCtr());
-    return *me;
-}
-
-void G_HistoryCtr::ResetForTest() { slot().reset(); }
 
 std::string G_HistoryCtr::HistoryFileName(int index) {
     char name[32];

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Singleton.h"
 #include "core/G_Def.h"
 #include "store/Sketch_History.h"
 
@@ -32,9 +33,9 @@ public:
         size_t nMaxMemoryBytes = kMaxMemoryBytes;
     };
 
-    static G_HistoryCtr& Instance();
+    static G_HistoryCtr& Instance() { return cb::Singleton<G_HistoryCtr>::instance(); }
     // Tests: forgets every history in memory (the files stay), as at a new start.
-    static void ResetForTest();
+    static void ResetForTest() { cb::Singleton<G_HistoryCtr>::reset(); }
 
     // "Sketch" + index formatted "000" + ".undo".
     static std::string HistoryFileName(int index);
@@ -70,6 +71,7 @@ public:
     int SetAsideCount() const { return nSetAside; }
 
 private:
+    friend class cb::Singleton<G_HistoryCtr>;
     G_HistoryCtr() = default;
     std::string PathOf(int index) const;
     void Load(int index);

@@ -29,11 +29,6 @@ namespace {
 constexpr size_t kMaxFileBytes = store::nrbf::kMaxSketchBytes + (size_t(64) << 10);
 constexpr size_t kMinLockFlags = size_t(G_Def::MAX::SKETCH);
 
-std::unique_ptr<G_SaveCtr>& slot() {
-    static std::unique_ptr<G_SaveCtr> me;
-    return me;
-}
-
 std::vector<std::string> storeFileNames() {
     std::vector<std::string> names;
     for (int i = 0; i < int(G_Def::MAX::SKETCH); ++i) {
@@ -99,14 +94,8 @@ cb::DateTime stampOf(const SaveDate& d, const char* which) {
 
 }  // namespace
 
-G_SaveCtr& G_SaveCtr::Instance() {
-    auto& me = slot();
-    if (!me) me.reset(new G_SaveCtr());
-    return *me;
-}
-
 void G_SaveCtr::ResetForTest() {
-    slot().reset();
+    cb::Singleton<G_SaveCtr>::reset();
     // The undo histories belong to the store's folder.
     G_HistoryCtr::ResetForTest();
 }

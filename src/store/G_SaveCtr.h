@@ -21,13 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/Singleton.h"
 #include "core/Sketch_Info.h"
 #include "store/AllSaveData.h"
 #include "store/StoreError.h"
 
 class G_SaveCtr {
 public:
-    static G_SaveCtr& Instance();
+    static G_SaveCtr& Instance() { return cb::Singleton<G_SaveCtr>::instance(); }
     // Tests: drops the singleton, so the next Instance() fixes its folder again (from the
     // platform kind and data path) and removes leftover temporary files, as at a new start.
     static void ResetForTest();
@@ -85,6 +86,7 @@ public:
     int filesWritten() const { return filesWritten_; }
 
 private:
+    friend class cb::Singleton<G_SaveCtr>;
     G_SaveCtr();
     ~G_SaveCtr();
     friend struct std::default_delete<G_SaveCtr>;

@@ -4,19 +4,6 @@
 #include "platform/Json.h"
 #include "store/StoreError.h"
 
-std::unique_ptr<G_SaveData>& G_SaveData::_instance() {
-    static std::unique_ptr<G_SaveData> me;
-    return me;
-}
-
-G_SaveData& G_SaveData::Instance() {
-    auto& me = _instance();
-    if (!me) me.reset(new G_SaveData());
-    return *me;
-}
-
-void G_SaveData::ResetData() { _instance().reset(); }
-
 void G_SaveData::DataCopy_Save() {
     const cb::DateTime now = cb::DateTime::now();
     auto& d = m_saveData->dtLastSave;

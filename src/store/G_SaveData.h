@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Singleton.h"
 #include "store/AllSaveData.h"
 
 class G_SaveData {
@@ -14,9 +15,9 @@ public:
     using SaveDate = ::SaveDate;
     using GameData_Overall = ::GameData_Overall;
 
-    static G_SaveData& Instance();
+    static G_SaveData& Instance() { return cb::Singleton<G_SaveData>::instance(); }
     // Drops the singleton: the next Instance() creates a fresh one with initial values.
-    static void ResetData();
+    static void ResetData() { cb::Singleton<G_SaveData>::reset(); }
 
     // The JSON form of m_saveData as last serialised; null until SaveData() runs.
     std::optional<std::string> saveString;
@@ -37,6 +38,6 @@ public:
     static std::shared_ptr<AllSaveData> FromJson(const std::string& text);
 
 private:
+    friend class cb::Singleton<G_SaveData>;
     G_SaveData() = default;
-    static std::unique_ptr<G_SaveData>& _instance();
 };
