@@ -30,7 +30,6 @@ void Load_SketchPaper::Init_Paper(int _nPaper) {
         // Without a map the sketch opens with no regions: nothing can be coloured, nothing breaks.
         cb::Log::error(e.what());
     }
-    nPaperSize = G_Def::SIZE::PAPER_WIDTH * G_Def::SIZE::PAPER_HEIGHT;
 
     const int n = cb::Random::range(1, 6);
     if (ImgBG) {
@@ -40,8 +39,6 @@ void Load_SketchPaper::Init_Paper(int _nPaper) {
             cb::Log::error(e.what());
         }
     }
-    nLoad_X = 0;
-    nLoad_Y = 0;
     nLoadingPartIdx = 0;
     nextRegion_ = 0;
     loading_ = true;
@@ -80,13 +77,6 @@ void Load_SketchPaper::processBand() {
         part->tx = segmenter_.BuildMask(r);
         part->rt = {float(r.left), float(r.bottom), float(r.right - r.left + 1), float(r.top - r.bottom + 1)};
         listPaperPart->push_back(std::move(part));
-    }
-    // Where the scan of this band leaves off: the first scan row at or past the band's bound,
-    // and the first column past the paper's width.
-    const int bound = nLoading_PartLine[size_t(nLoadingPartIdx)];
-    while (nLoad_Y < bound) {
-        nLoad_X = (G_Def::SIZE::PAPER_WIDTH + kScanStep - 1) / kScanStep * kScanStep;
-        nLoad_Y += kScanStep;
     }
 }
 

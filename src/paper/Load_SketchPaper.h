@@ -30,9 +30,6 @@ public:
     int32_t nPaper = 0;                 // sketch number 1..12 being loaded
     cb::TexturePtr txOrignal;           // the current sketch's region map
     std::shared_ptr<PlayMgr::Part_List> listPaperPart = std::make_shared<PlayMgr::Part_List>();
-    int32_t nPaperSize = 0;             // pixels of the paper
-    int32_t nLoad_X = 0;                // column of the current scan point
-    int32_t nLoad_Y = 0;                // row of the current scan point
     std::array<int32_t, 5> nLoading_PartLine{208, 416, 624, 832, 1042};  // band bounds (exclusive)
     int32_t nLoadingPartIdx = 0;        // next band, 0..5
 

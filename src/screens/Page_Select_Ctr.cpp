@@ -10,6 +10,7 @@
 #include "core/G_Def.h"
 #include "effects/PointUpAction.h"
 #include "paper/Load_SketchPaper.h"
+#include "paper/PlayMgr.h"
 #include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -36,11 +37,7 @@ cb::Image* Page_Select_Ctr::SlotImage(cb::SceneObject& slot, size_t which) {
     return which < images.size() ? images[which] : nullptr;
 }
 
-std::string Page_Select_Ctr::SketchLinePath(int n) {
-    std::string path = "sketch/00";
-    if (n <= 9) path += "0";
-    return path + std::to_string(n) + "/b";
-}
+std::string Page_Select_Ctr::SketchLinePath(int n) { return PlayMgr::SketchFolder(n) + "b"; }
 
 cb::SpritePtr Page_Select_Ctr::GetSketch_Sprite(int _nNum) { return cb::Resources::loadSprite(SketchLinePath(_nNum)); }
 

@@ -55,7 +55,7 @@ public:
     void CheckPageState();
     void Init_PaperList();
     static cb::SpritePtr GetSketch_Sprite(int _nNum);
-    static std::string SketchLinePath(int _nNum);
+    static std::string SketchLinePath(int _nNum);  // the line art in PlayMgr::SketchFolder
 
     // --- buttons ---------------------------------------------------------------------------------
     void OnClick_SelectObj(int _nIndex);
