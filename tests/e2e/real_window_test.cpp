@@ -27,6 +27,7 @@
 
 #include "platform/Json.h"
 #include "platform/Png.h"
+#include "../support/Shell.h"
 
 namespace fs = std::filesystem;
 
@@ -40,15 +41,7 @@ bool onPath(const char* tool) {
     return std::system(cmd.c_str()) == 0;
 }
 
-std::string sh(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-    return out;
-}
+std::string sh(const std::string& cmd) { return cbtest::shellOutput(cmd); }
 
 pid_t spawn(const std::vector<std::string>& args, const fs::path& cwd, const std::map<std::string, std::string>& env,
             const fs::path& log) {

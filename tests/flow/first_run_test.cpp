@@ -1,9 +1,8 @@
 // The first run on a fresh machine: `make run` builds only the app, and without a display the app
 // renders offscreen and writes a picture of its title screen.
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <stdlib.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,20 +11,11 @@
 #include <vector>
 
 #include "platform/Png.h"
+#include "support/Shell.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string output(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-    return out;
-}
 
 TEST(FirstRun, WithoutADisplayThePictureShowsTheTitle) {
     std::string tmpl = (fs::temp_directory_path() / "cbfirst.XXXXXX").string();
@@ -47,7 +37,7 @@ TEST(FirstRun, WithoutADisplayThePictureShowsTheTitle) {
 
 TEST(FirstRun, MakeRunBuildsOnlyTheApp) {
     const std::string plan =
-        output("make -n -C '" CB_TEST_SOURCE_DIR "' run BUILD=cb-first-run-plan JOBS=1 ARGS=--help 2>&1");
+        cbtest::shellOutput("make -n -C '" CB_TEST_SOURCE_DIR "' run BUILD=cb-first-run-plan JOBS=1 ARGS=--help 2>&1");
     EXPECT_NE(plan.find("cmake --build cb-first-run-plan -j 1 --target colorbook"), std::string::npos) << plan;
     EXPECT_EQ(plan.find("cmake --build cb-first-run-plan -j 1\n"), std::string::npos) << "builds every target:\n" << plan;
 }
