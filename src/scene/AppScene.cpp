@@ -7,6 +7,7 @@
 #include "core/TimeCtr.h"
 #include "paper/Load_SketchPaper.h"
 #include "screens/FadeInOutCtr.h"
+#include "screens/GalleryExport.h"
 #include "effects/CameraResolution.h"
 #include "scene/LoadingScene.h"
 #include "scene/Overlays.h"
@@ -66,6 +67,8 @@ void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
     canvas.setActive(false);
 
     canvas.addComponent<SaveRetryCtr>();
+    // What killed exports left behind goes, unless another running app may still be writing it.
+    if (G_SaveCtr::Instance().OwnsFolder()) GalleryExport::RemoveLeftovers();
     canvas.addChild("Clock").addComponent<TimeCtr>();
     // The main camera keeps the whole 16:9 picture on any window, with bands.
     canvas.addChild("MainCamera").addComponent<CameraResolution>();

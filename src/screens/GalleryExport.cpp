@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "core/G_Def.h"
 #include "platform/AndroidBridge.h"
 #include "platform/Application.h"
+#include "store/AtomicFile.h"
+#include "store/StoreError.h"
 
 namespace fs = std::filesystem;
 
@@ -57,29 +58,37 @@ std::string GalleryExport::FileName(const cb::DateTime& t) {
 
 namespace {
 
+// The picture goes to a temporary name created exclusively (an existing file or a link planted
+// there fails the create, nothing is followed or truncated), then takes the final name.
 void writeWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::string temp = path + ".part";
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        if (!f) throw ExportError("cannot create \"" + temp + "\"");
-        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        f.close();
-        if (!f) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-            throw ExportError("cannot write \"" + temp + "\"");
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        throw ExportError("cannot replace \"" + path + "\": " + ec.message());
+    try {
+        store::AtomicFile::write(path, bytes);
+    } catch (const StoreError& e) {
+        throw ExportError(e.what());
     }
 }
 
+// An export's temporary file: "MySketch_<time>.png" + ".tmp.<pid>.<n>" (or ".part", as earlier
+// builds named it).
+bool isExportLeftover(std::string_view name) {
+    if (!name.starts_with("MySketch_")) return false;
+    const auto png = name.find(".png");
+    if (png == std::string_view::npos) return false;
+    const std::string_view rest = name.substr(png + 4);
+    return rest == ".part" || (rest.starts_with(".tmp.") && rest.size() > 5);
+}
+
 }  // namespace
+
+int GalleryExport::RemoveLeftovers() {
+    std::string folder;
+    try {
+        folder = FolderPath();
+    } catch (const ExportError&) {
+        return 0;
+    }
+    return store::AtomicFile::removeLeftovers(folder, isExportLeftover);
+}
 
 std::string GalleryExport::Export(const cb::Texture& colouring, const cb::Texture& lineArt) {
     const bool android = cb::Application::platform() == cb::RuntimePlatform::Android;

@@ -6,8 +6,9 @@
 // "Android") + "/DCIM/Colorbook/", created when missing, and a media-scanner broadcast follows
 // the write; elsewhere "./SaveSketch/" under the working directory, also created when missing.
 // File: "MySketch_" + "yyyy-MM-dd HH_mm_ss" + ".png"; a second export in the same second
-// replaces the first. The file is written to a temporary name and renamed, so a failed write
-// leaves no partial picture.
+// replaces the first. The file is written to a temporary name, created exclusively without
+// following links, and renamed, so a failed write leaves no partial picture and a link planted
+// at the temporary name is never written through.
 #include <stdexcept>
 #include <string>
 
@@ -38,4 +39,8 @@ public:
     // asks the media scanner to add it. Returns the path written. Throws ExportError naming what
     // failed; nothing is written or sent past the failing step.
     static std::string Export(const cb::Texture& colouring, const cb::Texture& lineArt);
+
+    // Removes the temporary files of exports that were killed part-way from the export folder.
+    // Called at start by the app that owns the store folder. Returns how many went.
+    static int RemoveLeftovers();
 };

@@ -116,19 +116,21 @@ void AtomicFile::write(const std::string& path, std::span<const std::span<const 
 }
 
 int AtomicFile::removeLeftovers(const std::string& folder, const std::vector<std::string>& names) {
+    return removeLeftovers(folder, [&](std::string_view name) {
+        for (const auto& n : names) {
+            const std::string prefix = tempPrefix(n);
+            if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix) return true;
+        }
+        return false;
+    });
+}
+
+int AtomicFile::removeLeftovers(const std::string& folder, const std::function<bool(std::string_view)>& isLeftover) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return 0;
     std::vector<std::string> doomed;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string_view name = e->d_name;
-        for (const auto& n : names) {
-            const std::string prefix = tempPrefix(n);
-            if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix) {
-                doomed.emplace_back(name);
-                break;
-            }
-        }
-    }
+    while (const dirent* e = ::readdir(dir))
+        if (isLeftover(e->d_name)) doomed.emplace_back(e->d_name);
     ::closedir(dir);
     std::string base = folder.empty() ? "./" : folder;
     if (base.back() != '/') base += '/';

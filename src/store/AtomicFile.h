@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace store {
@@ -33,6 +34,8 @@ public:
     // Removes every file in `folder` whose name is tempPrefix(n) + something for one of `names`.
     // Returns how many were removed; a missing folder removes nothing.
     static int removeLeftovers(const std::string& folder, const std::vector<std::string>& names);
+    // Removes every file in `folder` whose name `isLeftover` picks. Returns how many went.
+    static int removeLeftovers(const std::string& folder, const std::function<bool(std::string_view)>& isLeftover);
 
     // fsync's a folder (after creating or renaming something in it). Returns errno or 0.
     static int syncFolder(const std::string& folder);

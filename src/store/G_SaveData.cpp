@@ -1,5 +1,7 @@
 #include "store/G_SaveData.h"
 
+#include <algorithm>
+
 #include "platform/DateTime.h"
 #include "platform/Json.h"
 #include "store/StoreError.h"
@@ -26,11 +28,50 @@ std::string G_SaveData::ToJson(const AllSaveData& data) {
     return cb::toJson(copy);
 }
 
+namespace {
+
+// The deepest nesting of arrays and objects in `text`, strings skipped; stops counting past
+// `limit`.
+size_t nestingDepth(const std::string& text, size_t limit) {
+    size_t depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) return deepest;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+}  // namespace
+
 std::shared_ptr<AllSaveData> G_SaveData::FromJson(const std::string& text) {
+    // Limits first: nothing of a text larger or deeper than a record can be is parsed.
+    if (text.size() > kMaxJsonBytes)
+        throw SaveDataError("the settings JSON is " + std::to_string(text.size()) + " bytes, more than the " +
+                            std::to_string(kMaxJsonBytes) + " a record can take");
+    if (nestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth)
+        throw SaveDataError("the settings JSON nests deeper than the " + std::to_string(kMaxJsonDepth) +
+                            " levels a record can take");
     const cb::Json j = cb::Json::parse(text, nullptr, false);
     if (j.is_discarded()) throw SaveDataError("the settings JSON does not parse");
     if (j.is_null()) return nullptr;
     auto record = std::make_shared<AllSaveData>();
-    if (!cb::fromJson(text, *record)) throw SaveDataError("the settings JSON does not hold an AllSaveData record");
+    std::string why;
+    if (!cb::fromJson(j, *record, &why))
+        throw SaveDataError("the settings JSON does not hold an AllSaveData record: " + why);
+    const auto language = int32_t(record->GameData.eLanguage);
+    if (language < int32_t(G_Def::LANGUAGE::KOREAN) || language > int32_t(G_Def::LANGUAGE::JAPAN))
+        throw SaveDataError("the settings JSON does not hold an AllSaveData record: eLanguage " +
+                            std::to_string(language) + " is not a language (0 to 2)");
     return record;
 }

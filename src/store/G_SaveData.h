@@ -33,7 +33,11 @@ public:
     void LoadData() {}
 
     // The compact JSON of a record, and its parse (null for the JSON literal null). Parsing
-    // throws SaveDataError for text that is not JSON or does not fit an AllSaveData.
+    // throws SaveDataError for text that is not JSON or does not fit an AllSaveData: larger than
+    // kMaxJsonBytes or nested deeper than kMaxJsonDepth (refused before it is parsed), a number
+    // outside its field's type (no wrap-around, no fractions), a language other than 0 to 2.
+    static constexpr size_t kMaxJsonBytes = 4096;
+    static constexpr size_t kMaxJsonDepth = 8;
     static std::string ToJson(const AllSaveData& data);
     static std::shared_ptr<AllSaveData> FromJson(const std::string& text);
 

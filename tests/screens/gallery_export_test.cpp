@@ -116,6 +116,57 @@ TEST_F(Export, TwoExportsInOneSecondLeaveOneFile) {
     EXPECT_EQ(files(work() / "SaveSketch").size(), 1u);
 }
 
+// A link planted where the export writes its temporary file is never written through: the
+// temporary file is created exclusively, without following links, and its target stays as it was.
+TEST_F(Export, APlantedLinkIsNeverWrittenThrough) {
+    cb::DateTime::setNowForTest(kWhen);
+    const fs::path folder = work() / "SaveSketch";
+    const std::string picture = (folder / "MySketch_2025-02-01 09_05_03.png").string();
+    const fs::path target = work() / "precious.txt";
+    struct Row {
+        const char* what;
+        std::vector<std::string> links;  // names planted as links to the target
+        bool exported;
+    };
+    std::vector<std::string> everyTemp;
+    for (int n = 1; n <= 4096; ++n)
+        everyTemp.push_back(picture + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(n));
+    const Row rows[] = {
+        {"at the name earlier builds used", {picture + ".part"}, true},
+        {"at every temporary name this process may take", everyTemp, false},
+        {"at the picture's own name", {picture}, true},
+    };
+    openDetail(0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        std::ofstream(target) << "keep me";
+        for (const auto& name : row.links) fs::create_symlink(target, name);
+        balloon().SetMsg("");
+        tap("DetailSave");
+        EXPECT_EQ(apptest::readFile(target), std::vector<uint8_t>({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+        if (row.exported) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(picture))) << "the picture is not a file of its own";
+        } else {
+            EXPECT_EQ(balloonText(), ScreenText::ExportFailed());
+        }
+    }
+}
+
+// What killed exports left (their temporary files) goes at the next start; nothing else does.
+TEST_F(Export, LeftoversOfKilledExportsGoAtStart) {
+    const fs::path folder = work() / "SaveSketch";
+    fs::create_directory(folder);
+    const char* leftovers[] = {"MySketch_2025-02-01 09_05_03.png.part", "MySketch_2025-02-01 09_05_03.png.tmp.4242.1"};
+    const char* kept[] = {"MySketch_2025-02-01 09_05_03.png", "notes.part", "MySketch_old.png.bak"};
+    for (const char* name : leftovers) std::ofstream(folder / name) << "half";
+    for (const char* name : kept) std::ofstream(folder / name) << "whole";
+    launch();
+    for (const char* name : leftovers) EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const char* name : kept) EXPECT_TRUE(fs::exists(folder / name)) << name;
+}
+
 TEST_F(Export, AFailedWriteShowsTheFailureAndNothingElse) {
     // A file where the folder should be: the folder cannot be made. The log says why.
     std::ofstream(work() / "SaveSketch") << "not a folder";

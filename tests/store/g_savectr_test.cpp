@@ -388,3 +388,44 @@ TEST_F(G_SaveCtrTest, LeftoverTemporaryFilesAreRemovedAtTheNextStart) {
     EXPECT_TRUE(fs::exists(saveDir() / "Sketch003.df.tmp."));
     EXPECT_EQ(readFile(fileOf(3)), good);
 }
+
+// A store file that is there but does not read is kept aside before the first save over it; a
+// missing file is simply written, and a folder in a file's place is named as the cause.
+TEST_F(G_SaveCtrTest, UnreadableFilesAreKeptAsideBeforeTheFirstSaveOverThem) {
+    fs::create_directory(saveDir());
+    auto damaged = store::NrbfWriter::encode(defaultLocks());
+    damaged[30] = 2;  // a Boolean that is neither 0 nor 1
+    storetest::writeFile(lockFile(), damaged);
+    auto truncated = store::NrbfWriter::encode(Sketch_Info{smallPng()});
+    truncated.resize(truncated.size() / 2);
+    storetest::writeFile(fileOf(2), truncated);
+    fs::create_directory(fileOf(4));
+    G_SaveCtr::Instance().Load_File();
+
+    auto asideOf = [&](const std::string& name) {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(saveDir()))
+            if (e.path().filename().string().starts_with(name + ".unreadable-")) out.push_back(e.path());
+        return out;
+    };
+    G_Data::Instance().bLockSketch[6] = false;
+    G_SaveCtr::Instance().Save_AdOpenSketch();
+    G_SaveCtr::Instance().SavePaper(2);
+    G_SaveCtr::Instance().SavePaper(3);  // never written before
+    for (const auto& [name, old] : {std::pair{std::string(G_SaveCtr::kLockFileName), damaged},
+                                    std::pair{G_SaveCtr::SketchFileName(2), truncated}}) {
+        const auto aside = asideOf(name);
+        ASSERT_EQ(aside.size(), 1u) << name;
+        EXPECT_EQ(readFile(aside[0]), old) << name;
+    }
+    EXPECT_TRUE(asideOf(G_SaveCtr::SketchFileName(3)).empty());
+    EXPECT_EQ(G_SaveCtr::BinaryDeserialize<std::vector<bool>>(lockFile().string()), G_Data::Instance().bLockSketch);
+    try {
+        G_SaveCtr::Instance().SavePaper(4);
+        ADD_FAILURE() << "wrote over a folder";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.cause(), StoreError::Cause::FolderInFilesPlace) << e.what();
+    }
+    EXPECT_TRUE(asideOf(G_SaveCtr::SketchFileName(4)).empty());
+    EXPECT_TRUE(fs::is_directory(fileOf(4)));
+}

@@ -210,3 +210,55 @@ TEST_F(LoadCloudTest, FailuresEndTheOperationBeforeAnythingIsAdopted) {
     file->dtLastSave = SaveDate{2024, 2, 29, 23, 59, 59, 999};  // a leap day is fine
     EXPECT_EQ(G_SaveCtr::Instance().Load_Cloud(file, cloud), 2);
 }
+
+// Settings JSON that a record cannot hold is refused with a clear error before anything is
+// adopted: too large or too deep (refused before parsing, so a deep nest cannot exhaust the
+// stack), numbers outside their field's type (no wrap-around, no fractions), a language that is
+// not one. The record in use stays as it was.
+TEST_F(LoadCloudTest, SettingsJsonOutOfBoundsIsRefusedAndChangesNothing) {
+    auto record = [](const std::string& year, const std::string& language) {
+        return "{\"dtLastSave\":{\"nYear\":" + year +
+               ",\"nMonth\":3,\"nDay\":5,\"nHour\":7,\"nMin\":8,\"nSec\":9,\"nMillSec\":10},"
+               "\"GameData\":{\"bEffectSound\":false,\"bBGM\":true,\"eLanguage\":" +
+               language + "}}";
+    };
+    struct Row {
+        const char* what;
+        std::string json;
+        const char* says;  // part of the error; empty: accepted
+    };
+    const Row rows[] = {
+        {"a record", record("2024", "1"), ""},
+        {"the largest year an int holds", record("2147483647", "2"), ""},
+        {"100,000 nested arrays", std::string(100000, '[') + std::string(100000, ']'), "bytes, more than"},
+        {"nine nested arrays", std::string(9, '[') + std::string(9, ']'), "nests deeper"},
+        {"padding past the size limit", record("2024", "1") + std::string(4096, ' '), "bytes, more than"},
+        {"a year of 2^32 + 2024", record("4294969320", "1"), "out of the range of a 32-bit integer"},
+        {"a year below an int", record("-2147483649", "1"), "out of the range of a 32-bit integer"},
+        {"a year of 1e20", record("1e20", "1"), "must be a whole number"},
+        {"a year of 2024.5", record("2024.5", "1"), "must be a whole number"},
+        {"language 7", record("2024", "7"), "eLanguage 7 is not a language"},
+        {"language -1", record("2024", "-1"), "eLanguage -1 is not a language"},
+        {"a language of 2^32 + 1", record("2024", "4294967297"), "out of the range"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto file = setUpCopies(0);
+        G_SaveData::Instance().saveString = row.json;
+        std::shared_ptr<AllSaveData> cloud;
+        if (!*row.says) {
+            std::shared_ptr<AllSaveData> parsed;
+            ASSERT_NO_THROW(parsed = G_SaveData::FromJson(row.json));
+            EXPECT_EQ(G_SaveData::ToJson(*parsed), row.json);
+            continue;
+        }
+        try {
+            G_SaveCtr::Instance().Load_Cloud(file, cloud);
+            ADD_FAILURE() << "accepted";
+        } catch (const SaveDataError& e) {
+            EXPECT_NE(std::string(e.what()).find(row.says), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(G_SaveData::Instance().m_saveData, original_);
+        EXPECT_EQ(*original_, AllSaveData{});
+    }
+}
