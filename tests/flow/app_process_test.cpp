@@ -86,7 +86,7 @@ bool waitForFile(const fs::path& p, int seconds = 60) {
 // Opens the first sketch, colours nothing (the white paper is stored all the same), says so with
 // a dump, then runs on for a long time.
 void writeScript(const TempDir& dir) {
-    enginetest::writeFile(dir.file("play.txt"),
+    enginetest::writeText(dir.file("play.txt"),
                           "frames 30\ntap @StartButton\nwait-ms 1500\ntap @Slot0\ntap @DetailPlay\nwait-ms 1500\n"
                           "dump ready.json\nframes 9999999\n");
 }
@@ -123,7 +123,7 @@ TEST(AppProcess, ASecondAppOnTheSameFolderQuitsAndLeavesTheFirstOnesFilesAlone) 
         dir.path() / "SaveData" / (G_SaveCtr::SketchFileName(5) + ".tmp." + std::to_string(first.pid) + ".1");
     storetest::writeFile(inFlight, {1, 2, 3});
 
-    enginetest::writeFile(dir.file("shot.txt"), "frames 2\nscreenshot shot.png\n");
+    enginetest::writeText(dir.file("shot.txt"), "frames 2\nscreenshot shot.png\n");
     const std::vector<std::string> seconds[] = {{"--offscreen", "--frames", "5"}, {"--offscreen", "--script", "shot.txt"}};
     for (const auto& args : seconds) {
         SCOPED_TRACE(args.back());

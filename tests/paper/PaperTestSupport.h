@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
 #include "support/TempDir.h"
 #include "core/G_Data.h"
 #include "core/G_Def.h"
@@ -39,10 +40,7 @@ constexpr cb::Rgba8 kBlack{0, 0, 0, 255};
 
 using TempDir = cbtest::TempDir;
 
-inline void writeBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+using cbtest::writeFile;
 
 // A region map: white everywhere, boundaries painted in black.
 struct Map {
@@ -155,7 +153,7 @@ protected:
         if (fs::is_regular_file(built / "menu/palette/texture/01.png"))
             fs::copy_file(built / "menu/palette/texture/01.png", stamp);
         else
-            writeBytes(stamp, cb::Texture(8, 8).encodePng());
+            writeFile(stamp, cb::Texture(8, 8).encodePng());
         cb::Resources::setRoot(assets_.path().string());
         cb::Resources::clearCache();
         fs::current_path(work_.path());
@@ -182,8 +180,8 @@ protected:
     // Writes sketch `number`'s region map and an empty line art into the asset root.
     void writeSketch(const Map& m, int number = 1) {
         const std::string folder = PlayMgr::SketchFolder(number);
-        writeBytes(assets_.path() / (folder + "a.png"), m.texture()->encodePng());
-        writeBytes(assets_.path() / (folder + "b.png"), cb::Texture(m.w, m.h).encodePng());
+        writeFile(assets_.path() / (folder + "a.png"), m.texture()->encodePng());
+        writeFile(assets_.path() / (folder + "b.png"), cb::Texture(m.w, m.h).encodePng());
     }
 
     // Builds the screen objects (inactive), as the scene does.

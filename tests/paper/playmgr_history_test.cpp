@@ -305,7 +305,7 @@ TEST_F(HistoryTest, ADamagedOrMismatchedHistoryIsSetAsideAndTheColouringOpens) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(file, c.bytes);
+        writeFile(file, c.bytes);
         fs::remove(saveDir() / "Sketch000.undo.bad");
         restart();
         log_.clear();

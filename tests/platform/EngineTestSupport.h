@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
 #include "support/TempDir.h"
 #include "platform/Application.h"
 #include "platform/DateTime.h"
@@ -28,26 +29,10 @@ namespace fs = std::filesystem;
 
 using TempDir = cbtest::TempDir;
 
-inline std::vector<uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeFile(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                std::streamsize(bytes.size()));
-}
+using cbtest::readFile;
+using cbtest::readText;
+using cbtest::writeFile;
+using cbtest::writeText;
 
 // A short mono 16-bit PCM WAV of silence.
 inline std::vector<uint8_t> tinyWav(int samples = 2205, int rate = 22050) {
@@ -87,7 +72,7 @@ public:
         if (fs::is_regular_file(built / "fonts/NanumGothicBold.ttf"))
             fs::copy_file(built / "fonts/NanumGothicBold.ttf", temp_->path() / "fonts/NanumGothicBold.ttf");
         if (!fs::exists(temp_->path() / "Sound/ButtonClick.wav"))
-            writeBytes((temp_->path() / "Sound/ButtonClick.wav").string(), tinyWav());
+            writeFile((temp_->path() / "Sound/ButtonClick.wav").string(), tinyWav());
         if (!fs::exists(temp_->path() / "menu/palette/texture/01.png")) {
             cb::Texture stamp(16, 16);
             for (int y = 0; y < 16; ++y)
@@ -95,7 +80,7 @@ public:
                     float dx = x - 7.5f, dy = y - 7.5f;
                     stamp.setPixel(x, y, dx * dx + dy * dy < 49 ? cb::Color::white() : cb::Color::clear());
                 }
-            writeBytes((temp_->path() / "menu/palette/texture/01.png").string(), stamp.encodePng());
+            writeFile((temp_->path() / "menu/palette/texture/01.png").string(), stamp.encodePng());
         }
     }
     const std::string& root() const { return root_; }

@@ -90,7 +90,7 @@ TEST(CheckScene, OffscreenRenderShowsThePictureTheTextAndTheButton) {
 
     auto bytes = enginetest::readFile(dir.file("check.png"));
     // Also kept beside the tests for a person to look at.
-    enginetest::writeBytes("test-renders/check_scene.png", bytes);
+    enginetest::writeFile("test-renders/check_scene.png", bytes);
     Picture pic;
     ASSERT_TRUE(png::decode(bytes, pic.img, &err)) << err;
     checkPicture(pic);
@@ -197,7 +197,7 @@ TEST(Colorbook, BadScriptLinesNameTheFileAndLineAndExitWithTwo) {
         {"frames 1\nfly away\n", "bad.txt:2:"},
     };
     for (const Case& c : cases) {
-        enginetest::writeFile(dir.file("bad.txt"), c.script);
+        enginetest::writeText(dir.file("bad.txt"), c.script);
         RunResult r = runColorbook(dir, "--offscreen --script bad.txt");
         EXPECT_EQ(r.status, 2) << c.script;
         EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
@@ -209,7 +209,7 @@ TEST(Colorbook, BadScriptLinesNameTheFileAndLineAndExitWithTwo) {
     // What is not a script file is refused before it is read: a folder, a device that never ends,
     // a file larger than a script may be.
     std::filesystem::create_directory(dir.file("a-folder"));
-    enginetest::writeFile(dir.file("huge.txt"), std::string(ScriptPlayer::kMaxScriptBytes + 1, '#'));
+    enginetest::writeText(dir.file("huge.txt"), std::string(ScriptPlayer::kMaxScriptBytes + 1, '#'));
     const std::pair<const char*, const char*> refused[] = {
         {"a-folder", "is a folder"}, {"/dev/zero", "not a regular file"}, {"huge.txt", "more than"}};
     for (const auto& [path, why] : refused) {
@@ -222,7 +222,7 @@ TEST(Colorbook, BadScriptLinesNameTheFileAndLineAndExitWithTwo) {
 TEST(Colorbook, MissingAssetRootIsOneLineNamingThePathAndTheRoot) {
     TempDir dir;
     const std::string root = dir.file("no-assets-here");
-    enginetest::writeFile(dir.file("s.txt"), "frames 1\n");
+    enginetest::writeText(dir.file("s.txt"), "frames 1\n");
     RunResult r = runColorbook(dir, "--offscreen --assets '" + root + "' --script s.txt");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

@@ -35,8 +35,8 @@ std::string errorOf(const std::function<void()>& f) {
 }  // namespace
 
 TEST_F(ResourcesTest, MissingOrUnreadableResourcesNameThePathAndTheRoot) {
-    enginetest::writeFile(dir_.file("menu/broken.png"), "this is not a picture");
-    enginetest::writeFile(dir_.file("menu/empty.png"), "");
+    enginetest::writeText(dir_.file("menu/broken.png"), "this is not a picture");
+    enginetest::writeText(dir_.file("menu/empty.png"), "");
     struct Case {
         const char* what;
         std::function<void()> load;
@@ -59,7 +59,7 @@ TEST_F(ResourcesTest, MissingOrUnreadableResourcesNameThePathAndTheRoot) {
     // A failed load is not cached: once the file appears, it loads.
     Texture t(2, 1);
     t.setPixel(0, 0, Color(1, 0, 0, 1));
-    enginetest::writeBytes(dir_.file("menu/broken.png"), t.encodePng());
+    enginetest::writeFile(dir_.file("menu/broken.png"), t.encodePng());
     EXPECT_EQ(Resources::loadTexture("menu/broken")->getPixel32(0, 0), (Rgba8{255, 0, 0, 255}));
 }
 
@@ -67,7 +67,7 @@ TEST_F(ResourcesTest, TexturesAreCachedByPathAndKeepRowZeroAtTheBottom) {
     Texture t(1, 2);
     t.setPixel(0, 0, Color(0, 1, 0, 1));  // bottom
     t.setPixel(0, 1, Color(0, 0, 1, 1));  // top
-    enginetest::writeBytes(dir_.file("a/b.png"), t.encodePng());
+    enginetest::writeFile(dir_.file("a/b.png"), t.encodePng());
     TexturePtr first = Resources::loadTexture("a/b");
     EXPECT_EQ(first->getPixel32(0, 0), (Rgba8{0, 255, 0, 255}));
     EXPECT_EQ(first->name(), "a/b");

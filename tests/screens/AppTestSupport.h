@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
 #include "support/TempDir.h"
 #include "ads/G_Interstitial_Pg.h"
 #include "core/G_Data.h"
@@ -38,10 +39,7 @@ namespace fs = std::filesystem;
 
 using TempDir = cbtest::TempDir;
 
-inline std::vector<uint8_t> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using cbtest::readFile;
 
 // Every process-wide value the app keeps, back to its start.
 inline void resetGlobals(cb::SystemLanguage lang) {

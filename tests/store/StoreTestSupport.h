@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
 #include "support/TempDir.h"
 #include "core/G_Data.h"
 #include "platform/Application.h"
@@ -31,17 +32,8 @@ namespace fs = std::filesystem;
 
 using TempDir = cbtest::TempDir;
 
-inline std::vector<uint8_t> readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + p.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + p.string());
-}
+using cbtest::readFile;
+using cbtest::writeFile;
 
 // A small PNG: a w x h picture with a few colours.
 inline std::vector<uint8_t> smallPng(int w = 8, int h = 6, uint8_t tint = 0) {
