@@ -12,7 +12,7 @@
 #include "platform/ScriptPlayer.h"
 #include "platform/Text.h"
 #include "platform/sdl/SdlBackend.h"
-#include "scene/CheckScene.h"
+#include "support/CheckScene.h"
 
 using namespace cb;
 using enginetest::RunResult;

@@ -1,5 +1,5 @@
 #pragma once
-// A small scene that shows the engine at work: a picture, a Korean and English text, and a button
+// A small scene the engine tests run: it shows the engine at work: a picture, a Korean and English text, and a button
 // that plays a click and counts presses.
 #include "platform/Engine.h"
 

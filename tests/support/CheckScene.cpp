@@ -1,4 +1,4 @@
-#include "scene/CheckScene.h"
+#include "support/CheckScene.h"
 
 #include <algorithm>
 #include <cmath>
