@@ -39,6 +39,26 @@ endif()
 
 set(CB_PLATFORM_DEPS cb_web_json)
 
+# The bundle: the native build's assets with the fonts cut to the characters of the app's texts
+# (tools/web/pack_assets.py, on Debian's python with its fontTools).
+find_program(CB_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT CB_SYSTEM_PYTHON)
+  find_program(CB_SYSTEM_PYTHON python3 NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+endif()
+set(CB_WEB_ASSETS ${CMAKE_BINARY_DIR}/assets-web)
+file(GLOB_RECURSE CB_TEXT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
+set(CB_ASSET_INPUTS ${CMAKE_SOURCE_DIR}/tools/web/pack_assets.py ${CB_TEXT_SOURCES})
+if(EXISTS ${CB_ASSET_DIR}/../assets.stamp)
+  list(APPEND CB_ASSET_INPUTS ${CB_ASSET_DIR}/../assets.stamp)
+endif()
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/assets-web.stamp
+  COMMAND ${CB_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tools/web/pack_assets.py ${CB_ASSET_DIR} ${CB_WEB_ASSETS}
+          ${CMAKE_SOURCE_DIR}/src
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/assets-web.stamp
+  DEPENDS ${CB_ASSET_INPUTS}
+  COMMENT "Packing the assets for the browser")
+add_custom_target(web_assets DEPENDS ${CMAKE_BINARY_DIR}/assets-web.stamp)
+
 # Called once the subsystems are defined: the web backend, the page and the module.
 macro(cb_web_app)
   cb_publish(web platform/web)
@@ -56,11 +76,10 @@ macro(cb_web_app)
     -sFORCE_FILESYSTEM=1 -lidbfs.js
     "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
     "-sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToUTF8,lengthBytesUTF8"
-    "SHELL:--preload-file ${CB_ASSET_DIR}@/assets")
-  # The bundle changes with the assets: link again when the generator ran again.
-  if(EXISTS ${CB_ASSET_DIR}/../assets.stamp)
-    set_property(TARGET colorbook APPEND PROPERTY LINK_DEPENDS ${CB_ASSET_DIR}/../assets.stamp)
-  endif()
+    "SHELL:--preload-file ${CB_WEB_ASSETS}@/assets")
+  # The bundle is made at the link: link again when the packed assets changed.
+  add_dependencies(colorbook web_assets)
+  set_property(TARGET colorbook APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/assets-web.stamp)
 
   # The page: index.html and its script beside the module.
   configure_file(${CB_WEB_SHELL}/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)

@@ -20,8 +20,8 @@ PKGS=(
 )
 
 # The browser build: Debian's emscripten (offline; its JavaScript optimiser needs node's acorn
-# parser) and binaryen's optimiser.
-WEB_PKGS=(emscripten node-acorn binaryen)
+# parser), binaryen's optimiser, and fontTools to cut the fonts down for the download.
+WEB_PKGS=(emscripten node-acorn binaryen python3-fonttools)
 if [ "${1:-}" = "--web" ]; then PKGS+=("${WEB_PKGS[@]}"); fi
 
 missing=()

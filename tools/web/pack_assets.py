@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Packs the asset folder for the browser build.
+
+Copies the native build's asset folder to OUT, with every font cut down to the characters the
+app can show: the texts are all in the app's sources (there is no user-typed text), so the
+glyphs of every character in them, printable ASCII and Latin-1 are kept, and the rest of the
+font's eleven thousand Hangul syllables and its hinting go. That is most of the download.
+Pictures keep their pixels and row filters; their image data is deflated once more at zlib's
+strongest level (the generator writes them fast), which the server's gzip cannot do for them.
+
+usage: pack_assets.py ASSETS OUT SOURCE_FOLDER...
+"""
+import os
+import shutil
+import struct
+import sys
+import zlib
+
+from fontTools import subset
+
+
+def characters(folders):
+    chars = {chr(c) for c in range(0x20, 0x7F)} | {chr(c) for c in range(0xA0, 0x100)}
+    chars |= set("…·–—‘’“”•→←↑↓★☆♥✓✔×÷€￦₩")
+    for folder in folders:
+        for root, _, files in os.walk(folder):
+            for name in files:
+                if not name.endswith((".cpp", ".h", ".json", ".txt")):
+                    continue
+                with open(os.path.join(root, name), encoding="utf-8", errors="ignore") as f:
+                    chars |= {c for c in f.read() if ord(c) >= 0x80}
+    return "".join(sorted(c for c in chars if c.isprintable() or c == " "))
+
+
+def cut_font(src, dst, text):
+    options = subset.Options()
+    options.hinting = False
+    options.drop_tables += ["TSI0", "TSI1", "TSI2", "TSI3", "TSI5", "DSIG", "hdmx", "VDMX", "LTSH"]
+    options.name_IDs = ["*"]
+    options.notdef_outline = True
+    options.layout_features = ["*"]
+    font = subset.load_font(src, options)
+    sub = subset.Subsetter(options)
+    sub.populate(text=text)
+    sub.subset(font)
+    subset.save_font(font, dst, options)
+
+
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def repack_png(src, dst):
+    b = open(src, "rb").read()
+    if b[:8] != b"\x89PNG\r\n\x1a\n":
+        raise SystemExit(f"pack_assets: {src} is not a PNG file")
+    pieces, idat, at = [], [], 8
+    while at < len(b):
+        n = struct.unpack(">I", b[at:at + 4])[0]
+        kind, data = b[at + 4:at + 8], b[at + 8:at + 8 + n]
+        at += 12 + n
+        if kind == b"IDAT":
+            if not idat:
+                pieces.append(None)  # where the image data goes
+            idat.append(data)
+        else:
+            pieces.append((kind, data))
+    z = zlib.compress(zlib.decompress(b"".join(idat)), 9)
+    if len(z) >= sum(len(d) for d in idat):
+        shutil.copyfile(src, dst)
+        return
+    with open(dst, "wb") as f:
+        f.write(b[:8])
+        for p in pieces:
+            f.write(chunk(b"IDAT", z) if p is None else chunk(*p))
+
+
+def main(argv):
+    if len(argv) < 4:
+        sys.exit(__doc__)
+    assets, out, sources = argv[1], argv[2], argv[3:]
+    text = characters(sources)
+    tmp = out + ".part"
+    shutil.rmtree(tmp, ignore_errors=True)
+    for root, _, files in os.walk(assets):
+        rel = os.path.relpath(root, assets)
+        os.makedirs(os.path.join(tmp, rel), exist_ok=True)
+        for name in files:
+            src, dst = os.path.join(root, name), os.path.join(tmp, rel, name)
+            if name.lower().endswith((".ttf", ".otf")):
+                cut_font(src, dst, text)
+            elif name.lower().endswith(".png"):
+                repack_png(src, dst)
+            else:
+                shutil.copyfile(src, dst)
+    shutil.rmtree(out, ignore_errors=True)
+    os.rename(tmp, out)
+    print(f"pack_assets: {len(text)} characters kept in the fonts")
+
+
+if __name__ == "__main__":
+    main(sys.argv)
