@@ -142,7 +142,7 @@ public:
         attr.stencil = EM_FALSE;
         attr.antialias = EM_FALSE;
         attr.premultipliedAlpha = EM_FALSE;
-        attr.preserveDrawingBuffer = EM_FALSE;
+        attr.preserveDrawingBuffer = EM_TRUE;  // a frame repaints only its damage
         attr.powerPreference = EM_WEBGL_POWER_PREFERENCE_LOW_POWER;
         context_ = emscripten_webgl_create_context(kCanvas, &attr);
         if (context_ <= 0) throw std::runtime_error("this browser gives no WebGL2 context");
@@ -195,20 +195,35 @@ public:
         return out;
     }
 
-    void render(const Camera& camera, const std::vector<DrawCommand>& commands, const Damage&) override {
+    void render(const Camera& camera, const std::vector<DrawCommand>& commands, const Damage& damage) override {
         ++frame_;
         // The engine hands over only frames that changed; a frame it leaves out keeps the last
         // picture on the screen (a WebGL canvas that is not drawn to is not presented again,
-        // which is what saves a phone's battery). A changed frame is drawn whole here.
+        // which is what saves a phone's battery). A changed frame repaints only its damage: the
+        // canvas keeps its picture between frames, and the damaged rectangles are drawn again
+        // under a scissor, each with the commands that reach it. Texels do not depend on the
+        // scissor, so a partial frame is pixel-equal to a whole one.
         lastCamera_ = camera;
         lastCommands_ = commands;
-        draw(camera, commands);
+        const bool whole = damage.full || !drawnOnce_ || commands.empty();
+        if (whole) {
+            draw(camera, commands, nullptr);
+            damagedPixels_ += uint64_t(width_) * height_;
+        } else {
+            for (const IntRect& r : damage.rects) {
+                // Damage is y down from the top; GL's scissor is y up from the bottom.
+                const IntRect gl{r.x, height_ - r.y - r.h, r.w, r.h};
+                draw(camera, commands, &gl);
+                damagedPixels_ += uint64_t(r.w) * r.h;
+            }
+        }
+        drawnOnce_ = true;
         trimTextCache();
         notifyFrameDrawn();
     }
 
     bool screenshot(const std::string& path, std::string* error) override {
-        draw(lastCamera_, lastCommands_);
+        draw(lastCamera_, lastCommands_, nullptr);
         std::vector<uint8_t> px(size_t(width_) * height_ * 4);
         glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
         // GL reads the bottom row first; the file wants the top row first.
@@ -516,14 +531,24 @@ private:
         batch_.clear();
     }
 
-    void draw(const Camera& cam, const std::vector<DrawCommand>& commands) {
+    // Draws the commands that reach `clip` (GL pixels, y up; null: the whole canvas) under a
+    // scissor on it, over black.
+    void draw(const Camera& cam, const std::vector<DrawCommand>& commands, const IntRect* clip) {
         glViewport(0, 0, width_, height_);
-        glDisable(GL_SCISSOR_TEST);
+        const IntRect all{0, 0, width_, height_};
+        const IntRect area = clip ? clip->intersected(all) : all;
+        if (area.empty()) return;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(area.x, area.y, area.w, area.h);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         Rect pr = cam.pixelRect();
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(int(std::lround(pr.x)), int(std::lround(pr.y)), int(std::lround(pr.w)), int(std::lround(pr.h)));
+        const IntRect view{int(std::lround(pr.x)), int(std::lround(pr.y)), int(std::lround(pr.w)), int(std::lround(pr.h))};
+        const IntRect scissor = view.intersected(area);
+        if (scissor.empty()) return;
+        glScissor(scissor.x, scissor.y, scissor.w, scissor.h);
+        // The same rectangle y down, as the commands' bounds are.
+        const IntRect reach{scissor.x, height_ - scissor.y - scissor.h, scissor.w, scissor.h};
         glUseProgram(program_);
         glUniform2f(uScreen_, float(width_), float(height_));
         glBindVertexArray(vao_);
@@ -532,6 +557,7 @@ private:
         batchTexture_ = 0;
         drawCalls_ = 0;
         for (const DrawCommand& c : commands) {
+            if (clip && pixelBounds(cam, c).intersected(reach).empty()) continue;
             if (c.kind == DrawCommand::Kind::Text) {
                 drawText(cam, c);
                 continue;
@@ -615,6 +641,8 @@ private:
     std::vector<Vertex> batch_;
     int drawCalls_ = 0;
     uint64_t uploadedPixels_ = 0;
+    uint64_t damagedPixels_ = 0;
+    bool drawnOnce_ = false;
 
     int width_ = 0, height_ = 0;
     double dpr_ = 0;
