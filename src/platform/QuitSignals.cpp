@@ -17,7 +17,7 @@ std::atomic<int> first{0};
 std::mutex wakeMutex;
 std::function<void()> wakeFn;
 
-void wakeUp() {
+[[maybe_unused]] void wakeUp() {  // unused in the browser, which has no signals
     std::function<void()> fn;
     {
         std::lock_guard<std::mutex> lock(wakeMutex);
