@@ -1,16 +1,12 @@
 #include "platform/ScriptPlayer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "platform/Engine.h"
+#include "platform/FileRead.h"
 #include "platform/Image.h"
 #include "platform/Json.h"
 #include "platform/RawImage.h"
@@ -38,33 +34,15 @@ bool parseInt(const std::string& s, double& out) {
 }  // namespace
 
 ScriptPlayer ScriptPlayer::fromFile(const std::string& path) {
-    // Only a regular file, read whole up to the cap: a folder, a device or a pipe is refused
-    // before anything is read from it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) throw ScriptError(path + ": cannot open the script: " + std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) throw ScriptError(path + ": cannot read the script: " + std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) throw ScriptError(path + ": is a folder, not a script");
-    if (!S_ISREG(st.st_mode)) throw ScriptError(path + ": is not a regular file");
-    if (uint64_t(st.st_size) > kMaxScriptBytes)
-        throw ScriptError(path + ": the script is " + std::to_string(st.st_size) + " bytes, more than the " +
-                          std::to_string(kMaxScriptBytes) + " a script may have");
-    std::string text(kMaxScriptBytes + 1, '\0');
-    size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw ScriptError(path + ": cannot read the script: " + std::strerror(errno));
-        if (n == 0) break;
-        got += size_t(n);
+    // Only a regular file up to the cap: a folder, a device or a pipe is refused before anything
+    // is read from it.
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = readRegularFile(path, kMaxScriptBytes);
+    } catch (const FileReadError& e) {
+        throw ScriptError(path + ": not a script: " + e.what());
     }
-    if (got > kMaxScriptBytes) throw ScriptError(path + ": the script grew past " + std::to_string(kMaxScriptBytes) + " bytes while it was read");
-    text.resize(got);
-    return fromText(text, path);
+    return fromText(std::string(bytes.begin(), bytes.end()), path);
 }
 
 ScriptPlayer ScriptPlayer::fromText(const std::string& text, const std::string& name) {

@@ -16,6 +16,7 @@
 #include "core/G_Data.h"
 #include "platform/Application.h"
 #include "platform/DateTime.h"
+#include "platform/FileRead.h"
 #include "platform/GameServices.h"
 #include "store/AtomicFile.h"
 #include "store/G_HistoryCtr.h"
@@ -45,35 +46,11 @@ std::vector<std::string> storeFileNames() {
 
 // The whole file, at most kMaxFileBytes; only regular files (a FIFO must not block the read).
 std::vector<uint8_t> readWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) readFailure(path, std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) readFailure(path, std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) readFailure(path, "not a regular file");
-    if (uint64_t(st.st_size) > kMaxFileBytes)
-        readFailure(path, std::to_string(st.st_size) + " bytes, more than a store file may hold");
-    std::vector<uint8_t> bytes(size_t(st.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            readFailure(path, std::strerror(errno));
-        }
-        if (n == 0) break;
-        got += size_t(n);
+    try {
+        return cb::readRegularFile(path, kMaxFileBytes);
+    } catch (const cb::FileReadError& e) {
+        readFailure(path, e.what());
     }
-    bytes.resize(got);
-    uint8_t extra;
-    ssize_t more;
-    do more = ::read(fd, &extra, 1);
-    while (more < 0 && errno == EINTR);
-    if (more != 0) readFailure(path, "the file changed while it was read");
-    return bytes;
 }
 
 cb::DateTime stampOf(const SaveDate& d, const char* which) {

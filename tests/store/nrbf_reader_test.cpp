@@ -428,27 +428,9 @@ TEST(NrbfReader, OtherClassesMembersAndTypesFail) {
         v[L::kArrayType] = uint8_t(t);
         EXPECT_TRUE(sketchFails(v)) << "array primitive type " << t;
     }
-    // A class with two members.
+    // (A second member of another kind than primitive or string: ClassMembersAreReadByName.)
     NrbfWriter w;
-    w.serializationHeader(1);
-    w.binaryLibrary(2, "L");
-    w.byte(5);
-    w.int32(1);
-    w.lengthPrefixedString("Sketch_Info");
-    w.int32(2);
-    w.lengthPrefixedString("txbyte");
-    w.lengthPrefixedString("other");
-    w.byte(7);
-    w.byte(7);
-    w.byte(2);
-    w.byte(2);
-    w.int32(2);
-    w.objectNull();
-    w.objectNull();
-    w.messageEnd();
-    EXPECT_TRUE(sketchFails(w.take()));
     // A class name with a namespace, and one string that is not UTF-8.
-    w = NrbfWriter();
     w.serializationHeader(1);
     w.binaryLibrary(2, "L");
     w.classWithOnePrimitiveArrayMember(1, "App.Sketch_Info", "txbyte", 2, 2);
