@@ -7,6 +7,16 @@
 
 namespace cb {
 
+bool outlineOf(const DrawCommand& c, float& size, Color& colour) {
+    const Material* m = c.material;
+    if (!m || !c.texture || m->getFloat("_Outline") != 1.0f || m->getFloat("_OutlineEnable") != 1.0f) return false;
+    size = m->getFloat("_OutlineSize");
+    if (!(size > 0)) return false;
+    colour = m->getColor("_OutlineColor");
+    colour.a *= c.color.a;  // the outline fades with its image
+    return true;
+}
+
 IntRect pixelBounds(const Camera& camera, const DrawCommand& command) {
     const float screenH = float(camera.screenHeight());
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
@@ -19,10 +29,9 @@ IntRect pixelBounds(const Camera& camera, const DrawCommand& command) {
         y1 = std::max(y1, y);
     }
     if (!(x0 <= x1) || !(y0 <= y1)) return {};
-    float margin = 2;
-    if (const Material* m = command.material)
-        if (command.texture && m->getFloat("_Outline") == 1.0f && m->getFloat("_OutlineEnable") == 1.0f)
-            margin += std::max(0.0f, m->getFloat("_OutlineSize"));
+    float margin = 2, outline = 0;
+    Color colour;
+    if (outlineOf(command, outline, colour)) margin += outline;
     const float W = float(camera.screenWidth()), H = screenH;
     x0 = std::clamp(std::floor(x0 - margin), 0.0f, W);
     y0 = std::clamp(std::floor(y0 - margin), 0.0f, H);

@@ -59,6 +59,21 @@ struct Damage {
 // pixels for rounding and an outline's width, clipped to nothing outside the window.
 IntRect pixelBounds(const Camera& camera, const DrawCommand& command);
 
+// The outline a command's material asks for: eight copies of the image's silhouette around it,
+// `size` pixels out, in `colour` (faded with the image). False when it has none.
+bool outlineOf(const DrawCommand& command, float& size, Color& colour);
+
+// The eight offsets of an outline's copies, in pixels: f(dx, dy) for each.
+template <class F>
+void forEachOutlineOffset(float size, F&& f) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (!dx && !dy) continue;
+            const float len = (dx && dy) ? 0.70710678f : 1.0f;
+            f(dx * size * len, dy * size * len);
+        }
+}
+
 // Tells a backend which tiles to repaint: calls `paint(tile)` for every kDamageTile tile of a
 // width x height window that `damage` covers, row by row.
 template <class F>

@@ -640,23 +640,15 @@ private:
         }
         SDL_Texture* tex = c.texture ? gpuFor(*c.texture) : nullptr;
         if (c.texture && !tex) return;
-        if (c.material && c.texture && c.material->getFloat("_Outline") == 1.0f &&
-            c.material->getFloat("_OutlineEnable") == 1.0f) {
-            float size = c.material->getFloat("_OutlineSize");
-            SDL_Texture* sil = silhouetteFor(*c.texture);
-            if (sil && size > 0) {
-                Color oc = c.material->getColor("_OutlineColor");
-                oc.a *= c.color.a;  // the outline fades with its image
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        if (!dx && !dy) continue;
-                        SDL_FPoint q[4];
-                        float len = (dx && dy) ? 0.70710678f : 1.0f;
-                        for (int i = 0; i < 4; ++i) q[i] = {p[i].x + dx * size * len, p[i].y + dy * size * len};
-                        quad(sil, q, c.uv, oc);
-                    }
-            }
-        }
+        float size = 0;
+        Color oc;
+        if (outlineOf(c, size, oc))
+            if (SDL_Texture* sil = silhouetteFor(*c.texture))
+                forEachOutlineOffset(size, [&](float dx, float dy) {
+                    SDL_FPoint q[4];
+                    for (int i = 0; i < 4; ++i) q[i] = {p[i].x + dx, p[i].y + dy};
+                    quad(sil, q, c.uv, oc);
+                });
         quad(tex, p, c.uv, c.color);
     }
 
@@ -668,21 +660,14 @@ private:
         const Texture& t = *c.texture;
         if (t.width() <= 0 || t.height() <= 0) return;
         const Texels tx = texelsOf(t);
-        if (c.material && c.material->getFloat("_Outline") == 1.0f && c.material->getFloat("_OutlineEnable") == 1.0f) {
-            float size = c.material->getFloat("_OutlineSize");
-            if (size > 0) {
-                Color oc = c.material->getColor("_OutlineColor");
-                oc.a *= c.color.a;  // the outline fades with its image
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        if (!dx && !dy) continue;
-                        SDL_FPoint q[4];
-                        float len = (dx && dy) ? 0.70710678f : 1.0f;
-                        for (int i = 0; i < 4; ++i) q[i] = {p[i].x + dx * size * len, p[i].y + dy * size * len};
-                        softQuad(&tx, q, c.uv, oc, true, [&] { return silhouetteFor(t); });
-                    }
-            }
-        }
+        float size = 0;
+        Color oc;
+        if (outlineOf(c, size, oc))
+            forEachOutlineOffset(size, [&](float dx, float dy) {
+                SDL_FPoint q[4];
+                for (int i = 0; i < 4; ++i) q[i] = {p[i].x + dx, p[i].y + dy};
+                softQuad(&tx, q, c.uv, oc, true, [&] { return silhouetteFor(t); });
+            });
         softQuad(&tx, p, c.uv, c.color, false, [&] { return gpuFor(t); });
     }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace cb {
 
@@ -20,6 +21,7 @@ void SoftCanvas::setTarget(uint8_t* pixels, int width, int height, int pitch, in
     g_ = g;
     b_ = b;
     a_ = a;
+    rgbaOrder_ = r == 0 && g == 1 && b == 2 && a == 3;
     clip_ = {0, 0, width, height};
 }
 
@@ -31,15 +33,17 @@ void SoftCanvas::span(float lo, float hi, int clipLo, int clipHi, int& first, in
     last = std::min(clipHi, int(std::ceil(hi - 0.5f)));
 }
 
+uint32_t SoftCanvas::pack(unsigned r, unsigned g, unsigned b, unsigned a) const {
+    uint32_t v = (uint32_t(r) << (8 * r_)) | (uint32_t(g) << (8 * g_)) | (uint32_t(b) << (8 * b_));
+    if (a_ >= 0) v |= uint32_t(a) << (8 * a_);
+    return v;
+}
+
 void SoftCanvas::clear(Rgba8 c) {
+    const uint32_t v = pack(c.r, c.g, c.b, c.a);
     for (int y = clip_.y; y < clip_.y + clip_.h; ++y) {
-        uint8_t* p = pixels_ + size_t(y) * pitch_ + size_t(clip_.x) * 4;
-        for (int x = 0; x < clip_.w; ++x, p += 4) {
-            p[r_] = c.r;
-            p[g_] = c.g;
-            p[b_] = c.b;
-            if (a_ >= 0) p[a_] = c.a;
-        }
+        auto* p = reinterpret_cast<uint32_t*>(pixels_ + size_t(y) * pitch_) + clip_.x;
+        std::fill(p, p + clip_.w, v);
     }
 }
 
@@ -51,13 +55,18 @@ void SoftCanvas::fill(float x0, float y0, float x1, float y1, Rgba8 c) {
     if (X1 <= X0 || Y1 <= Y0) return;
     const unsigned a = c.a, inv = 255 - a;
     const unsigned r = mul255(c.r, a), g = mul255(c.g, a), b = mul255(c.b, a);
+    const uint32_t opaque = pack(c.r, c.g, c.b, 255);
     for (int y = Y0; y < Y1; ++y) {
-        uint8_t* p = pixels_ + size_t(y) * pitch_ + size_t(X0) * 4;
-        for (int x = X0; x < X1; ++x, p += 4) {
-            p[r_] = uint8_t(r + mul255(inv, p[r_]));
-            p[g_] = uint8_t(g + mul255(inv, p[g_]));
-            p[b_] = uint8_t(b + mul255(inv, p[b_]));
-            if (a_ >= 0) p[a_] = uint8_t(a + mul255(inv, p[a_]));
+        auto* d = reinterpret_cast<uint32_t*>(pixels_ + size_t(y) * pitch_);
+        if (a == 255) {
+            std::fill(d + X0, d + X1, opaque);
+            continue;
+        }
+        for (int x = X0; x < X1; ++x) {
+            const uint32_t v = d[x];
+            const unsigned dr = (v >> (8 * r_)) & 255, dg = (v >> (8 * g_)) & 255, db = (v >> (8 * b_)) & 255;
+            const unsigned da = a_ >= 0 ? (v >> (8 * a_)) & 255 : 255;
+            d[x] = pack(r + mul255(inv, dr), g + mul255(inv, dg), b + mul255(inv, db), a + mul255(inv, da));
         }
     }
 }
@@ -84,19 +93,19 @@ void SoftCanvas::blit(const Texels& t, const TexelQuad& q, Rgba8 tint, bool silh
     table(columns_, X0, X1, q.dx0, q.dx1, q.sx0, q.sx1, q.flipX, t.width);
     table(rows_, Y0, Y1, q.dy0, q.dy1, q.sy0, q.sy1, q.flipY, t.height);
     const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255 && !silhouette;
+    const int* cols = columns_.data();
+    const int n = X1 - X0;
     for (int y = Y0; y < Y1; ++y) {
         const Rgba8* src = t.base + std::ptrdiff_t(rows_[size_t(y - Y0)]) * t.rowStep;
-        uint8_t* p = pixels_ + size_t(y) * pitch_ + size_t(X0) * 4;
-        for (int x = X0; x < X1; ++x, p += 4) {
-            Rgba8 s = src[columns_[size_t(x - X0)]];
+        auto* d = reinterpret_cast<uint32_t*>(pixels_ + size_t(y) * pitch_) + X0;
+        for (int i = 0; i < n; ++i) {
+            Rgba8 s = src[cols[i]];
             if (s.a == 0) continue;
             unsigned sr, sg, sb, sa;
             if (plain) {
                 if (s.a == 255) {
-                    p[r_] = s.r;
-                    p[g_] = s.g;
-                    p[b_] = s.b;
-                    if (a_ >= 0) p[a_] = 255;
+                    if (rgbaOrder_) std::memcpy(&d[i], &s, 4);
+                    else d[i] = pack(s.r, s.g, s.b, 255);
                     continue;
                 }
                 sr = s.r, sg = s.g, sb = s.b, sa = s.a;
@@ -111,10 +120,10 @@ void SoftCanvas::blit(const Texels& t, const TexelQuad& q, Rgba8 tint, bool silh
                 sb = mul255(sb, sa);
             }
             const unsigned inv = 255 - sa;
-            p[r_] = uint8_t(sr + mul255(inv, p[r_]));
-            p[g_] = uint8_t(sg + mul255(inv, p[g_]));
-            p[b_] = uint8_t(sb + mul255(inv, p[b_]));
-            if (a_ >= 0) p[a_] = uint8_t(sa + mul255(inv, p[a_]));
+            const uint32_t v = d[i];
+            const unsigned dr = (v >> (8 * r_)) & 255, dg = (v >> (8 * g_)) & 255, db = (v >> (8 * b_)) & 255;
+            const unsigned da = a_ >= 0 ? (v >> (8 * a_)) & 255 : 255;
+            d[i] = pack(sr + mul255(inv, dr), sg + mul255(inv, dg), sb + mul255(inv, db), sa + mul255(inv, da));
         }
     }
 }

@@ -46,7 +46,10 @@ public:
 private:
     // The first and one-past-last pixels whose centres fall in [lo, hi), cut to the clip.
     static void span(float lo, float hi, int clipLo, int clipHi, int& first, int& last);
+    // A pixel of the picture from its channels.
+    uint32_t pack(unsigned r, unsigned g, unsigned b, unsigned a) const;
     uint8_t* pixels_ = nullptr;
+    bool rgbaOrder_ = true;  // the picture's bytes are in Rgba8's order
     int width_ = 0, height_ = 0, pitch_ = 0;
     int r_ = 0, g_ = 1, b_ = 2, a_ = 3;
     IntRect clip_;

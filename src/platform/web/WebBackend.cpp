@@ -566,23 +566,15 @@ private:
             if (!tex) continue;
             Vec2 p[4];
             for (int i = 0; i < 4; ++i) p[i] = toPixels(cam, c.corners[i]);
-            if (c.material && c.texture && c.material->getFloat("_Outline") == 1.0f &&
-                c.material->getFloat("_OutlineEnable") == 1.0f) {
-                const float size = c.material->getFloat("_OutlineSize");
-                if (size > 0) {
-                    Color oc = c.material->getColor("_OutlineColor");
-                    oc.a *= c.color.a;  // the outline fades with its image
-                    // Eight copies of the silhouette around the image, screen pixels apart (y up).
-                    for (int dy = -1; dy <= 1; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            if (!dx && !dy) continue;
-                            const float len = (dx && dy) ? 0.70710678f : 1.0f;
-                            Vec2 q[4];
-                            for (int i = 0; i < 4; ++i) q[i] = {p[i].x + dx * size * len, p[i].y - dy * size * len};
-                            quad(tex, q, c.uv, oc, true);
-                        }
-                }
-            }
+            float size = 0;
+            Color oc;
+            if (outlineOf(c, size, oc))
+                // Eight copies of the silhouette around the image, screen pixels apart.
+                forEachOutlineOffset(size, [&](float dx, float dy) {
+                    Vec2 q[4];
+                    for (int i = 0; i < 4; ++i) q[i] = {p[i].x + dx, p[i].y - dy};
+                    quad(tex, q, c.uv, oc, true);
+                });
             quad(tex, p, c.uv, c.color, false);
         }
         flush();
