@@ -202,7 +202,18 @@ public:
             own_.window.reset(SDL_CreateWindow(cfg.title.c_str(), x, y, w, h, flags));
             if (!own_.window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
             window_ = own_.window.get();
-            own_.renderer.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+            // The software renderer unless a renderer is asked for by name (SDL_RENDER_DRIVER): it
+            // draws the damaged tiles into the window's own picture, which then travels to the
+            // screen by those rectangles alone (no full-window copy per frame, as a renderer
+            // that does not keep its back buffer needs). The picture is the window system's shared
+            // memory, not a texture of a hidden renderer.
+            const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+            if (!asked || !*asked) {
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+                own_.renderer.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE));
+            }
+            if (!own_.renderer)
+                own_.renderer.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
             if (!own_.renderer) own_.renderer.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE));
         }
         if (!own_.renderer) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
@@ -317,7 +328,7 @@ public:
             SDL_RenderCopy(renderer_, keep_, nullptr, nullptr);
         }
         drawnOnce_ = true;
-        if (window_) SDL_RenderPresent(renderer_);
+        if (window_) present(d);
         trimTextCache();
     }
 
@@ -522,6 +533,22 @@ private:
             {p[0], col, {u0, v0}}, {p[1], col, {u1, v0}}, {p[2], col, {u1, v1}}, {p[3], col, {u0, v1}}};
         const int idx[6] = {0, 1, 2, 0, 2, 3};
         SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
+    }
+
+    // Shows the frame: a software-rendered window sends only the damaged rectangles.
+    void present(const Damage& d) {
+        if (!softwareRenderer_) {
+            SDL_RenderPresent(renderer_);
+            return;
+        }
+        SDL_RenderFlush(renderer_);
+        if (d.full) {
+            SDL_UpdateWindowSurface(window_);
+            return;
+        }
+        rects_.clear();
+        for (const IntRect& r : d.rects) rects_.push_back({r.x, r.y, r.w, r.h});
+        SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
     }
 
     // Whether frames are drawn into a canvas texture that keeps them: a window's back buffer is
@@ -762,6 +789,7 @@ private:
     Camera lastCamera_;
     std::vector<DrawCommand> lastCommands_;
     std::vector<IntRect> bounds_;  // of lastCommands_, in window pixels
+    std::vector<SDL_Rect> rects_;  // the rectangles a frame presents
     IntRect clip_;                 // where drawing goes now
     SoftCanvas canvas_;            // the software renderer's picture, drawn in memory
     bool soft_ = false;            // this frame is drawn in memory
