@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -422,4 +423,34 @@ TEST(RealWindow, FullscreenWithoutAWindowManagerFillsTheScreen) {
     size_t soundLines = 0;
     for (size_t at = log.find("sound is off"); at != std::string::npos; at = log.find("sound is off", at + 1)) ++soundLines;
     EXPECT_LE(soundLines, 1u) << log;
+}
+
+// Quit signals in a window: each stores the colouring from the main loop and the app exits
+// normally (SIGTERM is the close of ColourExportAndRestart above).
+TEST(RealWindow, QuitSignalsStoreTheColouring) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    const WorkFolder folder(fs::temp_directory_path() / ("cb-e2e-sig-" + std::to_string(getpid())));
+    const fs::path& work = folder.path;
+    const int displayNumber = 290 + getpid() % 100;
+    const std::string display = ":" + std::to_string(displayNumber);
+    Process xvfb(spawn({"Xvfb", display, "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, work, {}, work / "xvfb.log"));
+    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(displayNumber);
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(socket); }, 20)) << "Xvfb did not start";
+    const std::map<std::string, std::string> env{
+        {"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(sig));
+        const fs::path run = work / ("run" + std::to_string(sig));
+        fs::create_directories(run);
+        std::ofstream(run / "play.txt") << "frames 30\ntap @StartButton\nwait-ms 1500\ntap @Slot0\ntap @DetailPlay\n"
+                                           "wait-ms 1500\ndump ready.json\nframes 9999999\n";
+        Process app(spawn({CB_TEST_BINARY, "--ads", "off", "--assets", CB_TEST_ASSET_DIR, "--script", "play.txt"}, run, env,
+                          run / "log.txt"));
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(run / "ready.json"); }, 60)) << sh("cat " + (run / "log.txt").string());
+        EXPECT_FALSE(fs::exists(run / "SaveData/Sketch000.df"));
+        kill(app.pid(), sig);
+        EXPECT_EQ(app.wait(30), 0) << sh("cat " + (run / "log.txt").string());
+        EXPECT_TRUE(fs::exists(run / "SaveData/Sketch000.df")) << "not stored: " << sh("cat " + (run / "log.txt").string());
+    }
+    xvfb.terminate(5);
 }
