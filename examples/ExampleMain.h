@@ -13,7 +13,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/Image.h"
 #include "platform/Resources.h"
 #include "platform/sdl/SdlBackend.h"
 
@@ -103,12 +105,31 @@ inline cb::SpritePtr white() {
     return cb::Sprite::fromTexture(t, "white");
 }
 
+// The scene's root: the camera's 1920 x 1080 world units, built inactive; activate it when the
+// scene is complete, so every component's onCreate and onEnable run in order.
+inline cb::SceneObject& canvas(cb::Engine& engine) {
+    cb::SceneObject& root = engine.createObject("Canvas");
+    root.transform().setSizeDelta({cb::Camera::kWorldWidth, cb::Camera::kWorldHeight});
+    root.setActive(false);
+    return root;
+}
+
+// An image of flat colour filling a new object's rectangle.
+inline cb::Image& panel(cb::SceneObject& parent, const std::string& name, cb::Vec2 pos, cb::Vec2 size, cb::Color c);
+
 // An object with a rectangle (world units, y up, origin at the centre of the 1920 x 1080 view).
 inline cb::SceneObject& node(cb::SceneObject& parent, const std::string& name, cb::Vec2 pos, cb::Vec2 size) {
     cb::SceneObject& o = parent.addChild(name);
     o.transform().setLocalPosition({pos.x, pos.y, 0});
     o.transform().setSizeDelta(size);
     return o;
+}
+
+inline cb::Image& panel(cb::SceneObject& parent, const std::string& name, cb::Vec2 pos, cb::Vec2 size, cb::Color c) {
+    auto& img = node(parent, name, pos, size).addComponent<cb::Image>();
+    img.setSprite(white());
+    img.setColor(c);
+    return img;
 }
 
 }  // namespace example

@@ -1,8 +1,7 @@
 // A scene with a button: a coloured panel, a caption and a button that counts its clicks.
 //
 // What it shows: building a scene from objects with rectangles, an Image with a sprite, a Text,
-// and a Button whose click handler changes the scene. Scenes are built under an inactive root
-// and activated once, so every component's onCreate and onEnable run in order.
+// and a Button whose click handler changes the scene.
 #include "ExampleMain.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
@@ -12,13 +11,8 @@
 int main(int argc, char** argv) {
     example::Example ex{"button_scene"};
     ex.build = [](cb::Engine& engine) {
-        cb::SceneObject& root = engine.createObject("Canvas");
-        root.transform().setSizeDelta({cb::Camera::kWorldWidth, cb::Camera::kWorldHeight});
-        root.setActive(false);
-
-        auto& bg = example::node(root, "Background", {0, 0}, {1920, 1080}).addComponent<cb::Image>();
-        bg.setSprite(example::white());
-        bg.setColor({0.99f, 0.96f, 0.89f, 1});
+        cb::SceneObject& root = example::canvas(engine);
+        example::panel(root, "Background", {0, 0}, {1920, 1080}, {0.99f, 0.96f, 0.89f, 1});
 
         cb::Text& count = example::node(root, "Count", {0, 220}, {1200, 160}).addComponent<cb::Text>();
         count.setText("Clicked 0 times");
@@ -27,10 +21,7 @@ int main(int argc, char** argv) {
 
         // The button: an image that takes presses, with a caption as its child. A click is a
         // press and a release over the same button.
-        cb::SceneObject& b = example::node(root, "Button", {0, -120}, {520, 160});
-        auto& face = b.addComponent<cb::Image>();
-        face.setSprite(example::white());
-        face.setColor({0.98f, 0.55f, 0.45f, 1});
+        cb::SceneObject& b = example::panel(root, "Button", {0, -120}, {520, 160}, {0.98f, 0.55f, 0.45f, 1}).object();
         auto clicks = std::make_shared<int>(0);
         b.addComponent<cb::Button>().setOnClick([&count, clicks] {
             ++*clicks;

@@ -36,29 +36,16 @@ private:
 int main(int argc, char** argv) {
     example::Example ex{"letterbox_pointer", 900, 900};  // a square window: bands above and below
     ex.build = [](cb::Engine& engine) {
-        cb::SceneObject& root = engine.createObject("Canvas");
-        root.transform().setSizeDelta({cb::Camera::kWorldWidth, cb::Camera::kWorldHeight});
-        root.setActive(false);
-
-        // The world's full 16:9 area in a light colour, a grid of corner marks to see its edges.
-        auto& area = example::node(root, "World", {0, 0}, {1920, 1080}).addComponent<cb::Image>();
-        area.setSprite(example::white());
-        area.setColor({0.86f, 0.93f, 0.98f, 1});
+        cb::SceneObject& root = example::canvas(engine);
+        // The world's full 16:9 area in a light colour, a mark in each corner to see its edges.
+        example::panel(root, "World", {0, 0}, {1920, 1080}, {0.86f, 0.93f, 0.98f, 1});
         const cb::Vec2 corners[4] = {{-900, 480}, {900, 480}, {-900, -480}, {900, -480}};
-        for (const cb::Vec2& c : corners) {
-            auto& mark = example::node(root, "Corner", c, {120, 120}).addComponent<cb::Image>();
-            mark.setSprite(example::white());
-            mark.setColor({0.2f, 0.45f, 0.8f, 1});
-        }
+        for (const cb::Vec2& c : corners) example::panel(root, "Corner", c, {120, 120}, {0.2f, 0.45f, 0.8f, 1});
         cb::Text& readout = example::node(root, "Readout", {0, 380}, {1600, 120}).addComponent<cb::Text>();
         readout.setFontSize(56);
         readout.setColor({0.1f, 0.2f, 0.35f, 1});
 
-        cb::SceneObject& marker = example::node(root, "Marker", {0, 0}, {60, 60});
-        auto& dot = marker.addComponent<cb::Image>();
-        dot.setSprite(example::white());
-        dot.setColor({0.95f, 0.35f, 0.3f, 1});
-        marker.addComponent<FollowPointer>(readout);
+        example::panel(root, "Marker", {0, 0}, {60, 60}, {0.95f, 0.35f, 0.3f, 1}).object().addComponent<FollowPointer>(readout);
 
         root.setActive(true);
     };

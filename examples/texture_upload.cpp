@@ -48,10 +48,7 @@ private:
 int main(int argc, char** argv) {
     example::Example ex{"texture_upload"};
     ex.build = [](cb::Engine& engine) {
-        cb::SceneObject& root = engine.createObject("Canvas");
-        root.transform().setSizeDelta({cb::Camera::kWorldWidth, cb::Camera::kWorldHeight});
-        root.setActive(false);
-
+        cb::SceneObject& root = example::canvas(engine);
         auto canvas = std::make_shared<cb::Texture>(kW, kH);
         canvas->fill32({255, 255, 255, 255});
         canvas->upload();  // the whole picture once

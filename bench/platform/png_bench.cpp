@@ -129,47 +129,40 @@ bool libpngDecode(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rgba,
 }
 
 // --- benchmarks --------------------------------------------------------------------------------
-void BM_EncodeOurs(benchmark::State& state) {
+// Times `encode(pixels, level)` on the picture of range 0 at the level of range 1; the file must
+// decode to the same picture. Counter: the file's size.
+template <class Encode>
+void encodeBench(benchmark::State& state, Encode encode) {
     const auto& px = picture(int(state.range(0)));
-    cb::png::EncodeOptions opt;
-    opt.level = int(state.range(1));
+    const int level = int(state.range(1));
     size_t bytes = 0;
     for (auto _ : state) {
-        auto out = cb::png::encode(px.data(), kWidth, kHeight, kWidth * 4, opt);
+        auto out = encode(px.data(), level);
         bytes = out.size();
         benchmark::DoNotOptimize(out.data());
     }
+    cb::png::Image img;
+    if (!cb::png::decode(encode(px.data(), level), img) || img.rgba != px)
+        state.SkipWithError("the file does not decode to the picture");
     state.counters["bytes"] = double(bytes);
     state.SetLabel(variantName(int(state.range(0))));
+}
+
+void BM_EncodeOurs(benchmark::State& state) {
+    encodeBench(state, [](const uint8_t* px, int level) {
+        cb::png::EncodeOptions opt;
+        opt.level = level;
+        return cb::png::encode(px, kWidth, kHeight, kWidth * 4, opt);
+    });
 }
 
 void BM_EncodeLibpng(benchmark::State& state) {
-    const auto& px = picture(int(state.range(0)));
-    size_t bytes = 0;
-    for (auto _ : state) {
-        auto out = libpngEncode(px.data(), kWidth, kHeight, int(state.range(1)));
-        bytes = out.size();
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["bytes"] = double(bytes);
-    state.SetLabel(variantName(int(state.range(0))));
+    encodeBench(state, [](const uint8_t* px, int level) { return libpngEncode(px, kWidth, kHeight, level); });
 }
 
 void BM_EncodeLibdeflateFiltered(benchmark::State& state) {
-    const auto& px = picture(int(state.range(0)));
-    size_t bytes = 0;
-    for (auto _ : state) {
-        auto out = libdeflateFilteredEncode(px.data(), kWidth, kHeight, int(state.range(1)));
-        bytes = out.size();
-        benchmark::DoNotOptimize(out.data());
-    }
-    // The file must be a PNG of the same picture.
-    cb::png::Image img;
-    if (!cb::png::decode(libdeflateFilteredEncode(px.data(), kWidth, kHeight, int(state.range(1))), img) ||
-        img.rgba != px)
-        state.SkipWithError("the filtered libdeflate file does not decode to the picture");
-    state.counters["bytes"] = double(bytes);
-    state.SetLabel(variantName(int(state.range(0))));
+    encodeBench(state,
+                [](const uint8_t* px, int level) { return libdeflateFilteredEncode(px, kWidth, kHeight, level); });
 }
 
 // Decodes the same file with both decoders: the one libpng wrote (range 1 = 0) or ours (1).
