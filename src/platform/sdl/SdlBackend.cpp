@@ -25,6 +25,7 @@
 #include "platform/Resources.h"
 #include "platform/SceneObject.h"
 #include "platform/Text.h"
+#include "platform/TextCache.h"
 #include "platform/Texture.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SoftCanvas.h"
@@ -76,22 +77,10 @@ private:
     int w_, h_;
 };
 
-struct TextKey {
-    std::string font;
-    int px;
-    int wrap;
-    int align;
-    std::string text;
-    bool operator<(const TextKey& o) const {
-        return std::tie(font, px, wrap, align, text) < std::tie(o.font, o.px, o.wrap, o.align, o.text);
-    }
-};
-
 struct TextEntry {
     SDL_Texture* tex = nullptr;      // for a renderer that draws itself
     SDL_Surface* pixels = nullptr;   // RGBA32, for drawing in memory
     int w = 0, h = 0;
-    uint64_t lastUsed = 0;
     void free() {
         if (tex) SDL_DestroyTexture(tex);
         if (pixels) SDL_FreeSurface(pixels);
@@ -233,7 +222,7 @@ public:
     }
 
     ~SdlBackend() override {
-        for (auto& [k, e] : texts_) e.free();
+        texts_.clear();
         if (keep_) SDL_DestroyTexture(keep_);
         fonts_.clear();
         audio_.reset();
@@ -730,11 +719,7 @@ private:
 
     TextEntry* textTexture(const std::string& file, int px, int wrap, int align, const std::string& text) {
         TextKey key{file, px, wrap, align, text};
-        auto it = texts_.find(key);
-        if (it != texts_.end()) {
-            it->second.lastUsed = frame_;
-            return &it->second;
-        }
+        if (TextEntry* kept = texts_.find(key, frame_)) return kept;
         TTF_Font* f = font(file, px);
         if (!f) return nullptr;
         TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT);
@@ -743,13 +728,13 @@ private:
         SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, shown.c_str(), white, Uint32(wrap))
                                   : TTF_RenderUTF8_Blended(f, shown.c_str(), white);
         if (!s) return nullptr;
-        TextEntry e{nullptr, nullptr, s->w, s->h, frame_};
+        TextEntry e{nullptr, nullptr, s->w, s->h};
         if (softwareRenderer_) e.pixels = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
         else e.tex = SDL_CreateTextureFromSurface(renderer_, s);
         SDL_FreeSurface(s);
         if (!e.tex && !e.pixels) return nullptr;
         if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
-        return &texts_.emplace(key, e).first->second;
+        return texts_.add(std::move(key), e, frame_);
     }
 
     // A text's renderer texture, made from its pixels when a turned text needs one.
@@ -761,17 +746,7 @@ private:
         return e.tex;
     }
 
-    void trimTextCache() {
-        if (texts_.size() < 512) return;
-        for (auto it = texts_.begin(); it != texts_.end();) {
-            if (frame_ - it->second.lastUsed > 120) {
-                it->second.free();
-                it = texts_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
+    void trimTextCache() { texts_.trim(frame_, 512, 120); }
 
     SdlResources own_;  // first member: destroyed after everything that uses the renderer
     SdlBackendConfig cfg_;
@@ -783,7 +758,7 @@ private:
     std::unique_ptr<SdlAudioDevice> audio_;
     std::unique_ptr<RecordingAudioDevice> fallbackAudio_;
     std::map<std::string, SdlPtr<TTF_Font>> fonts_;
-    std::map<TextKey, TextEntry> texts_;
+    TextCache<TextEntry> texts_;
     std::map<std::string, int> missingFonts_;
     std::unordered_map<SDL_FingerID, int> fingerIds_;
     Camera lastCamera_;

@@ -23,6 +23,7 @@
 #include "platform/Resources.h"
 #include "platform/SceneObject.h"
 #include "platform/Text.h"
+#include "platform/TextCache.h"
 #include "platform/Texture.h"
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebPage.h"
@@ -107,21 +108,13 @@ GLuint newTexture(int w, int h, const void* pixels) {
     return id;
 }
 
-struct TextKey {
-    std::string font;
-    int px;
-    int wrap;
-    int align;
-    std::string text;
-    bool operator<(const TextKey& o) const {
-        return std::tie(font, px, wrap, align, text) < std::tie(o.font, o.px, o.wrap, o.align, o.text);
-    }
-};
-
 struct TextEntry {
     GLuint tex = 0;
     int w = 0, h = 0;
-    uint64_t lastUsed = 0;
+    void free() {
+        if (tex) glDeleteTextures(1, &tex);
+        tex = 0;
+    }
 };
 
 struct Vertex {
@@ -154,7 +147,7 @@ public:
     }
 
     ~WebBackend() override {
-        for (auto& [k, e] : texts_) glDeleteTextures(1, &e.tex);
+        texts_.clear();
         if (white_) glDeleteTextures(1, &white_);
         emscripten_webgl_destroy_context(context_);
     }
@@ -468,6 +461,7 @@ private:
             auto ng = std::make_unique<WebGpuTexture>(newTexture(t.width(), t.height(), t.data()), t.width(), t.height());
             ng->version = t.version();
             GLuint id = ng->id;
+            boundTexture_ = id;  // newTexture left it bound
             slot = std::move(ng);
             tex.takePendingRect();
             uploadedPixels_ += uint64_t(t.width()) * t.height();
@@ -601,30 +595,16 @@ private:
 
     TextEntry* textTexture(const std::string& file, int px, int wrap, int align, const std::string& text) {
         TextKey key{file, px, wrap, align, text};
-        auto it = texts_.find(key);
-        if (it != texts_.end()) {
-            it->second.lastUsed = frame_;
-            return &it->second;
-        }
+        if (TextEntry* kept = texts_.find(key, frame_)) return kept;
         TextPixels img = renderText(file, px, text, wrap, align);
         if (img.width <= 0 || img.height <= 0) return nullptr;
         flush();
         GLuint tex = newTexture(img.width, img.height, img.rgba.data());
         boundTexture_ = tex;
-        return &texts_.emplace(key, TextEntry{tex, img.width, img.height, frame_}).first->second;
+        return texts_.add(std::move(key), TextEntry{tex, img.width, img.height}, frame_);
     }
 
-    void trimTextCache() {
-        if (texts_.size() < 256) return;
-        for (auto it = texts_.begin(); it != texts_.end();) {
-            if (frame_ - it->second.lastUsed > 120) {
-                glDeleteTextures(1, &it->second.tex);
-                it = texts_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
+    void trimTextCache() { texts_.trim(frame_, 256, 120); }
 
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
@@ -640,7 +620,7 @@ private:
     double dpr_ = 0;
     bool sizeChanged_ = true;
     std::unique_ptr<AudioDevice> audio_;
-    std::map<TextKey, TextEntry> texts_;
+    TextCache<TextEntry> texts_;
     std::unordered_map<long, int> fingers_;
     std::vector<Pending> pending_;
     DesktopGestures gestures_;
