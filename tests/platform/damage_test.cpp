@@ -7,6 +7,7 @@
 #include "platform/Engine.h"
 #include "platform/Image.h"
 #include "platform/RawImage.h"
+#include "platform/Resources.h"
 #include "platform/Sprite.h"
 #include "platform/sim/SimAdStage.h"
 
@@ -144,6 +145,7 @@ protected:
     };
 
     void SetUp() override {
+        Resources::setRoot(CB_TEST_ASSET_DIR);  // the app's state loads its stamp picture
         auto b = std::make_unique<Backend>();
         backend_ = b.get();
         Engine::create(std::move(b), {.clock = [this] {
