@@ -27,7 +27,7 @@ run: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target colorbook
 	$(BUILD)/colorbook $(ARGS)
 
-test: test-main test-asan fuzz
+test: test-main test-asan fuzz test-web
 
 test-main: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -57,6 +57,13 @@ web: build
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DCOLORBOOK_ASSETS_FROM=$(abspath $(BUILD))/assets $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The browser build in a real browser: Debian's chromium, headless, at a phone's size with touch,
+# serving build-web/ itself on 127.0.0.1 (tests/web/).
+.PHONY: test-web
+test-web: web
+	@bash scripts/install-deps.sh --web --browser
+	CB_WEB_BUILD=$(abspath $(WEB_BUILD)) CB_ASSETS=$(abspath $(BUILD))/assets node --test tests/web/*_test.js
 
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done

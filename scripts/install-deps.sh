@@ -3,6 +3,7 @@
 # Quiet when everything is already there; non-interactive; uses sudo when not root.
 #   install-deps.sh        what the desktop build, its tests and benchmarks need
 #   install-deps.sh --web  that, and what the browser build needs (make web)
+#   install-deps.sh --web --browser  that, and the browser and node its tests run in (make test-web)
 set -euo pipefail
 
 PKGS=(
@@ -22,7 +23,15 @@ PKGS=(
 # The browser build: Debian's emscripten (offline; its JavaScript optimiser needs node's acorn
 # parser), binaryen's optimiser, and fontTools to cut the fonts down for the download.
 WEB_PKGS=(emscripten node-acorn binaryen python3-fonttools)
-if [ "${1:-}" = "--web" ]; then PKGS+=("${WEB_PKGS[@]}"); fi
+# The browser build's tests: Debian's chromium, driven headless by node over its DevTools pipe.
+BROWSER_PKGS=(chromium nodejs)
+for flag in "$@"; do
+  case "$flag" in
+    --web) PKGS+=("${WEB_PKGS[@]}") ;;
+    --browser) PKGS+=("${BROWSER_PKGS[@]}") ;;
+    *) echo "install-deps: unknown option $flag" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PKGS[@]}"; do
