@@ -76,7 +76,9 @@ macro(cb_web_app)
     -sFORCE_FILESYSTEM=1 -lidbfs.js
     "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
     "-sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToUTF8,lengthBytesUTF8"
-    "SHELL:--preload-file ${CB_WEB_ASSETS}@/assets")
+    "SHELL:--preload-file ${CB_WEB_ASSETS}@/assets"
+    # The home-screen icons are the page's, not the app's.
+    "SHELL:--exclude-file ${CB_WEB_ASSETS}/web")
   # The bundle is made at the link: link again when the packed assets changed.
   add_dependencies(colorbook web_assets)
   set_property(TARGET colorbook APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/assets-web.stamp)
@@ -84,4 +86,14 @@ macro(cb_web_app)
   # The page: index.html and its script beside the module.
   configure_file(${CB_WEB_SHELL}/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
   configure_file(${CB_WEB_SHELL}/colorbook-page.js ${CMAKE_BINARY_DIR}/colorbook-page.js COPYONLY)
+
+  # Installable and offline: the manifest, its icons and the service worker that keeps the build
+  # (written after every build, named after the files' content).
+  configure_file(${CB_WEB_SHELL}/manifest.webmanifest ${CMAKE_BINARY_DIR}/manifest.webmanifest COPYONLY)
+  add_custom_target(web_offline ALL
+    COMMAND ${CMAKE_COMMAND} -DWEB_DIR=${CMAKE_BINARY_DIR} -DSHELL_DIR=${CB_WEB_SHELL}
+            -DASSET_DIR=${CB_ASSET_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/web-offline.cmake
+    DEPENDS ${CB_WEB_SHELL}/sw.js.in
+    COMMENT "Service worker for the build")
+  add_dependencies(web_offline colorbook)
 endmacro()

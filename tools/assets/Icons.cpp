@@ -1,5 +1,6 @@
 // Tool icons "menu/tool/<tool>/NN" (crayon, marker, brush and paint in each of the 38 colours,
-// pattern 01..16, eraser 01) and the round button icons "ui/btn_*".
+// pattern 01..16, eraser 01), the round button icons "ui/btn_*", and the browser build's
+// home-screen icons "web/icon-192", "web/icon-512" and "web/icon-maskable-512".
 #include <cmath>
 #include <functional>
 
@@ -190,9 +191,51 @@ void arrow(cairo_t* cr, double dir) {
     cairo_stroke(cr);
 }
 
+// The home-screen icon: three of the app's crayons fanned over a sheet of paper. A maskable icon
+// fills its square and keeps the crayons inside the middle 80%, which a launcher's own shape
+// (circle, squircle) never cuts.
+void appIcon(const Context& ctx, const std::string& path, int size, bool maskable) {
+    Surface s(size, size);
+    cairo_t* cr = s.cr();
+    const double u = size / 160.0;
+    if (maskable) {
+        cairo_rectangle(cr, 0, 0, size, size);
+    } else {
+        roundedRect(cr, 6 * u, 6 * u, 148 * u, 148 * u, 34 * u);
+    }
+    setColor(cr, ui::cream);
+    cairo_fill_preserve(cr);
+    if (!maskable) {
+        cairo_set_line_width(cr, 5 * u);
+        setColor(cr, ui::sun);
+        cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
+    // The crayons stand tip up, spread from a point low in the middle.
+    const double art = maskable ? 0.6 : 0.74;
+    const struct { Rgb colour; double turn; } fan[] = {{ui::sky, -0.5}, {ui::coral, 0.5}, {ui::sun, 0.0}};
+    for (const auto& f : fan) {
+        cairo_save(cr);
+        cairo_translate(cr, size / 2.0, size / 2.0 + 62 * u * art);
+        cairo_rotate(cr, f.turn);
+        cairo_translate(cr, 0, -66 * u * art);
+        cairo_scale(cr, u * art, u * art);
+        cairo_rotate(cr, 3 * M_PI / 4);  // crayon() lays the tip at the lower left
+        cairo_translate(cr, -80, -80);
+        crayon(cr, f.colour);
+        cairo_restore(cr);
+    }
+    ctx.out.png(path, s.surface());
+}
+
 }  // namespace
 
 void addToolIconJobs(const Context& ctx, Jobs& jobs) {
+    jobs.push_back({"web-icons", [&ctx] {
+                        appIcon(ctx, "web/icon-192", 192, false);
+                        appIcon(ctx, "web/icon-512", 512, false);
+                        appIcon(ctx, "web/icon-maskable-512", 512, true);
+                    }});
     jobs.push_back({"icons-colour", [&ctx] {
                         for (int k = 1; k <= kColorCount; ++k) {
                             const Rgb c = toRgb(kPalette[size_t(k - 1)]);
