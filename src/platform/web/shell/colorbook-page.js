@@ -71,6 +71,9 @@
     back() { Module._cb_web_back(); },
     // Whether the app has ended (quit from the title).
     ended: false,
+    // Resolves with true once the service worker keeps this build for use without a network
+    // (false where the browser has no service workers or refused one).
+    offline: null,
   };
   window.colorbook = api;
 
@@ -81,6 +84,19 @@
     el.hidden = false;
     if (!keep) setTimeout(() => { el.hidden = true; }, 8000);
   }
+
+  // ---- offline: the service worker (sw.js) keeps the whole build once it has been opened ------
+  api.offline = (async () => {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return false;
+    try {
+      await navigator.serviceWorker.register('sw.js');
+      await navigator.serviceWorker.ready;  // installed: every file of the build is in its cache
+      return true;
+    } catch (e) {
+      console.warn('Colorbook cannot keep itself for offline use: ' + e);
+      return false;
+    }
+  })();
 
   // ---- start-up, frames, the back button, visibility -----------------------------------------
   window.cbPage = {
