@@ -125,7 +125,8 @@ class Browser {
       if (!this.exited) this.proc.kill('SIGKILL');
       await new Promise((r) => (this.exited ? r() : this.proc.on('exit', r)));
     }
-    fs.rmSync(this.profile, { recursive: true, force: true });
+    // Chromium's helpers may still be writing into the profile for a moment after it exits.
+    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 }
 
