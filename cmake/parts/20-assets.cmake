@@ -1,10 +1,3 @@
-# The region-map rule (what is boundary, closing, the gap lint): plain code with no dependency, a
-# library of its own so the generator, the tests and the app can all link it.
-add_library(cb_regionmap STATIC ${CMAKE_SOURCE_DIR}/tools/assets/RegionCheck.cpp
-                                ${CMAKE_SOURCE_DIR}/tools/assets/RegionMap.cpp)
-target_include_directories(cb_regionmap PUBLIC ${CMAKE_SOURCE_DIR}/tools/assets)
-target_compile_options(cb_regionmap PRIVATE ${CB_WARNINGS})
-
 # The asset generator and the build step that runs it. Every picture, sound and font file the
 # app loads is produced here from assets-src/ into ${CB_ASSET_DIR}. A build that reuses another
 # build's assets (COLORBOOK_ASSETS_FROM) neither builds nor runs the generator.
@@ -14,7 +7,6 @@ if(NOT COLORBOOK_ASSETS_FROM)
       "Folder holding NanumGothic.ttf, read by the asset generator at build time")
 
   file(GLOB CB_ASSETGEN_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/assets/*.cpp)
-  list(FILTER CB_ASSETGEN_SRC EXCLUDE REGEX "/Region(Check|Map)\\.cpp$")
   add_executable(colorbook_assetgen ${CB_ASSETGEN_SRC})
   target_compile_options(colorbook_assetgen PRIVATE ${CB_WARNINGS})
   target_link_libraries(colorbook_assetgen PRIVATE cb_engine cb_regionmap PkgConfig::CB_ASSETGEN_DEPS Threads::Threads)

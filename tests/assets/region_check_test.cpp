@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "RegionCheck.h"
-#include "RegionMap.h"
+#include "regionmap/RegionCheck.h"
+#include "regionmap/RegionMap.h"
 
 using namespace assetgen;
 

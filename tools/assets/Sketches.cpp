@@ -8,7 +8,7 @@
 
 #include "Draw.h"
 #include "Generator.h"
-#include "RegionMap.h"
+#include "regionmap/RegionMap.h"
 
 namespace assetgen {
 

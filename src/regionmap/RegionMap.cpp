@@ -1,4 +1,4 @@
-#include "RegionMap.h"
+#include "regionmap/RegionMap.h"
 
 #include <deque>
 #include <utility>

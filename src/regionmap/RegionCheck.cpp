@@ -1,4 +1,4 @@
-#include "RegionCheck.h"
+#include "regionmap/RegionCheck.h"
 
 #include <algorithm>
 #include <map>

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "RegionCheck.h"
+#include "regionmap/RegionCheck.h"
 
 namespace assetgen {
 

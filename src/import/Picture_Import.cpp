@@ -1,0 +1,418 @@
+#include "import/Picture_Import.h"
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Png.h"
+#include "regionmap/RegionMap.h"
+
+#ifdef CB_HAVE_JPEG
+#include <jerror.h>
+#include <jpeglib.h>
+#endif
+
+namespace picture_import {
+namespace {
+
+constexpr uint8_t kInk[3] = {58, 46, 50};  // the twelve sketches' line colour
+
+std::string megapixels(int64_t px) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", double(px) / 1e6);
+    return buf;
+}
+
+void checkSize(int64_t w, int64_t h, int64_t maxPixels) {
+    if (w <= 0 || h <= 0) throw ImportError("This picture is empty.");
+    if (w * h > maxPixels)
+        throw ImportError("This picture is too large (" + std::to_string(w) + " x " + std::to_string(h) + ", " +
+                          megapixels(w * h) + " megapixels; at most " + megapixels(maxPixels) + ").");
+}
+
+bool isPng(std::span<const uint8_t> b) {
+    static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return b.size() >= 8 && std::memcmp(b.data(), sig, 8) == 0;
+}
+bool isJpeg(std::span<const uint8_t> b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+
+GrayPicture decodePng(std::span<const uint8_t> bytes, int64_t maxPixels) {
+    // The size the header claims, checked before the codec looks further.
+    auto be32 = [&](size_t at) {
+        return (int64_t(bytes[at]) << 24) | (int64_t(bytes[at + 1]) << 16) | (int64_t(bytes[at + 2]) << 8) | bytes[at + 3];
+    };
+    if (bytes.size() >= 24 && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) checkSize(be32(16), be32(20), maxPixels);
+    int w = 0, h = 0;
+    if (!cb::png::readSize(bytes, w, h)) throw ImportError("This PNG file is damaged (its header cannot be read).");
+    checkSize(w, h, maxPixels);
+    cb::png::Image img;
+    std::string err;
+    if (!cb::png::decode(bytes, img, &err)) throw ImportError("This PNG file is damaged (" + err + ").");
+    GrayPicture out{img.width, img.height, std::vector<uint8_t>(size_t(img.width) * img.height)};
+    const uint8_t* p = img.rgba.data();
+    for (size_t i = 0; i < out.v.size(); ++i, p += 4) {
+        const int lum = (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8;
+        out.v[i] = uint8_t(255 - ((255 - lum) * p[3] + 127) / 255);  // over white paper
+    }
+    return out;
+}
+
+#ifdef CB_HAVE_JPEG
+struct JpegErr {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    bool truncated = false;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+void jpegFail(j_common_ptr c) {
+    auto* e = reinterpret_cast<JpegErr*>(c->err);
+    c->err->format_message(c, e->message);
+    std::longjmp(e->jump, 1);
+}
+void jpegWarn(j_common_ptr c, int level) {
+    auto* e = reinterpret_cast<JpegErr*>(c->err);
+    if (level < 0 && (c->err->msg_code == JWRN_JPEG_EOF || c->err->msg_code == JWRN_HIT_MARKER)) e->truncated = true;
+}
+
+GrayPicture decodeJpeg(std::span<const uint8_t> bytes, int fitW, int fitH, int64_t maxPixels) {
+    jpeg_decompress_struct cinfo;
+    JpegErr err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegFail;
+    err.mgr.emit_message = jpegWarn;
+    GrayPicture out;  // declared before the jump point; only touched after it returns normally
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        throw ImportError(std::string("This JPEG file is damaged (") + err.message + ").");
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    if (err.truncated) {
+        jpeg_destroy_decompress(&cinfo);
+        throw ImportError("This JPEG file is cut short.");
+    }
+    const int64_t w = cinfo.image_width, h = cinfo.image_height;
+    try {
+        checkSize(w, h, maxPixels);
+    } catch (...) {
+        jpeg_destroy_decompress(&cinfo);
+        throw;
+    }
+    // Decode at a reduced scale when the fitted picture is smaller anyway (the DCT scales for free).
+    unsigned denom = 1;
+    if (fitW > 0 && fitH > 0) {
+        const double s = std::min(double(fitW) / double(w), double(fitH) / double(h));
+        while (denom < 8 && s * double(denom) * 2 <= 1.0) denom *= 2;
+    }
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = denom;
+    cinfo.out_color_space = JCS_GRAYSCALE;
+    cinfo.dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(&cinfo);
+    out.width = int(cinfo.output_width);
+    out.height = int(cinfo.output_height);
+    out.v.resize(size_t(out.width) * out.height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = out.v.data() + size_t(cinfo.output_scanline) * out.width;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    if (err.truncated) throw ImportError("This JPEG file is cut short.");
+    return out;
+}
+#endif
+
+// Taps of a 1-D resampling from n source samples to m: area averaging when shrinking, linear
+// interpolation when enlarging. `scale` is m / n as placed (the fitted size may round).
+struct Taps {
+    std::vector<int> first, count;
+    std::vector<float> w;  // count[i] weights per output sample, summing to 1
+    std::vector<int> offset;
+};
+
+Taps makeTaps(int n, int m, double scale) {
+    Taps t;
+    t.first.resize(m);
+    t.count.resize(m);
+    t.offset.resize(m);
+    for (int i = 0; i < m; ++i) {
+        t.offset[i] = int(t.w.size());
+        if (scale < 1.0) {
+            const double a = i / scale, b = std::min(double(n), (i + 1) / scale);
+            const int k0 = std::clamp(int(std::floor(a)), 0, n - 1), k1 = std::clamp(int(std::ceil(b)) - 1, k0, n - 1);
+            t.first[i] = k0;
+            t.count[i] = k1 - k0 + 1;
+            double sum = 0;
+            for (int k = k0; k <= k1; ++k) {
+                const double cover = std::max(0.0, std::min(b, k + 1.0) - std::max(a, double(k)));
+                t.w.push_back(float(cover));
+                sum += cover;
+            }
+            for (int k = 0; k < t.count[i]; ++k) t.w[t.offset[i] + k] /= float(sum > 0 ? sum : 1);
+        } else {
+            const double c = (i + 0.5) / scale - 0.5;
+            const int k0 = std::clamp(int(std::floor(c)), 0, n - 1), k1 = std::min(k0 + 1, n - 1);
+            const float f = float(std::clamp(c - k0, 0.0, 1.0));
+            t.first[i] = k0;
+            t.count[i] = k1 > k0 ? 2 : 1;
+            if (k1 > k0) {
+                t.w.push_back(1 - f);
+                t.w.push_back(f);
+            } else {
+                t.w.push_back(1);
+            }
+        }
+    }
+    return t;
+}
+
+// 8-connected pieces of `mask` smaller than minPx are cleared; returns how many went.
+int dropSpecks(std::vector<uint8_t>& mask, int w, int h, int minPx) {
+    if (minPx <= 1) return 0;
+    std::vector<int> label(mask.size(), -1), stack, piece;
+    int dropped = 0;
+    for (int i = 0; i < w * h; ++i) {
+        if (!mask[i] || label[i] >= 0) continue;
+        piece.clear();
+        stack.push_back(i);
+        label[i] = i;
+        while (!stack.empty()) {
+            const int p = stack.back();
+            stack.pop_back();
+            piece.push_back(p);
+            const int x = p % w, y = p / w;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int qx = x + dx, qy = y + dy;
+                    if (qx < 0 || qy < 0 || qx >= w || qy >= h) continue;
+                    const int q = qy * w + qx;
+                    if (mask[q] && label[q] < 0) {
+                        label[q] = i;
+                        stack.push_back(q);
+                    }
+                }
+        }
+        if (int(piece.size()) < minPx) {
+            for (int p : piece) mask[p] = 0;
+            ++dropped;
+        }
+    }
+    return dropped;
+}
+
+// Square running maximum (dilate = true) or minimum of a 0/1 mask over radius r; outside the
+// picture counts as no line for the maximum and as line for the minimum (so closing never eats
+// a line that touches the edge).
+std::vector<uint8_t> squareFilter(const std::vector<uint8_t>& in, int w, int h, int r, bool dilate) {
+    std::vector<uint8_t> tmp(in.size()), out(in.size());
+    const uint8_t target = dilate ? 1 : 0;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = &in[size_t(y) * w];
+        uint8_t* o = &tmp[size_t(y) * w];
+        int last = -1000000;  // last position holding `target`
+        for (int x = 0; x < std::min(r, w); ++x)
+            if (row[x] == target) last = x;
+        for (int x = 0; x < w; ++x) {
+            if (x + r < w && row[x + r] == target) last = x + r;
+            o[x] = (last >= x - r) ? target : uint8_t(1 - target);
+        }
+    }
+    for (int x = 0; x < w; ++x) {
+        int last = -1000000;
+        for (int y = 0; y < std::min(r, h); ++y)
+            if (tmp[size_t(y) * w + x] == target) last = y;
+        for (int y = 0; y < h; ++y) {
+            if (y + r < h && tmp[size_t(y + r) * w + x] == target) last = y + r;
+            out[size_t(y) * w + x] = (last >= y - r) ? target : uint8_t(1 - target);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+GrayPicture decodePicture(std::span<const uint8_t> bytes, int fitWidth, int fitHeight, int64_t maxPixels) {
+    if (isPng(bytes)) return decodePng(bytes, maxPixels);
+    if (isJpeg(bytes)) {
+#ifdef CB_HAVE_JPEG
+        return decodeJpeg(bytes, fitWidth, fitHeight, maxPixels);
+#else
+        throw ImportError("JPEG pictures cannot be opened here; use a PNG.");
+#endif
+    }
+    throw ImportError("This file is not a picture (PNG or JPEG).");
+}
+
+GrayPicture fitInto(const GrayPicture& src, int width, int height) {
+    GrayPicture out{width, height, std::vector<uint8_t>(size_t(width) * height, 255)};
+    const double s = std::min(double(width) / src.width, double(height) / src.height);
+    const int fw = std::clamp(int(std::lround(src.width * s)), 1, width);
+    const int fh = std::clamp(int(std::lround(src.height * s)), 1, height);
+    const int ox = (width - fw) / 2, oy = (height - fh) / 2;
+    const Taps tx = makeTaps(src.width, fw, double(fw) / src.width);
+    const Taps ty = makeTaps(src.height, fh, double(fh) / src.height);
+    // Rows first (each source row once), then columns.
+    std::vector<float> rows(size_t(fw) * src.height);
+    for (int y = 0; y < src.height; ++y) {
+        const uint8_t* s0 = &src.v[size_t(y) * src.width];
+        float* o = &rows[size_t(y) * fw];
+        for (int i = 0; i < fw; ++i) {
+            const float* wt = &tx.w[tx.offset[i]];
+            const uint8_t* p = s0 + tx.first[i];
+            float acc = 0;
+            for (int k = 0; k < tx.count[i]; ++k) acc += wt[k] * p[k];
+            o[i] = acc;
+        }
+    }
+    std::vector<float> acc(fw);
+    for (int j = 0; j < fh; ++j) {
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        const float* wt = &ty.w[ty.offset[j]];
+        for (int k = 0; k < ty.count[j]; ++k) {
+            const float* r = &rows[size_t(ty.first[j] + k) * fw];
+            const float wk = wt[k];
+            for (int i = 0; i < fw; ++i) acc[i] += wk * r[i];
+        }
+        uint8_t* o = &out.v[size_t(oy + j) * width + ox];
+        for (int i = 0; i < fw; ++i) o[i] = uint8_t(std::clamp(int(acc[i] + 0.5f), 0, 255));
+    }
+    return out;
+}
+
+Sketch makeSketch(const GrayPicture& paper, const Options& opt, const Progress& progress) {
+    const int w = paper.width, h = paper.height;
+    const size_t n = size_t(w) * h;
+    auto tell = [&](float f) {
+        if (progress) progress(f);
+    };
+
+    // A 3 x 3 box blur against single-pixel noise, then the integral image of the result.
+    std::vector<uint8_t> soft(n);
+    {
+        std::vector<uint16_t> hs(n);
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* r = &paper.v[size_t(y) * w];
+            for (int x = 0; x < w; ++x)
+                hs[size_t(y) * w + x] = uint16_t(r[std::max(x - 1, 0)] + r[x] + r[std::min(x + 1, w - 1)]);
+        }
+        for (int y = 0; y < h; ++y) {
+            const uint16_t* a = &hs[size_t(std::max(y - 1, 0)) * w];
+            const uint16_t* b = &hs[size_t(y) * w];
+            const uint16_t* c = &hs[size_t(std::min(y + 1, h - 1)) * w];
+            for (int x = 0; x < w; ++x) soft[size_t(y) * w + x] = uint8_t((a[x] + b[x] + c[x] + 4) / 9);
+        }
+    }
+    std::vector<uint32_t> integral(size_t(w + 1) * (h + 1), 0);
+    for (int y = 0; y < h; ++y) {
+        uint32_t run = 0;
+        const uint8_t* r = &soft[size_t(y) * w];
+        uint32_t* above = &integral[size_t(y) * (w + 1)];
+        uint32_t* here = &integral[size_t(y + 1) * (w + 1)];
+        for (int x = 0; x < w; ++x) {
+            run += r[x];
+            here[x + 1] = above[x + 1] + run;
+        }
+    }
+    tell(0.15f);
+
+    // Darkness against the local mean, as a fraction of it (so a shadow, which scales paper and
+    // ink alike, changes nothing), ramped into the line's opacity.
+    Sketch s;
+    s.width = w;
+    s.height = h;
+    std::vector<uint8_t> alpha(n, 0);
+    const int rad = std::max(1, opt.windowPx / 2);
+    const float span = std::max(0.01f, opt.solidAt - opt.lineAt);
+    for (int y = 0; y < h; ++y) {
+        const int y0 = std::max(0, y - rad), y1 = std::min(h, y + rad + 1);
+        const uint32_t* top = &integral[size_t(y0) * (w + 1)];
+        const uint32_t* bot = &integral[size_t(y1) * (w + 1)];
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::max(0, x - rad), x1 = std::min(w, x + rad + 1);
+            const uint32_t sum = bot[x1] - bot[x0] - top[x1] + top[x0];
+            const float mean = float(sum) / float((x1 - x0) * (y1 - y0));
+            // The blurred value or the pixel's own, whichever is lighter: a lone dark pixel of noise
+            // stays paper, and paper in the crook of a line is not darkened into it.
+            const float v = std::max(soft[size_t(y) * w + x], paper.v[size_t(y) * w + x]);
+            float a = 0;
+            if (v < 40) {
+                a = 1;  // ink wider than the window still reads as ink
+            } else if (mean > 1) {
+                a = std::clamp((1.0f - v / mean - opt.lineAt) / span, 0.0f, 1.0f);
+            }
+            alpha[size_t(y) * w + x] = uint8_t(a * 255 + 0.5f);
+        }
+    }
+    tell(0.35f);
+
+    // Specks go; then gaps up to closeGapPx wide are closed (a square closing), the closing's
+    // pixels drawn solid so they hold colour back like the line's core.
+    std::vector<uint8_t> mask(n);
+    for (size_t i = 0; i < n; ++i) mask[i] = alpha[i] > 0;
+    s.specksDropped = dropSpecks(mask, w, h, opt.minSpeckPx);
+    for (size_t i = 0; i < n; ++i)
+        if (!mask[i]) alpha[i] = 0;
+    if (opt.closeGapPx > 0) {
+        const int r = (opt.closeGapPx + 1) / 2;
+        const std::vector<uint8_t> closed = squareFilter(squareFilter(mask, w, h, r, true), w, h, r, false);
+        for (size_t i = 0; i < n; ++i)
+            if (closed[i] && !mask[i]) {
+                alpha[i] = 255;
+                ++s.gapPixelsClosed;
+            }
+    }
+    for (size_t i = 0; i < n; ++i) s.linePixels += alpha[i] > 0;
+    tell(0.5f);
+
+    // A picture without lines (blank paper, a photo of a wall) has nothing to colour between.
+    if (s.linePixels < std::max<int64_t>(200, int64_t(n) / 5000))
+        throw ImportError("No lines were found in this picture. Use a drawing or a colouring page with dark lines.");
+
+    const assetgen::RegionMap map = assetgen::buildRegionMap(w, h, alpha);
+    tell(0.95f);
+    if (map.regions < 2)
+        throw ImportError("No lines were found in this picture that close any area to colour.");
+    s.regions = map.regions;
+    s.leaks = int(map.finalLeaks.size());
+    s.boundary = map.boundary;
+    s.lineAlpha = map.lineAlpha;
+    tell(1.0f);
+    return s;
+}
+
+Sketch importPicture(std::span<const uint8_t> bytes, int width, int height, const Options& options,
+                     const Progress& progress) {
+    const GrayPicture pic = decodePicture(bytes, width, height);
+    if (progress) progress(0.0f);
+    const GrayPicture paper = fitInto(pic, width, height);
+    return makeSketch(paper, options, progress);
+}
+
+std::vector<uint8_t> regionMapRgba(const Sketch& s) {
+    std::vector<uint8_t> out(s.boundary.size() * 4);
+    for (size_t i = 0; i < s.boundary.size(); ++i) {
+        const uint8_t v = s.boundary[i] ? 0 : 255;
+        out[i * 4] = out[i * 4 + 1] = out[i * 4 + 2] = v;
+        out[i * 4 + 3] = 255;
+    }
+    return out;
+}
+
+std::vector<uint8_t> lineArtRgba(const Sketch& s) {
+    std::vector<uint8_t> out(s.lineAlpha.size() * 4, 0);
+    for (size_t i = 0; i < s.lineAlpha.size(); ++i) {
+        if (!s.lineAlpha[i]) continue;
+        out[i * 4] = kInk[0];
+        out[i * 4 + 1] = kInk[1];
+        out[i * 4 + 2] = kInk[2];
+        out[i * 4 + 3] = s.lineAlpha[i];
+    }
+    return out;
+}
+
+}  // namespace picture_import

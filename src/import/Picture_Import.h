@@ -1,0 +1,81 @@
+#pragma once
+// Turning a person's own picture (a line drawing, a photo of a paper colouring page) into a
+// sketch that colours like the twelve: line art drawn over the colouring and a region map made by
+// the same rule the asset generator applies to the twelve (regionmap/RegionMap.h).
+//
+// The steps: decode (PNG through our own codec, JPEG through libjpeg), refusing anything that is
+// not a picture, is damaged, or claims more than the pixel limit in its header (checked before any
+// pixel memory is taken, so a small file claiming a huge picture costs nothing); fit into the
+// paper keeping the aspect, letterboxed with white; find the lines with a threshold against the
+// local mean brightness (an integral image), so uneven light, soft shadows, paper texture and JPEG
+// noise do not become lines; drop specks; close gaps in the lines up to a chosen width so colour
+// cannot leak through them; then build the region map. Orientation is the stored pixel order.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace picture_import {
+
+// A refused picture; what() is the message shown to the person.
+struct ImportError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+constexpr int64_t kMaxPixels = 40'000'000;
+
+// Luminance 0..255, top row first.
+struct GrayPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> v;
+};
+
+// Decodes PNG or JPEG bytes to luminance (transparent PNG pixels count as white paper). A JPEG
+// is decoded at the smallest of its 1/1, 1/2, 1/4, 1/8 scales that still covers fitWidth x
+// fitHeight after fitting (0 = full size). Throws ImportError.
+GrayPicture decodePicture(std::span<const uint8_t> bytes, int fitWidth = 0, int fitHeight = 0,
+                          int64_t maxPixels = kMaxPixels);
+
+// The picture fitted into width x height, aspect kept, centred on white.
+GrayPicture fitInto(const GrayPicture& src, int width, int height);
+
+struct Options {
+    int closeGapPx = 4;      // gaps in a line up to this width are closed (0 = none)
+    int minSpeckPx = 30;     // line pieces smaller than this (8-connected pixels) are dropped
+    int windowPx = 41;       // side of the square the local mean brightness is taken over
+    float lineAt = 0.12f;    // darker than the local mean by this fraction: the line begins
+    float solidAt = 0.45f;   // darker by this fraction: the line is solid
+};
+
+struct Sketch {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> lineAlpha;  // line art opacity, top row first
+    std::vector<uint8_t> boundary;   // 1 = boundary in the region map
+    int regions = 0;
+    int linePixels = 0;              // pixels with any line after specks and closing
+    int specksDropped = 0;
+    int gapPixelsClosed = 0;
+    int leaks = 0;                   // regions still joined through a narrow gap (reported, kept)
+};
+
+// `progress` (optional) is told the fraction done, 0..1, between steps.
+using Progress = std::function<void(float)>;
+
+// Lines, specks, gaps and the region map of a paper-sized picture. Throws ImportError when it
+// holds no lines to colour between.
+Sketch makeSketch(const GrayPicture& paper, const Options& options = {}, const Progress& progress = {});
+
+// The whole way from file bytes to a sketch on a width x height paper.
+Sketch importPicture(std::span<const uint8_t> bytes, int width, int height, const Options& options = {},
+                     const Progress& progress = {});
+
+// The two pictures the play screen reads, RGBA top row first: the region map (white regions,
+// black boundary, opaque) and the line art (ink colour, the line's opacity).
+std::vector<uint8_t> regionMapRgba(const Sketch& s);
+std::vector<uint8_t> lineArtRgba(const Sketch& s);
+
+}  // namespace picture_import

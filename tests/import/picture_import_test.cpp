@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <map>
+#include <set>
+
+#include "import/Picture_Import.h"
+#include "platform/Png.h"
+#include "regionmap/RegionCheck.h"
+#include "support/ImportFixtures.h"
+
+using namespace picture_import;
+
+namespace {
+
+constexpr int W = 1613, H = 1042;
+
+// The colourable areas of a sketch's region map, as the loader finds them (4-connected, holding a
+// scan point): one label per pixel, -1 elsewhere.
+std::vector<int> regionsOf(const Sketch& s, int* count) {
+    assetgen::LineMask m{s.width, s.height, s.boundary};
+    std::vector<int> label;
+    const int n = assetgen::labelWhite(m, label);
+    std::vector<int> seeded(size_t(n), -1);
+    int next = 0;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const int l = label[size_t(y) * s.width + x];
+            if (l >= 0 && assetgen::isScanPoint(x, y, s.height) && seeded[size_t(l)] < 0) seeded[size_t(l)] = next++;
+        }
+    for (int& l : label) l = l >= 0 ? seeded[size_t(l)] : -1;
+    *count = next;
+    return label;
+}
+
+std::vector<uint8_t> pngOf(const GrayPicture& g) {
+    std::vector<uint8_t> rgba(g.v.size() * 4);
+    for (size_t i = 0; i < g.v.size(); ++i) {
+        rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = g.v[i];
+        rgba[i * 4 + 3] = 255;
+    }
+    return cb::png::encode(rgba.data(), g.width, g.height, std::ptrdiff_t(g.width) * 4);
+}
+
+std::string refusal(const std::vector<uint8_t>& bytes) {
+    try {
+        importPicture(bytes, W, H);
+    } catch (const ImportError& e) {
+        return e.what();
+    }
+    return "(accepted)";
+}
+
+}  // namespace
+
+TEST(PictureImport, ACleanDrawingGivesItsRegionsExactly) {
+    const GrayPicture clean = importfix::drawing();
+    const Sketch s = importPicture(pngOf(clean), W, H);
+    int n = 0;
+    const std::vector<int> label = regionsOf(s, &n);
+    ASSERT_EQ(n, 6);
+    EXPECT_EQ(s.regions, 6);
+    EXPECT_EQ(s.leaks, 0);
+    // Every white area of the drawing is exactly one region; a region may reach under the line's
+    // soft edge (pixels of the drawn line next to it) but never into another area.
+    std::map<int, int> areaOfRegion;
+    assetgen::LineMask drawn{W, H, std::vector<uint8_t>(clean.v.size())};
+    for (size_t i = 0; i < clean.v.size(); ++i) drawn.line[i] = clean.v[i] < 128;
+    std::vector<int> area;
+    ASSERT_EQ(assetgen::labelWhite(drawn, area), 6);
+    int underLine = 0;
+    for (size_t i = 0; i < area.size(); ++i) {
+        if (area[i] >= 0) {
+            ASSERT_GE(label[i], 0) << "white pixel " << i % W << "," << i / W << " belongs to no region";
+            auto [it, fresh] = areaOfRegion.emplace(label[i], area[i]);
+            ASSERT_EQ(it->second, area[i]) << "region " << label[i] << " spans two drawn areas";
+        } else if (label[i] >= 0) {
+            ++underLine;
+        }
+    }
+    EXPECT_EQ(areaOfRegion.size(), 6u);
+    // The line keeps its solid core: only its outer corners soften under the threshold's blur.
+    EXPECT_LT(underLine, 100);
+    // Line art: dark, opaque on every boundary pixel, transparent on the paper.
+    const std::vector<uint8_t> art = lineArtRgba(s);
+    for (size_t i = 0; i < s.boundary.size(); ++i) {
+        if (s.boundary[i]) {
+            ASSERT_EQ(art[i * 4 + 3], 255);
+        }
+        if (area[i] >= 0 && label[i] >= 0 && clean.v[i] == 255) {
+            // paper well away from the line is clear
+            const int x = int(i % W), y = int(i / W);
+            if (x > 2 && y > 2 && x < W - 3 && y < H - 3 && clean.v[i - 2] == 255 && clean.v[i + 2] == 255 &&
+                clean.v[i - 2 * W] == 255 && clean.v[i + 2 * W] == 255) {
+                ASSERT_EQ(art[i * 4 + 3], 0) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(PictureImport, ABadPhotoOfTheDrawingGivesTheSameRegions) {
+    int n0 = 0;
+    const Sketch clean = importPicture(pngOf(importfix::drawing()), W, H);
+    const std::vector<int> want = regionsOf(clean, &n0);
+    ASSERT_EQ(n0, 6);
+    // Photographed at twice the paper's size, saved as a JPEG of quality 60.
+    const std::vector<uint8_t> photo = importfix::jpeg(importfix::photograph(importfix::drawing(2, 0, 20, 235)), 60);
+    const Sketch s = importPicture(photo, W, H);
+    int n = 0;
+    const std::vector<int> got = regionsOf(s, &n);
+    ASSERT_EQ(n, 6) << "specks dropped " << s.specksDropped << ", line px " << s.linePixels;
+    EXPECT_EQ(s.leaks, 0);
+    // Each clean region is matched by one photo region holding nearly all of its pixels.
+    std::map<std::pair<int, int>, int> overlap;
+    std::vector<int> size(6, 0);
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (want[i] < 0) continue;
+        ++size[size_t(want[i])];
+        if (got[i] >= 0) ++overlap[{want[i], got[i]}];
+    }
+    std::set<int> used;
+    for (int r = 0; r < 6; ++r) {
+        int best = -1, bestPx = 0;
+        for (const auto& [key, px] : overlap)
+            if (key.first == r && px > bestPx) best = key.second, bestPx = px;
+        EXPECT_GT(double(bestPx) / size[size_t(r)], 0.97) << "region " << r;
+        EXPECT_TRUE(used.insert(best).second) << "two clean regions fall into photo region " << best;
+    }
+}
+
+TEST(PictureImport, AGapOfThreePixelsDoesNotLeak) {
+    const std::vector<uint8_t> gapped = pngOf(importfix::drawing(1, 3));
+    const Sketch s = importPicture(gapped, W, H);
+    EXPECT_EQ(s.regions, 6);
+    EXPECT_EQ(s.leaks, 0);
+    EXPECT_GT(s.gapPixelsClosed, 0);
+    // The same picture without closing: the two upper cells run into each other.
+    Options open;
+    open.closeGapPx = 0;
+    EXPECT_EQ(importPicture(gapped, W, H, open).regions, 5);
+    // A wider gap than chosen stays open.
+    EXPECT_EQ(importPicture(pngOf(importfix::drawing(1, 12)), W, H).regions, 5);
+}
+
+TEST(PictureImport, ASmallPictureIsFittedIntoThePaperOnWhite) {
+    // A tall drawing at a third of the height: enlarged, centred, white at both sides.
+    GrayPicture tall = importfix::drawing();
+    GrayPicture rot{H, W, std::vector<uint8_t>(tall.v.size())};
+    for (int y = 0; y < W; ++y)
+        for (int x = 0; x < H; ++x) rot.v[size_t(y) * H + x] = tall.v[size_t(x) * W + (W - 1 - y)];
+    const GrayPicture fitted = fitInto(rot, W, H);
+    const int fw = int(std::lround(H * double(H) / W));
+    const int ox = (W - fw) / 2;
+    for (int y = 0; y < H; ++y) {
+        ASSERT_EQ(fitted.v[size_t(y) * W + ox / 2], 255);
+        ASSERT_EQ(fitted.v[size_t(y) * W + W - 1 - ox / 2], 255);
+    }
+    const Sketch s = makeSketch(fitted);
+    EXPECT_EQ(s.regions, 6);  // the same drawing on its side, outside the frame joined with the margins
+}
+
+TEST(PictureImport, PicturesThatCannotBecomeASketchAreRefusedWithAReason) {
+    // Blank paper, photographed: light, shadow, noise, JPEG.
+    const std::vector<uint8_t> blank =
+        importfix::jpeg(importfix::photograph(importfix::drawing(1, 0, 235, 235)), 60);
+    EXPECT_NE(refusal(blank).find("No lines"), std::string::npos) << refusal(blank);
+
+    const std::string text = "this is not a picture at all";
+    EXPECT_NE(refusal(std::vector<uint8_t>(text.begin(), text.end())).find("not a picture"), std::string::npos);
+    EXPECT_NE(refusal({}).find("not a picture"), std::string::npos);
+
+    std::vector<uint8_t> cut = importfix::jpeg(importfix::drawing(), 90);
+    cut.resize(cut.size() / 2);
+    EXPECT_NE(refusal(cut).find("JPEG"), std::string::npos) << refusal(cut);
+    std::vector<uint8_t> head = importfix::jpeg(importfix::drawing(), 90);
+    head.resize(60);
+    EXPECT_NE(refusal(head).find("JPEG"), std::string::npos) << refusal(head);
+
+    // Decompression bombs: small files whose headers claim 60000 x 60000 pixels.
+    std::vector<uint8_t> jbomb = importfix::jpeg(GrayPicture{16, 16, std::vector<uint8_t>(256, 128)}, 90);
+    for (size_t i = 0; i + 9 < jbomb.size(); ++i)
+        if (jbomb[i] == 0xFF && jbomb[i + 1] == 0xC0) {
+            jbomb[i + 5] = 0xEA, jbomb[i + 6] = 0x60, jbomb[i + 7] = 0xEA, jbomb[i + 8] = 0x60;
+            break;
+        }
+    EXPECT_NE(refusal(jbomb).find("too large"), std::string::npos) << refusal(jbomb);
+
+    std::vector<uint8_t> pbomb = pngOf(GrayPicture{16, 16, std::vector<uint8_t>(256, 128)});
+    pbomb[16] = 0, pbomb[17] = 0, pbomb[18] = 0xEA, pbomb[19] = 0x60;  // width
+    pbomb[20] = 0, pbomb[21] = 0, pbomb[22] = 0xEA, pbomb[23] = 0x60;  // height
+    const uLong crc = crc32(0, pbomb.data() + 12, 17);
+    for (int k = 0; k < 4; ++k) pbomb[29 + k] = uint8_t(crc >> (24 - 8 * k));
+    EXPECT_NE(refusal(pbomb).find("too large"), std::string::npos) << refusal(pbomb);
+
+    std::vector<uint8_t> badPng = pngOf(importfix::drawing());
+    badPng.resize(badPng.size() / 3);
+    EXPECT_NE(refusal(badPng).find("PNG"), std::string::npos) << refusal(badPng);
+}
