@@ -95,7 +95,8 @@ void BM_FullRedraw(benchmark::State& state, Screen s, float zoom) {
     for (auto _ : state) fullRedraw();
 }
 
-// The title bobs its start button, the selection screen breathes its locks: a frame of each.
+// The title bobs its start button, the selection screen breathes its locks: a frame of each (and
+// of the play screen, where nothing moves).
 void BM_AnimatedFrame(benchmark::State& state, Screen s) {
     App app(softwareBackend(int(state.range(0)), int(state.range(1))), /*unlocked=*/false);
     openScreen(app, s, 1);
@@ -165,6 +166,9 @@ BENCHMARK_CAPTURE(BM_FullRedraw, play_1_8x, Play, 1.8f) SIZES;
 BENCHMARK_CAPTURE(BM_FullRedraw, play_3x, Play, 3.0f) SIZES;
 BENCHMARK_CAPTURE(BM_AnimatedFrame, title, Title) SIZES;
 BENCHMARK_CAPTURE(BM_AnimatedFrame, selection, Selection) SIZES;
+// Nothing moves: what a frame costs that a timer keeps running (a balloon's two seconds) while
+// nothing on screen changes.
+BENCHMARK_CAPTURE(BM_AnimatedFrame, play_untouched, Play) SIZES;
 BENCHMARK_CAPTURE(BM_DragFrame, play_1x, 1.0f) SIZES;
 BENCHMARK_CAPTURE(BM_DragFrame, play_1_8x, 1.8f) SIZES;
 BENCHMARK_CAPTURE(BM_DragFrame, play_3x, 3.0f) SIZES;
