@@ -30,6 +30,10 @@ public:
     // One command over the box the set text covers (its size measured by the backend at the pixel
     // size the camera gives the font, and kept until the text or that size changes).
     void emitDraws(const DrawContext& context, std::vector<DrawCommand>& out) const override;
+    // What the last layout set the text with, for the backend that draws its command: the font
+    // file, and the lines' alignment as a column (0 left, 1 centred, 2 right).
+    const std::string& layoutFontFile() const { return measured_.file; }
+    int layoutColumn() const { return int(alignment_) % 3; }
 
 private:
     struct Measured {

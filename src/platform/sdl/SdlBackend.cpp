@@ -689,14 +689,7 @@ private:
 
     void drawText(const DrawCommand& c, const SDL_FPoint p[4]) {
         const Text& t = *c.text;
-        std::string file;
-        try {
-            file = Resources::fontFile(t.font());
-        } catch (const ResourceError&) {
-            return;  // reported when the text was laid out
-        }
-        int col = int(t.alignment()) % 3;  // 0 left, 1 centre, 2 right
-        TextEntry* e = textTexture(file, c.textPixelSize, c.textWrap, col, t.text());
+        TextEntry* e = textTexture(t.layoutFontFile(), c.textPixelSize, c.textWrap, t.layoutColumn(), t.text());
         if (!e) return;
         // The rendered surface has its top row first, as the renderer's copies do.
         if (soft_ && e->pixels) {

@@ -578,14 +578,7 @@ private:
     // The engine laid the text out: the command's corners are the box of the set text.
     void drawText(const Camera& cam, const DrawCommand& c) {
         const Text& t = *c.text;
-        std::string file;
-        try {
-            file = Resources::fontFile(t.font());
-        } catch (const ResourceError&) {
-            return;  // reported when the text was laid out
-        }
-        int col = int(t.alignment()) % 3;  // 0 left, 1 centre, 2 right
-        TextEntry* e = textTexture(file, c.textPixelSize, c.textWrap, col, t.text());
+        TextEntry* e = textTexture(t.layoutFontFile(), c.textPixelSize, c.textWrap, t.layoutColumn(), t.text());
         if (!e) return;
         Vec2 p[4];
         for (int i = 0; i < 4; ++i) p[i] = toPixels(cam, c.corners[i]);
