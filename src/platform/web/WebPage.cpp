@@ -21,7 +21,7 @@ EM_JS(void, cb_page_step, (double ms), { cbPage.stepped(ms); });
 EM_JS(void, cb_page_drawn, (), { cbPage.drawn(); });
 EM_JS(void, cb_page_ended, (), { cbPage.ended(); });
 EM_JS(void, cb_page_failed, (const char* why), { cbPage.failed(UTF8ToString(why)); });
-EM_JS(void, cb_store_flush, (), { cbStore.flush(); });
+EM_JS(void, cb_store_flush, (const char* path), { cbStore.flush(UTF8ToString(path)); });
 EM_JS(int, cb_store_available, (), { return cbStore.state === 'indexeddb' ? 1 : 0; });
 EM_JS(void, cb_share_offer, (const char* path, int id), { cbShare.offer(UTF8ToString(path), id); });
 EM_JS(char*, cb_page_parameter, (const char* name), {
@@ -86,7 +86,7 @@ bool storageAvailable() { return cb_store_available() != 0; }
 void whenPageReady(std::function<void()> start) {
     gStart = std::move(start);
     // Every replaced file under the stored folder is copied on to IndexedDB straight away.
-    StorageSync::setFlusher([](const std::string&) { cb_store_flush(); });
+    StorageSync::setFlusher([](const std::string& path) { cb_store_flush(path.c_str()); });
     PictureOutlet::setInstance(outlet());
     cb_page_start(kStoreFolder);
 }

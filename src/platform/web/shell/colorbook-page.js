@@ -186,6 +186,7 @@
       try {
         if (!window.indexedDB) throw new Error('no IndexedDB');
         FS.mount(IDBFS, {}, folder);
+        this.folder = folder;
         await new Promise((resolve, reject) => FS.syncfs(true, (err) => (err ? reject(err) : resolve())));
         this.state = 'indexeddb';
       } catch (e) {
@@ -198,11 +199,14 @@
       }
       api.storage.state = this.state;
     },
-    // Copies the folder's changed files to IndexedDB; a save made meanwhile is copied by a second
-    // pass straight after, so the last one is always kept.
-    flush() {
+    // Copies a replaced file to IndexedDB. The file itself is put in the same moment, before the
+    // save returns to the app, so the browser holds it even if the tab is closed right after;
+    // then the folder is reconciled (temporary names gone), and a save made meanwhile is copied
+    // by a second pass straight after, so the last one is always kept.
+    flush(path) {
       if (this.state !== 'indexeddb') return;
       api.storage.flushing = true;
+      if (path) this.putNow(path);
       if (this.running) { this.again = true; return; }
       this.running = true;
       FS.syncfs(false, (err) => {
@@ -218,9 +222,29 @@
           Module._free(p);
         }
         if (this.again) { this.again = false; this.flush(); return; }
-        api.storage.flushing = false;
-        idleWaiters.fire();
+        this.settle();
       });
+    },
+    puts: 0,
+    putNow(path) {
+      const db = IDBFS.dbs[this.folder];
+      if (!db || !path.startsWith(this.folder + '/')) return;
+      IDBFS.loadLocalEntry(path, (err, entry) => {
+        if (err) return;
+        try {
+          const tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+          this.puts++;
+          const done = () => { this.puts--; this.settle(); };
+          tx.oncomplete = done;
+          tx.onabort = done;  // the reconciling pass reports failures
+          IDBFS.storeRemoteEntry(tx.objectStore(IDBFS.DB_STORE_NAME), path, entry, () => {});
+        } catch (e) { /* the reconciling pass copies it, or reports why not */ }
+      });
+    },
+    settle() {
+      if (this.running || this.again || this.puts > 0) return;
+      api.storage.flushing = false;
+      idleWaiters.fire();
     },
   };
 
