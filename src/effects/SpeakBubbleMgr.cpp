@@ -35,14 +35,9 @@ void SpeakBubbleMgr::onCreate() {
 void SpeakBubbleMgr::SetView(cb::Vec3 _vPos, const std::string& _strMsg, int _nLineCount, float _fScale,
                              int _nFontSize, bool _bRight) {
     if (bCloseSig) return;
-    fScale = _fScale;
-    vPos = _vPos;
-    strMsg = _strMsg;
     nLineCount = std::clamp(_nLineCount, 1, MAX_LINE_COUNT);
-    nFontSize = G_Data::Instance().eLanguage == G_Def::LANGUAGE::ENGLISH ? _nFontSize - 10 : _nFontSize;
-    mirror(_bRight ? 1.0f : -1.0f);
-    bOpenSig = true;
-    bDirection_Right = _bRight;
+    const bool english = G_Data::Instance().eLanguage == G_Def::LANGUAGE::ENGLISH;
+    RequestOpen(_vPos, _strMsg, _fScale, english ? _nFontSize - 10 : _nFontSize, _bRight);
 }
 
 // Bottom, one middle per line and the top, upwards from the bubble's world position; the text
@@ -51,9 +46,6 @@ void SpeakBubbleMgr::layOut() {
     transform().setPosition(vPos);
     EnableImgs(nLineCount);
     const float fTotal = stack(nLineCount, false);
-    txMsg->setFontSize(float(nFontSize));
-    txMsg->setText(strMsg);
-    float fMidWidth = float(ImgMidBubble[0]->sprite()->rect.w);
-    float x = (bDirection_Right ? 0.5f : -0.5f) * fMidWidth;
-    txMsg->transform().setLocalPosition({x, 30 + 0.5f * fTotal, 1});
+    const float fMidWidth = float(ImgMidBubble[0]->sprite()->rect.w);
+    PlaceText({(bDirection_Right ? 0.5f : -0.5f) * fMidWidth, 30 + 0.5f * fTotal});
 }

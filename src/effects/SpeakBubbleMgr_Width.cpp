@@ -44,18 +44,12 @@ void SpeakBubbleMgr_Width::onCreate() {
 void SpeakBubbleMgr_Width::SetView(cb::Vec3 _vPos, const std::string& _strMsg, float _fScale, int _nFontSize,
                                    bool _bRight) {
     if (bCloseSig) return;
-    fScale = _fScale;
-    vPos = _vPos;
-    strMsg = _strMsg;
-    nFontSize = _nFontSize;
     float fCenterWidth = ImgCenterBubble[0] ? float(ImgCenterBubble[0]->sprite()->rect.w) : 0.0f;
     float fNeed = fCenterWidth > 0 ? float(_nFontSize) * float(Utf16Length(_strMsg)) / fCenterWidth : 0.0f;
     nCenterCount = fNeed >= float(MAX_WIDTH_COUNT) ? MAX_WIDTH_COUNT : std::max(0, static_cast<int>(fNeed));
     if (G_Data::Instance().eLanguage == G_Def::LANGUAGE::ENGLISH) nCenterCount /= 2;
     nCenterCount = std::max(1, nCenterCount);
-    mirror(_bRight ? 1.0f : -1.0f);
-    bOpenSig = true;
-    bDirection_Right = _bRight;
+    RequestOpen(_vPos, _strMsg, _fScale, _nFontSize, _bRight);
 }
 
 // Left, as many centres as the text needs and the right, sideways from the bubble's local
@@ -64,9 +58,6 @@ void SpeakBubbleMgr_Width::layOut() {
     transform().setLocalPosition(vPos);
     EnableImgs(nCenterCount);
     const float fTotal = stack(nCenterCount, true);
-    txMsg->setFontSize(float(nFontSize));
-    txMsg->setText(strMsg);
-    float fCenterHeight = float(ImgCenterBubble[0]->sprite()->rect.h);
-    float x = (bDirection_Right ? 0.5f : -0.5f) * fTotal;
-    txMsg->transform().setLocalPosition({x, 10 + 0.5f * fCenterHeight, 1});
+    const float fCenterHeight = float(ImgCenterBubble[0]->sprite()->rect.h);
+    PlaceText({(bDirection_Right ? 0.5f : -0.5f) * fTotal, 10 + 0.5f * fCenterHeight});
 }

@@ -8,6 +8,7 @@
 #include "platform/Image.h"
 #include "platform/Resources.h"
 #include "platform/SceneObject.h"
+#include "platform/Text.h"
 
 namespace {
 void Show(cb::Image* img, bool on) { img->object().setActive(on); }
@@ -50,6 +51,23 @@ void SpeechBubble::DisableImgs() {
     Show(p.first, false);
     Show(p.last, false);
     for (int i = 0; i < p.middleCount; ++i) Show(p.middles[i], false);
+}
+
+void SpeechBubble::RequestOpen(cb::Vec3 pos, const std::string& msg, float scale, int fontSize, bool right) {
+    if (bCloseSig) return;
+    fScale = scale;
+    vPos = pos;
+    strMsg = msg;
+    nFontSize = fontSize;
+    mirror(right ? 1.0f : -1.0f);
+    bOpenSig = true;
+    bDirection_Right = right;
+}
+
+void SpeechBubble::PlaceText(cb::Vec2 at) {
+    txMsg->setFontSize(float(nFontSize));
+    txMsg->setText(strMsg);
+    txMsg->transform().setLocalPosition({at.x, at.y, 1});
 }
 
 void SpeechBubble::mirror(float d) {

@@ -55,6 +55,11 @@ protected:
     // At the start of an opening: place the bubble, show and lay out its pieces, set the text.
     virtual void layOut() = 0;
 
+    // Asks for an opening with these values (the pieces face right or left); the subclass has set
+    // its middle count. Ignored while a close is pending.
+    void RequestOpen(cb::Vec3 pos, const std::string& msg, float scale, int fontSize, bool right);
+    // Shows the message at its font size, centred at `at` in the bubble's units.
+    void PlaceText(cb::Vec2 at);
     // Flips every piece sideways (d = -1) or back (1).
     void mirror(float d);
     // Stands the first end at 0, then `count` middles and the closing end one after the other
