@@ -1,7 +1,7 @@
 #include "core/MsgBalloonCtr.h"
-#include "platform/Engine.h"
 
 #include "core/G_Data.h"
+#include "platform/Engine.h"
 #include "platform/SceneObject.h"
 
 void MsgBalloonCtr::onCreate() {

@@ -1,8 +1,8 @@
 #include "effects/Action_ObjAppear.h"
-#include "platform/Engine.h"
 
 #include "core/G_Data.h"
 #include "core/G_Function.h"
+#include "platform/Engine.h"
 #include "platform/SceneObject.h"
 
 void Action_ObjAppear::Init(int _nType, int64_t _nPlayTime) {

@@ -1,8 +1,8 @@
 #include "effects/Action_ObjLoop_UpDown.h"
-#include "platform/Engine.h"
 
 #include "core/G_Data.h"
 #include "core/G_Function.h"
+#include "platform/Engine.h"
 #include "platform/Transform.h"
 
 void Action_ObjLoop_UpDown::onCreate() { vStartPos = transform().localPosition(); }

@@ -1,10 +1,10 @@
 #include "effects/PointUpAction.h"
-#include "platform/Engine.h"
 
 #include <stdexcept>
 
 #include "core/G_Data.h"
 #include "core/G_Function.h"
+#include "platform/Engine.h"
 #include "platform/SceneObject.h"
 #include "platform/Text.h"
 

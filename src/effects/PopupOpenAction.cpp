@@ -1,8 +1,8 @@
 #include "effects/PopupOpenAction.h"
-#include "platform/Engine.h"
 
 #include "core/G_Data.h"
 #include "core/G_Function.h"
+#include "platform/Engine.h"
 #include "platform/Transform.h"
 
 void PopupOpenAction::SetScale(float k) { transform().setLocalScale({k, k, 1}); }

@@ -1,10 +1,10 @@
 #include "effects/UIActionMgr.h"
-#include "platform/Engine.h"
 
 #include <stdexcept>
 
 #include "core/G_Data.h"
 #include "core/G_Function.h"
+#include "platform/Engine.h"
 #include "platform/Image.h"
 #include "platform/SceneObject.h"
 

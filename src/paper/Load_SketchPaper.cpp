@@ -1,10 +1,10 @@
 #include "paper/Load_SketchPaper.h"
-#include "platform/Engine.h"
 
 #include <algorithm>
 
 #include "core/G_Def.h"
 #include "paper/Paper_Files.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"

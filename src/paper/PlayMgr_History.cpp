@@ -112,6 +112,7 @@ void PlayMgr::CheckUndoInput() {
         m_lTapTime = 0;
         listTapFinger.clear();
     } else {
+        engine.requestFrame();  // a tap is timed
         m_lTapTime += G_Data::Instance().nElipsedTime;
     }
 

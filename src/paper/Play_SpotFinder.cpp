@@ -7,6 +7,7 @@
 
 #include "core/G_Data.h"
 #include "platform/Application.h"
+#include "platform/Engine.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ int Play_SpotFinder::OnClick_Finder() {
 
 void Play_SpotFinder::update() {
     if (m_lShowTime < 0) return;
+    cb::Engine::get().requestFrame();  // the spots show for a timed while
     const int64_t dt = G_Data::Instance().nElipsedTime;
     m_lShowTime += dt;
     // Painting, an undo or a clear changes the paper under the spots: they no longer tell.

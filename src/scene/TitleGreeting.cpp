@@ -1,9 +1,9 @@
 #include "scene/TitleGreeting.h"
-#include "platform/Engine.h"
 
 #include "core/G_Data.h"
 #include "effects/SpeakBubbleMgr.h"
 #include "core/ScreenText.h"
+#include "platform/Engine.h"
 
 namespace scene {
 

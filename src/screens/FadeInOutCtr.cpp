@@ -1,6 +1,6 @@
 #include "screens/FadeInOutCtr.h"
-#include "platform/Engine.h"
 
+#include "platform/Engine.h"
 #include "platform/SceneObject.h"
 
 cb::Image* FadeInOutCtr::image() const { return object().getComponent<cb::Image>(); }
