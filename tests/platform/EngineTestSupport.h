@@ -125,10 +125,11 @@ struct RunResult {
     std::string err;
 };
 
-// Runs the colorbook binary with arguments (already quoted for the shell) in `dir`.
-inline RunResult runColorbook(const TempDir& dir, const std::string& args) {
+// Runs the colorbook binary with arguments (already quoted for the shell) in `dir`; `env` goes
+// before it on the command line ("DISPLAY=:7", "env -u DISPLAY").
+inline RunResult runColorbook(const TempDir& dir, const std::string& args, const std::string& env = "") {
     std::string outFile = dir.file("stdout.txt"), errFile = dir.file("stderr.txt");
-    std::string cmd = "cd '" + dir.path().string() + "' && '" CB_TEST_BINARY "' " + args + " >'" + outFile +
+    std::string cmd = "cd '" + dir.path().string() + "' && " + env + " '" CB_TEST_BINARY "' " + args + " >'" + outFile +
                       "' 2>'" + errFile + "' </dev/null";
     int raw = std::system(cmd.c_str());
     RunResult r;

@@ -240,3 +240,22 @@ TEST(Colorbook, VersionAndHelp) {
     EXPECT_EQ(h.status, 0);
     EXPECT_NE(h.out.find("--script FILE"), std::string::npos);
 }
+
+// Without a display the app says so, with the reason when a display was named but does not
+// answer, and renders offscreen.
+TEST(Colorbook, NoDisplayFallsBackOffscreenAndSaysWhy) {
+    const std::string args = "--frames 2 --size 64x64 --ads off --assets '" CB_TEST_ASSET_DIR "'";
+    struct Case {
+        const char* env;
+        const char* message;
+    };
+    for (const Case& c : {Case{"env -u DISPLAY -u WAYLAND_DISPLAY", "colorbook: no display available, rendering offscreen\n"},
+                          Case{"env -u WAYLAND_DISPLAY DISPLAY=:7", "colorbook: no display available: "}}) {
+        TempDir dir;
+        RunResult r = runColorbook(dir, args, c.env);
+        EXPECT_EQ(r.status, 0) << c.env << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.env << ": " << r.err;
+        EXPECT_EQ(r.err.find(": , rendering"), std::string::npos) << "an empty reason: " << r.err;
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / "colorbook-offscreen.png")) << c.env;
+    }
+}
