@@ -4,6 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace cb::zlib {
 namespace {
 
@@ -426,22 +430,51 @@ InflateStatus inflate(const uint8_t* in, size_t inSize, uint8_t* out, size_t cap
 
 uint32_t adler32(uint32_t adler, const uint8_t* data, size_t size) {
     constexpr uint32_t kMod = 65521;
-    constexpr size_t kChunk = 32;
-    constexpr size_t kRun = 173 * kChunk;  // at most 5552 bytes before the sums can overflow 32 bits
+    constexpr size_t kRun = 5552;  // the most bytes before the scalar sums can overflow 32 bits
     uint32_t a = adler & 0xffff, b = adler >> 16;
+#if defined(__SSE2__)
+    // Sixteen bytes a step. Over a run of N bytes in chunks of 16, b gains N times the a it
+    // started with, 16 times the sum over the chunks of the bytes before each chunk, and each
+    // byte weighted by 16 minus its place in its chunk; a gains the bytes' sum.
+    constexpr size_t kSimdRun = kRun / 16 * 16;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weightsLo = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i weightsHi = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    while (size >= 16) {
+        const size_t n = std::min(size, kSimdRun) / 16 * 16;
+        __m128i sums = zero, before = zero, weighted = zero;
+        for (size_t i = 0; i < n; i += 16) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            before = _mm_add_epi32(before, sums);
+            sums = _mm_add_epi32(sums, _mm_sad_epu8(d, zero));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(d, zero), weightsLo));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(d, zero), weightsHi));
+        }
+        alignas(16) uint32_t s4[4], p4[4], w4[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(s4), sums);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p4), before);
+        _mm_store_si128(reinterpret_cast<__m128i*>(w4), weighted);
+        const uint64_t chunkSum = uint64_t(s4[0]) + s4[2];  // the sums sit in the low half of each 64-bit lane
+        const uint64_t beforeSum = uint64_t(p4[0]) + p4[2];
+        const uint64_t weightSum = uint64_t(w4[0]) + w4[1] + w4[2] + w4[3];
+        b = uint32_t((b + uint64_t(n) * a + 16 * beforeSum + weightSum) % kMod);
+        a = uint32_t((a + chunkSum) % kMod);
+        data += n;
+        size -= n;
+    }
+#endif
     while (size) {
         size_t n = size < kRun ? size : kRun;
         size -= n;
-        // Whole chunks: b gains the chunk's length times a, plus each byte weighted by how many
-        // of the chunk's sums it enters. Fixed-length loops that compilers turn into vector code.
-        for (; n >= kChunk; n -= kChunk, data += kChunk) {
-            uint32_t sum = 0, weighted = 0;
-            for (size_t i = 0; i < kChunk; ++i) {
-                sum += data[i];
-                weighted += uint32_t(kChunk - i) * data[i];
-            }
-            b += uint32_t(kChunk) * a + weighted;
-            a += sum;
+        for (; n >= 8; n -= 8, data += 8) {
+            a += data[0]; b += a;
+            a += data[1]; b += a;
+            a += data[2]; b += a;
+            a += data[3]; b += a;
+            a += data[4]; b += a;
+            a += data[5]; b += a;
+            a += data[6]; b += a;
+            a += data[7]; b += a;
         }
         for (; n; --n) {
             a += *data++;
