@@ -31,6 +31,12 @@ target_include_directories(cb_web_json INTERFACE ${CMAKE_BINARY_DIR}/include)
 # Coroutines come from <experimental/coroutine> in this toolchain's library (platform/Compat.h),
 # which it warns about; exceptions are off unless asked for, and the store and resources throw.
 add_compile_options(-fexceptions)
+# WebAssembly SIMD (every current phone and tablet browser has it) for the two SSE2 paths, the
+# region segmenter's row scan and the PNG checksum, through the toolchain's SSE2 header. Without
+# it the segmentation of a sketch takes about 5.5 times the native time, with it about 1.5 times
+# (bench/web/run.sh).
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/paper/Region_Segmenter.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/Inflate.cpp PROPERTIES COMPILE_OPTIONS "-msimd128;-msse2")
 include(CheckCXXCompilerFlag)
 check_cxx_compiler_flag(-Wno-deprecated-experimental-coroutine CB_HAS_NO_EXP_CORO)
 if(CB_HAS_NO_EXP_CORO)
