@@ -43,7 +43,8 @@ class Browser {
     // The sandbox cannot start as root (CI runs as root); anyone else keeps it.
     if (process.getuid?.() === 0) args.push('--no-sandbox');
     args.push('about:blank');
-    const proc = spawn(findChromium(), args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+    // In a process group of its own, so that closing ends its helper processes too.
+    const proc = spawn(findChromium(), args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
     const b = new Browser(proc, profile);
     await b.send('Target.setDiscoverTargets', { discover: true });
     return b;
@@ -125,8 +126,17 @@ class Browser {
       if (!this.exited) this.proc.kill('SIGKILL');
       await new Promise((r) => (this.exited ? r() : this.proc.on('exit', r)));
     }
-    // Chromium's helpers may still be writing into the profile for a moment after it exits.
-    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    // Helpers still writing into the profile after the browser has gone end with their group.
+    try { process.kill(-this.proc.pid, 'SIGKILL'); } catch { /* none left */ }
+    for (let i = 0; ; ++i) {
+      try {
+        fs.rmSync(this.profile, { recursive: true, force: true });
+        break;
+      } catch (e) {
+        if (i === 20) throw e;
+        await new Promise((r) => setTimeout(r, 250));
+      }
+    }
   }
 }
 

@@ -1,0 +1,161 @@
+// The browser build in headless chromium on this machine, at a phone's size (844 x 390 at 3x) with
+// touch: time from navigation to the first drawn title frame (a fresh profile each time, and again
+// with the build in the service worker's cache), the frame interval and the page's main-thread
+// time per frame while a finger paints, and the CPU the browser uses while the title sits idle.
+// Also the download: every file of the build compressed as a web server would send it.
+//
+//   node bench/web/browser_bench.js [build-web] [rounds]
+// (chromium from PATH or CB_CHROMIUM; the build is served from 127.0.0.1 by the script itself)
+'use strict';
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const { Browser } = require('../../tests/web/cdp.js');
+const { serve } = require('../../tests/web/server.js');
+const { App } = require('../../tests/web/app.js');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const WEB = path.resolve(process.argv[2] || path.join(ROOT, 'build-web'));
+const ROUNDS = Number(process.argv[3] || 5);
+
+function stats(values) {
+  const v = [...values].sort((a, b) => a - b);
+  const q = (p) => v[Math.min(v.length - 1, Math.floor(p * v.length))];
+  return { median: q(0.5), min: v[0], max: v[v.length - 1], p95: q(0.95), n: v.length };
+}
+const fmt = (s, unit = 'ms') => `median ${s.median.toFixed(1)} ${unit}, range ${s.min.toFixed(1)}..${s.max.toFixed(1)}` +
+  (s.n > 10 ? `, p95 ${s.p95.toFixed(1)}` : '') + ` (n=${s.n})`;
+
+// CPU seconds (user + system) of a process and all its descendants, from /proc.
+function treeCpuSeconds(rootPid) {
+  const tick = 100;  // USER_HZ on Linux
+  const children = new Map();
+  const cpu = new Map();
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const s = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
+      const f = s.slice(s.lastIndexOf(')') + 2).split(' ');
+      const ppid = Number(f[1]);
+      cpu.set(Number(d), (Number(f[11]) + Number(f[12])) / tick);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(d));
+    } catch { /* gone */ }
+  }
+  let total = 0;
+  const stack = [rootPid];
+  while (stack.length) {
+    const p = stack.pop();
+    total += cpu.get(p) || 0;
+    stack.push(...(children.get(p) || []));
+  }
+  return total;
+}
+
+async function metrics(page) {
+  const { metrics: m } = await page.send('Performance.getMetrics');
+  return Object.fromEntries(m.map((x) => [x.name, x.value]));
+}
+
+async function openPage(browser, url) {
+  const page = await browser.newPage();
+  await page.emulatePhone();
+  await page.send('Performance.enable', {});
+  await page.goto(url);
+  await page.eval('colorbook.ready');
+  return page;
+}
+
+async function main() {
+  const server = await serve(WEB);
+  const url = server.url + '?lang=en&ads=off';
+  console.log(`browser build: ${WEB}`);
+
+  // 1. Navigation to the first drawn title frame.
+  const cold = [], warm = [];
+  for (let i = 0; i < ROUNDS; ++i) {
+    const browser = await Browser.launch();
+    const page = await openPage(browser, url);
+    cold.push(await page.eval('colorbook.firstFrameMs'));
+    await page.eval('colorbook.offline');
+    await page.reload();
+    await page.eval('colorbook.ready');
+    warm.push(await page.eval('colorbook.firstFrameMs'));
+    await browser.close();
+  }
+  console.log(`first title frame, fresh profile:           ${fmt(stats(cold))}`);
+  console.log(`first title frame, build in the SW's cache:  ${fmt(stats(warm))}`);
+
+  const browser = await Browser.launch();
+  const page = await openPage(browser, url);
+  const app = new App(page);
+
+  // 2. The title sitting idle: the browser's CPU (all its processes) and the page's own work.
+  await app.frames(240);  // the entrance is over
+  const idleSeconds = 10;
+  const cpu0 = treeCpuSeconds(browser.proc.pid), m0 = await metrics(page), s0 = await page.eval('colorbook.steps'),
+    d0 = await page.eval('colorbook.framesDrawn'), t0 = Date.now();
+  await new Promise((r) => setTimeout(r, idleSeconds * 1000));
+  const cpu1 = treeCpuSeconds(browser.proc.pid), m1 = await metrics(page), s1 = await page.eval('colorbook.steps'),
+    d1 = await page.eval('colorbook.framesDrawn'), wall = (Date.now() - t0) / 1000;
+  console.log(`title idle ${wall.toFixed(1)} s: browser CPU ${(100 * (cpu1 - cpu0) / wall).toFixed(1)}% of one core, ` +
+    `page main thread busy ${(100 * (m1.TaskDuration - m0.TaskDuration) / wall).toFixed(1)}%, ` +
+    `${((s1 - s0) / wall).toFixed(1)} engine steps/s, ${((d1 - d0) / wall).toFixed(1)} drawn frames/s`);
+
+  // 3. A finger painting on sketch 1.
+  await app.tap('StartButton');
+  await app.waitFor('Slot0');
+  await app.frames(40);
+  await app.tap('Slot0');
+  await app.tap('DetailPlay');
+  const paper = await app.waitFor('Paper');
+  await app.waitFor('LoadingScreen', { gone: true });
+  await app.frames(30);
+  await page.eval(`(() => { window.__frames = []; const f = (t) => { window.__frames.push(t); if (window.__frames.length < 100000) requestAnimationFrame(f); }; requestAnimationFrame(f); })()`);
+  const p0 = await metrics(page), st0 = await page.eval('colorbook.steps'), dr0 = await page.eval('colorbook.framesDrawn');
+  const c0 = treeCpuSeconds(browser.proc.pid), w0 = Date.now();
+  const from = [paper.x + paper.width * 0.1, paper.y + paper.height * 0.2];
+  await page.touch('touchStart', [from]);
+  const moves = 240;
+  for (let i = 1; i <= moves; ++i) {
+    const t = i / moves;
+    // A zigzag over the whole paper, one move a frame.
+    const x = paper.x + paper.width * (0.1 + 0.8 * t), y = paper.y + paper.height * (0.2 + 0.6 * Math.abs(Math.sin(t * 12)));
+    await page.touch('touchMove', [[x, y]]);
+    await app.frames(1);
+  }
+  await page.touch('touchEnd', []);
+  const p1 = await metrics(page), st1 = await page.eval('colorbook.steps'), dr1 = await page.eval('colorbook.framesDrawn');
+  const c1 = treeCpuSeconds(browser.proc.pid), w1 = Date.now();
+  const frames = await page.eval('window.__frames.splice(0)');
+  const intervals = frames.slice(1).map((t, i) => t - frames[i]).slice(5);
+  const steps = st1 - st0;
+  console.log(`painting (${moves} moves): frame interval ${fmt(stats(intervals))}`);
+  console.log(`painting: page main thread ${((p1.TaskDuration - p0.TaskDuration) * 1000 / steps).toFixed(2)} ms per engine step ` +
+    `(script ${((p1.ScriptDuration - p0.ScriptDuration) * 1000 / steps).toFixed(2)} ms), ${steps} steps, ${dr1 - dr0} drawn, ` +
+    `browser CPU ${(100 * (c1 - c0) / ((w1 - w0) / 1000)).toFixed(0)}% of one core`);
+
+  // The same browser on an empty page, for the frame rate headless chromium gives at all.
+  const blank = await browser.newPage();
+  await blank.emulatePhone();
+  const empty = await blank.eval(`new Promise((res) => { const t = []; const f = (x) => { t.push(x); if (t.length < 121) requestAnimationFrame(f); else res(t); }; requestAnimationFrame(f); })`);
+  console.log(`empty page, same browser: frame interval ${fmt(stats(empty.slice(1).map((t, i) => t - empty[i])))}`);
+  await browser.close();
+  await server.close();
+
+  // 4. The download, as a server would send it.
+  const files = ['index.html', 'colorbook-page.js', 'colorbook.js', 'colorbook.wasm', 'colorbook.data', 'sw.js',
+    'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/icon-maskable-512.png'];
+  let raw = 0, gz = 0, br = 0;
+  console.log('download (bytes): file, raw, gzip -9, brotli q11');
+  for (const f of files) {
+    const b = fs.readFileSync(path.join(WEB, f));
+    const g = zlib.gzipSync(b, { level: 9 }).length;
+    const r = zlib.brotliCompressSync(b, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: b.length } }).length;
+    raw += b.length; gz += g; br += r;
+    console.log(`  ${f.padEnd(28)} ${String(b.length).padStart(10)} ${String(g).padStart(10)} ${String(r).padStart(10)}`);
+  }
+  console.log(`  ${'total'.padEnd(28)} ${String(raw).padStart(10)} ${String(gz).padStart(10)} ${String(br).padStart(10)}`);
+}
+
+main().catch((e) => { console.error(e); process.exit(1); });
