@@ -18,6 +18,9 @@
 #include "platform/ScriptPlayer.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/AppScene.h"
+#include "core/G_Def.h"
+#include "import/Imported_Sketches.h"
+#include "import/Picture_Import.h"
 #include "store/G_SaveCtr.h"
 
 #ifndef CB_VERSION
@@ -34,7 +37,8 @@ const char* kUsage =
     "  --frame-ms N         frame duration of scripted runs in milliseconds (default 16.6667)\n"
     "  --frames N           offscreen without a script: frames to run before quitting (default 120)\n"
     "  --lang ko|en         language of the texts (default: the system locale)\n"
-    "  --sketch N           open sketch N (1-12) straight away\n"
+    "  --sketch N           open sketch N straight away: 1-12 the book's, 13 on a picture of your own\n"
+    "  --import FILE        turn a PNG or JPEG picture into a sketch of your own, kept in the data folder\n"
     "  --assets DIR         folder of the app's pictures, sounds and fonts\n"
     "  --ads MODE           simulated adverts: fill, nofill, slow or off (default fill; env CB_ADS)\n"
     "  --fullscreen         fill the screen\n"
@@ -74,6 +78,44 @@ bool parseSize(const char* v, int& w, int& h) {
     return true;
 }
 
+// Turns `path` into a sketch of the person's own in the data folder; false (with the reason on
+// stderr, nothing stored) when the picture cannot become one. Returns its sketch number, or 0.
+int importPicture(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        if (ec || size > (size_t(256) << 20)) {
+            std::fprintf(stderr, "colorbook: cannot import %s: %s\n", path.c_str(),
+                         ec ? ec.message().c_str() : "the file is larger than 256 MB");
+            return 0;
+        }
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) {
+            std::fprintf(stderr, "colorbook: cannot import %s: %s\n", path.c_str(), std::strerror(errno));
+            return 0;
+        }
+        bytes.resize(size);
+        const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        if (got != bytes.size()) {
+            std::fprintf(stderr, "colorbook: cannot import %s: it could not be read whole\n", path.c_str());
+            return 0;
+        }
+    }
+    try {
+        const picture_import::Sketch sketch =
+            picture_import::importPicture(bytes, G_Def::SIZE::PAPER_WIDTH, G_Def::SIZE::PAPER_HEIGHT);
+        const std::string name = std::filesystem::path(path).stem().string();
+        const int k = Imported_Sketches::Add(G_SaveCtr::Instance().t_FilePath, name, sketch);
+        std::fprintf(stderr, "colorbook: imported \"%s\" as picture %d (%d regions)\n", name.c_str(), k, sketch.regions);
+        return G_Def::MAX::SKETCH + k;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "colorbook: cannot import %s: %s\n", path.c_str(), e.what());
+        return 0;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +123,7 @@ int main(int argc, char** argv) {
     cb::QuitSignals::install();
     cb::SdlBackendConfig cfg;
     std::optional<std::string> script;
+    std::optional<std::string> importFile;
     double frameMs = 16.6667;
     long offscreenFrames = 120;
     scene::AppOptions app;
@@ -128,9 +171,12 @@ int main(int argc, char** argv) {
                 lang = cb::SystemLanguage::English;
             else
                 usage("--lang takes ko or en");
+        } else if (a == "--import") {
+            importFile = value();
         } else if (a == "--sketch") {
             long n = 0;
-            if (!parseInt(value(), 1, 12, n)) usage("--sketch takes a number from 1 to 12");
+            if (!parseInt(value(), 1, G_Def::MAX::SKETCH + G_Def::MAX::IMPORT, n))
+                usage("--sketch takes a number from 1 to 12, or from 13 for a picture of your own");
             app.sketch = int(n);
         } else if (a == "--assets") {
             assets = value();
@@ -158,6 +204,17 @@ int main(int argc, char** argv) {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         if (!cfg.offscreen && !script && ((x11 && *x11) || (wayland && *wayland))) cb::showSdlMessage("Colorbook", text);
         return 3;
+    }
+
+    // An imported picture opens straight away, as a sketch of its own.
+    if (importFile) {
+        app.sketch = importPicture(*importFile);
+        if (!app.sketch) return 2;
+    } else if (app.sketch > G_Def::MAX::SKETCH) {
+        const int k = app.sketch - G_Def::MAX::SKETCH;
+        bool found = false;
+        for (const auto& e : Imported_Sketches::List(G_SaveCtr::Instance().t_FilePath)) found = found || e.nNumber == k;
+        if (!found) usage("--sketch " + std::to_string(app.sketch) + ": there is no picture of your own with that number");
     }
 
     std::optional<cb::ScriptPlayer> player;

@@ -1,6 +1,11 @@
 #include "paper/Paper_Files.h"
 
+#include <fstream>
+#include <iterator>
 #include <optional>
+
+#include "paper/PlayMgr.h"
+#include "store/G_SaveCtr.h"
 
 #include "platform/Resources.h"
 
@@ -18,7 +23,21 @@ Ahead& ahead() {
     return a;
 }
 
-cb::TexturePtr decodeFile(const std::string& path) { return cb::Resources::readTexture(path); }
+// A person's own pictures live in the data folder, named by PlayMgr::SketchFolder's prefix.
+cb::TexturePtr decodeFile(const std::string& path) {
+    const std::string prefix = PlayMgr::kImportedFolder;
+    if (path.compare(0, prefix.size(), prefix) != 0) return cb::Resources::readTexture(path);
+    const std::string file = G_SaveCtr::Instance().t_FilePath + path.substr(prefix.size()) + ".png";
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw cb::ResourceError("picture \"" + path + "\" is missing from the data folder");
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto tex = std::make_shared<cb::Texture>(0, 0);
+    std::string err;
+    if (!tex->loadPng(bytes, &err)) throw cb::ResourceError("picture \"" + path + "\" is not a readable PNG: " + err);
+    tex->setName(path);
+    tex->upload();
+    return tex;
+}
 
 }  // namespace
 

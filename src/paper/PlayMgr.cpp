@@ -13,6 +13,7 @@
 
 #include "ads/G_Interstitial_Pg.h"
 #include "core/ScreenText.h"
+#include "import/Imported_Sketches.h"
 #include "store/G_HistoryCtr.h"
 #include "store/G_SaveCtr.h"
 
@@ -22,6 +23,11 @@ constexpr int kH = G_Def::SIZE::PAPER_HEIGHT;
 }  // namespace
 
 std::string PlayMgr::SketchFolder(int nNumber) {
+    if (IsImported(nNumber)) {
+        // "@imported/Picture001" + "a" / "b": the import's region map and line art.
+        const std::string file = Imported_Sketches::MapFileName(nNumber - G_Def::MAX::SKETCH);
+        return kImportedFolder + file.substr(0, file.size() - 5);
+    }
     return std::string("sketch/00") + (nNumber <= 9 ? "0" : "") + std::to_string(nNumber) + "/";
 }
 
@@ -75,7 +81,12 @@ void PlayMgr::Init_Paper(int _nPaper, std::shared_ptr<Part_List> _listPart) {
     // The stored colouring, when there is one that decodes to a paper-sized picture; any other
     // bytes open as white paper and the paper keeps its size.
     bool restored = false;
-    const auto& rec = G_Data::Instance().arrSketch.at(size_t(nPaper - 1));
+    // A person's own picture gets its record when it is first opened (the book's twelve always
+    // have theirs); its colouring is read from its own file.
+    auto& sketches = G_Data::Instance().arrSketch;
+    if (IsImported(nPaper) && sketches.size() < size_t(nPaper)) sketches.resize(size_t(nPaper));
+    auto& rec = sketches.at(size_t(nPaper - 1));
+    if (IsImported(nPaper)) rec.txbyte = Imported_Sketches::ReadColouring(G_SaveCtr::Instance().t_FilePath, nPaper - G_Def::MAX::SKETCH);
     if (rec.txbyte) {
         // The header says the size before anything is decoded; a decode that fails later leaves
         // the paper's pixels untouched.
@@ -143,7 +154,15 @@ void PlayMgr::SaveSketch() {
     // The colouring is in memory either way; a failed write is reported and the screen goes on,
     // so the next save (home, leaving, pausing) tries again.
     try {
-        G_SaveCtr::Instance().SavePaper(index);
+        if (IsImported(nPaper)) {
+            // A person's own picture keeps its colouring beside its line art, never locked.
+            G_HistoryCtr::Instance().Stamp(index);
+            Imported_Sketches::WriteColouring(G_SaveCtr::Instance().t_FilePath, nPaper - G_Def::MAX::SKETCH,
+                                              *G_Data::Instance().arrSketch[size_t(index)].txbyte);
+            G_HistoryCtr::Instance().Write(index);
+        } else {
+            G_SaveCtr::Instance().SavePaper(index);
+        }
     } catch (const std::exception& e) {
         cb::Log::error("storing sketch " + std::to_string(nPaper) + " failed: " + e.what());
         ScreenText::Show(SaveFailedText(e));

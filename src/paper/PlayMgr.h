@@ -21,6 +21,7 @@
 #include "platform/Math.h"
 #include "platform/RawImage.h"
 #include "platform/SceneObject.h"
+#include "core/G_Def.h"
 #include "platform/Texture.h"
 
 
@@ -135,6 +136,9 @@ public:
 
     // The sketch folder of a number: "sketch/00" + ("0" when 9 or less) + number + "/".
     static std::string SketchFolder(int nNumber);
+    // SketchFolder's prefix for a person's own pictures (numbers after the book's twelve).
+    static constexpr const char* kImportedFolder = "@imported/";
+    static bool IsImported(int nNumber) { return nNumber > G_Def::MAX::SKETCH; }
 
 private:
     // Upload bookkeeping: stamps without upload grow the pending rectangle, the next upload sends

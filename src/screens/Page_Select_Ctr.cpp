@@ -10,6 +10,7 @@
 #include "core/G_Def.h"
 #include "effects/PointUpAction.h"
 #include "paper/Load_SketchPaper.h"
+#include "paper/Paper_Files.h"
 #include "paper/PlayMgr.h"
 #include "platform/Application.h"
 #include "platform/Engine.h"
@@ -39,7 +40,11 @@ cb::Image* Page_Select_Ctr::SlotImage(cb::SceneObject& slot, size_t which) {
 
 std::string Page_Select_Ctr::SketchLinePath(int n) { return PlayMgr::SketchFolder(n) + "b"; }
 
-cb::SpritePtr Page_Select_Ctr::GetSketch_Sprite(int _nNum) { return cb::Resources::loadSprite(SketchLinePath(_nNum)); }
+cb::SpritePtr Page_Select_Ctr::GetSketch_Sprite(int _nNum) {
+    // A person's own picture is read from the data folder (and not cached: it can be removed).
+    if (PlayMgr::IsImported(_nNum)) return cb::Sprite::fromTexture(Paper_Files::LoadTexture(SketchLinePath(_nNum)));
+    return cb::Resources::loadSprite(SketchLinePath(_nNum));
+}
 
 void Page_Select_Ctr::click() {
     if (SoundMgr* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);

@@ -20,7 +20,7 @@ constexpr int kH = G_Def::SIZE::PAPER_HEIGHT;
 // Room for the header and the per-step records on top of the steps' pictures.
 constexpr size_t kFileSlack = size_t(64) << 10;
 
-bool validIndex(int index) { return index >= 0 && index < int(G_Def::MAX::SKETCH); }
+bool validIndex(int index) { return index >= 0 && index < int(G_Def::MAX::SKETCH + G_Def::MAX::IMPORT); }
 
 // The file's bytes, or nothing when there is no file. Throws for a file that cannot be a
 // history (not a regular file, larger than `maxBytes`) or cannot be read.

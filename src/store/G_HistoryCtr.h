@@ -78,7 +78,7 @@ private:
     void SetAside(int index, const std::string& why);
     void ApplyCaps(int index);
 
-    std::array<std::optional<Sketch_History>, size_t(G_Def::MAX::SKETCH)> arrHistory;
+    std::array<std::optional<Sketch_History>, size_t(G_Def::MAX::SKETCH + G_Def::MAX::IMPORT)> arrHistory;
     uint64_t nSerial = 0;
     int nSetAside = 0;
 };

@@ -1,6 +1,9 @@
 #pragma once
 // Pictures made for the import's tests and benchmark: a line drawing with known regions, the same
 // drawing photographed badly (light falling off, a soft shadow, noise, blur), and JPEG bytes.
+#include <cstddef>
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
 #include <algorithm>

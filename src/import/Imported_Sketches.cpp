@@ -1,0 +1,97 @@
+#include "import/Imported_Sketches.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/G_Def.h"
+#include "platform/DateTime.h"
+#include "platform/Json.h"
+#include "platform/Png.h"
+#include "store/AtomicFile.h"
+#include "store/G_HistoryCtr.h"
+
+namespace {
+
+std::string numbered(const char* pattern, int k) {
+    char name[40];
+    std::snprintf(name, sizeof name, pattern, k);
+    return name;
+}
+
+bool readText(const std::string& path, std::string& out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return out.size() < 64 * 1024;
+}
+
+}  // namespace
+
+std::string Imported_Sketches::MapFileName(int k) { return numbered("Picture%03da.png", k); }
+std::string Imported_Sketches::LineFileName(int k) { return numbered("Picture%03db.png", k); }
+std::string Imported_Sketches::RecordFileName(int k) { return numbered("Picture%03d.json", k); }
+std::string Imported_Sketches::ColouringFileName(int k) { return numbered("Picture%03dc.png", k); }
+
+std::optional<std::vector<uint8_t>> Imported_Sketches::ReadColouring(const std::string& folder, int k) {
+    std::ifstream f(folder + ColouringFileName(k), std::ios::binary);
+    if (!f) return std::nullopt;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (!f.good() && !f.eof()) return std::nullopt;
+    return bytes;
+}
+
+void Imported_Sketches::WriteColouring(const std::string& folder, int k, const std::vector<uint8_t>& png) {
+    store::AtomicFile::write(folder + ColouringFileName(k), png);
+}
+
+std::vector<Imported_Entry> Imported_Sketches::List(const std::string& folder) {
+    std::vector<Imported_Entry> out;
+    std::error_code ec;
+    for (int k = 1; k <= kMaxImports; ++k) {
+        std::string text;
+        if (!readText(folder + RecordFileName(k), text)) continue;
+        if (!std::filesystem::exists(folder + MapFileName(k), ec) || !std::filesystem::exists(folder + LineFileName(k), ec))
+            continue;
+        Imported_Entry e;
+        e.nNumber = k;
+        if (!cb::fromJson(text, e.record)) continue;
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+int Imported_Sketches::Add(const std::string& folder, const std::string& name, const picture_import::Sketch& sketch) {
+    std::error_code ec;
+    int k = 1;
+    while (k <= kMaxImports && std::filesystem::exists(folder + RecordFileName(k), ec)) ++k;
+    if (k > kMaxImports)
+        throw picture_import::ImportError("There are already " + std::to_string(kMaxImports) +
+                                          " pictures of your own; remove one first.");
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::remove(folder + ColouringFileName(k), ec);  // a removed import's leftover
+    const auto map = picture_import::regionMapRgba(sketch);
+    const auto line = picture_import::lineArtRgba(sketch);
+    const std::ptrdiff_t stride = std::ptrdiff_t(sketch.width) * 4;
+    store::AtomicFile::write(folder + MapFileName(k), cb::png::encode(map.data(), sketch.width, sketch.height, stride));
+    store::AtomicFile::write(folder + LineFileName(k), cb::png::encode(line.data(), sketch.width, sketch.height, stride));
+    const cb::DateTime t = cb::DateTime::now();
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+    Imported_Record rec{name, date};
+    const std::string json = cb::toJson(rec);
+    store::AtomicFile::write(folder + RecordFileName(k),
+                             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(json.data()), json.size()));
+    return k;
+}
+
+bool Imported_Sketches::Remove(const std::string& folder, int k) {
+    std::error_code ec;
+    const bool existed = std::filesystem::remove(folder + RecordFileName(k), ec);
+    std::filesystem::remove(folder + MapFileName(k), ec);
+    std::filesystem::remove(folder + LineFileName(k), ec);
+    std::filesystem::remove(folder + ColouringFileName(k), ec);
+    std::filesystem::remove(folder + G_HistoryCtr::HistoryFileName(G_Def::MAX::SKETCH + k - 1), ec);
+    return existed;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The pictures a person imported, kept in the data folder beside the store's own files. Each
+// import k (1, 2, ...) is three files, each replaced atomically:
+//   "Picture%03da.png"  the region map (white regions, black boundary), paper-sized
+//   "Picture%03db.png"  the line art (the ink colour with the line's opacity)
+//   "Picture%03d.json"  its record: {"strName": ..., "strDate": "YYYY-MM-DD HH:MM"}
+//   "Picture%03dc.png"  the person's colouring, once there is one (never locked)
+// and its undo history in the store's own history file for sketch number 12 + k.
+// The record is written last, so an import exists only once all three files are in place; a
+// crash before it leaves pictures without a record, which the next import of that number replaces.
+// The twelve sketches' files are untouched by any of this.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "import/Picture_Import.h"
+
+struct Imported_Record {
+    std::string strName;
+    std::string strDate;
+    template <class F>
+    void fields(F&& f) {
+        f("strName", strName);
+        f("strDate", strDate);
+    }
+};
+
+struct Imported_Entry {
+    int nNumber = 0;  // k in the file names
+    Imported_Record record;
+};
+
+class Imported_Sketches {
+public:
+    static constexpr int kMaxImports = 99;
+
+    static std::string MapFileName(int k);
+    static std::string LineFileName(int k);
+    static std::string RecordFileName(int k);
+    static std::string ColouringFileName(int k);  // "Picture%03dc.png", the person's colouring
+
+    // The stored colouring of import k, or nothing when it has none (or it cannot be read).
+    static std::optional<std::vector<uint8_t>> ReadColouring(const std::string& folder, int k);
+    // Replaces import k's colouring atomically; throws store::StoreError.
+    static void WriteColouring(const std::string& folder, int k, const std::vector<uint8_t>& png);
+
+    // The imports in `folder` (ending in '/') with a readable record and both pictures, by number.
+    static std::vector<Imported_Entry> List(const std::string& folder);
+
+    // Stores `sketch` under the lowest free number and returns it. Throws picture_import::ImportError
+    // when every number is taken and store::StoreError when a file cannot be written (nothing of
+    // the new import is then listed).
+    static int Add(const std::string& folder, const std::string& name, const picture_import::Sketch& sketch);
+
+    // Removes import k's files (record first, so it disappears whole). True when it existed.
+    static bool Remove(const std::string& folder, int k);
+};

@@ -1,0 +1,108 @@
+// The app binary offscreen with a picture of the person's own: a badly photographed drawing is
+// imported with --import, a cell is filled with the paint bucket, and after a restart
+// (--sketch 13) the colouring is back, within its lines, and undo takes it away.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "import/Imported_Sketches.h"
+#include "platform/Png.h"
+#include "support/ImportFixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kW = 1613, kH = 1042;
+
+class ImportFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "cbimport.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    int run(const std::string& args, const std::string& script) {
+        std::ofstream(dir_ / "script.txt") << script;
+        const std::string cmd = "cd '" + dir_.string() + "' && '" CB_TEST_BINARY "' --offscreen --size 1920x1080" +
+                                " --lang en --assets '" CB_TEST_ASSET_DIR "' --script script.txt " + args +
+                                " > log.txt 2>&1";
+        return WEXITSTATUS(std::system(cmd.c_str()));
+    }
+    std::string log() {
+        std::ifstream in(dir_ / "log.txt");
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    cb::png::Image png(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        cb::png::Image img;
+        EXPECT_TRUE(cb::png::decode(bytes, img)) << p;
+        return img;
+    }
+    fs::path dir_;
+};
+
+// Paper pixel (x, y from the top) on the 1920 x 1080 screen: column 294 + x, row 19 + y.
+uint32_t screenAt(const cb::png::Image& shot, int x, int y) {
+    const size_t i = (size_t(19 + y) * 1920 + size_t(294 + x)) * 4;
+    return uint32_t(shot.rgba[i]) << 16 | uint32_t(shot.rgba[i + 1]) << 8 | shot.rgba[i + 2];
+}
+
+}  // namespace
+
+TEST_F(ImportFlow, ImportColourRestartAndTheColouringIsBack) {
+    const auto photo = importfix::jpeg(importfix::photograph(importfix::drawing(2, 0, 20, 235)), 60);
+    std::ofstream(dir_ / "page.jpg", std::ios::binary).write(reinterpret_cast<const char*>(photo.data()),
+                                                             std::streamsize(photo.size()));
+    // The lower right cell is x 812..1507, y 524..956 from the top; its middle is paper
+    // (1160, 740), which the script addresses from the paper's centre with y up.
+    const std::string fill = "frames 8\ntap @MenuTools\nframes 2\ntap @Tool4\nframes 2\n"
+                             "tap @Paper+354,-220\nframes 4\nquit\n";
+    ASSERT_EQ(run("--import page.jpg", fill), 0) << log();
+    EXPECT_NE(log().find("imported \"page\" as picture 1 (6 regions)"), std::string::npos) << log();
+    const fs::path data = dir_ / "SaveData";
+    for (const std::string& f : {Imported_Sketches::MapFileName(1), Imported_Sketches::LineFileName(1),
+                                 Imported_Sketches::RecordFileName(1), Imported_Sketches::ColouringFileName(1)})
+        EXPECT_TRUE(fs::exists(data / f)) << f;
+    const auto list = Imported_Sketches::List(data.string() + "/");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].record.strName, "page");
+
+    // The stored colouring: the whole cell, and nothing in the other cells.
+    const cb::png::Image colouring = png(data / Imported_Sketches::ColouringFileName(1));
+    ASSERT_EQ(colouring.width, kW);
+    auto paperAt = [&](int x, int y) {
+        const uint8_t* p = &colouring.rgba[(size_t(y) * kW + x) * 4];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    const uint32_t colour = paperAt(1160, 740);
+    EXPECT_NE(colour, 0xFFFFFFu);
+    for (int y = 530; y < 950; y += 7)
+        for (int x = 818; x < 1500; x += 7) ASSERT_EQ(paperAt(x, y), colour) << x << "," << y;
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{400, 740}, {1160, 300}, {450, 300}, {50, 50}})
+        EXPECT_EQ(paperAt(x, y), 0xFFFFFFu) << x << "," << y;
+
+    // Restarted on the picture: the colouring shows; undo takes the fill away again.
+    ASSERT_EQ(run("--sketch 13", "frames 10\nscreenshot back.png\ntap @PlayUndo\nframes 4\nscreenshot undone.png\nquit\n"), 0)
+        << log();
+    const cb::png::Image back = png(dir_ / "back.png");
+    EXPECT_EQ(screenAt(back, 1160, 740), colour);
+    EXPECT_EQ(screenAt(back, 400, 740), 0xFFFFFFu);
+    const cb::png::Image undone = png(dir_ / "undone.png");
+    EXPECT_EQ(screenAt(undone, 1160, 740), 0xFFFFFFu) << "undo takes the fill away";
+
+    // Refusals change nothing: a file that is not a picture, and a number without a picture.
+    std::ofstream(dir_ / "notes.jpg") << "shopping list";
+    EXPECT_EQ(run("--import notes.jpg", "quit\n"), 2);
+    EXPECT_NE(log().find("not a picture"), std::string::npos) << log();
+    EXPECT_EQ(Imported_Sketches::List(data.string() + "/").size(), 1u);
+    EXPECT_EQ(run("--sketch 14", "quit\n"), 2);
+}
