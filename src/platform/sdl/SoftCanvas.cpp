@@ -71,6 +71,34 @@ void SoftCanvas::fill(float x0, float y0, float x1, float y1, Rgba8 c) {
     }
 }
 
+void SoftCanvas::copyRun(uint32_t* d, const Rgba8* s, int n) {
+    int i = 0;
+    while (i < n) {
+        // Opaque stretches are copied whole, clear ones skipped, the rest blended.
+        int j = i;
+        while (j < n && s[j].a == 255) ++j;
+        if (j > i) {
+            std::memcpy(d + i, s + i, size_t(j - i) * 4);
+            i = j;
+            continue;
+        }
+        while (j < n && s[j].a == 0) ++j;
+        if (j > i) {
+            i = j;
+            continue;
+        }
+        const Rgba8 p = s[i];
+        const unsigned sa = p.a, inv = 255 - sa;
+        const unsigned sr = mul255(p.r, sa), sg = mul255(p.g, sa), sb = mul255(p.b, sa);
+        uint8_t* o = reinterpret_cast<uint8_t*>(d + i);
+        o[0] = uint8_t(sr + mul255(inv, o[0]));
+        o[1] = uint8_t(sg + mul255(inv, o[1]));
+        o[2] = uint8_t(sb + mul255(inv, o[2]));
+        o[3] = uint8_t(sa + mul255(inv, o[3]));
+        ++i;
+    }
+}
+
 void SoftCanvas::blit(const Texels& t, const TexelQuad& q, Rgba8 tint, bool silhouette) {
     if (!pixels_ || !t.base || t.width <= 0 || t.height <= 0 || tint.a == 0) return;
     if (!(q.dx1 > q.dx0) || !(q.dy1 > q.dy0) || !(q.sx1 > q.sx0) || !(q.sy1 > q.sy0)) return;
@@ -95,9 +123,15 @@ void SoftCanvas::blit(const Texels& t, const TexelQuad& q, Rgba8 tint, bool silh
     const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255 && !silhouette;
     const int* cols = columns_.data();
     const int n = X1 - X0;
+    // Texels one to one across (a picture at its own size): read them in a run.
+    const bool run = n > 0 && cols[n - 1] - cols[0] == n - 1 && !q.flipX;
     for (int y = Y0; y < Y1; ++y) {
         const Rgba8* src = t.base + std::ptrdiff_t(rows_[size_t(y - Y0)]) * t.rowStep;
         auto* d = reinterpret_cast<uint32_t*>(pixels_ + size_t(y) * pitch_) + X0;
+        if (run && plain && rgbaOrder_) {
+            copyRun(d, src + cols[0], n);
+            continue;
+        }
         for (int i = 0; i < n; ++i) {
             Rgba8 s = src[cols[i]];
             if (s.a == 0) continue;

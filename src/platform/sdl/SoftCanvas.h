@@ -46,6 +46,8 @@ public:
 private:
     // The first and one-past-last pixels whose centres fall in [lo, hi), cut to the clip.
     static void span(float lo, float hi, int clipLo, int clipHi, int& first, int& last);
+    // Blends n texels in a row over n pixels of a picture in Rgba8's byte order, untinted.
+    static void copyRun(uint32_t* d, const Rgba8* s, int n);
     // A pixel of the picture from its channels.
     uint32_t pack(unsigned r, unsigned g, unsigned b, unsigned a) const;
     uint8_t* pixels_ = nullptr;
