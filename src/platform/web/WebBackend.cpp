@@ -269,6 +269,7 @@ private:
     }
 
     static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* self) {
+        wakeMainLoop();
         auto* b = static_cast<WebBackend*>(self);
         for (int i = 0; i < e->numTouches; ++i) {
             const EmscriptenTouchPoint& t = e->touches[i];
@@ -288,6 +289,7 @@ private:
     }
 
     static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* self) {
+        wakeMainLoop();
         auto* b = static_cast<WebBackend*>(self);
         Vec2 p = b->toScreen(e->targetX, e->targetY);
         b->lastMouse_ = p;
@@ -321,6 +323,7 @@ private:
 
     // Buttons held when the pointer left the page are let go, so no stroke hangs on.
     static EM_BOOL onMouseUpOutside(int, const EmscriptenMouseEvent* e, void* self) {
+        wakeMainLoop();
         auto* b = static_cast<WebBackend*>(self);
         if (e->button == 0 && b->mouseLeft_) {
             b->pending_.push_back({Pending::Up, kMouseFinger, b->lastMouse_});
@@ -334,6 +337,7 @@ private:
     }
 
     static EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void* self) {
+        wakeMainLoop();
         auto* b = static_cast<WebBackend*>(self);
         // One notch of a wheel is 100 pixels (or 3 lines) down in a browser: one step out.
         double notches = e->deltaMode == DOM_DELTA_PIXEL ? e->deltaY / 100.0
@@ -345,6 +349,7 @@ private:
     }
 
     static EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* self) {
+        wakeMainLoop();
         auto* b = static_cast<WebBackend*>(self);
         if (std::strcmp(e->key, "Escape") == 0 || std::strcmp(e->key, "GoBack") == 0 ||
             std::strcmp(e->key, "BrowserBack") == 0) {
@@ -367,11 +372,19 @@ private:
     }
 
     static EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* self) {
+        wakeMainLoop();
         static_cast<WebBackend*>(self)->pending_.push_back({Pending::Cancel});
         return EM_FALSE;
     }
 
+    // A resized window (a turned phone) is measured at the next frame; make sure there is one.
+    static EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
+        wakeMainLoop();
+        return EM_FALSE;
+    }
+
     void installInput() {
+        emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onResize);
         emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, onTouch);
         emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, onTouch);
         emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, onTouch);
@@ -624,6 +637,19 @@ private:
     uint64_t frame_ = 0;
 };
 
+// The loop sleeps (no animation frames asked for) while nothing moves and nothing counts, as a
+// desktop window run does; input, the page's own events and a bounded timer wake it.
+constexpr double kIdleWakeMs = 1000;
+Engine* gLoopEngine = nullptr;
+bool gSleeping = false;
+double gSleptAt = 0;
+long gWakeTimer = 0;
+
+void wakeFromTimer(void*) {
+    gWakeTimer = 0;
+    wakeMainLoop();
+}
+
 void mainLoopFrame(void* arg) {
     Engine& engine = *static_cast<Engine*>(arg);
     // Hidden, the page pauses the engine itself (the browser sends no frames then), though a
@@ -632,14 +658,33 @@ void mainLoopFrame(void* arg) {
     const double start = emscripten_get_now();
     engine.step();
     notifyStep(emscripten_get_now() - start);
+    if (engine.quitting() || engine.wantsNextFrame()) return;
+    gSleeping = true;
+    gSleptAt = engine.time().clock().now();
+    emscripten_pause_main_loop();
+    gWakeTimer = emscripten_set_timeout(wakeFromTimer, kIdleWakeMs, nullptr);
 }
 
 }  // namespace
+
+void wakeMainLoop() {
+    if (!gSleeping || !gLoopEngine) return;
+    gSleeping = false;
+    if (gWakeTimer) emscripten_clear_timeout(gWakeTimer);
+    gWakeTimer = 0;
+    // No timed behaviour ran meanwhile: the clock leaves the sleep out, so the next frame
+    // measures as one ordinary frame.
+    Clock& clock = gLoopEngine->time().clock();
+    const double slept = clock.now() - gSleptAt, frame = 1.0 / 60;
+    if (slept > frame) clock.skip(slept - frame);
+    emscripten_resume_main_loop();
+}
 
 std::unique_ptr<Backend> createWebBackend() { return std::make_unique<WebBackend>(); }
 
 void runMainLoop(Engine& engine) {
     watchVisibility(engine);
+    gLoopEngine = &engine;
     emscripten_set_main_loop_arg(mainLoopFrame, &engine, 0, EM_FALSE);
 }
 

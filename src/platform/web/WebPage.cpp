@@ -114,17 +114,22 @@ EMSCRIPTEN_KEEPALIVE void cb_web_page_ready() {
     }
 }
 
-EMSCRIPTEN_KEEPALIVE void cb_web_back() { ++cb::web::gBackPresses; }
+EMSCRIPTEN_KEEPALIVE void cb_web_back() {
+    ++cb::web::gBackPresses;
+    cb::web::wakeMainLoop();
+}
 
 // 0: the page was hidden (the colouring is stored now, while the page may still be closed);
 // 1: shown again.
 EMSCRIPTEN_KEEPALIVE void cb_web_visibility(int visible) {
     if (!cb::web::gEngine || cb::web::gEngine->quitting()) return;
     cb::web::gEngine->setPaused(visible == 0);
+    cb::web::wakeMainLoop();
 }
 
 EMSCRIPTEN_KEEPALIVE void cb_web_storage_failed(const char* why) {
     if (cb::web::gStorageFailure) cb::web::gStorageFailure(why ? why : "");
+    cb::web::wakeMainLoop();
 }
 
 // 0 shared, 1 downloaded, 2 failed.
@@ -132,6 +137,7 @@ EMSCRIPTEN_KEEPALIVE void cb_web_export_done(int id, int outcome, const char* de
     using O = cb::PictureOutlet::Outcome;
     cb::web::outlet()->answer(id, outcome == 0 ? O::Shared : outcome == 1 ? O::Downloaded : O::Failed,
                               detail ? detail : "");
+    cb::web::wakeMainLoop();
 }
 
 // The rectangle of the one active object with this name, in CSS pixels from the page's top-left

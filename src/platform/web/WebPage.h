@@ -16,6 +16,10 @@ namespace cb::web {
 constexpr const char* kWorkFolder = "/colorbook";
 constexpr const char* kStoreFolder = "/colorbook/SaveData";
 
+// Runs frames again after the loop went to sleep (input, the page's events, an answer that
+// shows a message).
+void wakeMainLoop();
+
 // Back presses (browser back, the back gesture) since the last call.
 int takeBackPresses();
 // Tells the page a frame ran (and how many milliseconds it took), or a new picture was drawn.
