@@ -31,12 +31,16 @@ target_include_directories(cb_web_json INTERFACE ${CMAKE_BINARY_DIR}/include)
 # Coroutines come from <experimental/coroutine> in this toolchain's library (platform/Compat.h),
 # which it warns about; exceptions are off unless asked for, and the store and resources throw.
 add_compile_options(-fexceptions)
-# WebAssembly SIMD (every current phone and tablet browser has it) for the two SSE2 paths, the
-# region segmenter's row scan and the PNG checksum, through the toolchain's SSE2 header. Without
-# it the segmentation of a sketch takes about 5.5 times the native time, with it about 1.5 times
-# (bench/web/run.sh).
-set_source_files_properties(${CMAKE_SOURCE_DIR}/src/paper/Region_Segmenter.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/Inflate.cpp PROPERTIES COMPILE_OPTIONS "-msimd128;-msse2")
+# WebAssembly SIMD (every current phone and tablet browser has it) for the heavy loops: the region
+# segmenter's row scan and the PNG checksum (their SSE2 paths, through the toolchain's SSE2 header)
+# and the PNG codec's row filters (vectorised by the compiler). Without it the segmentation of a
+# sketch takes about 5.5 times the native time and a brushed colouring's encode about 2.1 times;
+# with it about 1.5 times each (bench/web/run.sh). Only these files: with the flags on for the
+# whole build, clang 14's wasm output draws the title with holes in chromium.
+set(CB_WEB_SIMD_SOURCES src/paper/Region_Segmenter.cpp src/platform/Inflate.cpp src/platform/Png.cpp
+    src/platform/RunDeflate.cpp)
+list(TRANSFORM CB_WEB_SIMD_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+set_source_files_properties(${CB_WEB_SIMD_SOURCES} PROPERTIES COMPILE_OPTIONS "-msimd128;-msse2")
 include(CheckCXXCompilerFlag)
 check_cxx_compiler_flag(-Wno-deprecated-experimental-coroutine CB_HAS_NO_EXP_CORO)
 if(CB_HAS_NO_EXP_CORO)

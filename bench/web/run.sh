@@ -2,8 +2,8 @@
 # The WebAssembly build's heavy work against the native build's, side by side on one core:
 # bench/web/wasm_bench.cpp built three ways from the same sources and run in turn, round after
 # round: native as the desktop app ships (libdeflate inflates), native with our own inflater (the
-# browser's codec, compiled natively), and WebAssembly (em++ -O3 with wasm SIMD, as the browser
-# build compiles) under node.
+# browser's codec, compiled natively), and WebAssembly (as the browser build compiles it) under
+# node.
 #
 #   bench/web/run.sh [ASSET_DIR] [ROUNDS] [CORE]   (defaults: build/assets, 15, 3)
 set -euo pipefail
@@ -21,8 +21,17 @@ INC=(-I"$ROOT/src" -I"$ROOT/bench/platform")
 # The native builds: the release flags of the desktop build (-O2), this machine's baseline CPU.
 g++ -O2 -std=c++20 "${INC[@]}" "${SRC[@]}" -ldeflate -o "$OUT/wasm_bench_native"
 g++ -O2 -std=c++20 -DCB_OWN_INFLATE "${INC[@]}" "${SRC[@]}" -o "$OUT/wasm_bench_native_own"
-# The toolchain's JavaScript optimiser needs node's acorn parser (Debian: node-acorn).
-NODE_PATH=/usr/share/nodejs em++ -O3 -msimd128 -msse2 -std=c++20 -fexceptions -DCB_OWN_INFLATE "${INC[@]}" "${SRC[@]}" \
+# WebAssembly with the flags of the browser build (cmake/web.cmake): -O3, wasm SIMD for the same
+# four files. The toolchain's JavaScript optimiser needs node's acorn parser (Debian: node-acorn).
+EMFLAGS=(-O3 -std=c++20 -fexceptions -DCB_OWN_INFLATE "${INC[@]}")
+OBJS=()
+for f in src/paper/Region_Segmenter.cpp src/platform/Inflate.cpp src/platform/Png.cpp src/platform/RunDeflate.cpp; do
+  o="$OUT/$(basename "$f" .cpp).o"
+  em++ "${EMFLAGS[@]}" -msimd128 -msse2 -c "$ROOT/$f" -o "$o"
+  OBJS+=("$o")
+done
+NODE_PATH=/usr/share/nodejs em++ "${EMFLAGS[@]}" "$ROOT/bench/web/wasm_bench.cpp" "$ROOT/src/paper/Part_Mask.cpp" \
+  "$ROOT/src/platform/Texture.cpp" "${OBJS[@]}" \
   -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -o "$OUT/wasm_bench.js"
 
 echo "# core $CORE, $ROUNDS rounds each; columns: case, median, min, max (ms)"

@@ -5,7 +5,7 @@
 //
 //   wasm_bench ASSET_DIR [ROUNDS]   prints one line per case: name, median, min, max (ms)
 //
-// Built by bench/web/run.sh, which runs the native and the wasm program in turn on one core.
+// Built and run by bench/web/run.sh: natively and as WebAssembly under node, on one core.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
