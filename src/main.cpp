@@ -20,7 +20,6 @@
 #include "scene/AppScene.h"
 #include "core/G_Def.h"
 #include "import/Imported_Sketches.h"
-#include "import/Picture_Import.h"
 #include "store/G_SaveCtr.h"
 
 #ifndef CB_VERSION
@@ -78,37 +77,14 @@ bool parseSize(const char* v, int& w, int& h) {
     return true;
 }
 
-// Turns `path` into a sketch of the person's own in the data folder; false (with the reason on
-// stderr, nothing stored) when the picture cannot become one. Returns its sketch number, or 0.
+// Turns `path` into a sketch of the person's own in the data folder. Returns its sketch number,
+// or 0 with the reason on stderr (nothing stored) when the picture cannot become one.
 int importPicture(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(path, ec);
-        if (ec || size > (size_t(256) << 20)) {
-            std::fprintf(stderr, "colorbook: cannot import %s: %s\n", path.c_str(),
-                         ec ? ec.message().c_str() : "the file is larger than 256 MB");
-            return 0;
-        }
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) {
-            std::fprintf(stderr, "colorbook: cannot import %s: %s\n", path.c_str(), std::strerror(errno));
-            return 0;
-        }
-        bytes.resize(size);
-        const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        if (got != bytes.size()) {
-            std::fprintf(stderr, "colorbook: cannot import %s: it could not be read whole\n", path.c_str());
-            return 0;
-        }
-    }
     try {
-        const picture_import::Sketch sketch =
-            picture_import::importPicture(bytes, G_Def::SIZE::PAPER_WIDTH, G_Def::SIZE::PAPER_HEIGHT);
-        const std::string name = std::filesystem::path(path).stem().string();
-        const int k = Imported_Sketches::Add(G_SaveCtr::Instance().t_FilePath, name, sketch);
-        std::fprintf(stderr, "colorbook: imported \"%s\" as picture %d (%d regions)\n", name.c_str(), k, sketch.regions);
+        int regions = 0;
+        const int k = Imported_Sketches::ImportFile(G_SaveCtr::Instance().t_FilePath, path, &regions);
+        std::fprintf(stderr, "colorbook: imported \"%s\" as picture %d (%d regions)\n",
+                     std::filesystem::path(path).stem().string().c_str(), k, regions);
         return G_Def::MAX::SKETCH + k;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "colorbook: cannot import %s: %s\n", path.c_str(), e.what());

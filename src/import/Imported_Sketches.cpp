@@ -86,6 +86,23 @@ int Imported_Sketches::Add(const std::string& folder, const std::string& name, c
     return k;
 }
 
+int Imported_Sketches::ImportFile(const std::string& folder, const std::string& path, int* regions) {
+    using picture_import::ImportError;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw ImportError("There is no picture file at " + path + ".");
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) throw ImportError("The file " + path + " cannot be read (" + ec.message() + ").");
+    if (size > (uintmax_t(256) << 20)) throw ImportError("This file is larger than 256 MB; it is not a picture to colour.");
+    std::ifstream f(path, std::ios::binary);
+    std::vector<uint8_t> bytes(size);
+    if (!f || !f.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
+        throw ImportError("The file " + path + " cannot be read whole.");
+    const picture_import::Sketch sketch =
+        picture_import::importPicture(bytes, G_Def::SIZE::PAPER_WIDTH, G_Def::SIZE::PAPER_HEIGHT);
+    if (regions) *regions = sketch.regions;
+    return Add(folder, std::filesystem::path(path).stem().string(), sketch);
+}
+
 bool Imported_Sketches::Remove(const std::string& folder, int k) {
     std::error_code ec;
     const bool existed = std::filesystem::remove(folder + RecordFileName(k), ec);

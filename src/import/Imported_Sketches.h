@@ -53,6 +53,11 @@ public:
     // the new import is then listed).
     static int Add(const std::string& folder, const std::string& name, const picture_import::Sketch& sketch);
 
+    // Reads the picture file at `path`, turns it into a sketch and stores it under its file name
+    // (without extension). Returns its number; throws picture_import::ImportError with the reason
+    // shown to the person (nothing is then stored) or store::StoreError.
+    static int ImportFile(const std::string& folder, const std::string& path, int* regions = nullptr);
+
     // Removes import k's files (record first, so it disappears whole). True when it existed.
     static bool Remove(const std::string& folder, int k);
 };

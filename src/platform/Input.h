@@ -5,6 +5,8 @@
 // them into this frame's touch list (phases began, moved, stationary, ended) and key-downs.
 // Screen positions are pixels with the origin at the bottom-left of the window.
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Math.h"
@@ -51,6 +53,9 @@ public:
     // a key for which `capture` returns true is not among this frame's key-downs.
     void setKeyCapture(std::function<bool(Key)> capture) { capture_ = std::move(capture); }
     void scroll(float amount) { pendingScroll_ += amount; }
+    // A file dropped on the window (or by a script's "drop"); kept until the app takes it.
+    void dropFile(std::string path) { dropped_.push_back(std::move(path)); }
+    std::vector<std::string> takeDroppedFiles() { return std::exchange(dropped_, {}); }
     void cancelAll();
 
     // Engine use.
@@ -76,6 +81,7 @@ private:
     std::vector<Key> pendingKeys_, keys_;
     Vec2 pointer_;
     float pendingScroll_ = 0, scroll_ = 0;
+    std::vector<std::string> dropped_;
     int primary_ = -1;
     std::function<bool(Key)> capture_;
 };

@@ -130,6 +130,9 @@ ScriptPlayer ScriptPlayer::fromText(const std::string& text, const std::string& 
             c.text = tok[i++];
         } else if (op == "tap2") {
             point();
+        } else if (op == "drop") {
+            if (i >= tok.size()) throw bad("a file name is missing");
+            c.text = tok[i++];
         } else if (op == "screenshot" || op == "dump") {
             if (i >= tok.size()) throw bad("a file name is missing");
             c.text = tok[i++];
@@ -272,6 +275,8 @@ void ScriptPlayer::beforeFrame(Engine& engine) {
             if (!engine.backend().screenshot(c.text, &err)) fail(c, "screenshot failed: " + err);
         } else if (op == "dump") {
             dumpScene(engine, c.text);
+        } else if (op == "drop") {
+            engine.input().dropFile(c.text);
         } else if (op == "quit") {
             finished_ = true;
             engine.quit();

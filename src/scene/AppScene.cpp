@@ -11,6 +11,7 @@
 #include "effects/CameraResolution.h"
 #include "scene/LoadingScene.h"
 #include "scene/Overlays.h"
+#include "scene/PictureDrop.h"
 #include "scene/PlayScene.h"
 #include "scene/SceneKit.h"
 #include "scene/SelectScene.h"
@@ -25,33 +26,6 @@
 #include "store/SaveRetryCtr.h"
 
 namespace scene {
-
-namespace {
-
-// The `--sketch N` start: from the title, as its start button would, but straight into the loading
-// screen of sketch N; leaving the play screen then shows the detail view of that sketch.
-void openSketchAtOnce(TitleCtr& title, Page_Select_Ctr& select, cb::SceneObject& banner, const LoadingScreen& loading,
-                      const Overlays& overlays, int sketch) {
-    // The stored colourings and locks first, as the start button does.
-    G_SaveCtr::Instance().Load_File();
-    title.object().setActive(false);
-    // The selection screen is made once, out of sight (no banner, no fade), so that it can be
-    // pointed at the sketch's page and slot before it is first shown.
-    banner.setActive(false);
-    select.object().setActive(true);
-    select.object().setActive(false);
-    banner.setActive(true);
-    overlays.fade->object().setActive(false);
-    const int index = sketch - 1;
-    select.nPage = index / Page_Select_Ctr::kSlots + 1;
-    select.nSelectIndex = index;
-    select.nPageBySelIdx = index % Page_Select_Ctr::kSlots;
-
-    loading.root->setActive(true);
-    loading.loader->Init_Paper(sketch);
-}
-
-}  // namespace
 
 void installSimulatedServices() {
     if (!cb::AdNetwork::installed()) cb::AdNetwork::setInstance(std::make_shared<cb::SimAdNetwork>());
@@ -100,7 +74,17 @@ void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
     select.scLoading = loading.loader;
 
     canvas.setActive(true);
-    if (options.sketch > 0) openSketchAtOnce(title, select, banner, loading, overlays, options.sketch);
+    // A picture dropped on the window opens as a sketch of one's own.
+    PictureDropCtr& drop = canvas.addComponent<PictureDropCtr>();
+    drop.title = &title;
+    drop.select = &select;
+    drop.banner = &banner;
+    drop.loading = loading;
+    drop.play = play;
+    drop.fade = &overlays.fade->object();
+    // The `--sketch N` start: from the title, as its start button would, but straight into the
+    // loading screen of sketch N; leaving the play screen then shows the detail view of that sketch.
+    if (options.sketch > 0) openSketchNow(title, select, banner, loading, &overlays.fade->object(), options.sketch);
 }
 
 }  // namespace scene

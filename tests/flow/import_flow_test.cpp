@@ -106,3 +106,32 @@ TEST_F(ImportFlow, ImportColourRestartAndTheColouringIsBack) {
     EXPECT_EQ(Imported_Sketches::List(data.string() + "/").size(), 1u);
     EXPECT_EQ(run("--sketch 14", "quit\n"), 2);
 }
+
+TEST_F(ImportFlow, APictureDroppedOnTheWindowOpensAndARefusedOneSaysWhy) {
+    const auto photo = importfix::jpeg(importfix::photograph(importfix::drawing(1, 0, 20, 235)), 60);
+    std::ofstream(dir_ / "cat.jpg", std::ios::binary).write(reinterpret_cast<const char*>(photo.data()),
+                                                            std::streamsize(photo.size()));
+    std::ofstream(dir_ / "notes.jpg") << "shopping list";
+    // Dropped on the title, then a bad file on the play screen, then the picture again from the
+    // detail view after going home: two imports, each opened.
+    const std::string script = "frames 10\ndrop cat.jpg\nframes 12\nscreenshot open.png\n"
+                               "drop notes.jpg\nframes 3\ndump refused.json\n"
+                               "tap @PlayHome\nframes 20\ndrop cat.jpg\nframes 12\nscreenshot again.png\nquit\n";
+    ASSERT_EQ(run("", script), 0) << log();
+    const fs::path data = dir_ / "SaveData";
+    ASSERT_EQ(Imported_Sketches::List(data.string() + "/").size(), 2u);
+    // Each was opened on the play screen (which stores its colouring when it closes).
+    EXPECT_TRUE(fs::exists(data / Imported_Sketches::ColouringFileName(1)));
+    EXPECT_TRUE(fs::exists(data / Imported_Sketches::ColouringFileName(2)));
+    // The line art shows on the paper: the cross's vertical arm at paper x 806..811.
+    for (const char* shot : {"open.png", "again.png"}) {
+        const cb::png::Image img = png(dir_ / shot);
+        ASSERT_EQ(img.width, 1920);
+        EXPECT_LT(screenAt(img, 808, 700) & 0xFF, 0x80u) << shot;
+        EXPECT_EQ(screenAt(img, 1160, 740), 0xFFFFFFu) << shot;
+    }
+    std::ifstream dump(dir_ / "refused.json");
+    const std::string scene((std::istreambuf_iterator<char>(dump)), {});
+    EXPECT_NE(scene.find("This file is not a picture (PNG or JPEG)."), std::string::npos);
+    EXPECT_NE(log().find("cannot import notes.jpg"), std::string::npos) << log();
+}

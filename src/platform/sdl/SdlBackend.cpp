@@ -241,6 +241,12 @@ public:
         while (SDL_PollEvent(&ev)) {
             switch (ev.type) {
                 case SDL_QUIT: out.push_back(BackendEvent::Quit); break;
+                case SDL_DROPFILE:
+                    if (ev.drop.file) {
+                        input.dropFile(ev.drop.file);
+                        SDL_free(ev.drop.file);
+                    }
+                    break;
                 case SDL_APP_WILLENTERBACKGROUND: out.push_back(BackendEvent::Pause); break;
                 case SDL_APP_DIDENTERFOREGROUND: out.push_back(BackendEvent::Resume); break;
                 case SDL_WINDOWEVENT:
