@@ -51,6 +51,8 @@ public:
         for (auto& [k, kept] : entries_) kept.entry.free();
         entries_.clear();
     }
+    // Drops every entry without letting its picture go (the renderer that made them is gone).
+    void forget() { entries_.clear(); }
     size_t size() const { return entries_.size(); }
 
 private:

@@ -83,15 +83,25 @@ GLuint compile(GLenum kind, const char* src) {
     return s;
 }
 
+// Which GL context the backend draws with: a new one after the browser lost and restored it,
+// none once the backend is gone. A texture's GL copy belongs to the context it was made in.
+using ContextToken = std::shared_ptr<uint32_t>;
+
 class WebGpuTexture : public GpuTexture {
 public:
-    WebGpuTexture(GLuint id, int w, int h) : id(id), w(w), h(h) {}
+    WebGpuTexture(GLuint id, int w, int h, ContextToken token)
+        : id(id), w(w), h(h), context(*token), token_(std::move(token)) {}
     ~WebGpuTexture() override {
-        if (id) glDeleteTextures(1, &id);
+        if (id && current()) glDeleteTextures(1, &id);
     }
+    bool current() const { return *token_ == context; }
     GLuint id;
     int w, h;
+    uint32_t context;
     uint64_t version = 0;
+
+private:
+    ContextToken token_;
 };
 
 GLuint newTexture(int w, int h, const void* pixels) {
@@ -144,10 +154,32 @@ public:
         updateSize();
         audio_ = createWebAudioDevice();
         installInput();
+        emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE, onContextLost);
+        emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_TRUE, onContextRestored);
+    }
+
+    // A phone may take the GL context away (memory pressure, a long time in the background).
+    // Nothing is drawn until the browser gives it back; then every GL object is made anew and
+    // the whole picture is drawn again.
+    static EM_BOOL onContextLost(int, const void*, void* self) {
+        static_cast<WebBackend*>(self)->lost_ = true;
+        return EM_TRUE;  // asks the browser to restore it
+    }
+    static EM_BOOL onContextRestored(int, const void*, void* self) {
+        auto* b = static_cast<WebBackend*>(self);
+        ++*b->context_token_;  // every texture's GL copy is made again on its next use
+        b->texts_.forget();
+        b->setUpGl();
+        b->lost_ = false;
+        b->sizeChanged_ = true;  // the next frame draws everything
+        b->drawnOnce_ = false;
+        wakeMainLoop();
+        return EM_TRUE;
     }
 
     ~WebBackend() override {
         texts_.clear();
+        *context_token_ = 0;  // textures that outlive the backend leave their GL copy alone
         if (white_) glDeleteTextures(1, &white_);
         emscripten_webgl_destroy_context(context_);
     }
@@ -190,6 +222,7 @@ public:
 
     void render(const Camera& camera, const std::vector<DrawCommand>& commands, const Damage& damage) override {
         ++frame_;
+        if (lost_) return;  // drawn whole once the context is back
         // The engine hands over only frames that changed; a frame it leaves out keeps the last
         // picture on the screen (a WebGL canvas that is not drawn to is not presented again,
         // which is what saves a phone's battery). A changed frame repaints only its damage: the
@@ -464,14 +497,15 @@ private:
         if (t.width() <= 0 || t.height() <= 0) return 0;
         std::unique_ptr<GpuTexture>& slot = GpuSlot::of(t);
         auto* g = dynamic_cast<WebGpuTexture*>(slot.get());
-        if (g && (g->w != t.width() || g->h != t.height())) {
+        if (g && (g->w != t.width() || g->h != t.height() || !g->current())) {
             slot.reset();
             g = nullptr;
         }
         auto& tex = const_cast<Texture&>(t);
         if (!g) {
             flush();
-            auto ng = std::make_unique<WebGpuTexture>(newTexture(t.width(), t.height(), t.data()), t.width(), t.height());
+            auto ng = std::make_unique<WebGpuTexture>(newTexture(t.width(), t.height(), t.data()), t.width(), t.height(),
+                                                      context_token_);
             ng->version = t.version();
             GLuint id = ng->id;
             boundTexture_ = id;  // newTexture left it bound
@@ -620,6 +654,8 @@ private:
     int drawCalls_ = 0;
     uint64_t uploadedPixels_ = 0;
     uint64_t damagedPixels_ = 0;
+    ContextToken context_token_ = std::make_shared<uint32_t>(1);
+    bool lost_ = false;
     bool drawnOnce_ = false;
 
     int width_ = 0, height_ = 0;
