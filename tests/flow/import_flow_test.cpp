@@ -2,7 +2,7 @@
 // imported with --import, a cell is filled with the paint bucket, and after a restart
 // (--sketch 13) the colouring is back, within its lines, and undo takes it away.
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "import/Imported_Sketches.h"
 #include "platform/Png.h"
 #include "support/ImportFixtures.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -22,12 +23,6 @@ constexpr int kW = 1613, kH = 1042;
 
 class ImportFlow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "cbimport.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     int run(const std::string& args, const std::string& script) {
         std::ofstream(dir_ / "script.txt") << script;
@@ -47,7 +42,8 @@ protected:
         EXPECT_TRUE(cb::png::decode(bytes, img)) << p;
         return img;
     }
-    fs::path dir_;
+    cbtest::TempDir tmp_{"cbimport"};
+    const fs::path dir_ = tmp_.path();
 };
 
 // Paper pixel (x, y from the top) on the 1920 x 1080 screen: column 294 + x, row 19 + y.
