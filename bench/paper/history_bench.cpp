@@ -3,7 +3,9 @@
 //   history_bench [google-benchmark flags]
 //
 // 1. Recording a step at release (PlayMgr::EndStep: the difference with the step base, its PNG,
-//    the base catching up): a long crayon stroke, a fill of the largest region of sketch 4, and
+//    the base catching up): a long crayon stroke, a long brush stroke (blended colour over the
+//    strokes before it), a fill of the largest region of sketch 4, the clear of sketch 4 with
+//    every region filled, and
 //    the clear of a paper covered in soft brush-like colour (the worst case: nothing repeats).
 // 2. Undo and redo of each of these, upload included: the step decoded and applied to the paper
 //    and its base, the upload call, and the copy of the uploaded rectangle into a staging buffer,
@@ -61,11 +63,12 @@ void takeUpload() {
                     pm().txPaper->data() + size_t(r.y + y) * size_t(kW) + size_t(r.x), size_t(r.w) * sizeof(cb::Rgba8));
 }
 
-// A long crayon stroke across the largest region: 40 drag movements of 20 paper pixels.
-void paintStroke(int colour) {
+// A long crayon (or brush) stroke across the largest region: 80 stamps along 800 paper pixels.
+void paintStroke(int colour, bool brush = false) {
     auto& data = G_Data::Instance();
-    data.eSelectTool = G_Def::TOOLS::CRAYON;
-    data.txBrush = cb::Resources::loadTexture("menu/palette/texture/01");
+    data.eSelectTool = brush ? G_Def::TOOLS::BRUSH : G_Def::TOOLS::CRAYON;
+    data.txBrush = cb::Resources::loadTexture(brush ? "menu/palette/texture/03" : "menu/palette/texture/01");
+    std::fill(pm().bReDrawCtr.begin(), pm().bReDrawCtr.end(), uint8_t(0));
     data.nSelectColor = colour;
     auto part = largestPart();
     pm().cPickPart = part;
@@ -73,8 +76,15 @@ void paintStroke(int colour) {
     const float x0 = c.x - 400, y0 = c.y;
     for (int i = 0; i < 40; ++i) {
         const float t = float(i) / 40.0f;
-        pm().DoDrawing_STD({x0 + 800.0f * t, y0 + 60.0f * std::sin(t * 12.0f)}, false);
-        pm().DoDrawing_STD({x0 + 800.0f * t + 10, y0 + 60.0f * std::sin(t * 12.0f + 0.15f)}, i == 39);
+        const cb::Vec2 p{x0 + 800.0f * t, y0 + 60.0f * std::sin(t * 12.0f)};
+        const cb::Vec2 q{x0 + 800.0f * t + 10, y0 + 60.0f * std::sin(t * 12.0f + 0.15f)};
+        if (brush) {
+            pm().DoDrawing_Brush(p, false);
+            pm().DoDrawing_Brush(q, i == 39);
+        } else {
+            pm().DoDrawing_STD(p, false);
+            pm().DoDrawing_STD(q, i == 39);
+        }
     }
     pm().txPaper->takePendingRect();
 }
@@ -103,14 +113,16 @@ void freshPaper() {
     G_HistoryCtr::Instance().Get(3).Clear();
 }
 
-enum class Kind { Stroke, Fill, Clear, ClearFlat };
+enum class Kind { Stroke, BrushStroke, Fill, Clear, ClearFlat };
 const char* kindName(Kind k) {
-    return k == Kind::Stroke ? "stroke" : k == Kind::Fill ? "fill" : k == Kind::Clear ? "clear-soft" : "clear-flat";
+    return k == Kind::Stroke ? "stroke" : k == Kind::BrushStroke ? "brush-stroke" : k == Kind::Fill ? "fill"
+         : k == Kind::Clear  ? "clear-soft" : "clear-flat";
 }
 const std::vector<cb::Rgba8>& clearedPicture(Kind k) { return k == Kind::Clear ? g_soft : g_flat; }
 
 void prepare(Kind k, int i) {
     if (k == Kind::Stroke) paintStroke(5 + (i & 1));
+    if (k == Kind::BrushStroke) paintStroke(5 + (i & 1), true);
     if (k == Kind::Fill) paintFill(5 + (i & 1));
 }
 
@@ -275,7 +287,7 @@ int main(int argc, char** argv) {
     measureMemory();
     scene.open(4);
 
-    for (Kind k : {Kind::Stroke, Kind::Fill, Kind::ClearFlat, Kind::Clear}) {
+    for (Kind k : {Kind::Stroke, Kind::BrushStroke, Kind::Fill, Kind::ClearFlat, Kind::Clear}) {
         benchmark::RegisterBenchmark((std::string("Record/") + kindName(k)).c_str(), BM_Record, k)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("Undo/") + kindName(k)).c_str(), BM_UndoRedo, k, true)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("Redo/") + kindName(k)).c_str(), BM_UndoRedo, k, false)->Unit(benchmark::kMillisecond);

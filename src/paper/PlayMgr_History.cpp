@@ -50,9 +50,13 @@ bool PlayMgr::CanRedo() {
 
 namespace {
 
-// Applies one undo or redo of `history` to the paper and its step base. A step that does not
-// apply ends the history: it cannot be trusted for the steps below it either.
+// Applies one undo or redo of the open sketch's history to the paper and its step base, with one
+// upload of the step's rectangle. A step that does not apply ends the history: it cannot be
+// trusted for the steps below it either.
 bool applyStep(PlayMgr& play, bool undo) {
+    if (play.nPaper < 1 || !play.txPaper || !play.txStepBase || !sameSize(*play.txPaper, *play.txStepBase))
+        return false;
+    play.EndStep();
     const int index = play.nPaper - 1;
     auto& store = G_HistoryCtr::Instance();
     Sketch_History& history = store.Get(index);
@@ -66,29 +70,17 @@ bool applyStep(PlayMgr& play, bool undo) {
         return false;
     }
     play.txPaper->upload(step->rt);
+    // The blend flags belong to the stroke being drawn; after an undo or a redo none is.
+    std::fill(play.bReDrawCtr.begin(), play.bReDrawCtr.end(), uint8_t(0));
+    play.nReDrawCtrCount = 0;
     return true;
 }
 
 }  // namespace
 
-bool PlayMgr::DoUndo() {
-    if (nPaper < 1 || !txPaper || !txStepBase || !sameSize(*txPaper, *txStepBase)) return false;
-    EndStep();
-    if (!applyStep(*this, true)) return false;
-    // The blend flags belong to the stroke being drawn; after an undo none is.
-    std::fill(bReDrawCtr.begin(), bReDrawCtr.end(), uint8_t(0));
-    nReDrawCtrCount = 0;
-    return true;
-}
+bool PlayMgr::DoUndo() { return applyStep(*this, true); }
 
-bool PlayMgr::DoRedo() {
-    if (nPaper < 1 || !txPaper || !txStepBase || !sameSize(*txPaper, *txStepBase)) return false;
-    EndStep();
-    if (!applyStep(*this, false)) return false;
-    std::fill(bReDrawCtr.begin(), bReDrawCtr.end(), uint8_t(0));
-    nReDrawCtrCount = 0;
-    return true;
-}
+bool PlayMgr::DoRedo() { return applyStep(*this, false); }
 
 void PlayMgr::CheckUndoInput() {
     if (!cb::Engine::exists()) return;
