@@ -48,10 +48,16 @@ std::vector<cb::Rgba8> g_flat;  // sketch 4 with every region filled, each in it
 
 PlayMgr& pm() { return *g_scene->pm; }
 
+// The largest region of the open sketch (looked up once per sketch).
 std::shared_ptr<PlayMgr::Part_Info> largestPart() {
-    std::shared_ptr<PlayMgr::Part_Info> best;
-    for (const auto& p : *pm().listPaperPart)
-        if (!best || p->tx->count() > best->tx->count()) best = p;
+    static std::shared_ptr<PlayMgr::Part_Info> best;
+    static const void* list = nullptr;
+    if (list != pm().listPaperPart->data() || !best) {
+        best.reset();
+        for (const auto& p : *pm().listPaperPart)
+            if (!best || p->tx->count() > best->tx->count()) best = p;
+        list = pm().listPaperPart->data();
+    }
     return best;
 }
 
