@@ -22,20 +22,7 @@ cb::IntRect clip(cb::IntRect r, int width, int height) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// dst ^= src over n bytes, eight at a time.
-void xorInto(uint8_t* dst, const uint8_t* src, size_t n) {
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, dst + i, 8);
-        std::memcpy(&b, src + i, 8);
-        a ^= b;
-        std::memcpy(dst + i, &a, 8);
-    }
-    for (; i < n; ++i) dst[i] ^= src[i];
-}
-
-// out = a ^ b over n bytes, eight at a time; true when anything differs.
+// out = a ^ b over n bytes, eight at a time (out may be a); true when anything differs.
 bool xorOf(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t n) {
     uint64_t any = 0;
     size_t i = 0;
@@ -136,7 +123,7 @@ bool Paper_Step::Apply(std::vector<cb::Rgba8*> pictures, int width, int height, 
         if (!picture) continue;
         for (int r = 0; r < rt.h; ++r) {
             uint8_t* dst = reinterpret_cast<uint8_t*>(picture + size_t(rt.y + r) * size_t(width) + size_t(rt.x));
-            xorInto(dst, buf.data() + size_t(r) * rowBytes, rowBytes);
+            xorOf(dst, dst, buf.data() + size_t(r) * rowBytes, rowBytes);
         }
     }
     return true;
