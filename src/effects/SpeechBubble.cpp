@@ -29,6 +29,9 @@ cb::Image* SpeechBubble::MakeBubblePice(const std::string& _ObjName, int nType) 
 void SpeechBubble::onEnable() {
     bOpenSig = bCloseSig = bOpening = bClosing = false;
     DisableImgs();
+    // Shown again (the screen came back): nothing of the last message shows, the words included,
+    // until the next one opens from nothing.
+    transform().setLocalScale({0, 0, 1});
 }
 
 void SpeechBubble::SetClose() {

@@ -2,6 +2,7 @@
 // holds up a tap.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -100,6 +101,36 @@ TEST_F(AppEffects, TapOnStartWhileItStillPopsInStartsTheGame) {
     tapWorld({c.x + 200, c.y});
     for (int i = 0; i < 60 && !isActive("SelectRoot"); ++i) step();
     EXPECT_TRUE(isActive("SelectRoot"));
+}
+
+// The greeting's words are drawn only inside their bubble: on the first showing of the title and
+// when the title comes back from the selection screen (where the bubble had been open).
+TEST_F(AppEffects, TheGreetingsWordsNeverShowWithoutTheirBubble) {
+    cb::SceneObject* bubble = engine().find("TitleBubble");
+    ASSERT_NE(bubble, nullptr);
+    auto drawn = [&](const std::string& name) {
+        for (const cb::DrawCommand& c : engine().buildDrawList()) {
+            if (!c.object || c.object->name() != name || c.object->parent() != bubble) continue;
+            const float w = std::abs(c.corners[1].x - c.corners[0].x), h = std::abs(c.corners[3].y - c.corners[0].y);
+            if (w >= 1 && h >= 1) return true;
+        }
+        return false;
+    };
+    auto watch = [&](const std::string& when) {
+        bool opened = false;
+        for (int i = 0; i < 60; ++i) {
+            step();
+            const bool words = drawn("Message"), body = drawn("Top") && drawn("Bottom");
+            EXPECT_TRUE(!words || body) << when << ", frame " << i << ": the words show without the bubble";
+            opened = opened || (words && body);
+        }
+        EXPECT_TRUE(opened) << when << ": the greeting opened";
+    };
+    watch("first showing");
+    startToGrid();
+    back();
+    ASSERT_TRUE(isActive("Title"));
+    watch("back from the selection screen");
 }
 
 }  // namespace
