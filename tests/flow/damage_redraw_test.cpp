@@ -3,6 +3,9 @@
 // compared with a full redraw of the same frame.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
+
 #include "platform/Png.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/PlayScene.h"
@@ -11,6 +14,8 @@
 namespace {
 
 using apptest::AppFixture;
+
+namespace fs = std::filesystem;
 
 class DamageRedraw : public AppFixture {
 protected:
@@ -115,6 +120,47 @@ TEST_F(DamageRedraw, AFrameWithNothingChangedDrawsNothing) {
         run(1);
         EXPECT_TRUE(engine().lastDamage().empty()) << "frame " << i;
     }
+}
+
+// The screenshot tours played on a window-like offscreen picture (every frame draws its damage):
+// wherever a tour takes a picture, the picture built in parts equals a full redraw.
+class TourDrawnInParts : public DamageRedraw {
+protected:
+    void playTour(const std::string& file, cb::AdMode ads, cb::SystemLanguage lang) {
+        if (cb::Engine::exists()) cb::Engine::shutdown();
+        apptest::resetGlobals(lang);
+        cb::AdSettings::current().applyMode(ads);
+        cb::Engine& e = cb::Engine::create(makeBackend(), engineOptions());
+        scene::buildAppScene(e, 0, {});
+        std::string text = cbtest::readText(std::string(CB_TEST_SOURCE_DIR) + "/docs/tour/" + file);
+        // The tour's pictures go to numbered files in the test's folder.
+        std::string script;
+        std::istringstream lines(text);
+        int shots = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("screenshot ", 0) == 0) line = "screenshot " + file + std::to_string(shots++) + ".png";
+            script += line + "\n";
+        }
+        script += "frames 1\n";  // the last picture is checked before the run ends
+        cb::ScriptPlayer player = cb::ScriptPlayer::fromText(script, file);
+        int checked = 0;
+        for (long frame = 0; !player.finished() && frame < 100000; ++frame) {
+            player.beforeFrame(engine());
+            if (fs::exists(work() / (file + std::to_string(checked) + ".png"))) {
+                expectSameAsFullRedraw(file + " picture " + std::to_string(checked));
+                ++checked;
+            }
+            if (player.finished()) break;
+            step();
+        }
+        EXPECT_EQ(checked, shots) << file;
+    }
+};
+
+TEST_F(TourDrawnInParts, EveryTourPictureLooksLikeAFullRedraw) {
+    playTour("tour_en.txt", cb::AdMode::Off, cb::SystemLanguage::English);
+    playTour("tour_ko.txt", cb::AdMode::Off, cb::SystemLanguage::Korean);
+    playTour("tour_ads.txt", cb::AdMode::Fill, cb::SystemLanguage::English);
 }
 
 }  // namespace
