@@ -4,7 +4,9 @@
 #include <iterator>
 #include <optional>
 
+#include "core/G_Def.h"
 #include "paper/PlayMgr.h"
+#include "platform/Png.h"
 #include "store/G_SaveCtr.h"
 
 #include "platform/Resources.h"
@@ -64,4 +66,24 @@ void Paper_Files::Prefetch(const std::string& path) {
     }
 }
 
+cb::TexturePtr Paper_Files::Read(const std::string& path) { return decodeFile(path); }
+
 void Paper_Files::DropPrefetch() { ahead() = Ahead{}; }
+
+bool Paper_Files::DecodeColouring(std::span<const uint8_t> bytes, cb::Texture& paper, std::string& why) {
+    int w = 0, h = 0;
+    if (!cb::png::readSize(bytes, w, h)) {
+        why = "not a PNG picture";
+        return false;
+    }
+    if (w != G_Def::SIZE::PAPER_WIDTH || h != G_Def::SIZE::PAPER_HEIGHT) {
+        why = std::to_string(w) + " x " + std::to_string(h) + ", not the paper's size";
+        return false;
+    }
+    std::string error;
+    if (!paper.loadPng(bytes, &error)) {
+        why = "damaged (" + error + ")";
+        return false;
+    }
+    return true;
+}

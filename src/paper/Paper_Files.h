@@ -4,6 +4,8 @@
 //
 // One picture can be read ahead: the loader reads the line art in one of its light frames, so the
 // frame that opens the canvas does not also decode it.
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/Texture.h"
@@ -17,6 +19,15 @@ public:
     // Reads `path` ahead for the next LoadTexture of it, replacing any earlier read-ahead. A
     // failure is kept and thrown by that LoadTexture.
     static void Prefetch(const std::string& path);
+    // The picture at `path` decoded afresh, leaving any read-ahead alone (for a screen that shows
+    // sketches while none is open). Throws cb::ResourceError as LoadTexture does.
+    static cb::TexturePtr Read(const std::string& path);
     // Drops the read-ahead picture.
     static void DropPrefetch();
+
+    // Decodes a stored colouring into `paper` when its header declares the paper's size and the
+    // whole file decodes; the size is checked before any pixel memory is taken, so a file that
+    // declares a huge picture costs nothing. Otherwise returns false with the reason in `why`,
+    // and `paper` is left as it was.
+    static bool DecodeColouring(std::span<const uint8_t> bytes, cb::Texture& paper, std::string& why);
 };

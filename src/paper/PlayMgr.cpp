@@ -7,7 +7,6 @@
 #include "paper/Paper_Files.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "platform/Png.h"
 #include "platform/Resources.h"
 #include "sound/SoundMgr.h"
 
@@ -88,19 +87,10 @@ void PlayMgr::Init_Paper(int _nPaper, std::shared_ptr<Part_List> _listPart) {
     auto& rec = sketches.at(size_t(nPaper - 1));
     if (IsImported(nPaper)) rec.txbyte = Imported_Sketches::ReadColouring(G_SaveCtr::Instance().t_FilePath, nPaper - G_Def::MAX::SKETCH);
     if (rec.txbyte) {
-        // The header says the size before anything is decoded; a decode that fails later leaves
-        // the paper's pixels untouched.
-        int w = 0, h = 0;
-        std::string why = "not a PNG picture";
-        if (!cb::png::readSize(*rec.txbyte, w, h) || !(w == kW && h == kH)) {
-            if (w || h) why = std::to_string(w) + " x " + std::to_string(h) + ", not the paper's size";
+        std::string why;
+        restored = Paper_Files::DecodeColouring(*rec.txbyte, *txPaper, why);
+        if (!restored)
             cb::Log::error("stored colouring of sketch " + std::to_string(nPaper) + " is " + why + "; opening white paper");
-        } else if (!txPaper->loadPng(*rec.txbyte, &why)) {
-            cb::Log::error("stored colouring of sketch " + std::to_string(nPaper) + " does not decode (" + why +
-                           "); opening white paper");
-        } else {
-            restored = true;
-        }
     }
     if (!restored) txPaper->fill32(clrClearPaper);
     txPaper->upload();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "platform/Png.h"
 
@@ -131,6 +132,53 @@ std::vector<uint8_t> Texture::encodePng(int level) const {
     auto* base = reinterpret_cast<const uint8_t*>(data());
     // Start at the top row (the last in memory) and walk down.
     return png::encode(base + size_t(height_ - 1) * row, width_, height_, -std::ptrdiff_t(row), {level});
+}
+
+void downscaleInto(const Texture& src, Texture& dst) {
+    const int sw = src.width(), sh = src.height(), dw = dst.width(), dh = dst.height();
+    if (dw <= 0 || dh <= 0) return;
+    if (sw <= 0 || sh <= 0) {
+        dst.fill32({});
+        return;
+    }
+    // Source columns [x0[i], x0[i + 1]) land in destination column i; never an empty span.
+    std::vector<int> x0(size_t(dw) + 1);
+    for (int i = 0; i <= dw; ++i) x0[size_t(i)] = int(int64_t(i) * sw / dw);
+    struct Sum {
+        uint64_t r, g, b, a;
+        uint32_t n;
+    };
+    std::vector<Sum> row(static_cast<size_t>(dw));
+    for (int dy = 0; dy < dh; ++dy) {
+        const int y0 = int(int64_t(dy) * sh / dh);
+        const int y1 = std::max(y0 + 1, int(int64_t(dy + 1) * sh / dh));
+        std::fill(row.begin(), row.end(), Sum{});
+        for (int y = y0; y < y1; ++y) {
+            const Rgba8* s = src.data() + size_t(y) * sw;
+            for (int i = 0; i < dw; ++i) {
+                Sum& acc = row[size_t(i)];
+                const int a = x0[size_t(i)], b = std::max(a + 1, x0[size_t(i) + 1]);
+                for (int x = a; x < b; ++x) {
+                    const Rgba8 p = s[x];
+                    acc.r += uint32_t(p.r) * p.a;
+                    acc.g += uint32_t(p.g) * p.a;
+                    acc.b += uint32_t(p.b) * p.a;
+                    acc.a += p.a;
+                }
+                acc.n += uint32_t(b - a);
+            }
+        }
+        Rgba8* d = dst.data() + size_t(dy) * dw;
+        for (int i = 0; i < dw; ++i) {
+            const Sum& acc = row[size_t(i)];
+            if (acc.a == 0) {
+                d[i] = {};
+                continue;
+            }
+            auto channel = [&](uint64_t v) { return uint8_t((v + acc.a / 2) / acc.a); };
+            d[i] = {channel(acc.r), channel(acc.g), channel(acc.b), uint8_t((acc.a + acc.n / 2) / acc.n)};
+        }
+    }
 }
 
 }  // namespace cb

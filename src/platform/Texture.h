@@ -113,4 +113,10 @@ private:
 
 using TexturePtr = std::shared_ptr<Texture>;
 
+// Shrinks `src` into `dst` at dst's size: each destination pixel is the mean of the source pixels
+// whose centres fall inside it, weighted by their alpha so that transparent pixels lend no colour
+// (thin lines on a clear ground keep their colour and become partly transparent). A destination
+// larger than the source in a direction repeats source pixels in that direction.
+void downscaleInto(const Texture& src, Texture& dst);
+
 }  // namespace cb

@@ -1,6 +1,7 @@
 #include "screens/Page_Select_Ctr.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,9 +42,9 @@ cb::Image* Page_Select_Ctr::SlotImage(cb::SceneObject& slot, size_t which) {
 std::string Page_Select_Ctr::SketchLinePath(int n) { return PlayMgr::SketchFolder(n) + "b"; }
 
 cb::SpritePtr Page_Select_Ctr::GetSketch_Sprite(int _nNum) {
-    // A person's own picture is read from the data folder (and not cached: it can be removed).
-    if (PlayMgr::IsImported(_nNum)) return cb::Sprite::fromTexture(Paper_Files::LoadTexture(SketchLinePath(_nNum)));
-    return cb::Resources::loadSprite(SketchLinePath(_nNum));
+    // Read afresh, from the assets or, for a person's own picture, from the data folder.
+    const std::string path = SketchLinePath(_nNum);
+    return cb::Sprite::fromTexture(Paper_Files::Read(path), path);
 }
 
 void Page_Select_Ctr::click() {
@@ -54,7 +55,7 @@ void Page_Select_Ctr::onCreate() {
     nPage = 1;
     nMaxPage = 2;
     // The thumbnails are created once and overwritten: they take their size and pixels from the
-    // first refresh (Init_PaperList, run by onEnable before anything is drawn), which decodes a
+    // first refresh (CheckPageState, run by onEnable before anything is drawn), which shrinks a
     // picture into each or paints it white, so they start empty rather than filled twice.
     for (int s = 0; s < kSlots; ++s) {
         auto tx = std::make_shared<cb::Texture>(0, 0);
@@ -62,6 +63,7 @@ void Page_Select_Ctr::onCreate() {
         txList[size_t(s)] = tx;
         if (goObj[size_t(s)])
             if (cb::Image* img = SlotImage(*goObj[size_t(s)], 1)) img->setSprite(cb::Sprite::fromTexture(tx));
+        txLineList[size_t(s)] = std::make_shared<cb::Texture>(0, 0);
     }
     nPageBySelIdx = 0;
 }
@@ -70,7 +72,7 @@ void Page_Select_Ctr::onEnable() {
     if (FadeInOutCtr* fade = G_Data::Instance().scFadeInOut) fade->SetFadeIn();
     CheckPageState();
     if (goSelect_Root) goSelect_Root->setActive(true);
-    if (goSelect_Sketch) goSelect_Sketch->setActive(false);
+    closeDetail();
     if (goSelect_Info) goSelect_Info->setActive(false);
     if (goClearBox) goClearBox->setActive(false);
     if (ImgBinText)
@@ -78,11 +80,43 @@ void Page_Select_Ctr::onEnable() {
                                                                                : "menu/bin/txt_bin_en"));
 }
 
+// The detail view's pictures are paper-sized: they are decoded when it opens and let go when it
+// closes or the screen goes away, so they are never held while another screen shows.
+void Page_Select_Ctr::onDisable() { releaseDetail(); }
+
+Page_Select_Ctr::PixelSize Page_Select_Ctr::thumbSize() const {
+    cb::Vec2 units{float(kPaperW), float(kPaperH)};
+    if (goObj[0])
+        if (cb::Image* img = SlotImage(*goObj[0], 1)) units = img->transform().rectSize();
+    const cb::Vec2 ppu = cb::Engine::get().camera().pixelsPerUnit();
+    auto pixels = [](float u, float k, int most) {
+        return std::clamp(int(std::lround(u * (k > 0 ? k : 1.0f))), 1, most);
+    };
+    return {pixels(units.x, ppu.x, kPaperW), pixels(units.y, ppu.y, kPaperH)};
+}
+
+void Page_Select_Ctr::showLine(int s, int number, PixelSize size) {
+    cb::Image* img = goObj[size_t(s)] ? SlotImage(*goObj[size_t(s)], 2) : nullptr;
+    if (!img) return;
+    LineShown& seen = lineShown_[size_t(s)];
+    if (seen.number == number && seen.size == size && img->sprite()) return;
+    const std::string path = SketchLinePath(number);
+    const cb::TexturePtr full = Paper_Files::Read(path);
+    cb::Texture& tx = *txLineList[size_t(s)];
+    tx.resize(size.w, size.h);
+    cb::downscaleInto(*full, tx);
+    tx.setName(path);
+    tx.upload();
+    img->setSprite(cb::Sprite::fromTexture(txLineList[size_t(s)], path));
+    seen = {number, size};
+}
+
 void Page_Select_Ctr::CheckPageState() {
     if (txPage) txPage->setText(std::to_string(nPage) + " / " + std::to_string(nMaxPage));
     const int first = 6 * (nPage - 1);
     const int count = std::clamp(G_Def::MAX::SKETCH - first, 0, kSlots);
     const auto& locks = G_Data::Instance().bLockSketch;
+    const PixelSize size = thumbSize();
     for (int s = 0; s < kSlots; ++s) {
         cb::SceneObject* slot = goObj[size_t(s)];
         if (!slot) continue;
@@ -91,7 +125,7 @@ void Page_Select_Ctr::CheckPageState() {
             continue;
         }
         slot->setActive(true);
-        if (cb::Image* line = SlotImage(*slot, 2)) line->setSprite(GetSketch_Sprite(first + s + 1));
+        showLine(s, first + s + 1, size);
         if (cb::SceneObject* lock = goLock[size_t(s)])
             lock->setActive(size_t(first + s) < locks.size() && locks[size_t(first + s)]);
     }
@@ -100,24 +134,28 @@ void Page_Select_Ctr::CheckPageState() {
 
 void Page_Select_Ctr::Init_PaperList() {
     const auto& sketches = G_Data::Instance().arrSketch;
-    // The slots whose stored bytes differ from what they show.
-    std::vector<int> changed;
+    const PixelSize size = thumbSize();
+    // One paper-sized picture to decode into, shared by the slots of this refresh and let go at
+    // its end: at rest only the thumbnails remain.
+    cb::Texture paper(0, 0);
     for (int s = 0; s < kSlots; ++s) {
         const size_t index = size_t(6 * (nPage - 1) + s);
         if (index >= sketches.size()) break;
-        const Shown& seen = shown_[size_t(s)];
-        if (seen.index != int(index) || seen.bytes != sketches[index].txbyte) changed.push_back(s);
-    }
-    for (int s : changed) {
-        const size_t index = size_t(6 * (nPage - 1) + s);
-        cb::Texture& tx = *txList[size_t(s)];
+        Shown& seen = shown_[size_t(s)];
         const auto& bytes = sketches[index].txbyte;
-        // Bytes that do not decode to a picture show as white paper, as a never-coloured sketch.
-        // A failed decode leaves the texture as it was, then it is painted white.
-        if (!(bytes && tx.loadPng(*bytes))) tx.resize(kPaperW, kPaperH, clrClearPaper);
+        if (seen.index == int(index) && seen.size == size && seen.bytes == bytes) continue;
+        cb::Texture& tx = *txList[size_t(s)];
+        tx.resize(size.w, size.h, clrClearPaper);
+        // Bytes that are not a paper-sized picture show as white paper, as a never-coloured sketch.
+        std::string why;
+        if (bytes && Paper_Files::DecodeColouring(*bytes, paper, why))
+            cb::downscaleInto(paper, tx);
+        else if (bytes)
+            cb::Log::error("stored colouring of sketch " + std::to_string(index + 1) + " is " + why +
+                           "; its thumbnail shows white paper");
         tx.upload();
-        shown_[size_t(s)] = {int(index), sketches[index].txbyte};
-        // The texture may have taken another size from its PNG; the sprite follows it.
+        seen = {int(index), bytes, size};
+        // The sprite follows the texture's size.
         if (goObj[size_t(s)])
             if (cb::Image* img = SlotImage(*goObj[size_t(s)], 1))
                 if (!img->sprite() || img->sprite()->rect.w != tx.width() || img->sprite()->rect.h != tx.height())
@@ -130,10 +168,30 @@ void Page_Select_Ctr::openDetail() {
     if (goClearBox) goClearBox->setActive(false);
     if (goSelect_Root) goSelect_Root->setActive(false);
     if (goSelect_Sketch) goSelect_Sketch->setActive(true);
-    cb::SceneObject* slot = goObj[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))];
-    if (ImgSelect_Sketch && slot)
-        if (cb::Image* thumb = SlotImage(*slot, 1)) ImgSelect_Sketch->setSprite(thumb->sprite());
+    // The large picture is the stored colouring at the paper's size, decoded for this view.
+    if (!txDetail) {
+        txDetail = std::make_shared<cb::Texture>(0, 0);
+        txDetail->setName("select/detail");
+    }
+    const auto& sketches = G_Data::Instance().arrSketch;
+    const auto* bytes = size_t(nSelectIndex) < sketches.size() ? &sketches[size_t(nSelectIndex)].txbyte : nullptr;
+    std::string why;
+    if (!(bytes && *bytes && Paper_Files::DecodeColouring(**bytes, *txDetail, why)))
+        txDetail->resize(kPaperW, kPaperH, clrClearPaper);
+    txDetail->upload();
+    if (ImgSelect_Sketch) ImgSelect_Sketch->setSprite(cb::Sprite::fromTexture(txDetail));
     if (ImgSelect_Line) ImgSelect_Line->setSprite(GetSketch_Sprite(nSelectIndex + 1));
+}
+
+void Page_Select_Ctr::releaseDetail() {
+    if (ImgSelect_Sketch) ImgSelect_Sketch->setSprite(nullptr);
+    if (ImgSelect_Line) ImgSelect_Line->setSprite(nullptr);
+    txDetail.reset();
+}
+
+void Page_Select_Ctr::closeDetail() {
+    if (goSelect_Sketch) goSelect_Sketch->setActive(false);
+    releaseDetail();
 }
 
 void Page_Select_Ctr::OnClick_SelectObj(int _nIndex) {
@@ -158,7 +216,7 @@ void Page_Select_Ctr::OnClick_PageNext() {
 }
 
 void Page_Select_Ctr::OnClick_Home() {
-    if (goSelect_Sketch) goSelect_Sketch->setActive(false);
+    closeDetail();
     if (goSelect_Root) goSelect_Root->setActive(true);
     click();
 }
@@ -184,12 +242,12 @@ void Page_Select_Ctr::OnClick_ClearCancel() {
 void Page_Select_Ctr::OnClick_ClearPaper() {
     // The colouring can come back: the clear is a step of the sketch's history, stored with it.
     G_HistoryCtr::Instance().RecordClear(nSelectIndex);
-    cb::Texture& tx = *txList[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))];
-    tx.resize(kPaperW, kPaperH, clrClearPaper);
-    tx.upload();
-    auto& stored = G_Data::Instance().arrSketch.at(size_t(nSelectIndex)).txbyte;
-    stored = tx.encodePng();
-    shown_[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))] = {nSelectIndex, stored};
+    // The white paper-sized picture is stored; the detail view and the slot's thumbnail show it.
+    if (!txDetail) txDetail = std::make_shared<cb::Texture>(0, 0);
+    txDetail->resize(kPaperW, kPaperH, clrClearPaper);
+    txDetail->upload();
+    G_Data::Instance().arrSketch.at(size_t(nSelectIndex)).txbyte = txDetail->encodePng();
+    Init_PaperList();
     // The white picture is in memory either way; a failed write is reported and written again
     // at the next save of any sketch or the unlocks.
     try {
@@ -203,7 +261,7 @@ void Page_Select_Ctr::OnClick_ClearPaper() {
 }
 
 void Page_Select_Ctr::OnClick_Info() {
-    if (goSelect_Sketch) goSelect_Sketch->setActive(false);
+    closeDetail();
     if (goSelect_Info) {
         if (auto* book = goSelect_Info->getComponent<InfoPageCtr>()) book->SetSelectIndex(nSelectIndex);
         goSelect_Info->setActive(true);
@@ -213,16 +271,16 @@ void Page_Select_Ctr::OnClick_Info() {
 
 void Page_Select_Ctr::OnClick_Save() {
     click();
-    cb::SceneObject* slot = goObj[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))];
-    cb::Image* line = slot ? SlotImage(*slot, 2) : nullptr;
+    // The detail view holds the colouring and the line art at the paper's size.
+    const cb::Sprite* line = ImgSelect_Line ? ImgSelect_Line->sprite().get() : nullptr;
     auto failed = [&](const std::string& why) {
         cb::Log::error("exporting sketch " + std::to_string(nSelectIndex + 1) + " failed: " + why);
         ScreenText::Show(ScreenText::ExportFailed());
     };
-    if (!line || !line->sprite() || !line->sprite()->texture) return failed("no line art on the slot");
+    if (!txDetail || !line || !line->texture) return failed("no picture in the detail view");
     std::string path;
     try {
-        path = GalleryExport::Export(*txList[size_t(std::clamp(nPageBySelIdx, 0, kSlots - 1))], *line->sprite()->texture);
+        path = GalleryExport::Export(*txDetail, *line->texture);
     } catch (const std::exception& e) {
         return failed(e.what());
     }
@@ -299,7 +357,7 @@ void Page_Select_Ctr::update() {
 
     if (cb::Engine::get().input().getKeyDown(cb::Key::Back)) {
         if (goSelect_Sketch && goSelect_Sketch->activeSelf()) {
-            goSelect_Sketch->setActive(false);
+            closeDetail();
             if (goSelect_Root) goSelect_Root->setActive(true);
         } else {
             if (goTitle) goTitle->setActive(true);

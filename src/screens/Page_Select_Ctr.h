@@ -43,17 +43,24 @@ public:
     int nMaxPage = 2;
     int nSelectIndex = 0;
     int nPageBySelIdx = 0;
+    // The six slots' thumbnails of the colourings and of the line art, each at the size the slot
+    // shows it (the slot's rectangle in window pixels, at most the paper's size).
     std::array<cb::TexturePtr, kSlots> txList{};
+    std::array<cb::TexturePtr, kSlots> txLineList{};
+    // The detail view's paper-sized colouring, decoded from the store while the view is open.
+    cb::TexturePtr txDetail;
     // The blank paper's colour, painted over a thumbnail to clear it.
     cb::Rgba8 clrClearPaper{255, 255, 255, 255};
 
     // --- life cycle ----------------------------------------------------------------------------
     void onCreate() override;
     void onEnable() override;
+    void onDisable() override;
     void update() override;
 
     void CheckPageState();
     void Init_PaperList();
+    // The full line art of sketch number _nNum, read afresh (the cache does not keep it).
     static cb::SpritePtr GetSketch_Sprite(int _nNum);
     static std::string SketchLinePath(int _nNum);  // the line art in PlayMgr::SketchFolder
 
@@ -80,13 +87,31 @@ private:
     // A "Unlocked!" label rising from the slot whose lock has just gone.
     void ShowUnlockLabel(int _nSlot);
 
+    struct PixelSize {
+        int w = 0, h = 0;
+        bool operator==(const PixelSize&) const = default;
+    };
     void click();
     void openDetail();
-    // What each thumbnail shows: the sketch index and the stored bytes it was decoded from
-    // (nothing for white paper). A refresh decodes only the slots whose bytes changed.
+    // Hides the detail view and lets its paper-sized pictures go.
+    void closeDetail();
+    // Lets the detail view's pictures go (the view itself stays as it is).
+    void releaseDetail();
+    // The thumbnails' size in texture pixels for the current window.
+    PixelSize thumbSize() const;
+    // Makes `slot`'s line-art thumbnail show sketch number `number`.
+    void showLine(int slot, int number, PixelSize size);
+    // What each thumbnail shows: the sketch index, the stored bytes it was decoded from
+    // (nothing for white paper) and its size. A refresh decodes only the slots that differ.
     struct Shown {
         int index = -1;
         std::optional<std::vector<uint8_t>> bytes;
+        PixelSize size;
     };
     std::array<Shown, kSlots> shown_{};
+    struct LineShown {
+        int number = 0;
+        PixelSize size;
+    };
+    std::array<LineShown, kSlots> lineShown_{};
 };

@@ -32,6 +32,12 @@ cb::Vec2 regionPixel(int number) {
     return {};
 }
 
+// The thumbnail pixel that shows paper pixel `px` (thumbnails are the slot's size).
+cb::Rgba8 thumbPixel(const cb::Texture& thumb, cb::Vec2 px) {
+    return thumb.getPixel32(int(px.x * float(thumb.width()) / float(G_Def::SIZE::PAPER_WIDTH)),
+                            int(px.y * float(thumb.height()) / float(G_Def::SIZE::PAPER_HEIGHT)));
+}
+
 cb::Vec2 paperToWorld(cb::Vec2 px) {
     return {scene::kPaperCenterX - 806.5f + px.x + 0.5f, scene::kPaperCenterY - 521.0f + px.y + 0.5f};
 }
@@ -65,11 +71,15 @@ TEST_F(AppFlow, OneColouringEndToEndWritesTheSameFileTwice) {
     const auto first = apptest::readFile(saveFile(3));
     ASSERT_TRUE(G_Data::Instance().arrSketch[3].txbyte);
 
+    // The detail view shows the stored colouring at the paper's size; the slot a thumbnail of it.
     cb::Image* paper = active("DetailPaper")->getComponent<cb::Image>();
     ASSERT_TRUE(paper->sprite());
-    EXPECT_EQ(paper->sprite()->texture, select().txList[3]);
-    const cb::Rgba8 painted = select().txList[3]->getPixel32(int(px.x), int(px.y));
+    ASSERT_EQ(paper->sprite()->texture, select().txDetail);
+    EXPECT_EQ(select().txDetail->width(), G_Def::SIZE::PAPER_WIDTH);
+    EXPECT_EQ(select().txDetail->height(), G_Def::SIZE::PAPER_HEIGHT);
+    const cb::Rgba8 painted = select().txDetail->getPixel32(int(px.x), int(px.y));
     EXPECT_FALSE(painted.r == 255 && painted.g == 255 && painted.b == 255) << "the region is still white";
+    EXPECT_EQ(thumbPixel(*select().txList[3], px), painted);
 
     // Into the same sketch again and out without a stroke: the same bytes are written again.
     const auto writtenAt = fs::last_write_time(saveFile(3));
@@ -107,17 +117,20 @@ TEST_F(AppFlow, EachWayOffThePlayScreenStoresOnce) {
 
 TEST_F(AppFlow, RestartKeepsTheThumbnail) {
     const cb::Vec2 px = colourSketch4();
-    const cb::Rgba8 painted = select().txList[3]->getPixel32(int(px.x), int(px.y));
+    const cb::Rgba8 painted = select().txDetail->getPixel32(int(px.x), int(px.y));
 
     launch();  // fresh global state; only the files remain
     EXPECT_FALSE(G_Data::Instance().arrSketch[3].txbyte);
     startToGrid();
-    const cb::Rgba8 shown = select().txList[3]->getPixel32(int(px.x), int(px.y));
-    EXPECT_EQ(shown.r, painted.r);
-    EXPECT_EQ(shown.g, painted.g);
-    EXPECT_EQ(shown.b, painted.b);
-    // The slot's thumbnail image shows that very texture.
+    // The thumbnail is held at the size the slot shows it (484 x 313 in a 1920 x 1080 window).
+    const cb::Texture& thumb = *select().txList[3];
+    EXPECT_EQ(thumb.width(), 484);
+    EXPECT_EQ(thumb.height(), 313);
+    EXPECT_EQ(thumbPixel(thumb, px), painted);
+    // The slot's thumbnail image shows that very texture, and its line art is thumbnail-sized too.
     EXPECT_EQ(Page_Select_Ctr::SlotImage(*active("Slot3"), 1)->sprite()->texture, select().txList[3]);
+    EXPECT_EQ(Page_Select_Ctr::SlotImage(*active("Slot3"), 2)->sprite()->texture->width(), 484);
+    EXPECT_FALSE(select().txDetail) << "the detail view's picture is held only while it is open";
 }
 
 TEST_F(AppFlow, ClearStoresAWhitePictureThatSurvivesARestart) {

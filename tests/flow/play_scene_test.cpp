@@ -99,7 +99,7 @@ TEST_F(PlayScene, HomeFromTheShortcutShowsTheDetailViewOfThatSketchOnItsPage) {
     EXPECT_FALSE(isActive("PlayScreen"));
     EXPECT_NE(active("DetailLine")->getComponent<cb::Image>()->sprite()->name.find("sketch/0008/b"), std::string::npos);
     auto& select = ctr<Page_Select_Ctr>("Select");
-    EXPECT_EQ(active("DetailPaper")->getComponent<cb::Image>()->sprite()->texture, select.txList[1]);
+    EXPECT_EQ(active("DetailPaper")->getComponent<cb::Image>()->sprite()->texture, select.txDetail);
     tap("DetailHome");
     ASSERT_TRUE(isActive("SelectRoot"));
     EXPECT_EQ(active("PageText")->getComponent<cb::Text>()->text(), "2 / 2");

@@ -151,3 +151,43 @@ TEST(Texture, UnionOfRectangles) {
     };
     for (const Case& c : cases) EXPECT_EQ(c.a.united(c.b), c.want);
 }
+
+TEST(TextureDownscale, EachPixelIsTheAlphaWeightedMeanOfWhatFallsInIt) {
+    // 6 x 4 into 3 x 2: blocks of 2 x 2.
+    cb::Texture src(6, 4);
+    src.fill32({0, 0, 0, 0});
+    src.setPixel32(0, 0, {40, 80, 120, 255});  // block (0, 0): one opaque pixel of four
+    for (int y = 0; y < 2; ++y)
+        for (int x = 2; x < 4; ++x) src.setPixel32(x, y, {10, 20, 30, 255});  // block (1, 0): opaque
+    src.setPixel32(4, 2, {255, 0, 0, 255});  // block (2, 1): red and blue, half each
+    src.setPixel32(5, 2, {0, 0, 255, 255});
+    src.setPixel32(4, 3, {255, 0, 0, 255});
+    src.setPixel32(5, 3, {0, 0, 255, 255});
+    cb::Texture dst(3, 2);
+    cb::downscaleInto(src, dst);
+    // A line on a clear ground keeps its colour and becomes partly transparent.
+    EXPECT_EQ(dst.getPixel32(0, 0), (cb::Rgba8{40, 80, 120, 64}));
+    EXPECT_EQ(dst.getPixel32(1, 0), (cb::Rgba8{10, 20, 30, 255}));
+    EXPECT_EQ(dst.getPixel32(2, 0), (cb::Rgba8{0, 0, 0, 0}));
+    EXPECT_EQ(dst.getPixel32(2, 1), (cb::Rgba8{128, 0, 128, 255}));
+}
+
+TEST(TextureDownscale, TheWholePictureIsCoveredAtAnyRatio) {
+    // The paper into a slot's size: every source pixel lands in exactly one destination pixel.
+    cb::Texture src(1613, 1042);
+    src.fill32({255, 255, 255, 255});
+    for (int x = 0; x < 1613; ++x) src.setPixel32(x, 1041, {0, 0, 0, 255});  // the top row black
+    cb::Texture dst(484, 313);
+    cb::downscaleInto(src, dst);
+    EXPECT_LT(dst.getPixel32(100, 312).r, 255) << "the top row is not lost";
+    EXPECT_EQ(dst.getPixel32(100, 311), (cb::Rgba8{255, 255, 255, 255}));
+    EXPECT_EQ(dst.getPixel32(483, 0), (cb::Rgba8{255, 255, 255, 255}));
+    // Larger than the source: pixels repeat.
+    cb::Texture small(2, 1);
+    small.setPixel32(0, 0, {1, 2, 3, 255});
+    small.setPixel32(1, 0, {9, 8, 7, 255});
+    cb::Texture big(4, 2);
+    cb::downscaleInto(small, big);
+    EXPECT_EQ(big.getPixel32(1, 1), (cb::Rgba8{1, 2, 3, 255}));
+    EXPECT_EQ(big.getPixel32(2, 0), (cb::Rgba8{9, 8, 7, 255}));
+}

@@ -1,0 +1,182 @@
+// The selection screen's pictures: thumbnails held at the slot's size, the detail view's
+// paper-sized colouring and the export made from it; stored bytes that are not a paper-sized
+// picture (a header declaring a huge picture, another size, damage) show and export as white paper.
+#include <gtest/gtest.h>
+#include <libdeflate.h>
+
+#include "platform/Png.h"
+#include "screens/AppTestSupport.h"
+#include "screens/GalleryExport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kW = G_Def::SIZE::PAPER_WIDTH, kH = G_Def::SIZE::PAPER_HEIGHT;
+constexpr cb::Rgba8 kWhite{255, 255, 255, 255};
+
+std::vector<uint8_t> solidPng(int w, int h, cb::Rgba8 c) {
+    std::vector<cb::Rgba8> px(size_t(w) * size_t(h), c);
+    return cb::png::encode(reinterpret_cast<const uint8_t*>(px.data()), w, h, std::ptrdiff_t(w) * 4);
+}
+
+void be32(std::vector<uint8_t>& o, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) o.push_back(uint8_t(v >> s));
+}
+
+void chunk(std::vector<uint8_t>& o, const char* type, const std::vector<uint8_t>& data) {
+    be32(o, uint32_t(data.size()));
+    const size_t start = o.size();
+    o.insert(o.end(), type, type + 4);
+    o.insert(o.end(), data.begin(), data.end());
+    be32(o, libdeflate_crc32(0, o.data() + start, data.size() + 4));
+}
+
+// A valid RGBA PNG of w x h transparent black pixels whose image data is a few megabytes of
+// deflate at most: a zero literal, then back-references of 258 bytes at distance 1 (fixed codes),
+// so a 8192 x 8192 picture (256 MiB of pixels) is stored in under 2 MB, written without ever
+// holding the pixels.
+std::vector<uint8_t> bombPng(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> z = {0x78, 0x01};
+    uint32_t acc = 0;
+    int bits = 0;
+    auto put = [&](uint32_t v, int n) {  // n bits, least significant first
+        acc |= v << bits;
+        bits += n;
+        while (bits >= 8) {
+            z.push_back(uint8_t(acc));
+            acc >>= 8;
+            bits -= 8;
+        }
+    };
+    auto code = [&](uint32_t c, int n) {  // a Huffman code, most significant bit first
+        for (int i = n - 1; i >= 0; --i) put((c >> i) & 1, 1);
+    };
+    const uint64_t total = uint64_t(h) * (1 + uint64_t(w) * 4);  // every filter byte and sample is 0
+    put(1, 1);                                                    // the last block
+    put(1, 2);                                                    // fixed Huffman codes
+    code(0x30, 8);                                                // literal 0
+    uint64_t left = total - 1;
+    for (; left >= 258; left -= 258) {
+        code(0xC5, 8);  // length 258 (code 285)
+        code(0, 5);     // distance 1
+    }
+    for (; left > 0; --left) code(0x30, 8);
+    code(0, 7);  // end of block
+    if (bits) put(0, 8 - bits);
+    const uint32_t adler = uint32_t((total % 65521) << 16 | 1);
+    be32(z, adler);
+
+    std::vector<uint8_t> o = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<uint8_t> ihdr;
+    be32(ihdr, w);
+    be32(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    chunk(o, "IHDR", ihdr);
+    chunk(o, "IDAT", z);
+    chunk(o, "IEND", {});
+    return o;
+}
+
+class SelectPictures : public apptest::AppFixture {
+protected:
+    // Stores the bytes as sketch `index`'s colouring and opens every sketch.
+    void store(int index, const std::vector<uint8_t>& bytes) {
+        fs::create_directories(work() / "SaveData");
+        Sketch_Info info;
+        info.txbyte = bytes;
+        G_SaveCtr::BinarySerialize(info, saveFile(index).string());
+        G_SaveCtr::BinarySerialize(std::vector<bool>(12, false), (work() / "SaveData" / G_SaveCtr::kLockFileName).string());
+    }
+};
+
+TEST(SelectPicturesFixture, TheBombIsAValidPictureOfItsDeclaredSize) {
+    // A smaller one of the same making decodes; the big one is only ever refused by its header.
+    cb::png::Image img;
+    ASSERT_TRUE(cb::png::decode(bombPng(300, 200), img));
+    EXPECT_EQ(img.width, 300);
+    EXPECT_EQ(img.height, 200);
+    EXPECT_TRUE(std::all_of(img.rgba.begin(), img.rgba.end(), [](uint8_t b) { return b == 0; }));
+    int w = 0, h = 0;
+    ASSERT_TRUE(cb::png::readSize(bombPng(8192, 8192), w, h));
+    EXPECT_EQ(w, 8192);
+    EXPECT_EQ(h, 8192);
+}
+
+TEST_F(SelectPictures, OnlyAPaperSizedColouringIsShownAndExported) {
+    const cb::Rgba8 red{200, 30, 40, 255};
+    std::vector<uint8_t> damaged = solidPng(kW, kH, red);
+    damaged.resize(damaged.size() - 40);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"a paper-sized colouring", solidPng(kW, kH, red), true},
+        {"a header declaring 8192 x 8192 (a decompression bomb)", bombPng(8192, 8192), false},
+        {"another size that decodes", solidPng(1024, 640, red), false},
+        {"one column wider than the paper", solidPng(kW + 1, kH, red), false},
+        {"damaged image data", damaged, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) store(int(i), cases[i].bytes);
+    launch();
+    startToGrid();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const cb::Rgba8 want = c.shown ? red : kWhite;
+        // The thumbnail: the slot's size whatever the file declares.
+        const cb::Texture& thumb = *select().txList[i];
+        EXPECT_EQ(thumb.width(), 484) << c.what;
+        EXPECT_EQ(thumb.height(), 313) << c.what;
+        EXPECT_EQ(thumb.getPixel32(242, 156), want) << c.what;
+
+        // The detail view: the paper's size.
+        tap("Slot" + std::to_string(i));
+        ASSERT_TRUE(isActive("DetailSave")) << c.what;
+        const cb::Texture& detail = *select().txDetail;
+        EXPECT_EQ(detail.width(), kW) << c.what;
+        EXPECT_EQ(detail.height(), kH) << c.what;
+        EXPECT_EQ(detail.getPixel32(kW / 2, kH / 2), want) << c.what;
+
+        // The export: that colouring under the sketch's line art.
+        cb::DateTime::setNowForTest(cb::DateTime{2025, 2, 1, 9, 5, int(i), 0});
+        tap("DetailSave");
+        const fs::path file = work() / "SaveSketch" / GalleryExport::FileName({2025, 2, 1, 9, 5, int(i), 0});
+        ASSERT_TRUE(fs::exists(file)) << c.what;
+        cb::png::Image out;
+        ASSERT_TRUE(cb::png::decode(apptest::readFile(file), out)) << c.what;
+        ASSERT_EQ(out.width, kW) << c.what;
+        ASSERT_EQ(out.height, kH) << c.what;
+        // Exactly what the export makes of the expected colouring.
+        cb::Texture colouring(kW, kH);
+        colouring.fill32(want);
+        const cb::TexturePtr expected = GalleryExport::ComposeSketch(
+            colouring, *cb::Resources::readTexture(Page_Select_Ctr::SketchLinePath(int(i) + 1)));
+        int mismatched = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint8_t* p = &out.rgba[(size_t(kH - 1 - y) * kW + x) * 4];
+                if (cb::Rgba8{p[0], p[1], p[2], p[3]} != expected->getPixel32(x, y)) ++mismatched;
+            }
+        EXPECT_EQ(mismatched, 0) << c.what;
+        tap("DetailHome");
+    }
+}
+
+TEST_F(SelectPictures, TheDetailViewsPictureIsLetGoWhenTheViewCloses) {
+    startToGrid();
+    tap("Slot0");
+    ASSERT_TRUE(select().txDetail);
+    std::weak_ptr<cb::Texture> detail = select().txDetail;
+    std::weak_ptr<cb::Texture> lineArt = active("DetailLine")->getComponent<cb::Image>()->sprite()->texture;
+    tap("DetailHome");
+    EXPECT_TRUE(detail.expired());
+    EXPECT_TRUE(lineArt.expired()) << "the detail view's line art is not kept by a cache";
+    // Played and back: open again, then let go while the play screen shows.
+    tap("Slot0");
+    playFromDetail();
+    EXPECT_FALSE(select().txDetail);
+    EXPECT_FALSE(engine().find("DetailLine")->getComponent<cb::Image>()->sprite());
+}
+
+}  // namespace
