@@ -103,6 +103,15 @@ int Imported_Sketches::ImportFile(const std::string& folder, const std::string& 
     return Add(folder, std::filesystem::path(path).stem().string(), sketch);
 }
 
+int Imported_Sketches::RemoveLeftovers(const std::string& folder) {
+    std::vector<std::string> names;
+    for (int k = 1; k <= kMaxImports; ++k)
+        for (const std::string& n : {MapFileName(k), LineFileName(k), RecordFileName(k), ColouringFileName(k),
+                                     G_HistoryCtr::HistoryFileName(G_Def::MAX::SKETCH + k - 1)})
+            names.push_back(n);
+    return store::AtomicFile::removeLeftovers(folder, names);
+}
+
 bool Imported_Sketches::Remove(const std::string& folder, int k) {
     std::error_code ec;
     const bool existed = std::filesystem::remove(folder + RecordFileName(k), ec);

@@ -58,6 +58,10 @@ public:
     // shown to the person (nothing is then stored) or store::StoreError.
     static int ImportFile(const std::string& folder, const std::string& path, int* regions = nullptr);
 
+    // Removes the temporary files a killed write of an import (its pictures, record, colouring or
+    // undo history) left in `folder`. Only while this app owns the folder. Returns how many went.
+    static int RemoveLeftovers(const std::string& folder);
+
     // Removes import k's files (record first, so it disappears whole). True when it existed.
     static bool Remove(const std::string& folder, int k);
 };

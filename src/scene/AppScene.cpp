@@ -5,6 +5,7 @@
 #include "ads/RewardVideoCtr.h"
 #include "core/MsgBalloonCtr.h"
 #include "core/TimeCtr.h"
+#include "import/Imported_Sketches.h"
 #include "paper/Load_SketchPaper.h"
 #include "screens/FadeInOutCtr.h"
 #include "screens/GalleryExport.h"
@@ -42,7 +43,10 @@ void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
 
     canvas.addComponent<SaveRetryCtr>();
     // What killed exports left behind goes, unless another running app may still be writing it.
-    if (G_SaveCtr::Instance().OwnsFolder()) GalleryExport::RemoveLeftovers();
+    if (G_SaveCtr::Instance().OwnsFolder()) {
+        GalleryExport::RemoveLeftovers();
+        Imported_Sketches::RemoveLeftovers(G_SaveCtr::Instance().t_FilePath);
+    }
     canvas.addChild("Clock").addComponent<TimeCtr>();
     // The main camera keeps the whole 16:9 picture on any window, with bands.
     canvas.addChild("MainCamera").addComponent<CameraResolution>();

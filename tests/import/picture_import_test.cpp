@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
+#include "import/Imported_Sketches.h"
 #include "import/Picture_Import.h"
 #include "platform/Png.h"
 #include "regionmap/RegionCheck.h"
 #include "support/ImportFixtures.h"
+#include "support/TempDir.h"
 
 using namespace picture_import;
 
@@ -195,4 +199,30 @@ TEST(PictureImport, PicturesThatCannotBecomeASketchAreRefusedWithAReason) {
     std::vector<uint8_t> badPng = pngOf(importfix::drawing());
     badPng.resize(badPng.size() / 3);
     EXPECT_NE(refusal(badPng).find("PNG"), std::string::npos) << refusal(badPng);
+}
+
+TEST(ImportedSketches, StoredListedRemovedAndLeftoversOfAKilledWriteGo) {
+    cbtest::TempDir dir("cbimported");
+    const std::string folder = dir.str() + "/";
+    const Sketch s = importPicture(pngOf(importfix::drawing()), W, H);
+    EXPECT_EQ(Imported_Sketches::Add(folder, "frame", s), 1);
+    EXPECT_EQ(Imported_Sketches::Add(folder, "frame again", s), 2);
+    // Pictures without a record (a write killed before the record) are not an import.
+    EXPECT_TRUE(Imported_Sketches::Remove(folder, 1));
+    std::ofstream(folder + Imported_Sketches::MapFileName(1)) << "half";
+    auto list = Imported_Sketches::List(folder);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].nNumber, 2);
+    EXPECT_EQ(list[0].record.strName, "frame again");
+    // The lowest free number is reused, its old pictures replaced.
+    EXPECT_EQ(Imported_Sketches::Add(folder, "third", s), 1);
+    EXPECT_EQ(Imported_Sketches::List(folder).size(), 2u);
+    // Temporary files of a killed write go; everything else stays.
+    for (const std::string& f : {Imported_Sketches::ColouringFileName(2) + ".tmp.123.4",
+                                 Imported_Sketches::RecordFileName(7) + ".tmp.9.1", std::string("Sketch013.undo.tmp.5.5")})
+        std::ofstream(folder + f) << "x";
+    std::ofstream(folder + "mine.tmp.1.1") << "keep";
+    EXPECT_EQ(Imported_Sketches::RemoveLeftovers(folder), 3);
+    EXPECT_TRUE(std::filesystem::exists(folder + "mine.tmp.1.1"));
+    EXPECT_EQ(Imported_Sketches::List(folder).size(), 2u);
 }
