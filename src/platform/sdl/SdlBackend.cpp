@@ -56,6 +56,8 @@ public:
     SdlGpuTexture(std::shared_ptr<RendererToken> token, SDL_Texture* tex, int w, int h)
         : token_(std::move(token)), tex_(tex), w_(w), h_(h) {}
     ~SdlGpuTexture() override {
+        // The outline's white copy goes with the texture too.
+        freeSilhouette();
         if (token_->alive && tex_) SDL_DestroyTexture(tex_);
     }
     SDL_Texture* tex() const { return tex_; }
