@@ -66,15 +66,17 @@ void paperFrame(cb::SceneObject& parent) {
 void buildColumn(cb::SceneObject& root, PlayScreen& s, Play_MenuCtr& menu) {
     cb::SceneObject& column = root.find("Menu") ? *root.find("Menu") : root;
     makeImage(column, "MenuPanel", "menu/panel", {kColumnX, 38}, {0, 0});
-    constexpr float kPair = 62;  // two buttons side by side: their offsets from the column's centre
+    // Two buttons side by side: their offsets from the column's centre and their size, so that both
+    // disks and their shadows stay inside the panel's body and their tap areas just meet.
+    constexpr float kPair = 56, kPairSize = 112;
 
     PlayMgr* play = s.playMgr;
     menuButton(column, "PlayHome", "ui/btn_home", {kColumnX, 440}, [play] { play->OnClick_Home(); }, {128, 128});
 
     menu.btUndo = &menuButton(column, "PlayUndo", "ui/btn_undo", {kColumnX - kPair, 305},
-                              [&menu] { menu.OnClick_Undo(); }, {118, 118});
+                              [&menu] { menu.OnClick_Undo(); }, {kPairSize, kPairSize});
     menu.btRedo = &menuButton(column, "PlayRedo", "ui/btn_redo", {kColumnX + kPair, 305},
-                              [&menu] { menu.OnClick_Redo(); }, {118, 118});
+                              [&menu] { menu.OnClick_Redo(); }, {kPairSize, kPairSize});
 
     // The current tool, drawn in the current colour or pattern; opens the tool box.
     cb::Button& tools = menuButton(column, "MenuTools", "menu/tool/crayon/01", {kColumnX, 160},
@@ -97,9 +99,9 @@ void buildColumn(cb::SceneObject& root, PlayScreen& s, Play_MenuCtr& menu) {
     menu.ImtColor = &swatch;
 
     menuButton(column, "MenuZoom", "ui/btn_zoom", {kColumnX - kPair, -148},
-               [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kZoomCtr); }, {118, 118});
+               [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kZoomCtr); }, {kPairSize, kPairSize});
     menuButton(column, "PlayFinder", "ui/btn_finder", {kColumnX + kPair, -148}, [&menu] { menu.OnClick_Finder(); },
-               {118, 118});
+               {kPairSize, kPairSize});
 
     cb::Button& clear = menuButton(column, "MenuClear", "ui/btn_clear", {kColumnX, -300},
                                    [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kClearBox); }, {140, 140});

@@ -219,3 +219,37 @@ TEST_F(PlayScene, ClearBoxAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tool column's round buttons stay inside the panel's body, clear of its rim, and no two
+// buttons' tap areas overlap. A round button's picture is a disk of radius 65 of its 150 pixels
+// (the rest is its shadow); the panel's rim is the outer 30 of its 280 pixels across.
+TEST_F(PlayScene, TheToolColumnsButtonsSitInsideThePanelAndApart) {
+    openPlay();
+    cb::Vec2 p[4];
+    engine().find("MenuPanel")->transform().worldCorners(p);
+    const float rim = (p[1].x - p[0].x) * 30.0f / 280.0f;
+    const float left = p[0].x + rim, right = p[1].x - rim;
+    struct Box {
+        std::string name;
+        float x0, x1, y0, y1;
+    };
+    std::vector<Box> boxes;
+    for (const char* name : {"PlayHome", "PlayUndo", "PlayRedo", "MenuZoom", "PlayFinder"}) {
+        cb::Vec2 c[4];
+        engine().find(name)->transform().worldCorners(c);
+        const float w = c[1].x - c[0].x, r = w * 65.0f / 150.0f, cx = (c[0].x + c[1].x) / 2;
+        EXPECT_GE(cx - r, left) << name << " reaches over the panel's left rim";
+        EXPECT_LE(cx + r, right) << name << " reaches over the panel's right rim";
+        boxes.push_back({name, c[0].x, c[1].x, c[0].y, c[2].y});
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box &a = boxes[i], &b = boxes[j];
+            const bool overlap = a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+            EXPECT_FALSE(overlap) << a.name << " and " << b.name << " share tap area";
+        }
+}
+
+}  // namespace
