@@ -34,7 +34,10 @@ void Load_SketchPaper::Init_Paper(int _nPaper) {
     const int n = cb::Random::range(1, 6);
     if (ImgBG) {
         try {
-            ImgBG->setSprite(cb::Resources::loadSprite("Loading/0" + std::to_string(n)));
+            // A screen-sized picture shown for a few frames: read afresh and let go when the
+            // loading screen goes (onDisable), not kept by the resource cache.
+            const std::string path = "Loading/0" + std::to_string(n);
+            ImgBG->setSprite(cb::Sprite::fromTexture(cb::Resources::readTexture(path), path));
         } catch (const cb::ResourceError& e) {
             cb::Log::error(e.what());
         }
@@ -42,6 +45,10 @@ void Load_SketchPaper::Init_Paper(int _nPaper) {
     nLoadingPartIdx = 0;
     nextRegion_ = 0;
     loading_ = true;
+}
+
+void Load_SketchPaper::onDisable() {
+    if (ImgBG) ImgBG->setSprite(nullptr);
 }
 
 void Load_SketchPaper::update() {

@@ -34,6 +34,7 @@ public:
     int32_t nLoadingPartIdx = 0;        // next band, 0..5
 
     void onCreate() override;
+    void onDisable() override;
     void update() override;
 
     // Starts loading sketch number _nPaper (1..12).

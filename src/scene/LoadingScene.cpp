@@ -10,7 +10,7 @@ LoadingScreen buildLoadingScreen(cb::SceneObject& canvas, PlayMgr* playMgr) {
     cb::SceneObject& root = makeNode(canvas, "LoadingScreen", {0, 0}, {1920, 1080});
     root.setActive(false);
 
-    cb::Image& bg = makeImage(root, "LoadingBG", "Loading/01", {0, 0}, {1920, 1080});
+    cb::Image& bg = makeImage(root, "LoadingBG", "", {0, 0}, {1920, 1080});
 
     const bool korean = cb::Application::systemLanguage() == cb::SystemLanguage::Korean;
     makeText(root, "LoadingText", korean ? "그림을 준비하고 있어요…" : "Getting your picture ready…", {0, -300},

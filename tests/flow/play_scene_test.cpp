@@ -63,6 +63,7 @@ TEST_F(PlayScene, LoadingRunsFiveFramesThenShowsThePlayScreenWithItsNamedObjects
     step();
     EXPECT_FLOAT_EQ(loader.ImgProgress->fillAmount(), 1.0f);
     EXPECT_TRUE(isActive("PlayScreen"));
+    EXPECT_FALSE(loader.ImgBG->sprite()) << "the loading picture is let go with the loading screen";
     EXPECT_FALSE(isActive("LoadingScreen"));
     EXPECT_EQ(play().nPaper, 4);
     EXPECT_GT(play().listPaperPart->size(), 20u);
