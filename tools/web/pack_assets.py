@@ -7,6 +7,9 @@ glyphs of every character in them, printable ASCII and Latin-1 are kept, and the
 font's eleven thousand Hangul syllables and its hinting go. That is most of the download.
 Pictures keep their pixels and row filters; their image data is deflated once more at zlib's
 strongest level (the generator writes them fast), which the server's gzip cannot do for them.
+Sounds are the generator's 16-bit mono clips at 44.1 kHz whose notes stay below 2 kHz: they go
+at half the rate (22.05 kHz, still far above anything they hold), which halves the music loop,
+the largest file after the pictures.
 
 usage: pack_assets.py ASSETS OUT SOURCE_FOLDER...
 """
@@ -14,6 +17,7 @@ import os
 import shutil
 import struct
 import sys
+import wave
 import zlib
 
 from fontTools import subset
@@ -75,6 +79,28 @@ def repack_png(src, dst):
             f.write(chunk(b"IDAT", z) if p is None else chunk(*p))
 
 
+def halve_wav(src, dst):
+    """Writes a 16-bit mono WAV at half its rate: each output sample is the [1 2 1]/4 average
+    round an even input sample, a low-pass that keeps the clips' content untouched."""
+    with wave.open(src, "rb") as w:
+        params = w.getparams()
+        frames = w.readframes(params.nframes)
+    if params.sampwidth != 2 or params.nchannels != 1 or params.framerate < 32000:
+        shutil.copyfile(src, dst)
+        return
+    n = len(frames) // 2
+    s = struct.unpack(f"<{n}h", frames[:2 * n])
+    out = []
+    for i in range(0, n, 2):
+        a, b, c = s[i - 1] if i > 0 else s[i], s[i], s[i + 1] if i + 1 < n else s[i]
+        out.append((a + 2 * b + c + 2) >> 2)
+    with wave.open(dst, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(params.framerate // 2)
+        w.writeframes(struct.pack(f"<{len(out)}h", *out))
+
+
 def main(argv):
     if len(argv) < 4:
         sys.exit(__doc__)
@@ -91,6 +117,8 @@ def main(argv):
                 cut_font(src, dst, text)
             elif name.lower().endswith(".png"):
                 repack_png(src, dst)
+            elif name.lower().endswith(".wav"):
+                halve_wav(src, dst)
             else:
                 shutil.copyfile(src, dst)
     shutil.rmtree(out, ignore_errors=True)
