@@ -107,6 +107,8 @@ async function main() {
   await app.waitFor('Slot0');
   await app.frames(40);
   await app.tap('Slot0');
+  // The detail view pops in with its buttons: tap Play once it has settled, as a person would.
+  await app.frames(30);
   await app.tap('DetailPlay');
   const paper = await app.waitFor('Paper');
   await app.waitFor('LoadingScreen', { gone: true });

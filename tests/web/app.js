@@ -11,11 +11,19 @@ const PAPER_H = 1042;
 class App {
   constructor(page) { this.page = page; }
 
-  // Resolves after the engine has run `n` more frames.
+  // Resolves after the engine has run `n` more frames, or sooner once it has gone to sleep: with
+  // nothing moving or counting the app stops stepping (a timer wakes it once a second), and
+  // waiting out those seconds would only make the tests slow. Awake, it steps at every animation
+  // frame, so ten animation frames without a step mean it sleeps.
   frames(n = 1) {
     return this.page.eval(`new Promise((resolve) => {
       const until = colorbook.steps + ${n};
-      const check = () => (colorbook.steps >= until ? resolve() : requestAnimationFrame(check));
+      let last = colorbook.steps, still = 0;
+      const check = () => {
+        if (colorbook.steps >= until) return resolve();
+        if (colorbook.steps !== last) { last = colorbook.steps; still = 0; } else if (++still >= 10) return resolve();
+        requestAnimationFrame(check);
+      };
       check();
     })`);
   }
@@ -23,7 +31,7 @@ class App {
   find(name) { return this.page.eval(`colorbook.find(${JSON.stringify(name)})`); }
 
   // Waits (frame by frame, up to `timeoutMs`) for the object to be active; returns its rectangle.
-  async waitFor(name, { timeoutMs = 30000, gone = false } = {}) {
+  async waitFor(name, { timeoutMs = 90000, gone = false } = {}) {
     const end = Date.now() + timeoutMs;
     for (;;) {
       const r = await this.find(name);

@@ -33,6 +33,8 @@ async function toSelection(app) {
 // From the selection screen into sketch 1's play screen, once its loading screen has gone.
 async function openSketchOne(app) {
   await app.tap('Slot0');
+  // The detail view pops in with its buttons: tap Play once it has settled, as a person would.
+  await app.frames(30);
   await app.tap('DetailPlay');
   await app.waitFor('Paper');
   await app.waitFor('LoadingScreen', { gone: true });

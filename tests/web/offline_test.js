@@ -68,6 +68,8 @@ test('opened once, the app installs and starts again with no server and no netwo
     await app.waitFor('Slot0');
     await app.frames(20);
     await app.tap('Slot0');
+    // The detail view pops in with its buttons: tap Play once it has settled, as a person would.
+    await app.frames(30);
     await app.tap('DetailPlay');
     await app.waitFor('Paper');
     await app.waitFor('LoadingScreen', { gone: true });
