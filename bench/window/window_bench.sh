@@ -239,7 +239,7 @@ run_session() {
   APID=""
   stop_x
   local opened
-  opened=$(ls "$dir/SaveData" 2>/dev/null | grep -c '^Sketch0' || true)
+  opened=$(ls "$dir/SaveData" 2>/dev/null | grep -c '^Sketch0[0-9][0-9]\.df$' || true)
   [ "$rc" = 0 ] && [ "$opened" = 12 ] || { echo "window_bench: the session failed (exit $rc, $opened sketches stored): $(tail -3 "$dir/log.txt")" >&2; exit 1; }
   awk -v k="$hwm" 'BEGIN { printf "%.1f\n", k / 1024 }'
 }
