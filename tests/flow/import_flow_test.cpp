@@ -1,6 +1,7 @@
 // The app binary offscreen with a picture of the person's own: a badly photographed drawing is
 // imported with --import, a cell is filled with the paint bucket, and after a restart
-// (--sketch 13) the colouring is back, within its lines, and undo takes it away.
+// (--sketch 13) the colouring is back, within its lines, its detail view exports it to the
+// gallery folder like the twelve's, and undo takes the fill away.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -87,11 +88,34 @@ TEST_F(ImportFlow, ImportColourRestartAndTheColouringIsBack) {
         EXPECT_EQ(paperAt(x, y), 0xFFFFFFu) << x << "," << y;
 
     // Restarted on the picture: the colouring shows; undo takes the fill away again.
-    ASSERT_EQ(run("--sketch 13", "frames 10\nscreenshot back.png\ntap @PlayUndo\nframes 4\nscreenshot undone.png\nquit\n"), 0)
+    // Home to the detail view and saved to the gallery first: the export is the paper, the line art
+    // over the colouring, opaque, named as the twelve's are.
+    ASSERT_EQ(run("--sketch 13", "frames 10\nscreenshot back.png\ntap @PlayHome\nframes 40\ntap @DetailSave\n"
+                                 "frames 4\ndump saved.json\ntap @DetailPlay\nframes 40\n"
+                                 "tap @PlayUndo\nframes 4\nscreenshot undone.png\nquit\n"),
+              0)
         << log();
     const cb::png::Image back = png(dir_ / "back.png");
     EXPECT_EQ(screenAt(back, 1160, 740), colour);
     EXPECT_EQ(screenAt(back, 400, 740), 0xFFFFFFu);
+    std::vector<fs::path> exports;
+    for (const auto& e : fs::directory_iterator(dir_ / "SaveSketch")) exports.push_back(e.path());
+    ASSERT_EQ(exports.size(), 1u) << log();
+    const std::string name = exports[0].filename().string();
+    EXPECT_TRUE(name.starts_with("MySketch_") && name.ends_with(".png")) << name;
+    const cb::png::Image out = png(exports[0]);
+    ASSERT_EQ(out.width, kW);
+    ASSERT_EQ(out.height, kH);
+    auto outAt = [&](int x, int y) { return &out.rgba[(size_t(y) * kW + x) * 4]; };
+    const uint8_t* filled = outAt(1160, 740);
+    EXPECT_EQ(uint32_t(filled[0]) << 16 | uint32_t(filled[1]) << 8 | filled[2], colour);
+    EXPECT_LT(int(outAt(808, 700)[2]), 0x80) << "the cross's arm is drawn dark";
+    EXPECT_EQ(outAt(400, 740)[0], 0xFF);
+    for (size_t i = 3; i < out.rgba.size(); i += 4) ASSERT_EQ(out.rgba[i], 0xFF) << "opaque at " << i / 4;
+    std::ifstream saved(dir_ / "saved.json");
+    EXPECT_NE(std::string((std::istreambuf_iterator<char>(saved)), {}).find("Saved in the folder SaveSketch"),
+              std::string::npos);
+    // Back on the play screen from the detail view, undo takes the fill away again.
     const cb::png::Image undone = png(dir_ / "undone.png");
     EXPECT_EQ(screenAt(undone, 1160, 740), 0xFFFFFFu) << "undo takes the fill away";
 
