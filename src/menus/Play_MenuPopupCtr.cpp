@@ -48,6 +48,12 @@ void Play_MenuPopupCtr::OnClick_ClosePopup() {
     playClick();
 }
 
+bool Play_MenuPopupCtr::CloseOpenPopup() {
+    if (!object().activeInHierarchy()) return false;
+    OnClick_ClosePopup();
+    return true;
+}
+
 void Play_MenuPopupCtr::OnClick_Tool(int _nTool) {
     G_Data::Instance().eSelectTool = G_Def::TOOLS(_nTool);
     object().setActive(false);

@@ -1,9 +1,10 @@
 #pragma once
 // Opens, switches and closes the play menu's four popup boxes, and applies a tool choice.
 #include "platform/Component.h"
+#include "paper/PlayLinks.h"
 #include "platform/SceneObject.h"
 
-class Play_MenuPopupCtr : public cb::Component {
+class Play_MenuPopupCtr : public cb::Component, public PlayPopups {
 public:
     static constexpr int kToolsBox = 0, kPaletteBox = 1, kZoomCtr = 2, kClearBox = 3;
 
@@ -20,6 +21,7 @@ public:
     void DoOpenPopup(int _nIndex);
     void OnClick_ClosePopup();
     void OnClick_Tool(int _nTool);
+    bool CloseOpenPopup() override;
 
     // The box of an index 0..3, or null.
     cb::SceneObject* Box(int _nIndex) const;

@@ -1,5 +1,5 @@
 #pragma once
-// What the play screen asks of the screens around it. The canvas owns these two narrow
+// What the play screen asks of the screens around it. The canvas owns these narrow
 // interfaces, so the colour menu and the selection screen depend on it and never the reverse.
 #include "platform/Math.h"
 #include "platform/Texture.h"
@@ -12,6 +12,17 @@ public:
 
 protected:
     ~PaperPalette() = default;
+};
+
+// The play menu's popups as the canvas sees them: Back closes the one that is open before it
+// takes the child home.
+class PlayPopups {
+public:
+    // Closes the open popup; false when none was open.
+    virtual bool CloseOpenPopup() = 0;
+
+protected:
+    ~PlayPopups() = default;
 };
 
 // The screen the play screen goes home to (a component on goSelectMenu): it reopens the detail

@@ -61,9 +61,10 @@ void PlayMgr::onApplicationPause(bool paused) {
 }
 
 void PlayMgr::update() {
-    // Back (Escape, the phone's back key) is the home button here.
+    // Back (Escape, the phone's back key) closes an open popup first, and is the home button
+    // when none is open.
     if (cb::Engine::exists() && cb::Engine::get().input().getKeyDown(cb::Key::Back)) {
-        OnClick_Home();
+        if (!scPopups || !scPopups->CloseOpenPopup()) OnClick_Home();
         return;
     }
     CheckTouch();

@@ -41,6 +41,7 @@ public:
     // --- scene references -------------------------------------------------------------------
     cb::SceneObject* goSelectMenu = nullptr;  // the selection screen's root (its PlayReturn)
     PaperPalette* scPaletteBox = nullptr;     // the colour menu
+    PlayPopups* scPopups = nullptr;           // the play menu's popups (Back closes the open one)
     cb::RawImage* riPaper = nullptr;  // shows txPaper; its transform carries zoom and pan
     cb::RawImage* riLine = nullptr;   // shows txLine; follows riPaper
 

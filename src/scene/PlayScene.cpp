@@ -281,6 +281,7 @@ PlayScreen buildPlayScreen(cb::SceneObject& canvas, cb::SceneObject* selectMenu)
                {120, 120});
 
     play.scPaletteBox = s.palette;
+    play.scPopups = &popup;
     menu.scPaletteBox = s.palette;
     buildColumn(root, s, menu);
     menu.scSpotFinder = &buildSpotFinder(root, paperObj, play);

@@ -232,6 +232,28 @@ TEST_F(AppFlow, BackKeyOnThePlayScreenGoesHome) {
     EXPECT_FALSE(painted.r == 255 && painted.g == 255 && painted.b == 255);
 }
 
+// Back with a popup open closes the popup and keeps the child on the play screen; the next Back
+// goes home.
+TEST_F(AppFlow, BackKeyClosesAnOpenPopupBeforeItGoesHome) {
+    startToGrid();
+    tap("Slot0");
+    playFromDetail();
+    for (const char* menu : {"MenuTools", "MenuPalette", "MenuZoom", "MenuClear"}) {
+        SCOPED_TRACE(menu);
+        tap(menu);
+        step(3);
+        ASSERT_TRUE(isActive("Popup"));
+        back();
+        step();
+        EXPECT_FALSE(isActive("Popup"));
+        EXPECT_TRUE(isActive("PlayScreen"));
+    }
+    back();
+    step();
+    EXPECT_FALSE(isActive("PlayScreen"));
+    EXPECT_TRUE(isActive("SelectSketch"));
+}
+
 TEST_F(AppFlow, TitleBackKeySequence) {
     step(40);  // well past any earlier press
     auto framesFor = [](int ms) { return ms / 16; };  // 16 ms of frame time per frame at 60 fps
