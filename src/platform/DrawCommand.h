@@ -40,11 +40,13 @@ struct DrawContext {
 
 // The window's pixels that a frame repaints, x right and y down from the top-left corner.
 // Rectangles are whole tiles of kDamageTile pixels (clipped to the window), never overlapping.
-// A backend repaints tile by tile with the clip set to the tile, in a partial frame and a full one
-// alike: a pixel is then always drawn under the same clip, so a scaled picture samples the same
-// texels whichever frame repaints it, and a partial redraw is pixel-equal to a full one.
+// A backend repaints them in pieces of at most kPaintTile pixels with the clip set to the piece;
+// the drawing paths choose a pixel's texel from the picture's rectangle alone, never from the
+// clip, so a partial redraw is pixel-equal to a full one (tested). Small damage tiles keep an
+// animation's repaint close to its box; larger pieces keep a full frame's per-piece work low.
 struct Damage {
-    static constexpr int kDamageTile = 128;
+    static constexpr int kDamageTile = 64;
+    static constexpr int kPaintTile = 128;
     bool full = false;             // the whole window
     std::vector<IntRect> rects;    // when not full
     bool empty() const { return !full && rects.empty(); }
@@ -74,15 +76,16 @@ void forEachOutlineOffset(float size, F&& f) {
         }
 }
 
-// Tells a backend which tiles to repaint: calls `paint(tile)` for every kDamageTile tile of a
-// width x height window that `damage` covers, row by row.
+// Tells a backend which pieces to repaint: calls `paint(piece)` for every piece of at most kPaintTile pixels of a
+// width x height window that `damage` covers, row by row, each inside one damaged rectangle.
 template <class F>
 void forEachDamagedTile(const Damage& damage, int width, int height, F&& paint) {
-    const int t = Damage::kDamageTile;
+    const int t = Damage::kPaintTile;
     auto tilesOf = [&](IntRect r) {
+        r = r.intersected({0, 0, width, height});
         for (int y = r.y; y < r.y + r.h; y += t)
             for (int x = r.x; x < r.x + r.w; x += t) {
-                IntRect tile{x, y, std::min(t, width - x), std::min(t, height - y)};
+                IntRect tile{x, y, std::min(t, r.x + r.w - x), std::min(t, r.y + r.h - y)};
                 if (tile.w > 0 && tile.h > 0) paint(tile);
             }
     };

@@ -22,6 +22,15 @@ bool covers(const Damage& d, IntRect px) {
     return false;
 }
 
+// How many damage tiles a window box reaches once grown by the two pixels of rounding margin that
+// a command's bounds carry: what a change of that box may cost at most.
+int tilesReached(IntRect box) {
+    const int t = Damage::kDamageTile;
+    const int x0 = std::max(0, box.x - 2) / t, x1 = (box.x + box.w + 1) / t;
+    const int y0 = std::max(0, box.y - 2) / t, y1 = (box.y + box.h + 1) / t;
+    return (x1 - x0 + 1) * (y1 - y0 + 1);
+}
+
 int tiles(const Damage& d) {
     int n = 0;
     for (const IntRect& r : d.rects)
@@ -75,24 +84,27 @@ TEST_F(Damaged, AChangeDamagesWhereItWasAndWhereItIs) {
     struct Case {
         const char* what;
         std::function<void(Damaged&)> change;
-        IntRect mustCover;  // window pixels, y down
-        int maxTiles;
+        std::vector<IntRect> mustCover;  // window pixels, y down: where it was and where it is
     };
     const IntRect imageBox{410, 490, 100, 100};
     const std::vector<Case> cases = {
-        {"colour", [](Damaged& t) { t.image_->setColor({1, 0, 0, 1}); }, imageBox, 4},
+        {"colour", [](Damaged& t) { t.image_->setColor({1, 0, 0, 1}); }, {imageBox}},
         {"move", [](Damaged& t) { t.image_->transform().setLocalPosition({-300, 0, 0}); },
-         IntRect{410, 490, 300, 100}, 8},
-        {"hidden", [](Damaged& t) { t.image_->object().setActive(false); }, imageBox, 4},
-        {"sprite", [](Damaged& t) { t.image_->setSprite(nullptr); }, imageBox, 4},
+         {imageBox, IntRect{610, 490, 100, 100}}},
+        {"hidden", [](Damaged& t) { t.image_->object().setActive(false); }, {imageBox}},
+        {"sprite", [](Damaged& t) { t.image_->setSprite(nullptr); }, {imageBox}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.change(*this);
         const Damage& d = stepped();
         EXPECT_FALSE(d.full);
-        EXPECT_TRUE(covers(d, c.mustCover));
-        EXPECT_LE(tiles(d), c.maxTiles);
+        int most = 0;
+        for (const IntRect& box : c.mustCover) {
+            EXPECT_TRUE(covers(d, box)) << box.x << "," << box.y;
+            most += tilesReached(box);
+        }
+        EXPECT_LE(tiles(d), most) << "nothing beyond the boxes' tiles";
         EXPECT_TRUE(stepped().empty()) << "and nothing the frame after";
         // Back as it was.
         image_->setColor({1, 1, 1, 1});
@@ -111,7 +123,8 @@ TEST_F(Damaged, AnUploadDamagesItsRectangleWhereverTheTextureShows) {
     ASSERT_FALSE(d.full);
     EXPECT_TRUE(covers(d, {410, 578, 12, 12})) << "A's bottom-left corner";
     EXPECT_TRUE(covers(d, {1090, 780, 80, 80})) << "B's bottom-left corner";
-    EXPECT_LE(tiles(d), 4);
+    // At most the corners' tiles, each corner grown by a texel of its picture (1.6 px on A, 10 px on B).
+    EXPECT_LE(tiles(d), tilesReached({408, 576, 16, 16}) + tilesReached({1080, 770, 100, 100}));
 }
 
 TEST_F(Damaged, AWindowResizeOrACameraMoveRedrawsEverything) {
