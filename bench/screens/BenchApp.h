@@ -17,6 +17,7 @@
 #include "platform/Engine.h"
 #include "platform/Resources.h"
 #include "scene/AppScene.h"
+#include "support/AppGlobals.h"
 #include "screens/Page_Select_Ctr.h"
 #include "screens/TitleCtr.h"
 #include "store/G_SaveCtr.h"
@@ -49,15 +50,7 @@ public:
         old_ = fs::current_path();
         fs::current_path(dir_);
         cb::Resources::setRoot(CB_BENCH_ASSET_DIR);
-        cb::Application::resetForTest();
-        cb::Application::setSystemLanguage(cb::SystemLanguage::English);
-        cb::Application::setPersistentDataPath(".");
-        cb::AdSettings::resetForTest();
-        cb::AdSettings::current().applyMode(cb::AdMode::Off);
-        G_Data::ResetForTest();
-        G_SaveCtr::ResetForTest();
-        G_SaveData::ResetData();
-        G_Interstitial_Pg::ResetForTest();
+        cbtest::resetAppGlobals(cb::SystemLanguage::English);
         for (int i = 0; i < G_Def::MAX::SKETCH; ++i) {
             G_Data::Instance().arrSketch[size_t(i)].txbyte = colouring(i);
             G_SaveCtr::Instance().SavePaper(i);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/AppGlobals.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 #include "ads/G_Interstitial_Pg.h"
@@ -42,22 +43,8 @@ using TempDir = cbtest::TempDir;
 using cbtest::readFile;
 
 // Every process-wide value the app keeps, back to its start.
-inline void resetGlobals(cb::SystemLanguage lang) {
-    cb::Application::resetForTest();
-    cb::Application::setSystemLanguage(lang);
-    cb::Application::setPersistentDataPath(".");
-    cb::DateTime::setNowForTest(std::nullopt);
-    cb::AndroidBridge::setInstance(nullptr);
-    cb::GameServices::resetForTest();
-    cb::AdSettings::resetForTest();
-    // No simulated adverts: an interstitial would cover the screen after every visit to the play
-    // screen. Tests of the unlock set G_Data.bAdSuccess themselves.
-    cb::AdSettings::current().applyMode(cb::AdMode::Off);
-    G_Data::ResetForTest();
-    G_SaveCtr::ResetForTest();
-    G_SaveData::ResetData();
-    G_Interstitial_Pg::ResetForTest();
-}
+// Tests of the unlock set G_Data.bAdSuccess themselves.
+inline void resetGlobals(cb::SystemLanguage lang) { cbtest::resetAppGlobals(lang); }
 
 class AppFixture : public ::testing::Test {
 protected:
