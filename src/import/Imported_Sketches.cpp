@@ -103,6 +103,19 @@ int Imported_Sketches::ImportFile(const std::string& folder, const std::string& 
     return Add(folder, std::filesystem::path(path).stem().string(), sketch);
 }
 
+int Imported_Sketches::ImportPicture(const std::string& folder, const std::string& name,
+                                      const picture_import::GrayPicture& picture) {
+    using picture_import::ImportError;
+    picture_import::checkSize(picture.width, picture.height);
+    if (picture.v.size() != size_t(picture.width) * size_t(picture.height))
+        throw ImportError("This picture could not be read.");
+    const picture_import::GrayPicture paper =
+        picture_import::fitInto(picture, G_Def::SIZE::PAPER_WIDTH, G_Def::SIZE::PAPER_HEIGHT);
+    const picture_import::Sketch sketch = picture_import::makeSketch(paper);
+    std::string stem = std::filesystem::path(name).stem().string();
+    return Add(folder, stem.empty() ? "Picture" : stem, sketch);
+}
+
 int Imported_Sketches::RemoveLeftovers(const std::string& folder) {
     std::vector<std::string> names;
     for (int k = 1; k <= kMaxImports; ++k)

@@ -57,6 +57,9 @@ public:
     // (without extension). Returns its number; throws picture_import::ImportError with the reason
     // shown to the person (nothing is then stored) or store::StoreError.
     static int ImportFile(const std::string& folder, const std::string& path, int* regions = nullptr);
+    // The same for a picture the platform decoded already (its luminance at any size up to the
+    // pixel limit); `name` is what the person's file was called.
+    static int ImportPicture(const std::string& folder, const std::string& name, const picture_import::GrayPicture& picture);
 
     // Removes the temporary files a killed write of an import (its pictures, record, colouring or
     // undo history) left in `folder`. Only while this app owns the folder. Returns how many went.

@@ -16,13 +16,7 @@
 
 namespace picture_import {
 namespace {
-
-constexpr uint8_t kInk[3] = {58, 46, 50};  // the twelve sketches' line colour
-
-std::string megapixels(int64_t px) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", double(px) / 1e6);
-    return buf;
+std::string megapixels(int64_t px);
 }
 
 void checkSize(int64_t w, int64_t h, int64_t maxPixels) {
@@ -30,6 +24,16 @@ void checkSize(int64_t w, int64_t h, int64_t maxPixels) {
     if (w * h > maxPixels)
         throw ImportError("This picture is too large (" + std::to_string(w) + " x " + std::to_string(h) + ", " +
                           megapixels(w * h) + " megapixels; at most " + megapixels(maxPixels) + ").");
+}
+
+namespace {
+
+constexpr uint8_t kInk[3] = {58, 46, 50};  // the twelve sketches' line colour
+
+std::string megapixels(int64_t px) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", double(px) / 1e6);
+    return buf;
 }
 
 bool isPng(std::span<const uint8_t> b) {

@@ -33,6 +33,9 @@ struct GrayPicture {
     std::vector<uint8_t> v;
 };
 
+// Refuses an empty picture, or one of more than maxPixels, with the message the person sees.
+void checkSize(int64_t width, int64_t height, int64_t maxPixels = kMaxPixels);
+
 // Decodes PNG or JPEG bytes to luminance (transparent PNG pixels count as white paper). A JPEG
 // is decoded at the smallest of its 1/1, 1/2, 1/4, 1/8 scales that still covers fitWidth x
 // fitHeight after fitting (0 = full size). Throws ImportError.

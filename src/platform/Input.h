@@ -4,6 +4,7 @@
 // Backends and the script player feed raw events; at the start of each frame the engine turns
 // them into this frame's touch list (phases began, moved, stationary, ended) and key-downs.
 // Screen positions are pixels with the origin at the bottom-left of the window.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -25,6 +26,15 @@ struct Touch {
 // Back: Escape or the phone's back key. Undo and Redo: the edit shortcuts, which the backend
 // recognises (Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z).
 enum class Key { Back, Undo, Redo };
+
+// A picture the platform decoded itself (a browser decodes the person's photo, turning it the way
+// it was taken): its luminance, top row first, and the name it had.
+struct DroppedPicture {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> gray;
+};
 
 struct RawPointerEvent {
     enum Kind { Down, Move, Up } kind;
@@ -56,6 +66,8 @@ public:
     // A file dropped on the window (or by a script's "drop"); kept until the app takes it.
     void dropFile(std::string path) { dropped_.push_back(std::move(path)); }
     std::vector<std::string> takeDroppedFiles() { return std::exchange(dropped_, {}); }
+    void dropPicture(DroppedPicture picture) { droppedPictures_.push_back(std::move(picture)); }
+    std::vector<DroppedPicture> takeDroppedPictures() { return std::exchange(droppedPictures_, {}); }
     void cancelAll();
 
     // Engine use.
@@ -82,6 +94,7 @@ private:
     Vec2 pointer_;
     float pendingScroll_ = 0, scroll_ = 0;
     std::vector<std::string> dropped_;
+    std::vector<DroppedPicture> droppedPictures_;
     int primary_ = -1;
     std::function<bool(Key)> capture_;
 };

@@ -9,6 +9,7 @@
 #include "platform/FileRead.h"
 #include "platform/Image.h"
 #include "platform/Json.h"
+#include "platform/PictureSource.h"
 #include "platform/RawImage.h"
 #include "platform/Text.h"
 
@@ -32,6 +33,24 @@ bool parseInt(const std::string& s, double& out) {
 }
 
 }  // namespace
+
+void ScriptedPictureSource::answer(Input& input, std::string path) {
+    auto* mine = dynamic_cast<ScriptedPictureSource*>(PictureSource::instance());
+    if (!mine) {
+        auto source = std::make_shared<ScriptedPictureSource>(input);
+        mine = source.get();
+        PictureSource::setInstance(std::move(source));
+    }
+    mine->answers_.push_back(std::move(path));
+}
+
+bool ScriptedPictureSource::open() {
+    if (answers_.empty()) return false;
+    std::string path = std::move(answers_.front());
+    answers_.pop_front();
+    if (path != "cancel") input_.dropFile(std::move(path));
+    return true;
+}
 
 ScriptPlayer ScriptPlayer::fromFile(const std::string& path) {
     // Only a regular file up to the cap: a folder, a device or a pipe is refused before anything
@@ -130,7 +149,7 @@ ScriptPlayer ScriptPlayer::fromText(const std::string& text, const std::string& 
             c.text = tok[i++];
         } else if (op == "tap2") {
             point();
-        } else if (op == "drop") {
+        } else if (op == "drop" || op == "pick") {
             if (i >= tok.size()) throw bad("a file name is missing");
             c.text = tok[i++];
         } else if (op == "screenshot" || op == "dump") {
@@ -277,6 +296,8 @@ void ScriptPlayer::beforeFrame(Engine& engine) {
             dumpScene(engine, c.text);
         } else if (op == "drop") {
             engine.input().dropFile(c.text);
+        } else if (op == "pick") {
+            ScriptedPictureSource::answer(engine.input(), c.text);
         } else if (op == "quit") {
             finished_ = true;
             engine.quit();

@@ -12,22 +12,41 @@
 //   tap2 P              a quick two-finger tap about P (fingers 120 pixels apart)
 //   screenshot F.png    write the current picture
 //   dump F.json         write every object: name, path, active flags, screen rectangle, widget data
+//   drop F              a file dropped on the window
+//   pick F|cancel       what the person picks the next time the app asks for a picture
 //   pause / resume      send the app to the background and back
 //   quit
 // A point P is "X Y" in window pixels from the top-left corner, "@Name" (the centre of the one
 // active object with that name) or "@Name+DX,DY" (that centre moved by DX, DY world units).
 // `#` starts a comment.
+#include <deque>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/Input.h"
 #include "platform/Math.h"
+#include "platform/PictureSource.h"
 
 namespace cb {
 
 class Engine;
+
+// The picture chooser of a scripted run: each "pick" is the answer to one later request, in
+// order; a path arrives as a dropped file, "cancel" as nothing. With no answer left it cannot ask.
+class ScriptedPictureSource : public PictureSource {
+public:
+    explicit ScriptedPictureSource(Input& input) : input_(input) {}
+    // Installs the scripted chooser (unless it is already the one) and queues `path`.
+    static void answer(Input& input, std::string path);
+    bool open() override;
+
+private:
+    Input& input_;
+    std::deque<std::string> answers_;
+};
 
 class ScriptError : public std::runtime_error {
 public:

@@ -40,21 +40,29 @@ void openSketchNow(TitleCtr& title, Page_Select_Ctr& select, cb::SceneObject& ba
 void PictureDropCtr::update() {
     cb::Input& input = cb::Engine::get().input();
     std::vector<std::string> files = input.takeDroppedFiles();
-    if (files.empty() || !title || !select || !banner || !loading.root) return;
+    std::vector<cb::DroppedPicture> pictures = input.takeDroppedPictures();
+    if ((files.empty() && pictures.empty()) || !title || !select || !banner || !loading.root) return;
     if (loading.root->activeInHierarchy()) {
         for (auto& f : files) input.dropFile(std::move(f));  // after the load
+        for (auto& p : pictures) input.dropPicture(std::move(p));
         return;
     }
     // One picture opens; several dropped together are all imported, the last one opening.
     int number = 0;
-    for (const std::string& path : files) {
+    const std::string& folder = G_SaveCtr::Instance().t_FilePath;
+    auto attempt = [&](const std::string& what, auto&& import) {
         try {
-            number = G_Def::MAX::SKETCH + Imported_Sketches::ImportFile(G_SaveCtr::Instance().t_FilePath, path);
+            number = G_Def::MAX::SKETCH + import();
         } catch (const std::exception& e) {
-            cb::Log::error("cannot import " + path + ": " + e.what());
+            cb::Log::error("cannot import " + what + ": " + e.what());
             ScreenText::Show(e.what());
         }
-    }
+    };
+    for (const std::string& path : files) attempt(path, [&] { return Imported_Sketches::ImportFile(folder, path); });
+    for (const cb::DroppedPicture& p : pictures)
+        attempt(p.name, [&] {
+            return Imported_Sketches::ImportPicture(folder, p.name, {p.width, p.height, p.gray});
+        });
     if (!number) return;
     if (play.root && play.root->activeSelf()) {
         if (play.playMgr) play.playMgr->SaveSketch();

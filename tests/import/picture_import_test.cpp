@@ -226,3 +226,22 @@ TEST(ImportedSketches, StoredListedRemovedAndLeftoversOfAKilledWriteGo) {
     EXPECT_TRUE(std::filesystem::exists(folder + "mine.tmp.1.1"));
     EXPECT_EQ(Imported_Sketches::List(folder).size(), 2u);
 }
+
+// A picture the platform decoded itself (the browser's photo) is stored like an imported file;
+// a picture past the pixel limit or with pixels missing is refused and stores nothing.
+TEST(ImportedSketches, APictureDecodedByThePlatformIsStoredLikeAFile) {
+    cbtest::TempDir dir("cbimported");
+    const std::string folder = dir.str() + "/";
+    const GrayPicture photo = importfix::photograph(importfix::drawing(1.5, 0, 20, 235));
+    EXPECT_EQ(Imported_Sketches::ImportPicture(folder, "camera.jpg", photo), 1);
+    auto list = Imported_Sketches::List(folder);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].record.strName, "camera");
+
+    GrayPicture torn = photo;
+    torn.v.resize(torn.v.size() / 2);
+    GrayPicture huge{9000, 5000, {}};
+    for (const GrayPicture* bad : {&torn, &huge})
+        EXPECT_THROW(Imported_Sketches::ImportPicture(folder, "bad.png", *bad), picture_import::ImportError);
+    EXPECT_EQ(Imported_Sketches::List(folder).size(), 1u);
+}
