@@ -1,5 +1,7 @@
 #include "menus/Play_MenuCtr.h"
 
+#include <algorithm>
+
 #include "core/G_Data.h"
 #include "menus/Play_MenuPaletteBox.h"
 #include "menus/Play_MenuPopupCtr.h"
@@ -80,6 +82,9 @@ void Play_MenuCtr::ChangeTool() {
     showSprite(ImtColor, SwatchPath(tool, data.nSelectPattern));
     ShowToolBox();
     if (!ImtColor) return;
+    const float side = std::max(ImtColor->transform().sizeDelta().x, ImtColor->transform().sizeDelta().y);
+    const float k = fSwatchFit > 0 && side > fSwatchFit ? fSwatchFit / side : 1.0f;
+    ImtColor->transform().setLocalScale({k, k, 1});
     data.txBrush = ImtColor->sprite()->texture;
     if (tool == G_Def::TOOLS::PATTERN)
         ImtColor->setColor(cb::Color::white());

@@ -23,6 +23,9 @@ public:
     cb::Image* ImgTool = nullptr;
     cb::Image* ImtColor = nullptr;
     cb::Image* ImgBinText = nullptr;
+    // The largest side the swatch is drawn at (0: its picture's own size). The stamp the tools
+    // use keeps its own size whatever the swatch is drawn at.
+    float fSwatchFit = 0;
     // The tool box: each tool button's icon by tool value, drawn like the menu's tool icon (in the
     // current colour, or the current pattern), and the mark that sits behind the current tool.
     std::array<cb::Image*, 6> arrToolIcon{};

@@ -92,6 +92,7 @@ void buildColumn(cb::SceneObject& root, PlayScreen& s, Play_MenuCtr& menu) {
     swatchRim.setRaycastTarget(false);
     cb::Image& swatchBack = makeImage(swatchRim.object(), "SwatchBack", "menu/palette/texture/04", {0, 0}, {72, 72});
     swatchBack.setRaycastTarget(false);
+    menu.fSwatchFit = 72;  // a swatch larger than its backing (the patterns') is shown at its size
     cb::SceneObject& swatchHolder = makeNode(swatchRim.object(), "SwatchHolder", {0, 0}, {60, 60});
     cb::Image& swatch = makeImage(swatchHolder, "ColorSwatch", "menu/palette/texture/01", {0, 0}, {0, 0});
     swatch.setRaycastTarget(false);
@@ -140,8 +141,11 @@ void buildToolsBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, Play_Me
     cb::SceneObject& box = makeNode(popupRoot, "ToolsBox", {kPaperLeft + 20 + 590, 195}, {1180, 300});
     // The box's backing pops up; its buttons keep still, so a quick tap always lands.
     makeImage(box, "ToolsBoxBack", "menu/popup/box_tools", {0, 0}, {0, 0}).object().addComponent<PopupOpenAction>();
-    // A soft glow behind the current tool; the menu moves it.
-    cb::Image& mark = makeImage(box, "ToolMark", "menu/palette/texture/04", {-475, 0}, {200, 200},
+    // A soft glow behind the current tool; the menu moves it. The six tools are spaced so that
+    // the glow behind the first and the last stays on the box's white inside (1120 wide), clear
+    // of its rim.
+    constexpr float kToolStep = 180, kFirstTool = -2.5f * kToolStep;
+    cb::Image& mark = makeImage(box, "ToolMark", "menu/popup/tool_mark", {kFirstTool, 0}, {200, 200},
                                 {1.0f, 0.84f, 0.36f, 0.85f});
     mark.setRaycastTarget(false);
     menu.goToolMark = &mark.object();
@@ -149,7 +153,7 @@ void buildToolsBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, Play_Me
     // pattern and which dips while pressed.
     for (int t = 0; t < 6; ++t) {
         const std::string n = std::to_string(t);
-        cb::Button& b = makeButton(box, "Tool" + n, "", {-475.0f + 190.0f * float(t), 0}, {160, 160},
+        cb::Button& b = makeButton(box, "Tool" + n, "", {kFirstTool + kToolStep * float(t), 0}, {160, 160},
                                    [&popup, t] { popup.OnClick_Tool(t); });
         b.object().getComponent<cb::Image>()->setColor({1, 1, 1, 0});
         cb::Image& icon = makeImage(b.object(), "ToolIcon" + n,

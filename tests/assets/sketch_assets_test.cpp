@@ -219,6 +219,23 @@ TEST_F(AssetTest, StampsAndSwatchesHaveHardShapes) {
     }
 }
 
+// Every tool icon is drawn whole: its outermost rows and columns are empty, so nothing of the
+// drawing (the bucket's handle once) is cut off by its picture's edge.
+TEST_F(AssetTest, ToolIconsAreNotCutOffAtTheirEdges) {
+    std::vector<std::string> icons{"menu/tool/eraser/01"};
+    for (const char* tool : {"crayon", "marker", "brush", "paint"})
+        for (int k = 1; k <= 38; ++k) icons.push_back(std::string("menu/tool/") + tool + "/" + two(k));
+    for (int n = 1; n <= 16; ++n) icons.push_back("menu/tool/pattern/" + two(n));
+    for (const auto& name : icons) {
+        TexturePtr t = Resources::loadTexture(name);
+        const int w = t->width(), h = t->height();
+        int edge = 0;
+        for (int x = 0; x < w; ++x) edge += (t->getPixel32(x, 0).a > 0) + (t->getPixel32(x, h - 1).a > 0);
+        for (int y = 0; y < h; ++y) edge += (t->getPixel32(0, y).a > 0) + (t->getPixel32(w - 1, y).a > 0);
+        EXPECT_EQ(edge, 0) << name << ": drawn up to its edge";
+    }
+}
+
 TEST_F(AssetTest, PatternPapersArePaperSizedOpaqueAndDifferent) {
     std::set<std::vector<uint8_t>> seen;
     for (int file = 5; file <= 20; ++file) {

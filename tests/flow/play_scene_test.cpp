@@ -3,6 +3,8 @@
 // zoom control, the clear box and the drawing area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "menus/Play_MenuCtr.h"
 #include "menus/Play_MenuPaletteBox.h"
 #include "menus/Play_MenuPopupCtr.h"
@@ -251,6 +253,89 @@ TEST_F(PlayScene, TheToolColumnsButtonsSitInsideThePanelAndApart) {
             const bool overlap = a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
             EXPECT_FALSE(overlap) << a.name << " and " << b.name << " share tap area";
         }
+}
+
+}  // namespace
+
+namespace {
+
+struct WorldBox {
+    float x0, x1, y0, y1;
+};
+WorldBox worldBox(cb::SceneObject& o) {
+    cb::Vec2 c[4];
+    o.transform().worldCorners(c);
+    WorldBox b{c[0].x, c[0].x, c[0].y, c[0].y};
+    for (auto& p : c) {
+        b.x0 = std::min(b.x0, p.x);
+        b.x1 = std::max(b.x1, p.x);
+        b.y0 = std::min(b.y0, p.y);
+        b.y1 = std::max(b.y1, p.y);
+    }
+    return b;
+}
+
+// The glow behind the current tool stays on the tool box's white inside, whichever tool is
+// current: the box's picture (1180 x 300) has its rim and shadow outside a white inside from 30 to
+// 1150 across and from 26 to 266 down.
+TEST_F(PlayScene, TheCurrentToolsGlowStaysOnTheToolBoxsWhiteInside) {
+    openPlay();
+    for (int t = 0; t < 6; ++t) {
+        SCOPED_TRACE("tool " + std::to_string(t));
+        tap("MenuTools");
+        tap("Tool" + std::to_string(t));
+        tap("MenuTools");
+        ASSERT_TRUE(isActive("ToolsBox"));
+        const WorldBox box = worldBox(*engine().find("ToolsBox"));
+        const float kx = (box.x1 - box.x0) / 1180, ky = (box.y1 - box.y0) / 300;
+        const WorldBox inside{box.x0 + 30 * kx, box.x1 - 30 * kx, box.y1 - 266 * ky, box.y1 - 26 * ky};
+        const WorldBox mark = worldBox(*engine().find("ToolMark"));
+        EXPECT_GE(mark.x0, inside.x0);
+        EXPECT_LE(mark.x1, inside.x1);
+        EXPECT_GE(mark.y0, inside.y0);
+        EXPECT_LE(mark.y1, inside.y1);
+        const WorldBox tool = worldBox(*engine().find("Tool" + std::to_string(t)));
+        EXPECT_NEAR((mark.x0 + mark.x1) / 2, (tool.x0 + tool.x1) / 2, 0.5f) << "the glow is behind its tool";
+        if (t > 0) {
+            const WorldBox left = worldBox(*engine().find("Tool" + std::to_string(t - 1)));
+            EXPECT_LE(left.x1, tool.x0) << "two tools share tap area";
+        }
+        tap("PopupClose");
+    }
+}
+
+// The swatch beside the palette button stays inside its backing and rim for every tool and every
+// pattern (the pattern swatches are larger pictures than the backing), while the stamp the
+// tools paint with keeps its picture's own size.
+TEST_F(PlayScene, TheSwatchFitsInsideItsRimForEveryToolAndPattern) {
+    openPlay();
+    G_Data& data = G_Data::Instance();
+    const WorldBox back = worldBox(*engine().find("SwatchBack"));
+    auto check = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        step();
+        const WorldBox sw = worldBox(*engine().find("ColorSwatch"));
+        EXPECT_GE(sw.x0, back.x0 - 0.01f);
+        EXPECT_LE(sw.x1, back.x1 + 0.01f);
+        EXPECT_GE(sw.y0, back.y0 - 0.01f);
+        EXPECT_LE(sw.y1, back.y1 + 0.01f);
+        EXPECT_EQ(data.txBrush, engine().find("ColorSwatch")->getComponent<cb::Image>()->sprite()->texture);
+    };
+    for (auto tool : {G_Def::TOOLS::CRAYON, G_Def::TOOLS::MARKER, G_Def::TOOLS::BRUSH, G_Def::TOOLS::ERASER,
+                      G_Def::TOOLS::PAINT}) {
+        data.eSelectTool = tool;
+        check("tool " + std::to_string(int(tool)));
+    }
+    data.eSelectTool = G_Def::TOOLS::PATTERN;
+    for (int p = 1; p <= 16; ++p) {
+        data.nSelectPattern = p;
+        check("pattern " + std::to_string(p));
+        EXPECT_EQ(data.txBrush->width(), 96) << "the pattern stamp keeps its size";
+    }
+    // Back to a small stamp: drawn at its own size again.
+    data.eSelectTool = G_Def::TOOLS::CRAYON;
+    step();
+    EXPECT_EQ(engine().find("ColorSwatch")->transform().localScale().x, 1.0f);
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ void brush(cairo_t* cr, Rgb c) {
 }
 
 void paint(cairo_t* cr, Rgb c) {
-    // A bucket pouring a drop.
+    // A bucket pouring a drop; its handle's arc stays inside the picture.
+    cairo_translate(cr, 0, 10);
     cairo_move_to(cr, 46, 48);
     cairo_line_to(cr, 120, 48);
     cairo_line_to(cr, 110, 130);
@@ -103,7 +104,7 @@ void paint(cairo_t* cr, Rgb c) {
     cairo_fill_preserve(cr);
     outline(cr, 5);
     cairo_new_sub_path(cr);
-    cairo_arc(cr, 83, 40, 48, M_PI, 2 * M_PI);
+    cairo_arc(cr, 83, 40, 44, M_PI, 2 * M_PI);
     outline(cr, 5);
     cairo_move_to(cr, 30, 70);
     cairo_curve_to(cr, 14, 96, 18, 118, 30, 118);

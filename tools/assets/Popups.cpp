@@ -155,6 +155,19 @@ void addPopupJobs(const Context& ctx, Jobs& jobs) {
     jobs.push_back({"menu-boxes", [&ctx] {
         box(ctx, "menu/panel", 280, 1030, ui::sun);
         box(ctx, "menu/popup/box_tools", 1180, 300, ui::sky);
+        {
+            // The glow behind the current tool: a white disk whose edge fades over its outer
+            // 14 pixels (the scene tints it), smooth at any scale.
+            Surface s(200, 200);
+            cairo_pattern_t* g = cairo_pattern_create_radial(100, 100, 84, 100, 100, 99);
+            cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 1);
+            cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
+            cairo_arc(s.cr(), 100, 100, 99, 0, 2 * M_PI);
+            cairo_set_source(s.cr(), g);
+            cairo_fill(s.cr());
+            cairo_pattern_destroy(g);
+            ctx.out.png("menu/popup/tool_mark", s.surface());
+        }
         box(ctx, "menu/popup/box_pattern", 820, 820, ui::lilac);
         box(ctx, "menu/popup/box_zoom", 640, 280, ui::sky);
         Surface s(1080, 1080);
