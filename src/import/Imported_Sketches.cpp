@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <iterator>
 
 #include "core/G_Def.h"
+#include "core/ScreenText.h"
+#include "import/Import_Job.h"
 #include "platform/DateTime.h"
 #include "platform/Json.h"
 #include "platform/Png.h"
@@ -62,20 +65,30 @@ std::vector<Imported_Entry> Imported_Sketches::List(const std::string& folder) {
     return out;
 }
 
-int Imported_Sketches::Add(const std::string& folder, const std::string& name, const picture_import::Sketch& sketch) {
+std::vector<uint8_t> Imported_Sketches::EncodeMap(const picture_import::Sketch& sketch) {
+    const auto map = picture_import::regionMapRgba(sketch);
+    return cb::png::encode(map.data(), sketch.width, sketch.height, std::ptrdiff_t(sketch.width) * 4);
+}
+
+std::vector<uint8_t> Imported_Sketches::EncodeLine(const picture_import::Sketch& sketch) {
+    const auto line = picture_import::lineArtRgba(sketch);
+    return cb::png::encode(line.data(), sketch.width, sketch.height, std::ptrdiff_t(sketch.width) * 4);
+}
+
+int Imported_Sketches::Store(const std::string& folder, const std::string& name, std::span<const uint8_t> mapPng,
+                             std::span<const uint8_t> linePng) {
     std::error_code ec;
     int k = 1;
     while (k <= kMaxImports && std::filesystem::exists(folder + RecordFileName(k), ec)) ++k;
     if (k > kMaxImports)
-        throw picture_import::ImportError("There are already " + std::to_string(kMaxImports) +
-                                          " pictures of your own; remove one first.");
+        throw picture_import::ImportError(
+            ScreenText::IsKorean() ? "내 그림이 벌써 " + std::to_string(kMaxImports) + "장이에요. 하나를 먼저 지워 주세요."
+                                   : "There are already " + std::to_string(kMaxImports) +
+                                         " pictures of your own; remove one first.");
     std::filesystem::create_directories(folder, ec);
     std::filesystem::remove(folder + ColouringFileName(k), ec);  // a removed import's leftover
-    const auto map = picture_import::regionMapRgba(sketch);
-    const auto line = picture_import::lineArtRgba(sketch);
-    const std::ptrdiff_t stride = std::ptrdiff_t(sketch.width) * 4;
-    store::AtomicFile::write(folder + MapFileName(k), cb::png::encode(map.data(), sketch.width, sketch.height, stride));
-    store::AtomicFile::write(folder + LineFileName(k), cb::png::encode(line.data(), sketch.width, sketch.height, stride));
+    store::AtomicFile::write(folder + MapFileName(k), mapPng);
+    store::AtomicFile::write(folder + LineFileName(k), linePng);
     const cb::DateTime t = cb::DateTime::now();
     char date[32];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
@@ -86,34 +99,20 @@ int Imported_Sketches::Add(const std::string& folder, const std::string& name, c
     return k;
 }
 
+int Imported_Sketches::Add(const std::string& folder, const std::string& name, const picture_import::Sketch& sketch) {
+    return Store(folder, name, EncodeMap(sketch), EncodeLine(sketch));
+}
+
 int Imported_Sketches::ImportFile(const std::string& folder, const std::string& path, int* regions) {
-    using picture_import::ImportError;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) throw ImportError("There is no picture file at " + path + ".");
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) throw ImportError("The file " + path + " cannot be read (" + ec.message() + ").");
-    if (size > (uintmax_t(256) << 20)) throw ImportError("This file is larger than 256 MB; it is not a picture to colour.");
-    std::ifstream f(path, std::ios::binary);
-    std::vector<uint8_t> bytes(size);
-    if (!f || !f.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
-        throw ImportError("The file " + path + " cannot be read whole.");
-    const picture_import::Sketch sketch =
-        picture_import::importPicture(bytes, G_Def::SIZE::PAPER_WIDTH, G_Def::SIZE::PAPER_HEIGHT);
-    if (regions) *regions = sketch.regions;
-    return Add(folder, std::filesystem::path(path).stem().string(), sketch);
+    const auto job = Import_Job::FromFile(folder, path);
+    const int k = job->RunToEnd();
+    if (regions) *regions = job->Regions();
+    return k;
 }
 
 int Imported_Sketches::ImportPicture(const std::string& folder, const std::string& name,
                                       const picture_import::GrayPicture& picture) {
-    using picture_import::ImportError;
-    picture_import::checkSize(picture.width, picture.height);
-    if (picture.v.size() != size_t(picture.width) * size_t(picture.height))
-        throw ImportError("This picture could not be read.");
-    const picture_import::GrayPicture paper =
-        picture_import::fitInto(picture, G_Def::SIZE::PAPER_WIDTH, G_Def::SIZE::PAPER_HEIGHT);
-    const picture_import::Sketch sketch = picture_import::makeSketch(paper);
-    std::string stem = std::filesystem::path(name).stem().string();
-    return Add(folder, stem.empty() ? "Picture" : stem, sketch);
+    return Import_Job::FromPicture(folder, name, picture)->RunToEnd();
 }
 
 int Imported_Sketches::RemoveLeftovers(const std::string& folder) {

@@ -11,6 +11,7 @@
 // The twelve sketches' files are untouched by any of this.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,14 @@ public:
     // when every number is taken and store::StoreError when a file cannot be written (nothing of
     // the new import is then listed).
     static int Add(const std::string& folder, const std::string& name, const picture_import::Sketch& sketch);
+    // Add in its pieces: the two pictures' PNG bytes, then the files under the lowest free number.
+    static std::vector<uint8_t> EncodeMap(const picture_import::Sketch& sketch);
+    static std::vector<uint8_t> EncodeLine(const picture_import::Sketch& sketch);
+    static int Store(const std::string& folder, const std::string& name, std::span<const uint8_t> mapPng,
+                     std::span<const uint8_t> linePng);
 
     // Reads the picture file at `path`, turns it into a sketch and stores it under its file name
-    // (without extension). Returns its number; throws picture_import::ImportError with the reason
+    // (without extension), all at once (Import_Job does the same in steps). Returns its number; throws picture_import::ImportError with the reason
     // shown to the person (nothing is then stored) or store::StoreError.
     static int ImportFile(const std::string& folder, const std::string& path, int* regions = nullptr);
     // The same for a picture the platform decoded already (its luminance at any size up to the

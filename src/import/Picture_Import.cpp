@@ -288,13 +288,9 @@ GrayPicture fitInto(const GrayPicture& src, int width, int height) {
     return out;
 }
 
-Sketch makeSketch(const GrayPicture& paper, const Options& opt, const Progress& progress) {
+std::vector<uint8_t> lineOpacity(const GrayPicture& paper, const Options& opt) {
     const int w = paper.width, h = paper.height;
     const size_t n = size_t(w) * h;
-    auto tell = [&](float f) {
-        if (progress) progress(f);
-    };
-
     // A 3 x 3 box blur against single-pixel noise, then the integral image of the result.
     std::vector<uint8_t> soft(n);
     {
@@ -322,13 +318,9 @@ Sketch makeSketch(const GrayPicture& paper, const Options& opt, const Progress& 
             here[x + 1] = above[x + 1] + run;
         }
     }
-    tell(0.15f);
 
     // Darkness against the local mean, as a fraction of it (so a shadow, which scales paper and
     // ink alike, changes nothing), ramped into the line's opacity.
-    Sketch s;
-    s.width = w;
-    s.height = h;
     std::vector<uint8_t> alpha(n, 0);
     const int rad = std::max(1, opt.windowPx / 2);
     const float span = std::max(0.01f, opt.solidAt - opt.lineAt);
@@ -352,49 +344,91 @@ Sketch makeSketch(const GrayPicture& paper, const Options& opt, const Progress& 
             alpha[size_t(y) * w + x] = uint8_t(a * 255 + 0.5f);
         }
     }
-    tell(0.35f);
-
-    // Specks go; then gaps up to closeGapPx wide are closed (a square closing), the closing's
-    // pixels drawn solid so they hold colour back like the line's core.
-    std::vector<uint8_t> mask(n);
-    for (size_t i = 0; i < n; ++i) mask[i] = alpha[i] > 0;
-    s.specksDropped = dropSpecks(mask, w, h, opt.minSpeckPx);
-    for (size_t i = 0; i < n; ++i)
-        if (!mask[i]) alpha[i] = 0;
-    if (opt.closeGapPx > 0) {
-        const int r = (opt.closeGapPx + 1) / 2;
-        const std::vector<uint8_t> closed = squareFilter(squareFilter(mask, w, h, r, true), w, h, r, false);
-        for (size_t i = 0; i < n; ++i)
-            if (closed[i] && !mask[i]) {
-                alpha[i] = 255;
-                ++s.gapPixelsClosed;
-            }
-    }
-    for (size_t i = 0; i < n; ++i) s.linePixels += alpha[i] > 0;
-    tell(0.5f);
-
-    // A picture without lines (blank paper, a photo of a wall) has nothing to colour between.
-    if (s.linePixels < std::max<int64_t>(200, int64_t(n) / 5000))
-        throw ImportError("No lines were found in this picture. Use a drawing or a colouring page with dark lines.");
-
-    const assetgen::RegionMap map = assetgen::buildRegionMap(w, h, alpha);
-    tell(0.95f);
-    if (map.regions < 2)
-        throw ImportError("No lines were found in this picture that close any area to colour.");
-    s.regions = map.regions;
-    s.leaks = int(map.finalLeaks.size());
-    s.boundary = map.boundary;
-    s.lineAlpha = map.lineAlpha;
-    tell(1.0f);
-    return s;
+    return alpha;
 }
 
-Sketch importPicture(std::span<const uint8_t> bytes, int width, int height, const Options& options,
-                     const Progress& progress) {
-    const GrayPicture pic = decodePicture(bytes, width, height);
-    if (progress) progress(0.0f);
-    const GrayPicture paper = fitInto(pic, width, height);
-    return makeSketch(paper, options, progress);
+SketchMaker::SketchMaker(GrayPicture paper, const Options& options) : paper_(std::move(paper)), opt_(options) {
+    sketch_.width = paper_.width;
+    sketch_.height = paper_.height;
+}
+
+SketchMaker::~SketchMaker() = default;
+
+float SketchMaker::progress() const {
+    // Shares of the work, as the steps take on a photo (the region map's four steps the most).
+    static constexpr float kDone[kSteps] = {0.10f, 0.22f, 0.32f, 0.60f, 0.75f, 0.80f, 1.0f};
+    return step_ == 0 ? 0.0f : kDone[step_ - 1];
+}
+
+bool SketchMaker::step() {
+    const int w = paper_.width, h = paper_.height;
+    const size_t n = size_t(w) * h;
+    switch (step_) {
+        case 0:
+            alpha_ = lineOpacity(paper_, opt_);
+            break;
+        case 1: {
+            // Specks go.
+            mask_.resize(n);
+            for (size_t i = 0; i < n; ++i) mask_[i] = alpha_[i] > 0;
+            sketch_.specksDropped = dropSpecks(mask_, w, h, opt_.minSpeckPx);
+            for (size_t i = 0; i < n; ++i)
+                if (!mask_[i]) alpha_[i] = 0;
+            break;
+        }
+        case 2: {
+            // Gaps up to closeGapPx wide are closed (a square closing), the closing's pixels drawn
+            // solid so they hold colour back like the line's core.
+            if (opt_.closeGapPx > 0) {
+                const int r = (opt_.closeGapPx + 1) / 2;
+                const std::vector<uint8_t> closed = squareFilter(squareFilter(mask_, w, h, r, true), w, h, r, false);
+                for (size_t i = 0; i < n; ++i)
+                    if (closed[i] && !mask_[i]) {
+                        alpha_[i] = 255;
+                        ++sketch_.gapPixelsClosed;
+                    }
+            }
+            mask_ = {};
+            for (size_t i = 0; i < n; ++i) sketch_.linePixels += alpha_[i] > 0;
+            // A picture without lines (blank paper, a photo of a wall) has nothing to colour between.
+            if (sketch_.linePixels < std::max<int64_t>(200, int64_t(n) / 5000))
+                throw ImportError("No lines were found in this picture. Use a drawing or a colouring page with dark lines.");
+            regions_ = std::make_unique<assetgen::RegionMapBuilder>(w, h, std::move(alpha_));
+            alpha_ = {};
+            break;
+        }
+        case 3:
+        case 4:
+        case 5:
+            regions_->step();
+            break;
+        case 6: {
+            regions_->step();
+            assetgen::RegionMap map = regions_->take();
+            regions_.reset();
+            if (map.regions < 2) throw ImportError("No lines were found in this picture that close any area to colour.");
+            sketch_.regions = map.regions;
+            sketch_.leaks = int(map.finalLeaks.size());
+            sketch_.boundary = std::move(map.boundary);
+            sketch_.lineAlpha = std::move(map.lineAlpha);
+            break;
+        }
+        default:
+            return false;
+    }
+    ++step_;
+    return step_ < kSteps;
+}
+
+Sketch makeSketch(const GrayPicture& paper, const Options& opt) {
+    SketchMaker maker(paper, opt);
+    while (maker.step()) {
+    }
+    return maker.take();
+}
+
+Sketch importPicture(std::span<const uint8_t> bytes, int width, int height, const Options& options) {
+    return makeSketch(fitInto(decodePicture(bytes, width, height), width, height), options);
 }
 
 std::vector<uint8_t> regionMapRgba(const Sketch& s) {

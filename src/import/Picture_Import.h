@@ -11,11 +11,15 @@
 // noise do not become lines; drop specks; close gaps in the lines up to a chosen width so colour
 // cannot leak through them; then build the region map. Orientation is the stored pixel order.
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace assetgen {
+class RegionMapBuilder;
+}
 
 namespace picture_import {
 
@@ -65,16 +69,39 @@ struct Sketch {
     int leaks = 0;                   // regions still joined through a narrow gap (reported, kept)
 };
 
-// `progress` (optional) is told the fraction done, 0..1, between steps.
-using Progress = std::function<void(float)>;
+// The line's opacity 0..255 for every pixel of a paper-sized picture (top row first): darkness
+// against the mean brightness around it, so light and shadow that scale paper and ink alike
+// change nothing.
+std::vector<uint8_t> lineOpacity(const GrayPicture& paper, const Options& options = {});
 
-// Lines, specks, gaps and the region map of a paper-sized picture. Throws ImportError when it
-// holds no lines to colour between.
-Sketch makeSketch(const GrayPicture& paper, const Options& options = {}, const Progress& progress = {});
+// The way from a paper-sized picture to a sketch in steps of bounded work (lines, specks, gaps,
+// the region map's four steps), for a caller that does one a frame and shows how far it is.
+class SketchMaker {
+public:
+    static constexpr int kSteps = 7;
+    SketchMaker(GrayPicture paper, const Options& options = {});
+    ~SketchMaker();
+    // Does the next step; false once the sketch is made (then take() it). Throws ImportError when
+    // the picture holds no lines to colour between.
+    bool step();
+    float progress() const;  // 0..1, the share of the work done
+    Sketch take() { return std::move(sketch_); }
+
+private:
+    GrayPicture paper_;
+    Options opt_;
+    std::vector<uint8_t> alpha_, mask_;
+    std::unique_ptr<assetgen::RegionMapBuilder> regions_;
+    Sketch sketch_;
+    int step_ = 0;
+};
+
+// Lines, specks, gaps and the region map of a paper-sized picture, all at once. Throws
+// ImportError when it holds no lines to colour between.
+Sketch makeSketch(const GrayPicture& paper, const Options& options = {});
 
 // The whole way from file bytes to a sketch on a width x height paper.
-Sketch importPicture(std::span<const uint8_t> bytes, int width, int height, const Options& options = {},
-                     const Progress& progress = {});
+Sketch importPicture(std::span<const uint8_t> bytes, int width, int height, const Options& options = {});
 
 // The two pictures the play screen reads, RGBA top row first: the region map (white regions,
 // black boundary, opaque) and the line art (ink colour, the line's opacity).

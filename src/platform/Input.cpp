@@ -19,6 +19,11 @@ void Input::cancelAll() {
         if (f.down) queue_.push_back({RawPointerEvent::Up, f.id, f.pos});
 }
 
+void Input::setHeld(bool held) {
+    if (held && !held_) cancelAll();
+    held_ = held;
+}
+
 bool Input::isFingerDown(int id) const {
     for (auto& f : fingers_)
         if (f.id == id && f.down) return true;
@@ -27,6 +32,12 @@ bool Input::isFingerDown(int id) const {
 
 void Input::beginFrame() {
     keys_.clear();
+    if (held_) {
+        // Only the lifts of fingers that are down go through (those cancelAll queued).
+        pendingKeys_.clear();
+        pendingScroll_ = 0;
+        std::erase_if(queue_, [&](const RawPointerEvent& e) { return e.kind != RawPointerEvent::Up || !isFingerDown(e.fingerId); });
+    }
     for (Key k : pendingKeys_)
         if (!capture_ || !capture_(k)) keys_.push_back(k);
     pendingKeys_.clear();

@@ -69,6 +69,11 @@ public:
     void dropPicture(DroppedPicture picture) { droppedPictures_.push_back(std::move(picture)); }
     std::vector<DroppedPicture> takeDroppedPictures() { return std::exchange(droppedPictures_, {}); }
     void cancelAll();
+    // While held (a job the app runs over every screen, such as an import), the scene gets no
+    // touches, pointer events, keys or scrolling: fingers down when the hold begins are lifted
+    // where they are, and what arrives during the hold is dropped. Dropped files wait as always.
+    void setHeld(bool held);
+    bool held() const { return held_; }
 
     // Engine use.
     void beginFrame();
@@ -96,6 +101,7 @@ private:
     std::vector<std::string> dropped_;
     std::vector<DroppedPicture> droppedPictures_;
     int primary_ = -1;
+    bool held_ = false;
     std::function<bool(Key)> capture_;
 };
 

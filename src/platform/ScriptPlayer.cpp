@@ -329,6 +329,7 @@ void ScriptPlayer::dumpScene(Engine& engine, const std::string& path) {
         if (auto* img = o.getComponent<Image>()) {
             j["sprite"] = img->sprite() ? img->sprite()->name : "";
             j["enabled"] = img->enabled();
+            if (img->type() == Image::Type::Filled) j["fill"] = img->fillAmount();
         }
         if (auto* raw = o.getComponent<RawImage>()) j["texture"] = raw->texture() ? raw->texture()->name() : "";
         if (auto* t = o.getComponent<Text>()) j["text"] = t->text();

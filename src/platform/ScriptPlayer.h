@@ -12,6 +12,7 @@
 //   tap2 P              a quick two-finger tap about P (fingers 120 pixels apart)
 //   screenshot F.png    write the current picture
 //   dump F.json         write every object: name, path, active flags, screen rectangle, widget data
+//                       (a filled image's fill amount as "fill")
 //   drop F              a file dropped on the window
 //   pick F|cancel       what the person picks the next time the app asks for a picture
 //   pause / resume      send the app to the background and back

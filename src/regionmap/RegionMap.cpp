@@ -6,72 +6,102 @@
 namespace assetgen {
 
 RegionMap buildRegionMap(int width, int height, const std::vector<uint8_t>& alpha, int gapRadius, int minPart) {
-    const size_t n = size_t(width) * height;
-    RegionMap out;
-    out.width = width;
-    out.height = height;
-
-    // The regions of the whole line, with the closing and the lint.
-    LineMask whole{width, height, std::vector<uint8_t>(n)};
-    for (size_t i = 0; i < n; ++i) whole.line[i] = alpha[i] > 0;
-    out.check = checkAndClose(whole, gapRadius, minPart);
-    std::vector<int> label;
-    labelWhite(whole, label);
-
-    // Each region claims the edge pixels it reaches through edge pixels, breadth first, so a pixel
-    // goes to the nearest region (ties to the one queued first).
-    std::deque<int> queue;
-    for (size_t i = 0; i < n; ++i)
-        if (label[i] >= 0) queue.push_back(int(i));
-    auto soft = [&](size_t i) { return alpha[i] > 0 && alpha[i] < 255 && label[i] == -1; };
-    while (!queue.empty()) {
-        const int p = queue.front();
-        queue.pop_front();
-        const int x = p % width, y = p / width;
-        const int nb[4] = {x > 0 ? p - 1 : -1, x + 1 < width ? p + 1 : -1, y > 0 ? p - width : -1,
-                           y + 1 < height ? p + width : -1};
-        for (int q : nb) {
-            if (q < 0 || !soft(size_t(q))) continue;
-            label[size_t(q)] = label[size_t(p)];
-            queue.push_back(q);
-        }
+    RegionMapBuilder b(width, height, alpha, gapRadius, minPart);
+    while (b.step()) {
     }
+    return b.take();
+}
 
-    // Where two regions' claims touch, the claimed pixels on both sides stay boundary. Pixels of the
-    // whole line's regions never touch another region, so only claimed pixels are taken back.
-    out.boundary.assign(n, 0);
-    for (size_t i = 0; i < n; ++i) {
-        if (label[i] < 0) {
-            out.boundary[i] = 1;
-            continue;
+RegionMapBuilder::RegionMapBuilder(int width, int height, std::vector<uint8_t> alpha, int gapRadius, int minPart)
+    : w_(width), h_(height), gapRadius_(gapRadius), minPart_(minPart), alpha_(std::move(alpha)) {
+    out_.width = width;
+    out_.height = height;
+}
+
+bool RegionMapBuilder::step() {
+    const size_t n = size_t(w_) * h_;
+    const int width = w_, height = h_;
+    const std::vector<uint8_t>& alpha = alpha_;
+    switch (done_) {
+        case 0: {
+            // The regions of the whole line, with the closing and the lint.
+            whole_ = LineMask{width, height, std::vector<uint8_t>(n)};
+            for (size_t i = 0; i < n; ++i) whole_.line[i] = alpha[i] > 0;
+            out_.check = checkAndClose(whole_, gapRadius_, minPart_);
+            break;
         }
-        if (!whole.line[i]) continue;
-        const int x = int(i % width), y = int(i / width);
-        const long nb[4] = {x > 0 ? long(i) - 1 : -1, x + 1 < width ? long(i) + 1 : -1,
-                            y > 0 ? long(i) - width : -1, y + 1 < height ? long(i) + width : -1};
-        bool seam = false;
-        for (long q : nb)
-            if (q >= 0 && label[size_t(q)] >= 0 && label[size_t(q)] != label[i]) seam = true;
-        if (seam) {
-            out.boundary[i] = 1;
-            ++out.seamPixels;
-        } else {
-            ++out.softToRegions;
+        case 1: {
+            // Each region claims the edge pixels it reaches through edge pixels, breadth first, so a
+            // pixel goes to the nearest region (ties to the one queued first).
+            labelWhite(whole_, label_);
+            std::vector<int>& label = label_;
+            std::deque<int> queue;
+            for (size_t i = 0; i < n; ++i)
+                if (label[i] >= 0) queue.push_back(int(i));
+            auto soft = [&](size_t i) { return alpha[i] > 0 && alpha[i] < 255 && label[i] == -1; };
+            while (!queue.empty()) {
+                const int p = queue.front();
+                queue.pop_front();
+                const int x = p % width, y = p / width;
+                const int nb[4] = {x > 0 ? p - 1 : -1, x + 1 < width ? p + 1 : -1, y > 0 ? p - width : -1,
+                                   y + 1 < height ? p + width : -1};
+                for (int q : nb) {
+                    if (q < 0 || !soft(size_t(q))) continue;
+                    label[size_t(q)] = label[size_t(p)];
+                    queue.push_back(q);
+                }
+            }
+            break;
         }
+        case 2: {
+            // Where two regions' claims touch, the claimed pixels on both sides stay boundary. Pixels
+            // of the whole line's regions never touch another region, so only claimed pixels are
+            // taken back.
+            const std::vector<int>& label = label_;
+            out_.boundary.assign(n, 0);
+            for (size_t i = 0; i < n; ++i) {
+                if (label[i] < 0) {
+                    out_.boundary[i] = 1;
+                    continue;
+                }
+                if (!whole_.line[i]) continue;
+                const int x = int(i % width), y = int(i / width);
+                const long nb[4] = {x > 0 ? long(i) - 1 : -1, x + 1 < width ? long(i) + 1 : -1,
+                                    y > 0 ? long(i) - width : -1, y + 1 < height ? long(i) + width : -1};
+                bool seam = false;
+                for (long q : nb)
+                    if (q >= 0 && label[size_t(q)] >= 0 && label[size_t(q)] != label[i]) seam = true;
+                if (seam) {
+                    out_.boundary[i] = 1;
+                    ++out_.seamPixels;
+                } else {
+                    ++out_.softToRegions;
+                }
+            }
+            label_ = {};
+            whole_ = {};
+            break;
+        }
+        case 3: {
+            // The finished map: cutting the seams can leave a claimed sliver without a scan point,
+            // which is closed like any other; its regions are counted as the loader finds them, and
+            // linted once more.
+            LineMask finished{width, height, std::move(out_.boundary)};
+            const CheckResult again = checkAndClose(finished, gapRadius_, minPart_);
+            out_.boundary = std::move(finished.line);
+            out_.regions = again.regions;
+            out_.softToRegions -= again.closedPixels;
+            out_.seamPixels += again.closedPixels;
+            out_.finalLeaks = again.leaks;
+            out_.lineAlpha.resize(n);
+            for (size_t i = 0; i < n; ++i) out_.lineAlpha[i] = out_.boundary[i] ? 255 : alpha[i];
+            break;
+        }
+        default:
+            return false;
     }
-
-    // The finished map: cutting the seams can leave a claimed sliver without a scan point, which
-    // is closed like any other; its regions are counted as the loader finds them, and linted once more.
-    LineMask finished{width, height, std::move(out.boundary)};
-    const CheckResult again = checkAndClose(finished, gapRadius, minPart);
-    out.boundary = std::move(finished.line);
-    out.regions = again.regions;
-    out.softToRegions -= again.closedPixels;
-    out.seamPixels += again.closedPixels;
-    out.finalLeaks = again.leaks;
-    out.lineAlpha.resize(n);
-    for (size_t i = 0; i < n; ++i) out.lineAlpha[i] = out.boundary[i] ? 255 : alpha[i];
-    return out;
+    ++done_;
+    return done_ < kSteps;
 }
 
 }  // namespace assetgen

@@ -37,4 +37,24 @@ struct RegionMap {
 RegionMap buildRegionMap(int width, int height, const std::vector<uint8_t>& alpha, int gapRadius = 2,
                          int minPart = 150);
 
+// The same rule in four steps of bounded work (the whole line's closing and lint, the soft edge
+// handed out, the seams, the finished map's closing and lint), for a caller that does one a frame.
+class RegionMapBuilder {
+public:
+    static constexpr int kSteps = 4;
+    RegionMapBuilder(int width, int height, std::vector<uint8_t> alpha, int gapRadius = 2, int minPart = 150);
+    // Does the next step; false once the map is finished (then take() it).
+    bool step();
+    int stepsDone() const { return done_; }
+    RegionMap take() { return std::move(out_); }
+
+private:
+    int w_, h_, gapRadius_, minPart_;
+    std::vector<uint8_t> alpha_;
+    LineMask whole_;
+    std::vector<int> label_;
+    RegionMap out_;
+    int done_ = 0;
+};
+
 }  // namespace assetgen

@@ -65,6 +65,8 @@ void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
     loading = buildLoadingScreen(canvas, play.playMgr);
     // The loading screen draws over the play screen it hands over to.
     loading.root->setAsLastSibling();
+    // The import's progress bar draws over every screen, under the fade and the balloon.
+    const ImportProgress importProgress = buildImportProgress(canvas);
     Overlays overlays = buildOverlays(canvas);
 
     title.goSelect = &select.object();
@@ -86,6 +88,7 @@ void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
     drop.loading = loading;
     drop.play = play;
     drop.fade = &overlays.fade->object();
+    drop.progress = importProgress;
     // The `--sketch N` start: from the title, as its start button would, but straight into the
     // loading screen of sketch N; leaving the play screen then shows the detail view of that sketch.
     if (options.sketch > 0) openSketchNow(title, select, banner, loading, &overlays.fade->object(), options.sketch);

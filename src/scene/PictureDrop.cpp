@@ -1,13 +1,17 @@
 #include "scene/PictureDrop.h"
 
+#include <utility>
+
 #include "core/G_Def.h"
 #include "core/ScreenText.h"
-#include "import/Imported_Sketches.h"
+#include "import/Import_Job.h"
 #include "paper/Load_SketchPaper.h"
 #include "paper/PlayMgr.h"
+#include "platform/Image.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
+#include "scene/SceneKit.h"
 #include "screens/Page_Select_Ctr.h"
 #include "screens/TitleCtr.h"
 #include "store/G_SaveCtr.h"
@@ -37,32 +41,87 @@ void openSketchNow(TitleCtr& title, Page_Select_Ctr& select, cb::SceneObject& ba
     loading.loader->Init_Paper(number);
 }
 
+ImportProgress buildImportProgress(cb::SceneObject& canvas) {
+    cb::Image& dim = makeImage(canvas, "ImportProgress", "", {0, 0}, {1920, 1080}, {0, 0, 0, 0.45f});
+    cb::Image& panel = makeImage(dim.object(), "ImportProgressPanel", "ui/balloon", {0, 0}, {1100, 330});
+    panel.setRaycastTarget(false);
+    cb::Text& text = makeText(panel.object(), "ImportProgressText",
+                              ScreenText::Pick("내 그림을 색칠할 그림으로 만들고 있어요…", "Making your picture into a sketch…"),
+                              {0, 60}, {1000, 90}, 48, cb::Color::white());
+    text.setFont("fonts/NanumGothicBold");
+    makeImage(panel.object(), "ImportProgressFrame", "ui/progress_bg", {0, -60}, {900, 70}).setRaycastTarget(false);
+    cb::Image& fill = makeImage(panel.object(), "ImportProgressFill", "ui/progress_fill", {0, -60}, {880, 50});
+    fill.setRaycastTarget(false);
+    fill.setType(cb::Image::Type::Filled);
+    fill.setFillMethod(cb::Image::FillMethod::Horizontal);
+    fill.setFillAmount(0);
+    dim.object().setActive(false);
+    return {&dim.object(), &fill};
+}
+
+PictureDropCtr::PictureDropCtr() = default;
+PictureDropCtr::~PictureDropCtr() = default;
+
+void PictureDropCtr::StartNext() {
+    const std::string& folder = G_SaveCtr::Instance().t_FilePath;
+    Source next = std::move(listPending.front());
+    listPending.pop_front();
+    if (auto* path = std::get_if<std::string>(&next)) {
+        scJob = Import_Job::FromFile(folder, *path);
+    } else {
+        cb::DroppedPicture& p = std::get<cb::DroppedPicture>(next);
+        scJob = Import_Job::FromPicture(folder, p.name, {p.width, p.height, std::move(p.gray)});
+    }
+    cb::Engine::get().input().setHeld(true);
+    if (progress.root) progress.root->setActive(true);
+    if (progress.fill) progress.fill->setFillAmount(scJob->Progress());
+}
+
+void PictureDropCtr::Finish() {
+    cb::Engine::get().input().setHeld(false);
+    if (progress.root) progress.root->setActive(false);
+}
+
+void PictureDropCtr::onDisable() {
+    // The app going down mid-import stores nothing and gives the input back.
+    if (scJob) {
+        scJob.reset();
+        Finish();
+    }
+}
+
 void PictureDropCtr::update() {
-    cb::Input& input = cb::Engine::get().input();
-    std::vector<std::string> files = input.takeDroppedFiles();
-    std::vector<cb::DroppedPicture> pictures = input.takeDroppedPictures();
-    if ((files.empty() && pictures.empty()) || !title || !select || !banner || !loading.root) return;
-    if (loading.root->activeInHierarchy()) {
-        for (auto& f : files) input.dropFile(std::move(f));  // after the load
-        for (auto& p : pictures) input.dropPicture(std::move(p));
+    cb::Engine& engine = cb::Engine::get();
+    cb::Input& input = engine.input();
+    for (std::string& f : input.takeDroppedFiles()) listPending.emplace_back(std::move(f));
+    for (cb::DroppedPicture& p : input.takeDroppedPictures()) listPending.emplace_back(std::move(p));
+    if (!title || !select || !banner || !loading.root) return;
+
+    if (!scJob) {
+        // A new import begins in the frame after the last load, so the bar is drawn before any work.
+        if (listPending.empty() || loading.root->activeInHierarchy()) return;
+        StartNext();
+        engine.requestFrame();
         return;
     }
-    // One picture opens; several dropped together are all imported, the last one opening.
-    int number = 0;
-    const std::string& folder = G_SaveCtr::Instance().t_FilePath;
-    auto attempt = [&](const std::string& what, auto&& import) {
-        try {
-            number = G_Def::MAX::SKETCH + import();
-        } catch (const std::exception& e) {
-            cb::Log::error("cannot import " + what + ": " + e.what());
-            ScreenText::Show(e.what());
-        }
-    };
-    for (const std::string& path : files) attempt(path, [&] { return Imported_Sketches::ImportFile(folder, path); });
-    for (const cb::DroppedPicture& p : pictures)
-        attempt(p.name, [&] {
-            return Imported_Sketches::ImportPicture(folder, p.name, {p.width, p.height, p.gray});
-        });
+
+    scJob->Step();
+    if (progress.fill) progress.fill->setFillAmount(scJob->Progress());
+    engine.requestFrame();
+    if (!scJob->Finished()) return;
+    if (scJob->Refused()) {
+        cb::Log::error("cannot import " + scJob->Source() + ": " + scJob->Message());
+        ScreenText::Show(scJob->Message());
+    } else {
+        nOpen = G_Def::MAX::SKETCH + scJob->Number();
+    }
+    scJob.reset();
+    if (!listPending.empty()) {
+        StartNext();
+        return;
+    }
+    Finish();
+    const int number = std::exchange(nOpen, 0);
     if (!number) return;
     if (play.root && play.root->activeSelf()) {
         if (play.playMgr) play.playMgr->SaveSketch();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "import/Imported_Sketches.h"
+#include "platform/Json.h"
 #include "platform/Png.h"
 #include "support/ImportFixtures.h"
 #include "support/TempDir.h"
@@ -133,10 +134,11 @@ TEST_F(ImportFlow, APictureDroppedOnTheWindowOpensAndARefusedOneSaysWhy) {
                                                             std::streamsize(photo.size()));
     std::ofstream(dir_ / "notes.jpg") << "shopping list";
     // Dropped on the title, then a bad file on the play screen, then the picture again from the
-    // detail view after going home: two imports, each opened.
-    const std::string script = "frames 10\ndrop cat.jpg\nframes 12\nscreenshot open.png\n"
-                               "drop notes.jpg\nframes 3\ndump refused.json\n"
-                               "tap @PlayHome\nframes 20\ndrop cat.jpg\nframes 12\nscreenshot again.png\nquit\n";
+    // detail view after going home: two imports, each opened. The first is looked at while it runs.
+    const std::string script = "frames 10\ndrop cat.jpg\nframes 5\nscreenshot working.png\ndump working.json\n"
+                               "frames 30\nscreenshot open.png\n"
+                               "drop notes.jpg\nframes 4\ndump refused.json\n"
+                               "tap @PlayHome\nframes 20\ndrop cat.jpg\nframes 30\nscreenshot again.png\nquit\n";
     ASSERT_EQ(run("", script), 0) << log();
     const fs::path data = dir_ / "SaveData";
     ASSERT_EQ(Imported_Sketches::List(data.string() + "/").size(), 2u);
@@ -150,6 +152,24 @@ TEST_F(ImportFlow, APictureDroppedOnTheWindowOpensAndARefusedOneSaysWhy) {
         EXPECT_LT(screenAt(img, 808, 700) & 0xFF, 0x80u) << shot;
         EXPECT_EQ(screenAt(img, 1160, 740), 0xFFFFFFu) << shot;
     }
+    // While it ran, the bar was part way over the title, which was still drawn beneath it.
+    std::ifstream working(dir_ / "working.json");
+    const cb::Json during = cb::Json::parse(working);
+    auto find = [](const cb::Json& all, const std::string& name) {
+        for (const auto& o : all)
+            if (o["name"] == name) return o;
+        return cb::Json();
+    };
+    ASSERT_TRUE(find(during, "ImportProgress")["activeInHierarchy"].get<bool>());
+    EXPECT_TRUE(find(during, "Title")["activeInHierarchy"].get<bool>());
+    const float fill = find(during, "ImportProgressFill")["fill"].get<float>();
+    EXPECT_GT(fill, 0.0f);
+    EXPECT_LT(fill, 1.0f);
+    const cb::png::Image shot = png(dir_ / "working.png");
+    const uint8_t* barLeft = &shot.rgba[(size_t(1080 / 2 + 60) * 1920 + (960 - 430)) * 4];
+    const uint8_t* barRight = &shot.rgba[(size_t(1080 / 2 + 60) * 1920 + (960 + 430)) * 4];
+    EXPECT_NE(std::vector<uint8_t>(barLeft, barLeft + 3), std::vector<uint8_t>(barRight, barRight + 3))
+        << "the bar is filled on the left, not on the right";
     std::ifstream dump(dir_ / "refused.json");
     const std::string scene((std::istreambuf_iterator<char>(dump)), {});
     EXPECT_NE(scene.find("This file is not a picture (PNG or JPEG)."), std::string::npos);

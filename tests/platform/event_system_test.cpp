@@ -169,3 +169,36 @@ TEST_F(HitTest, PressBubblesUpToTheFirstObjectThatTakesIt) {
     engine().step();
     EXPECT_EQ(got, (std::vector<std::string>{"down", "drag 25", "drag 375", "up"}));
 }
+
+// While the input is held (an import running over the screens), a finger already down is lifted
+// where it is, and nothing new reaches the scene: no touches, no presses or clicks, no keys. After
+// the hold, input flows again.
+TEST_F(HitTest, WhileInputIsHeldNothingReachesTheScene) {
+    button(*canvas_, "A", {0, 0}, {200, 200});
+    auto& in = engine().input();
+    in.fingerDown(0, screenOf({500, 0}));
+    engine().step();
+    ASSERT_EQ(in.touchCount(), 1);
+
+    in.setHeld(true);
+    engine().step();
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.touch(0).phase, TouchPhase::Ended);
+    in.fingerMove(0, screenOf({0, 0}));
+    in.keyDown(Key::Back);
+    in.scroll(2);
+    engine().step();
+    EXPECT_EQ(in.touchCount(), 0);
+    tap({0, 0});
+    EXPECT_EQ(in.touchCount(), 0);
+    EXPECT_FALSE(in.getKeyDown(Key::Back));
+    EXPECT_EQ(in.scrollDelta(), 0.0f);
+    EXPECT_TRUE(clicks_.empty());
+
+    in.setHeld(false);
+    tap({0, 0});
+    EXPECT_EQ(clicks_, Clicks{"A"});
+    in.keyDown(Key::Back);
+    engine().step();
+    EXPECT_TRUE(in.getKeyDown(Key::Back));
+}

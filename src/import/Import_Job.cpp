@@ -1,0 +1,144 @@
+#include "import/Import_Job.h"
+
+#include <filesystem>
+
+#include "core/G_Def.h"
+#include "core/ScreenText.h"
+#include "import/Imported_Sketches.h"
+#include "platform/FileRead.h"
+
+using picture_import::ImportError;
+
+namespace {
+constexpr size_t kMaxFileBytes = size_t(256) << 20;
+}
+
+std::unique_ptr<Import_Job> Import_Job::FromFile(std::string folder, std::string path) {
+    std::unique_ptr<Import_Job> job(new Import_Job);
+    job->strFolder = std::move(folder);
+    job->strName = std::filesystem::path(path).stem().string();
+    job->strPath = std::move(path);
+    return job;
+}
+
+std::unique_ptr<Import_Job> Import_Job::FromPicture(std::string folder, std::string name,
+                                                    picture_import::GrayPicture picture) {
+    std::unique_ptr<Import_Job> job(new Import_Job);
+    job->strFolder = std::move(folder);
+    job->strName = std::filesystem::path(name).stem().string();
+    if (job->strName.empty()) job->strName = "Picture";
+    job->picture = std::move(picture);
+    job->eStep = Phase::Fit;
+    job->bStartsDecoded = true;
+    try {
+        picture_import::checkSize(job->picture.width, job->picture.height);
+        if (job->picture.v.size() != size_t(job->picture.width) * size_t(job->picture.height))
+            throw ImportError(ScreenText::Pick("이 그림을 읽을 수 없어요.", "This picture could not be read."));
+    } catch (const std::exception& e) {
+        job->pFailure = std::current_exception();
+        job->strMessage = e.what();
+        job->eStep = Phase::Finished;
+    }
+    return job;
+}
+
+float Import_Job::Progress() const {
+    if (eStep == Phase::Finished) return 1.0f;
+    // A picture the platform decoded starts at the fitting: its bar runs from 0 all the same.
+    const float start = bStartsDecoded ? PhaseDone(Phase::Fit) : 0.0f;
+    return (PhaseDone(eStep) - start) / (1.0f - start);
+}
+
+float Import_Job::PhaseDone(Phase phase) const {
+    // Shares of the work as the steps take on a 12-megapixel photo: decoding a fifth, the
+    // sketch's own steps two thirds, encoding and storing the rest.
+    switch (phase) {
+        case Phase::Read: return 0.0f;
+        case Phase::Decode: return 0.02f;
+        case Phase::Fit: return 0.20f;
+        case Phase::Sketch: return 0.24f + 0.62f * (scMaker ? scMaker->progress() : 0.0f);
+        case Phase::EncodeMap: return 0.86f;
+        case Phase::EncodeLine: return 0.90f;
+        case Phase::Store: return 0.96f;
+        case Phase::Finished: return 1.0f;
+    }
+    return 1.0f;
+}
+
+bool Import_Job::Step() {
+    if (eStep == Phase::Finished) return false;
+    const int W = G_Def::SIZE::PAPER_WIDTH, H = G_Def::SIZE::PAPER_HEIGHT;
+    try {
+        switch (eStep) {
+            case Phase::Read: {
+                std::error_code ec;
+                if (!std::filesystem::is_regular_file(strPath, ec))
+                    throw ImportError(ScreenText::IsKorean() ? strPath + " 에 그림 파일이 없어요."
+                                                             : "There is no picture file at " + strPath + ".");
+                try {
+                    arrBytes = cb::readRegularFile(strPath, kMaxFileBytes);
+                } catch (const cb::FileReadError& e) {
+                    if (std::filesystem::file_size(strPath, ec) > kMaxFileBytes && !ec)
+                        throw ImportError(ScreenText::Pick("이 파일은 256 MB보다 커요. 색칠할 그림이 아니에요.",
+                                                           "This file is larger than 256 MB; it is not a picture to colour."));
+                    throw ImportError(ScreenText::IsKorean()
+                                          ? strPath + " 파일을 읽을 수 없어요 (" + e.what() + ")."
+                                          : "The file " + strPath + " cannot be read (" + e.what() + ").");
+                }
+                eStep = Phase::Decode;
+                break;
+            }
+            case Phase::Decode:
+                picture = picture_import::decodePicture(arrBytes, W, H);
+                arrBytes = {};
+                eStep = Phase::Fit;
+                break;
+            case Phase::Fit:
+                scMaker = std::make_unique<picture_import::SketchMaker>(picture_import::fitInto(picture, W, H));
+                picture = {};
+                eStep = Phase::Sketch;
+                break;
+            case Phase::Sketch:
+                if (!scMaker->step()) {
+                    sketch = scMaker->take();
+                    scMaker.reset();
+                    nRegions = sketch.regions;
+                    eStep = Phase::EncodeMap;
+                }
+                break;
+            case Phase::EncodeMap:
+                arrMapPng = Imported_Sketches::EncodeMap(sketch);
+                eStep = Phase::EncodeLine;
+                break;
+            case Phase::EncodeLine:
+                arrLinePng = Imported_Sketches::EncodeLine(sketch);
+                sketch = {};
+                eStep = Phase::Store;
+                break;
+            case Phase::Store:
+                nNumber = Imported_Sketches::Store(strFolder, strName, arrMapPng, arrLinePng);
+                arrMapPng = {};
+                arrLinePng = {};
+                eStep = Phase::Finished;
+                break;
+            case Phase::Finished:
+                break;
+        }
+    } catch (const std::exception& e) {
+        pFailure = std::current_exception();
+        strMessage = e.what();
+        arrBytes = {};
+        picture = {};
+        scMaker.reset();
+        sketch = {};
+        eStep = Phase::Finished;
+    }
+    return eStep != Phase::Finished;
+}
+
+int Import_Job::RunToEnd() {
+    while (Step()) {
+    }
+    if (pFailure) std::rethrow_exception(pFailure);
+    return nNumber;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// One import of a person's picture, done in steps of bounded work so that the window keeps
+// drawing (and a progress bar moves) while it runs, with or without threads: read the file,
+// decode it, fit it to the paper, the sketch's own steps (lines, specks, gaps, the region map),
+// encode the two pictures, store them. The caller runs Step() once a frame until it answers false.
+//
+// A refused picture (not a picture, damaged, too large, no lines) or a failed write ends the job
+// with the reason to show and nothing stored; a finished job has stored the import under Number().
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "import/Picture_Import.h"
+
+class Import_Job {
+public:
+    // The picture file at `path`, stored in `folder` (ending in '/') under its file name.
+    static std::unique_ptr<Import_Job> FromFile(std::string folder, std::string path);
+    // A picture the platform decoded already; `name` is what the person's file was called.
+    static std::unique_ptr<Import_Job> FromPicture(std::string folder, std::string name,
+                                                   picture_import::GrayPicture picture);
+
+    // Does the next step. False once the job has finished, stored or refused.
+    bool Step();
+    // Runs every remaining step at once; throws the refusal (ImportError, StoreError) if any.
+    int RunToEnd();
+
+    bool Finished() const { return eStep == Phase::Finished; }
+    bool Refused() const { return bool(pFailure); }
+    float Progress() const;                                // 0..1
+    const std::string& Message() const { return strMessage; }  // the reason of a refusal
+    const std::string& Name() const { return strName; }
+    // What the person gave: the file's path, or the decoded picture's name.
+    const std::string& Source() const { return strPath.empty() ? strName : strPath; }
+    int Number() const { return nNumber; }                 // the stored import k (1..)
+    int Regions() const { return nRegions; }
+
+private:
+    enum class Phase { Read, Decode, Fit, Sketch, EncodeMap, EncodeLine, Store, Finished };
+    Import_Job() = default;
+    float PhaseDone(Phase phase) const;
+
+    Phase eStep = Phase::Read;
+    std::string strFolder, strPath, strName, strMessage;
+    std::vector<uint8_t> arrBytes;
+    picture_import::GrayPicture picture;
+    std::unique_ptr<picture_import::SketchMaker> scMaker;
+    picture_import::Sketch sketch;
+    std::vector<uint8_t> arrMapPng, arrLinePng;
+    std::exception_ptr pFailure;
+    int nNumber = 0;
+    int nRegions = 0;
+    bool bStartsDecoded = false;
+};

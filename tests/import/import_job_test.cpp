@@ -1,0 +1,102 @@
+// The import in steps: each call does one bounded piece of the work, the share done only grows,
+// and the stored result is the one the all-at-once import gives. A refusal ends the job with the
+// reason and stores nothing, wherever in the steps it comes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "import/Import_Job.h"
+#include "import/Imported_Sketches.h"
+#include "support/ImportFixtures.h"
+#include "support/TempDir.h"
+
+namespace {
+
+void write(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Steps the job to its end, checking the share done never falls; returns how many steps it took.
+int runSteps(Import_Job& job) {
+    int steps = 0;
+    float last = job.Progress();
+    EXPECT_EQ(last, job.Finished() ? 1.0f : 0.0f);
+    while (job.Step()) {
+        ++steps;
+        EXPECT_GE(job.Progress(), last);
+        EXPECT_LT(job.Progress(), 1.0f);
+        last = job.Progress();
+        if (steps > 100) break;
+    }
+    EXPECT_TRUE(job.Finished());
+    EXPECT_FALSE(job.Step()) << "a finished job does nothing more";
+    return steps + 1;
+}
+
+}  // namespace
+
+TEST(ImportJob, StepByStepStoresWhatTheImportAtOnceStores) {
+    cbtest::TempDir dir("cbimportjob");
+    const std::string stepped = dir.str() + "/stepped/", atOnce = dir.str() + "/once/";
+    write(dir.str() + "/page.jpg", importfix::jpeg(importfix::photograph(importfix::drawing(1.5, 0, 20, 235)), 60));
+
+    const auto job = Import_Job::FromFile(stepped, dir.str() + "/page.jpg");
+    const int steps = runSteps(*job);
+    // Read, decode, fit, the sketch's seven, two encodings, the store.
+    EXPECT_EQ(steps, 13);
+    ASSERT_FALSE(job->Refused()) << job->Message();
+    EXPECT_EQ(job->Progress(), 1.0f);
+    EXPECT_EQ(job->Number(), 1);
+    EXPECT_EQ(job->Regions(), 6);
+
+    int regions = 0;
+    EXPECT_EQ(Imported_Sketches::ImportFile(atOnce, dir.str() + "/page.jpg", &regions), 1);
+    EXPECT_EQ(regions, 6);
+    for (const std::string& f : {Imported_Sketches::MapFileName(1), Imported_Sketches::LineFileName(1)})
+        EXPECT_EQ(fileBytes(stepped + f), fileBytes(atOnce + f)) << f;
+    ASSERT_EQ(Imported_Sketches::List(stepped).size(), 1u);
+    EXPECT_EQ(Imported_Sketches::List(stepped)[0].record.strName, "page");
+}
+
+// Refused early (not a picture, no file, a picture the platform gave with pixels missing) or late
+// (no lines, found only after the threshold): the reason, and nothing in the folder.
+TEST(ImportJob, ARefusalAtAnyStepSaysWhyAndStoresNothing) {
+    cbtest::TempDir dir("cbimportjob");
+    const std::string folder = dir.str() + "/data/";
+    std::ofstream(dir.str() + "/notes.png") << "shopping list";
+    write(dir.str() + "/blank.jpg", importfix::jpeg(importfix::photograph(importfix::drawing(1, 0, 235, 235)), 80));
+    std::filesystem::create_directories(dir.str() + "/folder.png");
+    picture_import::GrayPicture torn = importfix::drawing();
+    torn.v.resize(100);
+
+    struct Case {
+        std::unique_ptr<Import_Job> job;
+        const char* says;
+    };
+    Case cases[] = {
+        {Import_Job::FromFile(folder, dir.str() + "/notes.png"), "not a picture"},
+        {Import_Job::FromFile(folder, dir.str() + "/missing.png"), "There is no picture file"},
+        {Import_Job::FromFile(folder, dir.str() + "/folder.png"), "There is no picture file"},
+        {Import_Job::FromFile(folder, dir.str() + "/blank.jpg"), "No lines"},
+        {Import_Job::FromPicture(folder, "torn.png", torn), "could not be read"},
+    };
+    for (Case& c : cases) {
+        runSteps(*c.job);
+        EXPECT_TRUE(c.job->Refused()) << c.says;
+        EXPECT_NE(c.job->Message().find(c.says), std::string::npos) << c.job->Message();
+        EXPECT_EQ(c.job->Number(), 0);
+        EXPECT_THROW(c.job->RunToEnd(), picture_import::ImportError);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder) && !std::filesystem::is_empty(folder));
+
+    // A picture the platform decoded begins at the fitting, its bar at 0 all the same.
+    const auto decoded = Import_Job::FromPicture(folder, "camera.jpg", importfix::drawing());
+    EXPECT_EQ(runSteps(*decoded), 11);
+    EXPECT_FALSE(decoded->Refused()) << decoded->Message();
+}
