@@ -17,7 +17,7 @@ PKGS=(
   clang libclang-rt-14-dev
   mono-mcs mono-runtime
   libopencv-dev
-  xvfb xdotool xauth
+  xvfb xdotool xauth x11-apps
 )
 
 # The browser build: Debian's emscripten (offline; its JavaScript optimiser needs node's acorn

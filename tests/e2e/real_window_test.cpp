@@ -5,21 +5,27 @@
 // Object positions come from an offscreen run of the same steps at the same window size (the
 // layout does not depend on the backend). Skipped when Xvfb or xdotool is not installed.
 //
-// Every wait is for a condition with a deadline (the display's socket, the window, the exported
-// file, a process's exit); only the steps between clicks in the window, where nothing outside
-// the app shows that an animation has ended, keep a fixed pace. Whatever the test started (Xvfb,
-// the app, the offscreen runs) is stopped and its folder removed however the test ends.
+// Every wait is for a condition with a deadline (the display, the window, the exported
+// file, a process's exit), and between clicks for what the window shows (read with xwd): a settled
+// screen looks as the offscreen probe's picture of it, a painted spot is coloured. Whatever the
+// test started (Xvfb, the app, the offscreen runs) is stopped and its folder removed however the
+// test ends.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <queue>
 #include <sstream>
 #include <string>
@@ -131,6 +137,52 @@ struct WorkFolder {
     }
 };
 
+// An Xvfb server on a display number it picks itself (-displayfd): runs in parallel (other
+// builds' suites on the same machine) never share a display. `display` is ":N", empty when the
+// server did not come up within `seconds` (it is then stopped).
+struct VirtualDisplay {
+    std::unique_ptr<Process> server;
+    std::string display;
+
+    VirtualDisplay(const fs::path& log, const std::string& screen, double seconds = 20) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            if (FILE* f = fopen(log.c_str(), "w")) {
+                dup2(fileno(f), 1);
+                dup2(fileno(f), 2);
+            }
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        server = std::make_unique<Process>(pid);
+        // The server writes its number and a line break once it takes connections.
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (pid > 0 && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            char c;
+            if (read(fds[0], &c, 1) != 1) break;
+            if (c == '\n') {
+                if (!number.empty()) display = ":" + number;
+                break;
+            }
+            number += c;
+        }
+        close(fds[0]);
+        if (display.empty()) server->stop();
+    }
+    ~VirtualDisplay() {
+        if (server) server->terminate(5);
+    }
+};
+
 struct Rect {
     double x, y, w, h;
     double cx() const { return x + w / 2; }
@@ -225,10 +277,103 @@ std::pair<int, int> toWindow(const Rect& paper, int x, int y) {
 
 std::string str(double v) { return std::to_string(int(v)); }
 
+// An RGB picture of the window or of a screenshot, top row first.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+
+    static Picture fromPng(const cb::png::Image& img) {
+        Picture p;
+        p.width = img.width;
+        p.height = img.height;
+        p.rgb.resize(size_t(img.width) * img.height * 3);
+        for (size_t i = 0; i < size_t(img.width) * img.height; ++i)
+            for (int c = 0; c < 3; ++c) p.rgb[i * 3 + c] = img.rgba[i * 4 + c];
+        return p;
+    }
+    std::array<uint8_t, 3> at(int x, int y) const {
+        x = std::clamp(x, 0, width - 1);
+        y = std::clamp(y, 0, height - 1);
+        const uint8_t* q = &rgb[(size_t(y) * width + x) * 3];
+        return {q[0], q[1], q[2]};
+    }
+    // The share of the pixels of `r` (inside both pictures) where no channel differs by more than 12.
+    double agreement(const Picture& o, const Rect& r) const {
+        const int x0 = std::max(0, int(r.x)), y0 = std::max(0, int(r.y));
+        const int x1 = std::min({width, o.width, int(r.x + r.w)}), y1 = std::min({height, o.height, int(r.y + r.h)});
+        long same = 0, all = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* a = &rgb[(size_t(y) * width + x) * 3];
+                const uint8_t* b = &o.rgb[(size_t(y) * o.width + x) * 3];
+                ++all;
+                same += std::abs(a[0] - b[0]) <= 12 && std::abs(a[1] - b[1]) <= 12 && std::abs(a[2] - b[2]) <= 12;
+            }
+        return all ? double(same) / double(all) : 0.0;
+    }
+};
+
+uint32_t bigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// Reads what the window shows through xwd (an X window dump: a header of big-endian 32-bit
+// fields, the window's name, a colour table, then the rows). Only 24- and 32-bit true-colour
+// dumps, which is what Xvfb's 24-bit screen gives.
+bool grabWindow(const std::string& cmd, Picture& out, std::string& err) {
+    std::vector<uint8_t> bytes;
+    if (FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r")) {
+        uint8_t buf[1 << 16];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+        pclose(p);
+    }
+    if (bytes.size() < 100) {
+        err = "xwd gave " + std::to_string(bytes.size()) + " bytes";
+        return false;
+    }
+    auto field = [&](int i) { return bigEndian32(&bytes[size_t(i) * 4]); };
+    const uint32_t headerSize = field(0), format = field(2), width = field(4), height = field(5), byteOrder = field(7),
+                   bitsPerPixel = field(11), bytesPerLine = field(12), redMask = field(14), greenMask = field(15),
+                   blueMask = field(16), colours = field(19);
+    if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24) || width == 0 || height == 0 || width > 8192 ||
+        height > 8192) {
+        err = "an xwd dump of a kind this test does not read";
+        return false;
+    }
+    const size_t start = size_t(headerSize) + size_t(colours) * 12;
+    if (bytes.size() < start + size_t(bytesPerLine) * height) {
+        err = "a short xwd dump";
+        return false;
+    }
+    auto shiftOf = [](uint32_t mask) {
+        int s = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++s;
+        }
+        return s;
+    };
+    const int rs = shiftOf(redMask), gs = shiftOf(greenMask), bs = shiftOf(blueMask);
+    const size_t step = bitsPerPixel / 8;
+    out.width = int(width);
+    out.height = int(height);
+    out.rgb.resize(size_t(width) * height * 3);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t* q = &bytes[start + size_t(y) * bytesPerLine + x * step];
+            uint32_t v = 0;
+            for (size_t k = 0; k < step; ++k) v |= uint32_t(q[k]) << (byteOrder == 0 ? 8 * k : 8 * (step - 1 - k));
+            uint8_t* o = &out.rgb[(size_t(y) * width + x) * 3];
+            o[0] = uint8_t((v & redMask) >> rs);
+            o[1] = uint8_t((v & greenMask) >> gs);
+            o[2] = uint8_t((v & blueMask) >> bs);
+        }
+    return true;
+}
+
 }  // namespace
 
 TEST(RealWindow, ColourExportAndRestart) {
-    if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!onPath("Xvfb") || !onPath("xdotool") || !onPath("xwd")) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
     const WorkFolder folder(fs::temp_directory_path() / ("cb-e2e-" + std::to_string(getpid())));
     const fs::path& work = folder.path;
     fs::create_directories(work / "probe");
@@ -248,12 +393,14 @@ TEST(RealWindow, ColourExportAndRestart) {
     std::sort(order.begin(), order.end(), [&](int a, int b) { return regs[a].depth > regs[b].depth; });
     const Region fillR = regs[size_t(order[0])], strokeR = regs[size_t(order[1])], whiteR = regs[size_t(order[2])];
 
-    // 1. Probe the layout offscreen with the same steps.
+    // 1. Probe offscreen with the same steps: where things are, and what each settled screen
+    //    looks like (the layout and the pictures do not depend on the backend).
     {
         std::ofstream s(work / "probe/probe.txt");
-        s << "frames 10\ndump title.json\ntap @StartButton\nwait-ms 1500\ndump select.json\n"
-             "tap @Slot0\nwait-ms 600\ndump detail.json\ntap @DetailPlay\nwait-ms 1500\ndump play.json\n"
-             "tap @MenuTools\nwait-ms 400\ndump tools.json\n";
+        s << "frames 60\ndump title.json\nscreenshot title.png\ntap @StartButton\nwait-ms 1500\ndump select.json\n"
+             "screenshot select.png\ntap @Slot0\nwait-ms 600\ndump detail.json\nscreenshot detail.png\n"
+             "tap @DetailPlay\nwait-ms 1500\ndump play.json\nscreenshot play.png\ntap @MenuTools\nwait-ms 400\n"
+             "dump tools.json\nscreenshot tools.png\n";
     }
     Process probe(spawn({bin, "--offscreen", "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets,
                          "--script", "probe.txt"},
@@ -266,16 +413,26 @@ TEST(RealWindow, ColourExportAndRestart) {
     auto tools = readDump(work / "probe/tools.json");
     for (auto [dump, name] : std::vector<std::pair<std::map<std::string, Rect>*, const char*>>{
              {&title, "StartButton"}, {&select, "Slot0"}, {&detail, "DetailPlay"}, {&detail, "DetailSave"},
-             {&play, "Paper"}, {&play, "MenuTools"}, {&play, "PlayHome"}, {&tools, "Tool4"}, {&tools, "Tool0"}})
+             {&play, "Paper"}, {&play, "MenuTools"}, {&play, "PlayHome"}, {&tools, "Tool4"}, {&tools, "Tool0"},
+             {&tools, "Tool2"}})
         ASSERT_TRUE(dump->count(name)) << name << " not found in the probe's dumps";
+    Picture titleShot, selectShot, detailShot, playShot, toolsShot;
+    for (auto [shot, file] : std::vector<std::pair<Picture*, const char*>>{{&titleShot, "title.png"},
+                                                                          {&selectShot, "select.png"},
+                                                                          {&detailShot, "detail.png"},
+                                                                          {&playShot, "play.png"},
+                                                                          {&toolsShot, "tools.png"}}) {
+        cb::png::Image img;
+        ASSERT_TRUE(loadPng(work / "probe" / file, img)) << file;
+        ASSERT_EQ(img.width, kW);
+        ASSERT_EQ(img.height, kH);
+        *shot = Picture::fromPng(img);
+    }
 
     // 2. The real window.
-    const int displayNumber = 90 + getpid() % 100;
-    const std::string display = ":" + std::to_string(displayNumber);
-    Process xvfb(spawn({"Xvfb", display, "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, work, {}, work / "xvfb.log"));
-    // The display is up when its socket appears.
-    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(displayNumber);
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(socket); }, 20)) << "Xvfb did not start: " << sh("cat " + (work / "xvfb.log").string());
+    VirtualDisplay xvfb(work / "xvfb.log", "1280x720x24");
+    const std::string display = xvfb.display;
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << sh("cat " + (work / "xvfb.log").string());
     // The window system's client libraries keep a few allocations until exit; leak checks of our
     // own code run in the offscreen tests.
     std::map<std::string, std::string> env{
@@ -290,45 +447,84 @@ TEST(RealWindow, ColourExportAndRestart) {
         return !wid.empty();
     }, 20);
     ASSERT_FALSE(wid.empty()) << "no window appeared: " << sh("cat " + (work / "real/log.txt").string());
-    // The pace between clicks: twice each screen's animation, as the app may run under sanitizers
-    // on a busy machine.
-    auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms * 2)); };
     auto click = [&](double px, double py) {
         std::system((x + "mousemove --window " + wid + " " + str(px) + " " + str(py) + " click 1").c_str());
     };
     auto clickOn = [&](const std::map<std::string, Rect>& d, const char* name) { click(d.at(name).cx(), d.at(name).cy()); };
 
-    pause(800);
+    // Each step waits until the window shows what it should: a settled screen looks as the probe's
+    // picture of it does (where nothing animates), a painted spot is no longer white. The app may
+    // run under sanitizers on a busy machine, so the deadlines are generous; a met condition ends
+    // the wait at once.
+    Picture live;
+    std::string lastGrab;
+    const std::string grabCmd = "DISPLAY=" + display + " xwd -silent -id " + wid;
+    auto shows = [&](const char* what, const std::function<bool(const Picture&)>& ok) {
+        const bool met = waitUntil([&] {
+            std::string err;
+            if (!grabWindow(grabCmd, live, err)) {
+                lastGrab = err;
+                return false;
+            }
+            lastGrab.clear();
+            return ok(live);
+        }, 60);
+        if (!met)
+            ADD_FAILURE() << "the window did not show " << what << " in time"
+                          << (lastGrab.empty() ? "" : ": cannot read the window: " + lastGrab);
+        return met;
+    };
+    // The window matches `shot` over the named objects' rectangles.
+    auto settled = [&](const Picture& shot, const std::map<std::string, Rect>& d, std::vector<const char*> names) {
+        return [&shot, &d, names](const Picture& p) {
+            for (const char* n : names)
+                if (p.agreement(shot, d.at(n)) < 0.98) return false;
+            return true;
+        };
+    };
+    auto white = [](const Picture& p, int px, int py) {
+        const auto c = p.at(px, py);
+        return c[0] >= 250 && c[1] >= 250 && c[2] >= 250;
+    };
+    // The popup is closed when a paper point that stays white looks as on the untouched play screen
+    // (the popup dims the drawing area).
+    auto [wx, wy] = toWindow(play.at("Paper"), whiteR.px, whiteR.py);
+    auto popupClosed = [&, wx = wx, wy = wy](const Picture& p) { return white(p, wx, wy); };
+
+    ASSERT_TRUE(shows("the title", [&](const Picture& p) { return p.agreement(titleShot, {0, 0, kW, kH}) > 0.8; }));
     clickOn(title, "StartButton");
-    pause(1800);
+    ASSERT_TRUE(shows("the selection screen", settled(selectShot, select, {"Slot0"})));
     clickOn(select, "Slot0");
-    pause(900);
+    ASSERT_TRUE(shows("the detail view", settled(detailShot, detail, {"DetailPlay", "DetailSave"})));
     clickOn(detail, "DetailPlay");
-    pause(1800);
+    ASSERT_TRUE(shows("the play screen", settled(playShot, play, {"Paper", "MenuTools", "PlayHome"})));
     // The paint bucket into the first region.
     clickOn(play, "MenuTools");
-    pause(600);
+    ASSERT_TRUE(shows("the tool box", settled(toolsShot, tools, {"Tool4", "Tool0"})));
     clickOn(tools, "Tool4");
-    pause(600);
+    ASSERT_TRUE(shows("the tool box closed", popupClosed));
     auto [fx, fy] = toWindow(play.at("Paper"), fillR.px, fillR.py);
     click(fx, fy);
-    pause(500);
+    ASSERT_TRUE(shows("the fill", [&, fx = fx, fy = fy](const Picture& p) { return !white(p, fx, fy); }));
     // A crayon stroke across the middle of the second region.
     clickOn(play, "MenuTools");
-    pause(600);
+    // The brush's place: never the current tool here, so it looks as in the probe's tool box.
+    ASSERT_TRUE(shows("the tool box again", settled(toolsShot, tools, {"Tool2"})));
     clickOn(tools, "Tool0");
-    pause(600);
+    ASSERT_TRUE(shows("the tool box closed again", popupClosed));
     auto [s0x, s0y] = toWindow(play.at("Paper"), strokeR.px - strokeR.depth / 2, strokeR.py);
     auto [s1x, s1y] = toWindow(play.at("Paper"), strokeR.px + strokeR.depth / 2, strokeR.py);
     std::system((x + "mousemove --window " + wid + " " + str(s0x) + " " + str(s0y) + " mousedown 1").c_str());
+    // The hand's pace along the stroke.
     for (int k = 1; k <= 8; ++k) {
-        pause(40);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
         std::system((x + "mousemove --window " + wid + " " + str(s0x + (s1x - s0x) * k / 8) + " " + str(s0y)).c_str());
     }
     std::system((x + "mouseup 1").c_str());
-    pause(400);
+    auto [smx, smy] = toWindow(play.at("Paper"), strokeR.px, strokeR.py);
+    ASSERT_TRUE(shows("the stroke", [&, smx = smx, smy = smy](const Picture& p) { return !white(p, smx, smy); }));
     clickOn(play, "PlayHome");
-    pause(1500);
+    ASSERT_TRUE(shows("the detail view after home", settled(detailShot, detail, {"DetailSave", "DetailPlay"})));
     clickOn(detail, "DetailSave");
     // The export is written as a ".part" file and renamed: done when the PNG is there.
     auto exportedPng = [&] {
@@ -338,9 +534,9 @@ TEST(RealWindow, ColourExportAndRestart) {
             if (e.path().extension() == ".png") found = e.path();
         return found;
     };
-    waitUntil([&] { return !exportedPng().empty(); }, 20);
+    waitUntil([&] { return !exportedPng().empty(); }, 60);
     const int rc = app.terminate(15);  // the window system's "close": the app quits and stores
-    xvfb.terminate(5);
+    xvfb.server->terminate(5);
     ASSERT_EQ(rc, 0) << sh("cat " + (work / "real/log.txt").string());
 
     // 3. The exported picture: fill colour in the region, line art on top, white where untouched.
@@ -399,11 +595,9 @@ TEST(RealWindow, FullscreenWithoutAWindowManagerFillsTheScreen) {
     const WorkFolder folder(fs::temp_directory_path() / ("cb-e2e-fs-" + std::to_string(getpid())));
     const fs::path& work = folder.path;
     fs::create_directories(work / "run");
-    const int displayNumber = 190 + getpid() % 100;
-    const std::string display = ":" + std::to_string(displayNumber);
-    Process xvfb(spawn({"Xvfb", display, "-screen", "0", "1024x600x24", "-nolisten", "tcp"}, work, {}, work / "xvfb.log"));
-    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(displayNumber);
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(socket); }, 20)) << "Xvfb did not start";
+    VirtualDisplay xvfb(work / "xvfb.log", "1024x600x24");
+    const std::string display = xvfb.display;
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << sh("cat " + (work / "xvfb.log").string());
     std::ofstream(work / "run/wait.txt") << "frames 100000\nquit\n";
     std::map<std::string, std::string> env{{"DISPLAY", display}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     Process app(spawn({CB_TEST_BINARY, "--fullscreen", "--ads", "off", "--assets", CB_TEST_ASSET_DIR, "--script",
@@ -431,11 +625,9 @@ TEST(RealWindow, QuitSignalsStoreTheColouring) {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     const WorkFolder folder(fs::temp_directory_path() / ("cb-e2e-sig-" + std::to_string(getpid())));
     const fs::path& work = folder.path;
-    const int displayNumber = 290 + getpid() % 100;
-    const std::string display = ":" + std::to_string(displayNumber);
-    Process xvfb(spawn({"Xvfb", display, "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, work, {}, work / "xvfb.log"));
-    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(displayNumber);
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(socket); }, 20)) << "Xvfb did not start";
+    VirtualDisplay xvfb(work / "xvfb.log", "1280x720x24");
+    const std::string display = xvfb.display;
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << sh("cat " + (work / "xvfb.log").string());
     const std::map<std::string, std::string> env{
         {"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     for (int sig : {SIGHUP, SIGINT, SIGQUIT}) {
@@ -452,5 +644,5 @@ TEST(RealWindow, QuitSignalsStoreTheColouring) {
         EXPECT_EQ(app.wait(30), 0) << sh("cat " + (run / "log.txt").string());
         EXPECT_TRUE(fs::exists(run / "SaveData/Sketch000.df")) << "not stored: " << sh("cat " + (run / "log.txt").string());
     }
-    xvfb.terminate(5);
+    xvfb.server->terminate(5);
 }
