@@ -1,6 +1,7 @@
 // libFuzzer target for the parsers of outside bytes in the engine: the PNG decoder, the script
-// parser and our own inflater. The first input byte picks the parser, so one corpus serves all:
-// odd for a script, 2 (mod 4) for a zlib stream, else a PNG file. The inflater is checked against
+// parser, our own inflater and the JPEG Exif orientation reader. The first input byte picks the
+// parser, so one corpus serves all: odd for a script, 2 (mod 4) for a zlib stream, 4 (mod 8) for
+// a JPEG's markers, else a PNG file. The inflater is checked against
 // libdeflate: it never accepts what libdeflate refuses nor decodes differently, and what it
 // refuses that libdeflate accepts (libdeflate decodes a few invalid codes) zlib refuses too.
 //
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ExifOrientation.h"
 #include "platform/Inflate.h"
 #include "platform/Png.h"
 #include "platform/ScriptPlayer.h"
@@ -61,6 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (which & 2) {
         inflateAgainstPeers(rest);
+        return 0;
+    }
+    if (which & 4) {
+        const int o = cb::jpegOrientation(rest);
+        if (o < 1 || o > 8) __builtin_trap();
         return 0;
     }
     cb::png::Image img;

@@ -5,7 +5,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
+#include "core/ScreenText.h"
+#include "platform/ExifOrientation.h"
 #include "platform/Png.h"
 #include "regionmap/RegionMap.h"
 
@@ -20,10 +23,13 @@ std::string megapixels(int64_t px);
 }
 
 void checkSize(int64_t w, int64_t h, int64_t maxPixels) {
-    if (w <= 0 || h <= 0) throw ImportError("This picture is empty.");
+    if (w <= 0 || h <= 0) throw ImportError(ScreenText::Pick("빈 그림이에요.", "This picture is empty."));
     if (w * h > maxPixels)
-        throw ImportError("This picture is too large (" + std::to_string(w) + " x " + std::to_string(h) + ", " +
-                          megapixels(w * h) + " megapixels; at most " + megapixels(maxPixels) + ").");
+        throw ImportError(ScreenText::IsKorean()
+                              ? "그림이 너무 커요 (" + std::to_string(w) + " x " + std::to_string(h) + ", " +
+                                    megapixels(w * h) + " 메가픽셀; 최대 " + megapixels(maxPixels) + ")."
+                              : "This picture is too large (" + std::to_string(w) + " x " + std::to_string(h) + ", " +
+                                    megapixels(w * h) + " megapixels; at most " + megapixels(maxPixels) + ").");
 }
 
 namespace {
@@ -35,6 +41,8 @@ std::string megapixels(int64_t px) {
     std::snprintf(buf, sizeof buf, "%.1f", double(px) / 1e6);
     return buf;
 }
+
+const char* cutShort() { return ScreenText::Pick("JPEG 파일이 중간에 잘렸어요.", "This JPEG file is cut short."); }
 
 bool isPng(std::span<const uint8_t> b) {
     static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -49,11 +57,11 @@ GrayPicture decodePng(std::span<const uint8_t> bytes, int64_t maxPixels) {
     };
     if (bytes.size() >= 24 && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) checkSize(be32(16), be32(20), maxPixels);
     int w = 0, h = 0;
-    if (!cb::png::readSize(bytes, w, h)) throw ImportError("This PNG file is damaged (its header cannot be read).");
+    if (!cb::png::readSize(bytes, w, h)) throw ImportError(ScreenText::Pick("PNG 파일이 망가졌어요 (앞부분을 읽을 수 없어요).", "This PNG file is damaged (its header cannot be read)."));
     checkSize(w, h, maxPixels);
     cb::png::Image img;
     std::string err;
-    if (!cb::png::decode(bytes, img, &err)) throw ImportError("This PNG file is damaged (" + err + ").");
+    if (!cb::png::decode(bytes, img, &err)) throw ImportError(ScreenText::Pick("PNG 파일이 망가졌어요 (", "This PNG file is damaged (") + err + ").");
     GrayPicture out{img.width, img.height, std::vector<uint8_t>(size_t(img.width) * img.height)};
     const uint8_t* p = img.rgba.data();
     for (size_t i = 0; i < out.v.size(); ++i, p += 4) {
@@ -90,14 +98,14 @@ GrayPicture decodeJpeg(std::span<const uint8_t> bytes, int fitW, int fitH, int64
     GrayPicture out;  // declared before the jump point; only touched after it returns normally
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        throw ImportError(std::string("This JPEG file is damaged (") + err.message + ").");
+        throw ImportError(ScreenText::Pick("JPEG 파일이 망가졌어요 (", "This JPEG file is damaged (") + std::string(err.message) + ").");
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
     if (err.truncated) {
         jpeg_destroy_decompress(&cinfo);
-        throw ImportError("This JPEG file is cut short.");
+        throw ImportError(cutShort());
     }
     const int64_t w = cinfo.image_width, h = cinfo.image_height;
     try {
@@ -126,7 +134,7 @@ GrayPicture decodeJpeg(std::span<const uint8_t> bytes, int fitW, int fitH, int64
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    if (err.truncated) throw ImportError("This JPEG file is cut short.");
+    if (err.truncated) throw ImportError(cutShort());
     return out;
 }
 #endif
@@ -244,12 +252,41 @@ GrayPicture decodePicture(std::span<const uint8_t> bytes, int fitWidth, int fitH
     if (isPng(bytes)) return decodePng(bytes, maxPixels);
     if (isJpeg(bytes)) {
 #ifdef CB_HAVE_JPEG
-        return decodeJpeg(bytes, fitWidth, fitHeight, maxPixels);
+        // A phone's portrait photo is stored on its side with the turn in its Exif block: the
+        // reduced scale is chosen for the picture as it stands, which it is turned to after.
+        const int o = cb::jpegOrientation(bytes);
+        if (o >= 5) std::swap(fitWidth, fitHeight);
+        return orient(decodeJpeg(bytes, fitWidth, fitHeight, maxPixels), o);
 #else
-        throw ImportError("JPEG pictures cannot be opened here; use a PNG.");
+        throw ImportError(ScreenText::Pick("여기서는 JPEG 그림을 열 수 없어요. PNG 그림을 써 주세요.", "JPEG pictures cannot be opened here; use a PNG."));
 #endif
     }
-    throw ImportError("This file is not a picture (PNG or JPEG).");
+    throw ImportError(ScreenText::Pick("그림 파일(PNG 또는 JPEG)이 아니에요.", "This file is not a picture (PNG or JPEG)."));
+}
+
+GrayPicture orient(GrayPicture pic, int o) {
+    if (o < 2 || o > 8) return pic;
+    const int w = pic.width, h = pic.height;
+    const bool turned = o >= 5;
+    GrayPicture out{turned ? h : w, turned ? w : h, std::vector<uint8_t>(pic.v.size())};
+    // Where output pixel (x, y) comes from in the stored picture, for each tag.
+    for (int y = 0; y < out.height; ++y) {
+        uint8_t* row = &out.v[size_t(y) * out.width];
+        for (int x = 0; x < out.width; ++x) {
+            int sx = x, sy = y;
+            switch (o) {
+                case 2: sx = w - 1 - x; break;
+                case 3: sx = w - 1 - x; sy = h - 1 - y; break;
+                case 4: sy = h - 1 - y; break;
+                case 5: sx = y; sy = x; break;
+                case 6: sx = y; sy = h - 1 - x; break;
+                case 7: sx = w - 1 - y; sy = h - 1 - x; break;
+                case 8: sx = w - 1 - y; sy = x; break;
+            }
+            row[x] = pic.v[size_t(sy) * w + sx];
+        }
+    }
+    return out;
 }
 
 GrayPicture fitInto(const GrayPicture& src, int width, int height) {
@@ -392,7 +429,8 @@ bool SketchMaker::step() {
             for (size_t i = 0; i < n; ++i) sketch_.linePixels += alpha_[i] > 0;
             // A picture without lines (blank paper, a photo of a wall) has nothing to colour between.
             if (sketch_.linePixels < std::max<int64_t>(200, int64_t(n) / 5000))
-                throw ImportError("No lines were found in this picture. Use a drawing or a colouring page with dark lines.");
+                throw ImportError(ScreenText::Pick("이 그림에서 선을 찾지 못했어요. 진한 선이 있는 그림이나 색칠 공부 종이를 써 주세요.",
+                                                   "No lines were found in this picture. Use a drawing or a colouring page with dark lines."));
             regions_ = std::make_unique<assetgen::RegionMapBuilder>(w, h, std::move(alpha_));
             alpha_ = {};
             break;
@@ -406,7 +444,9 @@ bool SketchMaker::step() {
             regions_->step();
             assetgen::RegionMap map = regions_->take();
             regions_.reset();
-            if (map.regions < 2) throw ImportError("No lines were found in this picture that close any area to colour.");
+            if (map.regions < 2)
+                throw ImportError(ScreenText::Pick("이 그림의 선은 색칠할 곳을 둘러싸지 않아요.",
+                                                   "No lines were found in this picture that close any area to colour."));
             sketch_.regions = map.regions;
             sketch_.leaks = int(map.finalLeaks.size());
             sketch_.boundary = std::move(map.boundary);

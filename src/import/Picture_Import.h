@@ -9,7 +9,7 @@
 // paper keeping the aspect, letterboxed with white; find the lines with a threshold against the
 // local mean brightness (an integral image), so uneven light, soft shadows, paper texture and JPEG
 // noise do not become lines; drop specks; close gaps in the lines up to a chosen width so colour
-// cannot leak through them; then build the region map. Orientation is the stored pixel order.
+// cannot leak through them; then build the region map. A JPEG is turned as its Exif orientation says.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -40,11 +40,15 @@ struct GrayPicture {
 // Refuses an empty picture, or one of more than maxPixels, with the message the person sees.
 void checkSize(int64_t width, int64_t height, int64_t maxPixels = kMaxPixels);
 
-// Decodes PNG or JPEG bytes to luminance (transparent PNG pixels count as white paper). A JPEG
-// is decoded at the smallest of its 1/1, 1/2, 1/4, 1/8 scales that still covers fitWidth x
+// Decodes PNG or JPEG bytes to luminance (transparent PNG pixels count as white paper), a JPEG
+// turned the way its Exif orientation says (platform/ExifOrientation.h). A JPEG is decoded at the smallest of its 1/1, 1/2, 1/4, 1/8 scales that still covers fitWidth x
 // fitHeight after fitting (0 = full size). Throws ImportError.
 GrayPicture decodePicture(std::span<const uint8_t> bytes, int fitWidth = 0, int fitHeight = 0,
                           int64_t maxPixels = kMaxPixels);
+
+// The picture turned and mirrored as Exif orientation `o` (1..8) says it is to be seen; any other
+// value leaves it as it is.
+GrayPicture orient(GrayPicture picture, int o);
 
 // The picture fitted into width x height, aspect kept, centred on white.
 GrayPicture fitInto(const GrayPicture& src, int width, int height);

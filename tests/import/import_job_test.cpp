@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "import/Import_Job.h"
+#include "platform/Application.h"
 #include "import/Imported_Sketches.h"
 #include "support/ImportFixtures.h"
 #include "support/TempDir.h"
@@ -99,4 +100,32 @@ TEST(ImportJob, ARefusalAtAnyStepSaysWhyAndStoresNothing) {
     const auto decoded = Import_Job::FromPicture(folder, "camera.jpg", importfix::drawing());
     EXPECT_EQ(runSteps(*decoded), 11);
     EXPECT_FALSE(decoded->Refused()) << decoded->Message();
+}
+
+// On a Korean device the reasons are Korean; elsewhere they stay as they were.
+TEST(ImportJob, TheReasonIsInTheDevicesLanguage) {
+    cbtest::TempDir dir("cbimportjob");
+    std::ofstream(dir.str() + "/notes.png") << "shopping list";
+    write(dir.str() + "/blank.jpg", importfix::jpeg(importfix::drawing(1, 0, 235, 235), 80));
+    struct Case {
+        std::string file;
+        const char* korean;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"notes.png", "그림 파일(PNG 또는 JPEG)이 아니에요.", "This file is not a picture (PNG or JPEG)."},
+        {"blank.jpg", "이 그림에서 선을 찾지 못했어요.", "No lines were found in this picture."},
+        {"missing.png", "그림 파일이 없어요.", "There is no picture file at "},
+    };
+    const cb::SystemLanguage before = cb::Application::systemLanguage();
+    for (const Case& c : cases)
+        for (cb::SystemLanguage lang : {cb::SystemLanguage::Korean, cb::SystemLanguage::English}) {
+            cb::Application::setSystemLanguage(lang);
+            const auto job = Import_Job::FromFile(dir.str() + "/data/", dir.str() + "/" + c.file);
+            while (job->Step()) {
+            }
+            const char* want = lang == cb::SystemLanguage::Korean ? c.korean : c.english;
+            EXPECT_NE(job->Message().find(want), std::string::npos) << job->Message();
+        }
+    cb::Application::setSystemLanguage(before);
 }

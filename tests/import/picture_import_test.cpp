@@ -8,6 +8,7 @@
 
 #include "import/Imported_Sketches.h"
 #include "import/Picture_Import.h"
+#include "platform/ExifOrientation.h"
 #include "platform/Png.h"
 #include "regionmap/RegionCheck.h"
 #include "support/ImportFixtures.h"
@@ -53,6 +54,25 @@ std::string refusal(const std::vector<uint8_t>& bytes) {
         return e.what();
     }
     return "(accepted)";
+}
+
+// Each of the `want` regions is matched by one `got` region holding more than `share` of its pixels.
+void expectSameRegions(const std::vector<int>& want, const std::vector<int>& got, double share) {
+    std::map<std::pair<int, int>, int> overlap;
+    std::vector<int> size(6, 0);
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (want[i] < 0) continue;
+        ++size[size_t(want[i])];
+        if (got[i] >= 0) ++overlap[{want[i], got[i]}];
+    }
+    std::set<int> used;
+    for (int r = 0; r < 6; ++r) {
+        int best = -1, bestPx = 0;
+        for (const auto& [key, px] : overlap)
+            if (key.first == r && px > bestPx) best = key.second, bestPx = px;
+        EXPECT_GT(double(bestPx) / size[size_t(r)], share) << "region " << r;
+        EXPECT_TRUE(used.insert(best).second) << "two regions fall into region " << best;
+    }
 }
 
 }  // namespace
@@ -114,22 +134,103 @@ TEST(PictureImport, ABadPhotoOfTheDrawingGivesTheSameRegions) {
     const std::vector<int> got = regionsOf(s, &n);
     ASSERT_EQ(n, 6) << "specks dropped " << s.specksDropped << ", line px " << s.linePixels;
     EXPECT_EQ(s.leaks, 0);
-    // Each clean region is matched by one photo region holding nearly all of its pixels.
-    std::map<std::pair<int, int>, int> overlap;
-    std::vector<int> size(6, 0);
-    for (size_t i = 0; i < want.size(); ++i) {
-        if (want[i] < 0) continue;
-        ++size[size_t(want[i])];
-        if (got[i] >= 0) ++overlap[{want[i], got[i]}];
+    expectSameRegions(want, got, 0.97);
+}
+
+// How a camera held on its side or upside down stores what it sees, by the Exif definition of
+// each tag: which side of the scene the stored picture's first row and first column show.
+GrayPicture asStored(const GrayPicture& seen, int tag) {
+    const int w = seen.width, h = seen.height;
+    const bool turned = tag >= 5;
+    GrayPicture out{turned ? h : w, turned ? w : h, std::vector<uint8_t>(seen.v.size())};
+    for (int r = 0; r < out.height; ++r)
+        for (int c = 0; c < out.width; ++c) {
+            int x = 0, y = 0;
+            switch (tag) {
+                case 1: x = c; y = r; break;                  // row 0 top, column 0 left
+                case 2: x = w - 1 - c; y = r; break;          // top, right
+                case 3: x = w - 1 - c; y = h - 1 - r; break;  // bottom, right
+                case 4: x = c; y = h - 1 - r; break;          // bottom, left
+                case 5: x = r; y = c; break;                  // left, top
+                case 6: x = w - 1 - r; y = c; break;          // right, top
+                case 7: x = w - 1 - r; y = h - 1 - c; break;  // right, bottom
+                case 8: x = r; y = h - 1 - c; break;          // left, bottom
+            }
+            out.v[size_t(r) * out.width + c] = seen.v[size_t(y) * w + x];
+        }
+    return out;
+}
+
+// A JPEG with an Exif block right after its start marker holding the orientation `tag`, in either
+// byte order.
+std::vector<uint8_t> withOrientation(std::vector<uint8_t> jpeg, int tag, bool littleEndian) {
+    std::vector<uint8_t> tiff = littleEndian
+        ? std::vector<uint8_t>{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, uint8_t(tag), 0, 0, 0}
+        : std::vector<uint8_t>{'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, uint8_t(tag), 0, 0};
+    for (int i = 0; i < 4; ++i) tiff.push_back(0);  // no next directory
+    std::vector<uint8_t> app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    app1.insert(app1.end(), tiff.begin(), tiff.end());
+    app1[2] = uint8_t((app1.size() - 2) >> 8);
+    app1[3] = uint8_t(app1.size() - 2);
+    jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
+    return jpeg;
+}
+
+TEST(PictureImport, APhotoTakenOnItsSideOrUpsideDownIsTurnedUpright) {
+    const GrayPicture seen = importfix::photograph(importfix::drawing(1, 0, 20, 235));
+    int n0 = 0;
+    const std::vector<int> want = regionsOf(importPicture(importfix::jpeg(seen, 80), W, H), &n0);
+    ASSERT_EQ(n0, 6);
+    for (const auto& [tag, little] : {std::pair{6, false}, std::pair{3, true}}) {
+        const std::vector<uint8_t> bytes = withOrientation(importfix::jpeg(asStored(seen, tag), 80), tag, little);
+        ASSERT_EQ(cb::jpegOrientation(bytes), tag);
+        int n = 0;
+        const std::vector<int> got = regionsOf(importPicture(bytes, W, H), &n);
+        ASSERT_EQ(n, 6) << "tag " << tag;
+        expectSameRegions(want, got, 0.99);
     }
-    std::set<int> used;
-    for (int r = 0; r < 6; ++r) {
-        int best = -1, bestPx = 0;
-        for (const auto& [key, px] : overlap)
-            if (key.first == r && px > bestPx) best = key.second, bestPx = px;
-        EXPECT_GT(double(bestPx) / size[size_t(r)], 0.97) << "region " << r;
-        EXPECT_TRUE(used.insert(best).second) << "two clean regions fall into photo region " << best;
+    // Every tag turns a small picture back to what was seen, pixel for pixel.
+    GrayPicture small{5, 3, {}};
+    for (int i = 0; i < 15; ++i) small.v.push_back(uint8_t(i * 10));
+    for (int tag = 1; tag <= 8; ++tag) {
+        const GrayPicture back = orient(asStored(small, tag), tag);
+        EXPECT_EQ(back.width, 5) << tag;
+        EXPECT_EQ(back.v, small.v) << "tag " << tag;
     }
+}
+
+// Damaged or hostile Exif bytes give "as stored", never a read past them.
+TEST(PictureImport, AnExifBlockThatCannotBeReadLeavesThePictureAsStored) {
+    const std::vector<uint8_t> good = withOrientation(importfix::jpeg(importfix::drawing(0.05), 80), 8, false);
+    ASSERT_EQ(cb::jpegOrientation(good), 8);
+    const size_t app1 = 2, tiff = app1 + 10, entry = tiff + 10;
+    auto with = [&](size_t at, uint8_t v) {
+        std::vector<uint8_t> b = good;
+        b[at] = v;
+        return b;
+    };
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
+        {"tag 9", with(entry + 9, 9)},
+        {"tag 0", with(entry + 9, 0)},
+        {"not a SHORT", with(entry + 3, 4)},
+        {"byte order XX", with(tiff, 'X')},
+        {"not 42", with(tiff + 3, 43)},
+        {"directory past the block", with(tiff + 7, 0xF0)},
+        {"entries past the block, none the orientation", [&] {
+             std::vector<uint8_t> b = with(tiff + 9, 0xFF);
+             b[entry + 1] = 0x13;
+             return b;
+         }()},
+        {"segment longer than the file", with(app1 + 2, 0xFF)},
+        {"segment length 1", with(app1 + 3, 1) /* high byte 0 */},
+        {"not Exif", with(app1 + 4, 'e')},
+        {"cut inside the block", std::vector<uint8_t>(good.begin(), good.begin() + long(entry + 6))},
+        {"only the start", std::vector<uint8_t>{0xFF, 0xD8}},
+        {"empty", {}},
+    };
+    for (const auto& [what, bytes] : cases) EXPECT_EQ(cb::jpegOrientation(bytes), 1) << what;
+    // A file decoded with an unreadable block is the stored picture.
+    EXPECT_EQ(decodePicture(with(entry + 9, 9)).width, decodePicture(good).height);
 }
 
 TEST(PictureImport, AGapOfThreePixelsDoesNotLeak) {
