@@ -29,6 +29,12 @@ const char* ExportShared() { return Pick("그림을 공유했어요", "The pictu
 
 const char* SaveFailed() { return Pick("저장하지 못했어요. 다음에 다시 저장할게요", "Could not save. It will be saved again next time"); }
 
+const char* AddPictureHow() {
+    return Pick("PNG나 JPEG 그림을 창에 끌어다 놓으면 추가돼요.", "Drop a PNG or JPEG picture on the window to add it.");
+}
+
+const char* RemoveFailed() { return Pick("그림을 빼지 못했어요", "Could not remove the picture."); }
+
 void Show(const std::string& message) {
     if (MsgBalloonCtr* balloon = G_Data::Instance().scMsgBalloon) balloon->SetMsg(message);
 }

@@ -19,6 +19,8 @@ const char* ExportDownloaded();  // a browser's export, offered as a download
 const char* ExportShared();      // a browser's export, handed to the share sheet
 const char* SaveFailed();     // a colouring, a clear or an unlock that could not be stored yet
                               // (store/StoreError.h: SaveFailedText picks the words for a failure)
+const char* AddPictureHow();  // the "add a picture" card where no chooser can be opened
+const char* RemoveFailed();   // a picture of one's own that could not be removed
 
 // Shows a message in G_Data.scMsgBalloon when one is registered.
 void Show(const std::string& message);

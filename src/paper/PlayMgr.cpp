@@ -145,19 +145,21 @@ void PlayMgr::SaveSketch() {
     // The colouring is in memory either way; a failed write is reported and the screen goes on,
     // so the next save (home, leaving, pausing) tries again.
     try {
-        if (IsImported(nPaper)) {
-            // A person's own picture keeps its colouring beside its line art, never locked.
-            G_HistoryCtr::Instance().Stamp(index);
-            Imported_Sketches::WriteColouring(G_SaveCtr::Instance().t_FilePath, nPaper - G_Def::MAX::SKETCH,
-                                              *G_Data::Instance().arrSketch[size_t(index)].txbyte);
-            G_HistoryCtr::Instance().Write(index);
-        } else {
-            G_SaveCtr::Instance().SavePaper(index);
-        }
+        StoreColouring(index);
     } catch (const std::exception& e) {
         cb::Log::error("storing sketch " + std::to_string(nPaper) + " failed: " + e.what());
         ScreenText::Show(SaveFailedText(e));
     }
+}
+
+void PlayMgr::StoreColouring(int nIndex) {
+    if (!IsImported(nIndex + 1)) return G_SaveCtr::Instance().SavePaper(nIndex);
+    // A person's own picture keeps its colouring beside its line art, never locked.
+    const auto& bytes = G_Data::Instance().arrSketch.at(size_t(nIndex)).txbyte;
+    if (!bytes) return;
+    G_HistoryCtr::Instance().Stamp(nIndex);
+    Imported_Sketches::WriteColouring(G_SaveCtr::Instance().t_FilePath, nIndex + 1 - G_Def::MAX::SKETCH, *bytes);
+    G_HistoryCtr::Instance().Write(nIndex);
 }
 
 void PlayMgr::OnClick_Home() {

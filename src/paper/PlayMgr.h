@@ -140,6 +140,10 @@ public:
     // SketchFolder's prefix for a person's own pictures (numbers after the book's twelve).
     static constexpr const char* kImportedFolder = "@imported/";
     static bool IsImported(int nNumber) { return nNumber > G_Def::MAX::SKETCH; }
+    // Stores G_Data.arrSketch[nIndex]: a person's own picture into its own colouring file with its
+    // undo history (never locked), one of the book's twelve through the store. Throws when it
+    // cannot be written; the colouring stays in memory.
+    static void StoreColouring(int nIndex);
 
 private:
     // Upload bookkeeping: stamps without upload grow the pending rectangle, the next upload sends

@@ -32,10 +32,9 @@ void openSketchNow(TitleCtr& title, Page_Select_Ctr& select, cb::SceneObject& ba
     select.object().setActive(false);
     banner.setActive(true);
     if (fade) fade->setActive(false);
-    const int index = number - 1;
-    select.nPage = index / Page_Select_Ctr::kSlots + 1;
-    select.nSelectIndex = index;
-    select.nPageBySelIdx = index % Page_Select_Ctr::kSlots;
+    // Home from the play screen then shows the sketch's detail view on its page (one's own
+    // picture by its place in the list, as numbers are taken again after a removal).
+    select.PointAt(number);
 
     loading.root->setActive(true);
     loading.loader->Init_Paper(number);

@@ -65,6 +65,19 @@ void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
         ctr.goLock[size_t(s)] = &lock.object();
     }
 
+    // The "add a picture" card, laid by the controller on the slot after the last picture of one's
+    // own; like a slot, a steady invisible hit area under the card that pops in.
+    cb::Button& add = makeButton(root, "AddPicture", "", slotPosition(0), {520, 350}, [c] { c->OnClick_AddPicture(); });
+    add.object().getComponent<cb::Image>()->setColor({1, 1, 1, 0});
+    cb::SceneObject& addPop = makeNode(add.object(), "AddPop", {0, 0}, {520, 350});
+    addPop.addComponent<Action_ObjAppear>(1, 300);
+    cb::Image& card = makeImage(addPop, "AddCard", ScreenText::IsKorean() ? "select/add_kr" : "select/add_en", {0, 0},
+                                {520, 350});
+    card.setRaycastTarget(false);
+    add.setTargetGraphic(&card);
+    ctr.goAddPicture = &add.object();
+    add.object().setActive(false);
+
     makePressButton(root, "PagePrev", "ui/btn_prev", {-230, -432}, {130, 130}, [c] { c->OnClick_PagePrev(); });
     makePressButton(root, "PageNext", "ui/btn_next", {230, -432}, {130, 130}, [c] { c->OnClick_PageNext(); });
     cb::Image& badge = makeImage(root, "PageBadge", "select/page_badge", {0, -432}, {240, 90});
@@ -76,20 +89,29 @@ void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
     root.addComponent<PopupOpenAction>(true);
 }
 
-void buildClearBox(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
-    Page_Select_Ctr* c = &ctr;
-    cb::SceneObject& box = makeNode(detail, "SelectClearBox", {170, 0}, {1920, 1080});
-    ctr.goClearBox = &box;
+// A question over the detail view ("Select<Name>Box" with "<Name>Veil", "<Name>Panel",
+// "<Name>Confirm", "<Name>Cancel"), closed at the start.
+cb::SceneObject& buildQuestionBox(cb::SceneObject& detail, const std::string& name, const std::string& panel,
+                                  cb::Button::Handler yes, cb::Button::Handler no) {
+    cb::SceneObject& box = makeNode(detail, "Select" + name + "Box", {170, 0}, {1920, 1080});
     // The veil keeps presses from reaching the detail view while the question is open.
-    makeImage(box, "ClearVeil", "", {0, 0}, {1920, 1080}, {0.18f, 0.14f, 0.24f, 0.5f});
+    makeImage(box, name + "Veil", "", {0, 0}, {1920, 1080}, {0.18f, 0.14f, 0.24f, 0.5f});
     // The question pops up; the veil and the answers keep still, so a quick tap always lands.
-    makeImage(box, "ClearPanel", ScreenText::IsKorean() ? "menu/popup/box_clear_kr" : "menu/popup/box_clear_en",
-              {0, 20}, {900, 520})
+    makeImage(box, name + "Panel", panel + (ScreenText::IsKorean() ? "_kr" : "_en"), {0, 20}, {900, 520})
         .object()
         .addComponent<PopupOpenAction>();
-    makePressButton(box, "ClearConfirm", "ui/btn_yes", {-150, -110}, {150, 150}, [c] { c->OnClick_ClearPaper(); });
-    makePressButton(box, "ClearCancel", "ui/btn_no", {150, -110}, {150, 150}, [c] { c->OnClick_ClearCancel(); });
+    makePressButton(box, name + "Confirm", "ui/btn_yes", {-150, -110}, {150, 150}, std::move(yes));
+    makePressButton(box, name + "Cancel", "ui/btn_no", {150, -110}, {150, 150}, std::move(no));
     box.setActive(false);
+    return box;
+}
+
+void buildClearBox(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
+    Page_Select_Ctr* c = &ctr;
+    ctr.goClearBox = &buildQuestionBox(detail, "Clear", "menu/popup/box_clear", [c] { c->OnClick_ClearPaper(); },
+                                       [c] { c->OnClick_ClearCancel(); });
+    ctr.goRemoveBox = &buildQuestionBox(detail, "Remove", "menu/popup/box_remove", [c] { c->OnClick_RemoveConfirm(); },
+                                        [c] { c->OnClick_RemoveCancel(); });
 }
 
 void buildDetail(cb::SceneObject& select, Page_Select_Ctr& ctr) {
@@ -114,7 +136,17 @@ void buildDetail(cb::SceneObject& select, Page_Select_Ctr& ctr) {
     caption.setRaycastTarget(false);
     ctr.ImgBinText = &caption;
     bin.object().addComponent<ButtonDownSubImgPos>(12.0f);
-    makePressButton(detail, "DetailInfo", "ui/btn_info", {x, -195}, {150, 150}, [c] { c->OnClick_Info(); });
+    ctr.goDetailInfo =
+        &makePressButton(detail, "DetailInfo", "ui/btn_info", {x, -195}, {150, 150}, [c] { c->OnClick_Info(); }).object();
+    // One's own picture has no info book: the remove button takes the info button's place.
+    cb::Button& remove = makeButton(detail, "DetailRemove", "ui/btn_remove", {x, -190}, {150, 150}, [c] { c->OnClick_Remove(); });
+    cb::Image& removeCaption = makeImage(remove.object(), "RemoveText",
+                                         ScreenText::IsKorean() ? "menu/bin/txt_remove_kr" : "menu/bin/txt_remove_en",
+                                         {0, -78}, {150, 48});
+    removeCaption.setRaycastTarget(false);
+    remove.object().addComponent<ButtonDownSubImgPos>(12.0f);
+    ctr.goDetailRemove = &remove.object();
+    remove.object().setActive(false);
     makePressButton(detail, "DetailSave", "ui/btn_save", {x, -370}, {150, 150}, [c] { c->OnClick_Save(); });
 
     detail.addComponent<PopupOpenAction>(true);

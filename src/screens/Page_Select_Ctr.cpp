@@ -10,6 +10,7 @@
 #include "core/G_Data.h"
 #include "core/G_Def.h"
 #include "effects/PointUpAction.h"
+#include "import/Imported_Sketches.h"
 #include "paper/Load_SketchPaper.h"
 #include "paper/Paper_Files.h"
 #include "paper/PlayMgr.h"
@@ -17,6 +18,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PictureOutlet.h"
+#include "platform/PictureSource.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
 #include "screens/FadeInOutCtr.h"
@@ -47,6 +49,59 @@ cb::SpritePtr Page_Select_Ctr::GetSketch_Sprite(int _nNum) {
     return cb::Sprite::fromTexture(Paper_Files::Read(path), path);
 }
 
+Page_Select_Ctr::SlotContent Page_Select_Ctr::SlotAt(int _nPage, int _nSlot, int _nImports) {
+    using Kind = SlotContent::Kind;
+    if (_nPage <= kBookPages) {
+        const int index = (_nPage - 1) * kSlots + _nSlot;
+        return index >= 0 && index < G_Def::MAX::SKETCH ? SlotContent{Kind::Sketch, index} : SlotContent{};
+    }
+    const int position = (_nPage - kBookPages - 1) * kSlots + _nSlot;
+    if (position < _nImports) return {Kind::Import, position};
+    if (position == _nImports) return {Kind::Add, position};
+    return {};
+}
+
+int Page_Select_Ctr::sketchIndexOf(const SlotContent& c) const {
+    switch (c.eKind) {
+        case SlotContent::Kind::Sketch: return c.nIndex;
+        case SlotContent::Kind::Import:
+            return size_t(c.nIndex) < listImport.size() ? G_Def::MAX::SKETCH + listImport[size_t(c.nIndex)] - 1 : -1;
+        default: return -1;
+    }
+}
+
+void Page_Select_Ctr::readImports() {
+    listImport.clear();
+    for (const Imported_Entry& e : Imported_Sketches::List(G_SaveCtr::Instance().t_FilePath))
+        listImport.push_back(e.nNumber);
+    nMaxPage = MaxPage(int(listImport.size()));
+    // A page that a removal emptied shows the last one left.
+    nPage = std::clamp(nPage, 1, nMaxPage);
+}
+
+void Page_Select_Ctr::PointAt(int _nNumber) {
+    nSelectIndex = _nNumber - 1;
+    if (!PlayMgr::IsImported(_nNumber)) {
+        nPage = nSelectIndex / kSlots + 1;
+        nPageBySelIdx = nSelectIndex % kSlots;
+        return;
+    }
+    // One's own pictures are found by their place in the list: numbers freed by a removal are
+    // taken again by later imports, so a number says nothing about its page.
+    readImports();
+    const auto at = std::find(listImport.begin(), listImport.end(), _nNumber - G_Def::MAX::SKETCH);
+    const int position = int(at - listImport.begin());
+    nPage = PageOfImport(position);
+    nPageBySelIdx = SlotOfImport(position);
+}
+
+std::optional<std::vector<uint8_t>> Page_Select_Ctr::storedColouring(int index) const {
+    if (PlayMgr::IsImported(index + 1))
+        return Imported_Sketches::ReadColouring(G_SaveCtr::Instance().t_FilePath, index + 1 - G_Def::MAX::SKETCH);
+    const auto& sketches = G_Data::Instance().arrSketch;
+    return size_t(index) < sketches.size() ? sketches[size_t(index)].txbyte : std::nullopt;
+}
+
 void Page_Select_Ctr::click() {
     if (SoundMgr* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
 }
@@ -75,6 +130,7 @@ void Page_Select_Ctr::onEnable() {
     closeDetail();
     if (goSelect_Info) goSelect_Info->setActive(false);
     if (goClearBox) goClearBox->setActive(false);
+    if (goRemoveBox) goRemoveBox->setActive(false);
     if (ImgBinText)
         ImgBinText->setSprite(cb::Resources::loadSprite(ScreenText::IsKorean() ? "menu/bin/txt_bin_kr"
                                                                                : "menu/bin/txt_bin_en"));
@@ -112,23 +168,33 @@ void Page_Select_Ctr::showLine(int s, int number, PixelSize size) {
 }
 
 void Page_Select_Ctr::CheckPageState() {
+    readImports();
     if (txPage) txPage->setText(std::to_string(nPage) + " / " + std::to_string(nMaxPage));
-    const int first = 6 * (nPage - 1);
-    const int count = std::clamp(G_Def::MAX::SKETCH - first, 0, kSlots);
+    const int imports = int(listImport.size());
     const auto& locks = G_Data::Instance().bLockSketch;
     const PixelSize size = thumbSize();
+    bool addShown = false;
     for (int s = 0; s < kSlots; ++s) {
         cb::SceneObject* slot = goObj[size_t(s)];
         if (!slot) continue;
-        if (s >= count) {
+        const SlotContent content = SlotAt(nPage, s, imports);
+        if (content.eKind == SlotContent::Kind::Add && goAddPicture) {
+            goAddPicture->transform().setLocalPosition(slot->transform().localPosition());
+            addShown = true;
+        }
+        const int index = sketchIndexOf(content);
+        if (index < 0) {
             slot->setActive(false);
             continue;
         }
         slot->setActive(true);
-        showLine(s, first + s + 1, size);
+        showLine(s, index + 1, size);
+        // One's own pictures are never locked.
         if (cb::SceneObject* lock = goLock[size_t(s)])
-            lock->setActive(size_t(first + s) < locks.size() && locks[size_t(first + s)]);
+            lock->setActive(content.eKind == SlotContent::Kind::Sketch && size_t(index) < locks.size() &&
+                            locks[size_t(index)]);
     }
+    if (goAddPicture) goAddPicture->setActive(addShown);
     Init_PaperList();
 }
 
@@ -139,10 +205,17 @@ void Page_Select_Ctr::Init_PaperList() {
     // its end: at rest only the thumbnails remain.
     cb::Texture paper(0, 0);
     for (int s = 0; s < kSlots; ++s) {
-        const size_t index = size_t(6 * (nPage - 1) + s);
-        if (index >= sketches.size()) break;
+        const int shownIndex = sketchIndexOf(SlotAt(nPage, s, int(listImport.size())));
+        if (shownIndex < 0) continue;
+        const size_t index = size_t(shownIndex);
+        // The book's colourings are in memory; one's own are read from their files.
+        std::optional<std::vector<uint8_t>> own;
+        if (PlayMgr::IsImported(shownIndex + 1))
+            own = storedColouring(shownIndex);
+        else if (index >= sketches.size())
+            continue;
         Shown& seen = shown_[size_t(s)];
-        const auto& bytes = sketches[index].txbyte;
+        const auto& bytes = PlayMgr::IsImported(shownIndex + 1) ? own : sketches[index].txbyte;
         if (seen.index == int(index) && seen.size == size && seen.bytes == bytes) continue;
         cb::Texture& tx = *txList[size_t(s)];
         tx.resize(size.w, size.h, clrClearPaper);
@@ -166,14 +239,25 @@ void Page_Select_Ctr::Init_PaperList() {
 void Page_Select_Ctr::openDetail() {
     // A clear box left open when the view was left (back key) does not come back with it.
     if (goClearBox) goClearBox->setActive(false);
+    if (goRemoveBox) goRemoveBox->setActive(false);
     if (goSelect_Root) goSelect_Root->setActive(false);
     if (goSelect_Sketch) goSelect_Sketch->setActive(true);
+    // The info book is the twelve's; one's own picture has the remove button in its place.
+    const bool own = PlayMgr::IsImported(nSelectIndex + 1);
+    if (goDetailInfo) goDetailInfo->setActive(!own);
+    if (goDetailRemove) goDetailRemove->setActive(own);
     // The large picture is the stored colouring at the paper's size, decoded for this view.
     if (!txDetail) {
         txDetail = std::make_shared<cb::Texture>(0, 0);
         txDetail->setName("select/detail");
     }
-    const auto& sketches = G_Data::Instance().arrSketch;
+    auto& sketches = G_Data::Instance().arrSketch;
+    // One's own picture gets its record from its file, as the play screen does when it opens it,
+    // so the clear and its undo step work on what is stored.
+    if (own) {
+        if (sketches.size() <= size_t(nSelectIndex)) sketches.resize(size_t(nSelectIndex) + 1);
+        sketches[size_t(nSelectIndex)].txbyte = storedColouring(nSelectIndex);
+    }
     const auto* bytes = size_t(nSelectIndex) < sketches.size() ? &sketches[size_t(nSelectIndex)].txbyte : nullptr;
     std::string why;
     if (!(bytes && *bytes && Paper_Files::DecodeColouring(**bytes, *txDetail, why)))
@@ -195,7 +279,11 @@ void Page_Select_Ctr::closeDetail() {
 }
 
 void Page_Select_Ctr::OnClick_SelectObj(int _nIndex) {
-    nSelectIndex = (nPage - 1) * 6 + _nIndex;
+    const SlotContent content = SlotAt(nPage, _nIndex, int(listImport.size()));
+    if (content.eKind == SlotContent::Kind::Add) return OnClick_AddPicture();
+    const int index = sketchIndexOf(content);
+    if (index < 0) return;
+    nSelectIndex = index;
     nPageBySelIdx = _nIndex;
     openDetail();
     click();
@@ -204,12 +292,14 @@ void Page_Select_Ctr::OnClick_SelectObj(int _nIndex) {
 void Page_Select_Ctr::ReturnPage() { openDetail(); }
 
 void Page_Select_Ctr::OnClick_PagePrev() {
+    readImports();  // the page count as it is now
     if (--nPage <= 0) nPage = nMaxPage;
     CheckPageState();
     click();
 }
 
 void Page_Select_Ctr::OnClick_PageNext() {
+    readImports();
     if (++nPage > nMaxPage) nPage = 1;
     CheckPageState();
     click();
@@ -247,20 +337,65 @@ void Page_Select_Ctr::OnClick_ClearPaper() {
     txDetail->resize(kPaperW, kPaperH, clrClearPaper);
     txDetail->upload();
     G_Data::Instance().arrSketch.at(size_t(nSelectIndex)).txbyte = txDetail->encodePng();
-    Init_PaperList();
     // The white picture is in memory either way; a failed write is reported and written again
-    // at the next save of any sketch or the unlocks.
+    // at the next save of any sketch or the unlocks (one's own picture: at its next save).
     try {
-        G_SaveCtr::Instance().SavePaper(nSelectIndex);
+        PlayMgr::StoreColouring(nSelectIndex);
     } catch (const std::exception& e) {
         cb::Log::error("storing the cleared sketch " + std::to_string(nSelectIndex + 1) + " failed: " + e.what());
         ScreenText::Show(SaveFailedText(e));
     }
+    Init_PaperList();
     click();
     if (goClearBox) goClearBox->setActive(false);
 }
 
+void Page_Select_Ctr::OnClick_AddPicture() {
+    click();
+    cb::PictureSource* source = cb::PictureSource::instance();
+    if (source && source->open()) return;
+    ScreenText::Show(ScreenText::AddPictureHow());
+}
+
+void Page_Select_Ctr::OnClick_Remove() {
+    if (goRemoveBox) goRemoveBox->setActive(true);
+    click();
+}
+
+void Page_Select_Ctr::OnClick_RemoveCancel() {
+    if (goRemoveBox) goRemoveBox->setActive(false);
+    click();
+}
+
+void Page_Select_Ctr::OnClick_RemoveConfirm() {
+    click();
+    if (goRemoveBox) goRemoveBox->setActive(false);
+    if (!PlayMgr::IsImported(nSelectIndex + 1)) return;
+    const int number = nSelectIndex + 1;
+    const int k = number - G_Def::MAX::SKETCH;
+    const std::string& folder = G_SaveCtr::Instance().t_FilePath;
+    Imported_Sketches::Remove(folder, k);
+    std::error_code ec;
+    if (std::filesystem::exists(folder + Imported_Sketches::RecordFileName(k), ec)) {
+        cb::Log::error("removing picture " + std::to_string(k) + " failed: its record is still in " + folder);
+        ScreenText::Show(ScreenText::RemoveFailed());
+        return;
+    }
+    // What the app holds of it goes too: a later import may take the same number.
+    G_HistoryCtr::Instance().Forget(nSelectIndex);
+    auto& sketches = G_Data::Instance().arrSketch;
+    if (size_t(nSelectIndex) < sketches.size()) sketches[size_t(nSelectIndex)] = Sketch_Info{};
+    for (auto& seen : lineShown_)
+        if (seen.number == number) seen = {};
+    for (auto& seen : shown_)
+        if (seen.index == nSelectIndex) seen = {};
+    closeDetail();
+    if (goSelect_Root) goSelect_Root->setActive(true);
+    CheckPageState();
+}
+
 void Page_Select_Ctr::OnClick_Info() {
+    if (PlayMgr::IsImported(nSelectIndex + 1)) return;  // the book tells of the twelve only
     closeDetail();
     if (goSelect_Info) {
         if (auto* book = goSelect_Info->getComponent<InfoPageCtr>()) book->SetSelectIndex(nSelectIndex);
@@ -306,7 +441,9 @@ void Page_Select_Ctr::OnClick_Save() {
 }
 
 void Page_Select_Ctr::OnClick_SketchOpenAD(int _nIndex) {
-    nSelectIndex = (nPage - 1) * 6 + _nIndex;
+    const SlotContent content = SlotAt(nPage, _nIndex, int(listImport.size()));
+    if (content.eKind != SlotContent::Kind::Sketch) return;  // only the book's sketches are locked
+    nSelectIndex = content.nIndex;
     nPageBySelIdx = _nIndex;
     // With no rewarded-video controller registered the lock does nothing more.
     if (RewardVideoCtr* video = G_Data::Instance().scRewardVideo) video->Show();

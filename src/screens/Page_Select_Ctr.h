@@ -1,8 +1,11 @@
 #pragma once
-// The sketch selection screen: two pages of six slots, each showing the sketch's current
-// colouring (a live thumbnail) under its line art, lock icons on locked sketches, the page
-// indicator and buttons; the detail view of a chosen sketch with home, play, bin, info and save;
-// the clear box. Stores through G_SaveCtr and reports failed writes in the balloon.
+// The sketch selection screen: two pages of six slots for the book's twelve sketches, then pages
+// of the person's own pictures (in Imported_Sketches::List order) and after them the "add a
+// picture" card; each slot shows the sketch's current colouring (a live thumbnail) under its line
+// art, lock icons on locked sketches (never on one's own), the page indicator and buttons; the
+// detail view of a chosen sketch with home, play, bin, info and save (for one's own pictures
+// remove in place of info); the clear box and the remove box. Stores through G_SaveCtr (one's
+// own pictures through PlayMgr::StoreColouring) and reports failed writes in the balloon.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -37,12 +40,22 @@ public:
     cb::Image* ImgSelect_Line = nullptr;
     cb::Image* ImgSelect_Sketch = nullptr;
     cb::SceneObject* goClearBox = nullptr;
+    // The "add a picture" card, laid on the slot after the last picture of one's own.
+    cb::SceneObject* goAddPicture = nullptr;
+    // The detail view's info button (the book's twelve) and remove button (one's own pictures),
+    // and the box that confirms a removal.
+    cb::SceneObject* goDetailInfo = nullptr;
+    cb::SceneObject* goDetailRemove = nullptr;
+    cb::SceneObject* goRemoveBox = nullptr;
 
     // --- state ---------------------------------------------------------------------------------
     int nPage = 1;
     int nMaxPage = 2;
     int nSelectIndex = 0;
     int nPageBySelIdx = 0;
+    // The person's own pictures in the order their pages show them: each one's number k
+    // (sketch number 12 + k), read from the data folder at each CheckPageState.
+    std::vector<int> listImport;
     // The six slots' thumbnails of the colourings and of the line art, each at the size the slot
     // shows it (the slot's rectangle in window pixels, at most the paper's size).
     std::array<cb::TexturePtr, kSlots> txList{};
@@ -51,6 +64,24 @@ public:
     cb::TexturePtr txDetail;
     // The blank paper's colour, painted over a thumbnail to clear it.
     cb::Rgba8 clrClearPaper{255, 255, 255, 255};
+
+    // --- pages ----------------------------------------------------------------------------------
+    // Pages 1 and 2 hold the twelve; from page 3 on, six a page, the person's own pictures and
+    // then the add card, which a page of its own holds when the pictures fill their pages.
+    static constexpr int kBookPages = 2;
+    static int MaxPage(int _nImports) { return kBookPages + (_nImports + 1 + kSlots - 1) / kSlots; }
+    struct SlotContent {
+        enum class Kind { None, Sketch, Import, Add };
+        Kind eKind = Kind::None;
+        int nIndex = 0;  // Sketch: the sketch index 0..11; Import: the position in listImport
+    };
+    static SlotContent SlotAt(int _nPage, int _nSlot, int _nImports);
+    // The page (from 1) and slot of the picture of one's own at `_nPosition` in the list.
+    static int PageOfImport(int _nPosition) { return kBookPages + 1 + _nPosition / kSlots; }
+    static int SlotOfImport(int _nPosition) { return _nPosition % kSlots; }
+    // Points the screen at sketch number `_nNumber` (its page, slot and index), for a caller that
+    // opens it: a picture of one's own by its position in the data folder's list.
+    void PointAt(int _nNumber);
 
     // --- life cycle ----------------------------------------------------------------------------
     void onCreate() override;
@@ -77,6 +108,14 @@ public:
     void OnClick_SketchOpenAD(int _nIndex);
     // The clear box's way to close without clearing.
     void OnClick_ClearCancel();
+    // The "add a picture" card: asks the platform's picture chooser; where there is none, the
+    // balloon says how else a picture gets in. What is picked arrives as a dropped file.
+    void OnClick_AddPicture();
+    // A picture of one's own: the remove button opens the remove box; its confirm button removes
+    // the picture's files and what the app holds of it, and shows the page re-laid.
+    void OnClick_Remove();
+    void OnClick_RemoveConfirm();
+    void OnClick_RemoveCancel();
     // Called by the play screen right after it activated this screen.
     void ReturnPage() override;
 
@@ -93,6 +132,12 @@ private:
     };
     void click();
     void openDetail();
+    // The stored colouring of sketch index `index`: the book's from G_Data, one's own from its file.
+    std::optional<std::vector<uint8_t>> storedColouring(int index) const;
+    // The list of one's own pictures and the page count, read again from the data folder.
+    void readImports();
+    // The sketch index a slot shows (-1 for none and for the add card).
+    int sketchIndexOf(const SlotContent& c) const;
     // Hides the detail view and lets its paper-sized pictures go.
     void closeDetail();
     // Lets the detail view's pictures go (the view itself stays as it is).

@@ -134,6 +134,10 @@ void G_HistoryCtr::Discard(int index, const std::string& why) {
     h->nPictureHash = PictureHash(G_Data::Instance().arrSketch.at(size_t(index)));
 }
 
+void G_HistoryCtr::Forget(int index) {
+    if (validIndex(index)) arrHistory[size_t(index)].reset();
+}
+
 bool G_HistoryCtr::Record(int index, Paper_Step step) {
     if (step.empty()) return false;
     Sketch_History& h = Get(index);

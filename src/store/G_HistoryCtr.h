@@ -58,6 +58,9 @@ public:
     void RecordClear(int index);
     // Empties the history in memory and sets its file aside, with a log line saying why.
     void Discard(int index, const std::string& why);
+    // Forgets sketch `index`'s history in memory (its file is the caller's), for a picture of
+    // one's own that was removed: a later picture under the same number starts afresh.
+    void Forget(int index);
 
     // Store hooks, called by G_SaveCtr.SavePaper around writing the sketch's file: Stamp before
     // (the history now ends in the colouring in G_Data), Write after. Write logs a failure and

@@ -164,18 +164,27 @@ TEST_F(AppFlow, PagesWrapBothWays) {
     startToGrid();
     auto page = [&] { return active("PageText")->getComponent<cb::Text>()->text(); };
     auto line0 = [&] { return Page_Select_Ctr::SlotImage(*active("Slot0"), 2)->sprite()->name; };
-    EXPECT_EQ(page(), "1 / 2");
+    // The twelve on pages 1 and 2; page 3 holds only the add card while there is no picture of
+    // one's own.
+    EXPECT_EQ(page(), "1 / 3");
     EXPECT_NE(line0().find("sketch/0001/b"), std::string::npos) << line0();
     // No stored files: sketches 1 to 3 open, 4 to 6 locked; every thumbnail white.
     for (int s = 0; s < 6; ++s) EXPECT_EQ(isActive("Lock" + std::to_string(s)), s >= 3) << s;
+    EXPECT_FALSE(isActive("AddPicture"));
     tap("PageNext");
-    EXPECT_EQ(page(), "2 / 2");
+    EXPECT_EQ(page(), "2 / 3");
     EXPECT_NE(line0().find("sketch/0007/b"), std::string::npos) << line0();
     for (int s = 0; s < 6; ++s) EXPECT_TRUE(isActive("Lock" + std::to_string(s))) << s;
     tap("PageNext");
-    EXPECT_EQ(page(), "1 / 2");
+    EXPECT_EQ(page(), "3 / 3");
+    for (int s = 0; s < 6; ++s) EXPECT_FALSE(isActive("Slot" + std::to_string(s))) << s;
+    EXPECT_TRUE(isActive("AddPicture"));
+    tap("PageNext");
+    EXPECT_EQ(page(), "1 / 3");
     tap("PagePrev");
-    EXPECT_EQ(page(), "2 / 2");
+    EXPECT_EQ(page(), "3 / 3");
+    tap("PagePrev");
+    EXPECT_EQ(page(), "2 / 3");
     // Slot 2 of page 2 is sketch index 8.
     G_Data::Instance().bLockSketch[8] = false;
     tap("PagePrev");

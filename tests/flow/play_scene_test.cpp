@@ -105,7 +105,7 @@ TEST_F(PlayScene, HomeFromTheShortcutShowsTheDetailViewOfThatSketchOnItsPage) {
     EXPECT_EQ(active("DetailPaper")->getComponent<cb::Image>()->sprite()->texture, select.txDetail);
     tap("DetailHome");
     ASSERT_TRUE(isActive("SelectRoot"));
-    EXPECT_EQ(active("PageText")->getComponent<cb::Text>()->text(), "2 / 2");
+    EXPECT_EQ(active("PageText")->getComponent<cb::Text>()->text(), "2 / 3");
 }
 
 TEST_F(PlayScene, MenuButtonsPickToolAndColourAndThePaperTakesPressesAndDrags) {

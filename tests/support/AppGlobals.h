@@ -10,6 +10,8 @@
 #include "platform/Application.h"
 #include "platform/DateTime.h"
 #include "platform/GameServices.h"
+#include "platform/PictureSource.h"
+#include "store/G_HistoryCtr.h"
 #include "store/G_SaveCtr.h"
 #include "store/G_SaveData.h"
 
@@ -28,6 +30,8 @@ inline void resetAppGlobals(cb::SystemLanguage lang) {
     cb::AdSettings::current().applyMode(cb::AdMode::Off);
     G_Data::ResetForTest();
     G_SaveCtr::ResetForTest();
+    G_HistoryCtr::ResetForTest();
+    cb::PictureSource::setInstance(nullptr);
     G_SaveData::ResetData();
     G_Interstitial_Pg::ResetForTest();
 }

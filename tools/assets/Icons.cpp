@@ -301,6 +301,17 @@ void addButtonJobs(const Context& ctx, Jobs& jobs) {
             cairo_move_to(cr, -28, 14); cairo_line_to(cr, -28, 28); cairo_line_to(cr, 28, 28); cairo_line_to(cr, 28, 14);
             cairo_stroke(cr);
         });
+        // Remove a picture of one's own: a picture with a minus beside it.
+        button(ctx, "remove", Rgb::hex(0xF0769F), [](cairo_t* cr) {
+            cairo_set_line_width(cr, 8);
+            roundedRect(cr, -32, -26, 50, 42, 6); cairo_stroke(cr);
+            cairo_move_to(cr, -25, 10); cairo_line_to(cr, -12, -6); cairo_line_to(cr, -2, 4); cairo_line_to(cr, 4, -2);
+            cairo_line_to(cr, 12, 10); cairo_stroke(cr);
+            cairo_arc(cr, 16, 18, 17, 0, 2 * M_PI); cairo_fill(cr);
+            cairo_set_line_width(cr, 7);
+            setColor(cr, Rgb::hex(0xF0769F));
+            cairo_move_to(cr, 7, 18); cairo_line_to(cr, 25, 18); cairo_stroke(cr);
+        });
         button(ctx, "prev", ui::sun, [](cairo_t* cr) { arrow(cr, -1); });
         button(ctx, "next", ui::sun, [](cairo_t* cr) { arrow(cr, 1); });
         button(ctx, "close", ui::coral, [](cairo_t* cr) {

@@ -17,7 +17,9 @@ void box(const Context& ctx, const std::string& path, int w, int h, Rgb rim) {
     ctx.out.png(path, s.surface());
 }
 
-void clearBox(const Context& ctx, const std::string& lang, const std::string& text) {
+// A question box (the clear box, the remove box): the question in the panel's upper half, the yes
+// and no buttons go in its lower half.
+void questionBox(const Context& ctx, const std::string& path, const std::string& text) {
     Font bold(ctx.fontBold);
     Surface s(900, 520);
     cairo_t* cr = s.cr();
@@ -29,7 +31,7 @@ void clearBox(const Context& ctx, const std::string& lang, const std::string& te
         drawText(cr, bold, 60, l, 450, y, Align::Center);
         y += 76;
     }
-    ctx.out.png("menu/popup/box_clear_" + lang, s.surface());
+    ctx.out.png(path, s.surface());
 }
 
 // A caption sized by its ink, not its font size: Hangul and Latin letters of one font size differ a
@@ -178,10 +180,15 @@ void addPopupJobs(const Context& ctx, Jobs& jobs) {
         ctx.out.png("menu/popup/box_palette", s.surface());
     }});
     jobs.push_back({"clear-boxes", [&ctx] {
-        clearBox(ctx, "en", "Clear this whole picture?");
-        clearBox(ctx, "kr", "그림을 모두 지울까요?");
+        questionBox(ctx, "menu/popup/box_clear_en", "Clear this whole picture?");
+        questionBox(ctx, "menu/popup/box_clear_kr", "그림을 모두 지울까요?");
         caption(ctx, "menu/bin/txt_bin_en", "Clear");
         caption(ctx, "menu/bin/txt_bin_kr", "지우기");
+        // A picture of one's own: the remove button's caption and its question.
+        questionBox(ctx, "menu/popup/box_remove_en", "Remove this picture from the book?");
+        questionBox(ctx, "menu/popup/box_remove_kr", "이 그림을 책에서 뺄까요?");
+        caption(ctx, "menu/bin/txt_remove_en", "Remove");
+        caption(ctx, "menu/bin/txt_remove_kr", "빼기");
     }});
 }
 

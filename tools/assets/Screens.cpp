@@ -184,6 +184,46 @@ void selection(const Context& ctx) {
         cairo_fill(cr);
         ctx.out.png("select/slot_frame", s.surface());
     }
+    // The "add a picture" card after a person's own pictures: the slot card's shape, filled, with
+    // a dashed window, a big plus and the label below it, one picture per language.
+    {
+        Font bold(ctx.fontBold);
+        for (auto [lang, label] : {std::pair{"en", "Add a picture"}, {"kr", "그림 추가하기"}}) {
+            Surface s(520, 350);
+            cairo_t* cr = s.cr();
+            softShadow(cr, 8, 8, 504, 334, 26, 8, 0.3, 4);
+            roundedRect(cr, 8, 8, 504, 334, 26);
+            setColor(cr, ui::paper);
+            cairo_fill_preserve(cr);
+            setColor(cr, ui::sun);
+            cairo_set_line_width(cr, 6);
+            cairo_stroke(cr);
+            roundedRect(cr, 30, 30, 460, 290, 14);
+            const double dash[] = {18, 12};
+            cairo_set_dash(cr, dash, 2, 0);
+            cairo_set_line_width(cr, 5);
+            setColor(cr, ui::sun.mix(ui::ink, 0.15));
+            cairo_stroke(cr);
+            cairo_set_dash(cr, nullptr, 0, 0);
+            circleShadow(cr, 260, 140, 74, 8, 0.3, 4);
+            cairo_arc(cr, 260, 140, 74, 0, 2 * M_PI);
+            setColor(cr, ui::mint);
+            cairo_fill(cr);
+            cairo_set_line_width(cr, 20);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            setColor(cr, {1, 1, 1});
+            cairo_move_to(cr, 260, 100); cairo_line_to(cr, 260, 180);
+            cairo_move_to(cr, 220, 140); cairo_line_to(cr, 300, 140);
+            cairo_stroke(cr);
+            setColor(cr, ui::ink);
+            double size = 46;
+            const double most = 420;
+            const double w = bold.width(cr, size, label);
+            if (w > most) size *= most / w;
+            drawText(cr, bold, size, label, 260, 282, Align::Center);
+            ctx.out.png(std::string("select/add_") + lang, s.surface());
+        }
+    }
     // Detail frame: 1340 x 880 with a 1290 x 833 window for the sketch.
     {
         Surface s(1340, 880);
