@@ -16,6 +16,7 @@
 #include "platform/QuitSignals.h"
 #include "platform/Resources.h"
 #include "platform/ScriptPlayer.h"
+#include "platform/sdl/DesktopPictureChooser.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/AppScene.h"
 #include "core/G_Def.h"
@@ -236,6 +237,16 @@ int main(int argc, char** argv) {
     cb::EngineOptions opts;
     if (cfg.offscreen || player) opts.fixedFrameMs = frameMs;
     const bool offscreen = cfg.offscreen;
+    // In a real window "add a picture" opens the system's file chooser; scripted runs answer it
+    // with "pick" instead, and offscreen runs have none.
+    std::shared_ptr<cb::DesktopPictureChooser> chooser;
+    if (!offscreen && !player) {
+        const bool korean = cb::Application::systemLanguage() == cb::SystemLanguage::Korean;
+        chooser = std::make_shared<cb::DesktopPictureChooser>(
+            cb::DesktopPictureChooser::systemChoosers(korean ? "색칠할 그림 고르기" : "Choose a picture to colour"),
+            cb::wakeSdlEventWait);
+        cb::PictureSource::setInstance(chooser);
+    }
     cb::Engine& engine = cb::Engine::create(std::move(backend), opts);
     cb::QuitSignals::setWake(cb::wakeSdlEventWait);
     int status = 0;
@@ -260,7 +271,9 @@ int main(int argc, char** argv) {
                 engine.quit();
             });
         } else {
-            engine.run();
+            engine.run([&] {
+                if (chooser) chooser->deliver(engine.input());
+            });
         }
     } catch (const cb::ResourceError& e) {
         std::fprintf(stderr, "colorbook: %s\n", e.what());
@@ -279,6 +292,9 @@ int main(int argc, char** argv) {
         status = status ? status : 1;
     }
     cb::QuitSignals::setWake(nullptr);
+    // A chooser still open goes with the app.
+    cb::PictureSource::setInstance(nullptr);
+    chooser.reset();
     // A quit asked by a signal is a quit like any other: status 0 once everything is stored.
     if (const int sig = cb::QuitSignals::caught()) std::fprintf(stderr, "colorbook: quit on %s\n", cb::QuitSignals::name(sig));
     if (G_SaveCtr::Instance().HasPending()) {
