@@ -1,14 +1,24 @@
 // What a person waits for when importing a picture: a 12-megapixel JPEG photo of a colouring page
-// to a ready sketch (decode, fit, lines, specks, gaps, region map), and its steps side by side with
-// OpenCV doing the same step at its fairest settings (reduced-size grey decode; a box-mean
-// adaptive threshold over the same window).
+// to a ready sketch (decode, fit, lines, specks, gaps, region map), and stored, one step a frame;
+// and its steps side by side with OpenCV doing the same step at its fairest settings (reduced-size
+// grey decode; area resize; a 3 x 3 blur and a box-mean adaptive threshold over the same window).
+//
+//   taskset -c N build/bench/import_bench --benchmark_repetitions=9
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "import/Import_Job.h"
+#include "import/Imported_Sketches.h"
 #include "import/Picture_Import.h"
 #include "support/ImportFixtures.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -76,6 +86,51 @@ void BM_SketchFromPaperOurs(benchmark::State& state) {
     }
 }
 
+// The line-finding threshold alone: the 3 x 3 box blur, the integral image and the opacity ramp
+// against the 41-px local mean, beside OpenCV's blur 3 x 3 + adaptiveThreshold MEAN 41 below.
+void BM_ThresholdOurs(benchmark::State& state) {
+    const auto paper = picture_import::fitInto(picture_import::decodePicture(photo12mp(), W, H), W, H);
+    for (auto _ : state) {
+        auto a = picture_import::lineOpacity(paper);
+        benchmark::DoNotOptimize(a.data());
+    }
+}
+
+// What the person waits for, end to end as the app does it: the file read, decoded, fitted, made
+// into a sketch, both pictures encoded and the three files written (atomically, with fsync), one
+// step a frame. The counters give each step's time in the last run; the longest is what a frame
+// costs while the bar moves.
+void BM_ImportJobToStored12MP(benchmark::State& state) {
+    cbtest::TempDir dir("cbimportbench");
+    const std::string file = dir.str() + "/photo.jpg", folder = dir.str() + "/data/";
+    {
+        const auto& bytes = photo12mp();
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    std::vector<double> steps;
+    for (auto _ : state) {
+        steps.clear();
+        auto job = Import_Job::FromFile(folder, file);
+        for (bool more = true; more;) {
+            const auto t0 = std::chrono::steady_clock::now();
+            more = job->Step();
+            steps.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        if (job->Refused()) state.SkipWithError(job->Message().c_str());
+        state.PauseTiming();
+        Imported_Sketches::Remove(folder, job->Number());
+        state.ResumeTiming();
+    }
+    static const char* names[] = {"read", "decode", "fit", "lines", "specks", "gaps", "map1", "map2", "map3",
+                                  "map4", "encode_map", "encode_line", "store"};
+    double longest = 0;
+    for (size_t i = 0; i < steps.size() && i < std::size(names); ++i) {
+        state.counters[std::string("ms_") + std::to_string(i) + "_" + names[i]] = steps[i];
+        longest = std::max(longest, steps[i]);
+    }
+    state.counters["ms_longest_step"] = longest;
+}
+
 void BM_ThresholdOpenCV_AdaptiveMean(benchmark::State& state) {
     const auto paper = picture_import::fitInto(picture_import::decodePicture(photo12mp(), W, H), W, H);
     const cv::Mat src(H, W, CV_8U, const_cast<uint8_t*>(paper.v.data()));
@@ -95,5 +150,7 @@ BENCHMARK(BM_DecodeOpenCV_ReducedGrey2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FitOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FitOpenCV_Area)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SketchFromPaperOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThresholdOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThresholdOpenCV_AdaptiveMean)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportJobToStored12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -9,6 +9,10 @@
 //    (4-connectivity, one thread, CV_32S labels) on the same map in the same run; the OpenCV
 //    input is the binary "white" image of the map, made outside the timing. A table at the end
 //    gives per map the region count, both ratios and the longest of the loader's five frames.
+//    Two imported sketches go through the same loader (sketch numbers 13 and 14, from a data
+//    folder made for the run): the bench's 12-megapixel photo of the test drawing, and sketch 4's
+//    line art printed and photographed the same way (uneven light, a shadow, noise, JPEG q90),
+//    so the loader's frames for an import stand beside the twelve's.
 // 3. One drag event of 100 paper pixels with each tool on sketch 4's largest region, upload
 //    included: the stamps, the upload call and the copy of the uploaded rectangle into a staging
 //    buffer, which is what the renderer does with it.
@@ -32,7 +36,11 @@
 #include "core/G_Function.h"
 #include "paper/Paper_Files.h"
 #include "paper/Region_Segmenter.h"
+#include "import/Imported_Sketches.h"
 #include "platform/Resources.h"
+#include "store/G_SaveCtr.h"
+#include "support/ImportFixtures.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -44,6 +52,7 @@ struct MapCase {
     cv::Mat white;  // CV_8U, 255 where the map is pure white
     int regions = 0;
     double longestBandMs = 0;
+    double longestBandMinMs = 0, longestBandMaxMs = 0;  // over the runs
     std::array<double, 5> bands{};
 };
 std::vector<MapCase> g_maps;
@@ -172,6 +181,40 @@ void measureMemory() {
     }
 }
 
+// Sketch `number`'s line art as a person would print it: grey on white, top row first.
+picture_import::GrayPicture printed(int number) {
+    const cb::TexturePtr line = Paper_Files::LoadTexture(PlayMgr::SketchFolder(number) + "b");
+    picture_import::GrayPicture g{line->width(), line->height(), {}};
+    g.v.resize(size_t(g.width) * g.height);
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) {
+            const cb::Rgba8 p = line->getPixel32(x, g.height - 1 - y);
+            const int lum = (p.r * 77 + p.g * 150 + p.b * 29) >> 8;
+            g.v[size_t(y) * g.width + x] = uint8_t(255 - ((255 - lum) * p.a + 127) / 255);
+        }
+    return g;
+}
+
+// Imports both photos into `folder`; their maps join g_maps as "import13-..." and "import14-...".
+void addImports(const std::string& folder) {
+    G_SaveCtr::Instance().t_FilePath = folder;
+    const std::pair<const char*, picture_import::GrayPicture> photos[] = {
+        {"drawing", importfix::photograph(importfix::drawing(2.68, 0, 20, 235))},
+        {"sketch04", importfix::photograph(picture_import::fitInto(printed(4), 4323, 2793))},
+    };
+    for (const auto& [name, photo] : photos) {
+        const std::string file = folder + name + ".jpg";
+        const std::vector<uint8_t> bytes = importfix::jpeg(photo, 90);
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const int k = Imported_Sketches::ImportFile(folder, file);
+        MapCase m;
+        m.name = "import" + std::to_string(G_Def::MAX::SKETCH + k) + "-" + name;
+        m.rgba = Paper_Files::LoadTexture(PlayMgr::SketchFolder(G_Def::MAX::SKETCH + k) + "a");
+        m.white = whiteImage(*m.rgba);
+        g_maps.push_back(std::move(m));
+    }
+}
+
 void measureBands() {
     // The loader's five frames on each map, the slowest band of the median run.
     for (auto& m : g_maps) {
@@ -185,7 +228,7 @@ void measureBands() {
             // The map goes in through the asset root when it is one of the sketches; an extra map is
             // labelled band by band the same way through a copy of the loader's work.
             std::array<double, 5> t{};
-            if (m.name.rfind("sketch", 0) == 0) {
+            if (m.name.rfind("sketch", 0) == 0 || m.name.rfind("import", 0) == 0) {
                 const int n = std::stoi(m.name.substr(6));
                 scene.loading->setActive(true);
                 scene.loader->Init_Paper(n);
@@ -208,6 +251,8 @@ void measureBands() {
         });
         const auto& med = runs[runs.size() / 2];
         m.longestBandMs = *std::max_element(med.begin(), med.end());
+        m.longestBandMinMs = *std::max_element(runs.front().begin(), runs.front().end());
+        m.longestBandMaxMs = *std::max_element(runs.back().begin(), runs.back().end());
         m.bands = med;
     }
 }
@@ -256,6 +301,8 @@ int main(int argc, char** argv) {
         g_maps.push_back(std::move(m));
     }
     cb::Resources::setRoot(CB_BENCH_ASSET_DIR);
+    cbtest::TempDir data("cbpaperbench");
+    addImports(data.str() + "/");
 
     for (size_t i = 0; i < g_maps.size(); ++i) {
         benchmark::RegisterBenchmark(("segment/ours/" + g_maps[i].name).c_str(), BM_Ours, i)->Unit(benchmark::kMillisecond);
@@ -296,16 +343,17 @@ int main(int argc, char** argv) {
     dragScene.reset();
 
     measureBands();
-    std::printf("\n%-22s %8s %10s %10s %10s %12s %10s %14s\n", "map", "regions", "ours ms", "stats ms", "cc ms",
-                "ours/stats", "ours/cc", "longest band");
+    std::printf("\n%-22s %8s %10s %10s %10s %12s %10s %14s %16s\n", "map", "regions", "ours ms", "stats ms", "cc ms",
+                "ours/stats", "ours/cc", "longest band", "its range (15)");
     for (const auto& m : g_maps) {
         auto t = [&](const char* kind) {
             auto it = reporter.times.find(std::string("segment/") + kind + "/" + m.name);
             return it == reporter.times.end() ? 0.0 : it->second;
         };
         const double ours = t("ours"), stats = t("cv_stats"), cc = t("cv");
-        std::printf("%-22s %8d %10.3f %10.3f %10.3f %12.2f %10.2f %11.3f ms\n", m.name.c_str(), m.regions, ours, stats, cc,
-                    stats > 0 ? ours / stats : 0.0, cc > 0 ? ours / cc : 0.0, m.longestBandMs);
+        std::printf("%-22s %8d %10.3f %10.3f %10.3f %12.2f %10.2f %11.3f ms %7.3f-%.3f ms\n", m.name.c_str(), m.regions, ours,
+                    stats, cc, stats > 0 ? ours / stats : 0.0, cc > 0 ? ours / cc : 0.0, m.longestBandMs,
+                    m.longestBandMinMs, m.longestBandMaxMs);
     }
     std::printf("\nthe loader's five frames, ms (the fifth includes the canvas's Init_Paper):\n");
     for (const auto& m : g_maps)
