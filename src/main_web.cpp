@@ -1,6 +1,7 @@
 // colorbook in a browser: the page's address stands in for the command line
-// ("index.html?lang=ko&sketch=3&ads=off"); the asset bundle is mounted at /assets and the stored
-// colourings' folder is kept in IndexedDB.
+// ("index.html?lang=ko&sketch=3&ads=off"; sketch 13 and on are pictures of one's own); the asset
+// bundle is mounted at /assets and the stored colourings' folder is kept in IndexedDB. Pictures
+// the person picks or drops on the page are decoded by the browser and arrive as dropped pictures.
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,17 +16,47 @@
 #include "platform/web/WebBackend.h"
 #include "platform/web/WebPage.h"
 #include "scene/AppScene.h"
+#include "core/G_Def.h"
 #include "core/ScreenText.h"
+#include "import/Imported_Sketches.h"
+#include "import/Picture_Import.h"
+#include "store/G_SaveCtr.h"
 
 namespace {
 
 scene::AppOptions gApp;
+
+// The message a picture the page refused shows: the same words as the import's own refusals.
+std::string refusalMessage(const cb::web::PictureRefusal& r) {
+    using K = cb::web::PictureRefusal::Kind;
+    switch (r.kind) {
+        case K::FileTooLarge: return picture_import::fileTooLargeMessage();
+        case K::TooManyPixels:
+            try {
+                picture_import::checkSize(r.width, r.height);
+            } catch (const picture_import::ImportError& e) {
+                return e.what();
+            }
+            break;
+        case K::PngCutShort: return picture_import::pngCutShortMessage();
+        case K::JpegCutShort: return picture_import::jpegCutShortMessage();
+        case K::NotAPicture: break;
+    }
+    return picture_import::notAPictureMessage();
+}
 
 void start() {
     cb::Resources::setRoot("/assets");
     // The store keeps its files in "SaveData" under the working directory, as on the desktop.
     if (::chdir(cb::web::kWorkFolder) != 0) throw std::runtime_error("the page's working folder is missing");
     cb::Application::setPersistentDataPath(cb::web::kWorkFolder);
+    // "?sketch=13" and on: a picture of one's own, when the folder holds it.
+    if (gApp.sketch > G_Def::MAX::SKETCH) {
+        bool found = false;
+        for (const auto& e : Imported_Sketches::List(G_SaveCtr::Instance().t_FilePath))
+            found = found || e.nNumber == gApp.sketch - G_Def::MAX::SKETCH;
+        if (!found) gApp.sketch = 0;
+    }
 
     cb::Engine& engine = cb::Engine::create(cb::web::createWebBackend(), {});
     engine.setSceneBuilder([](cb::Engine& e, int index) { scene::buildAppScene(e, index, gApp); });
@@ -33,6 +64,11 @@ void start() {
     cb::web::onStorageFailure([](const std::string& why) {
         cb::Log::error("IndexedDB did not keep a save: " + why);
         ScreenText::Show(ScreenText::SaveFailed());
+    });
+    cb::web::onPictureRefused([](const cb::web::PictureRefusal& r) {
+        const std::string text = refusalMessage(r);
+        cb::Log::error("cannot import the chosen picture: " + text);
+        ScreenText::Show(text);
     });
     cb::web::runMainLoop(engine);
 }
@@ -46,7 +82,7 @@ int main() {
                                                                           : cb::SystemLanguage::English);
     if (auto sketch = cb::web::pageParameter("sketch")) {
         const int n = std::atoi(sketch->c_str());
-        if (n >= 1 && n <= 12) gApp.sketch = n;
+        if (n >= 1 && n <= G_Def::MAX::SKETCH + G_Def::MAX::IMPORT) gApp.sketch = n;
     }
     if (auto ads = cb::web::pageParameter("ads")) {
         cb::AdMode mode;

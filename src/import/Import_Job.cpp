@@ -10,7 +10,7 @@
 using picture_import::ImportError;
 
 namespace {
-constexpr size_t kMaxFileBytes = size_t(256) << 20;
+constexpr size_t kMaxFileBytes = size_t(picture_import::kMaxFileBytes);
 }
 
 std::unique_ptr<Import_Job> Import_Job::FromFile(std::string folder, std::string path) {
@@ -79,8 +79,7 @@ bool Import_Job::Step() {
                     arrBytes = cb::readRegularFile(strPath, kMaxFileBytes);
                 } catch (const cb::FileReadError& e) {
                     if (std::filesystem::file_size(strPath, ec) > kMaxFileBytes && !ec)
-                        throw ImportError(ScreenText::Pick("이 파일은 256 MB보다 커요. 색칠할 그림이 아니에요.",
-                                                           "This file is larger than 256 MB; it is not a picture to colour."));
+                        throw ImportError(picture_import::fileTooLargeMessage());
                     throw ImportError(ScreenText::IsKorean()
                                           ? strPath + " 파일을 읽을 수 없어요 (" + e.what() + ")."
                                           : "The file " + strPath + " cannot be read (" + e.what() + ").");

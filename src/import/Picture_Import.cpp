@@ -32,6 +32,18 @@ void checkSize(int64_t w, int64_t h, int64_t maxPixels) {
                                     megapixels(w * h) + " megapixels; at most " + megapixels(maxPixels) + ").");
 }
 
+std::string fileTooLargeMessage() {
+    return ScreenText::Pick("이 파일은 256 MB보다 커요. 색칠할 그림이 아니에요.",
+                            "This file is larger than 256 MB; it is not a picture to colour.");
+}
+std::string notAPictureMessage() {
+    return ScreenText::Pick("그림 파일(PNG 또는 JPEG)이 아니에요.", "This file is not a picture (PNG or JPEG).");
+}
+std::string jpegCutShortMessage() { return ScreenText::Pick("JPEG 파일이 중간에 잘렸어요.", "This JPEG file is cut short."); }
+std::string pngCutShortMessage() {
+    return ScreenText::Pick("PNG 파일이 중간에 잘렸어요.", "This PNG file is damaged (it is cut short).");
+}
+
 namespace {
 
 constexpr uint8_t kInk[3] = {58, 46, 50};  // the twelve sketches' line colour
@@ -42,7 +54,6 @@ std::string megapixels(int64_t px) {
     return buf;
 }
 
-const char* cutShort() { return ScreenText::Pick("JPEG 파일이 중간에 잘렸어요.", "This JPEG file is cut short."); }
 
 bool isPng(std::span<const uint8_t> b) {
     static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -105,7 +116,7 @@ GrayPicture decodeJpeg(std::span<const uint8_t> bytes, int fitW, int fitH, int64
     jpeg_read_header(&cinfo, TRUE);
     if (err.truncated) {
         jpeg_destroy_decompress(&cinfo);
-        throw ImportError(cutShort());
+        throw ImportError(jpegCutShortMessage());
     }
     const int64_t w = cinfo.image_width, h = cinfo.image_height;
     try {
@@ -134,7 +145,7 @@ GrayPicture decodeJpeg(std::span<const uint8_t> bytes, int fitW, int fitH, int64
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    if (err.truncated) throw ImportError(cutShort());
+    if (err.truncated) throw ImportError(jpegCutShortMessage());
     return out;
 }
 #endif
@@ -261,7 +272,7 @@ GrayPicture decodePicture(std::span<const uint8_t> bytes, int fitWidth, int fitH
         throw ImportError(ScreenText::Pick("여기서는 JPEG 그림을 열 수 없어요. PNG 그림을 써 주세요.", "JPEG pictures cannot be opened here; use a PNG."));
 #endif
     }
-    throw ImportError(ScreenText::Pick("그림 파일(PNG 또는 JPEG)이 아니에요.", "This file is not a picture (PNG or JPEG)."));
+    throw ImportError(notAPictureMessage());
 }
 
 GrayPicture orient(GrayPicture pic, int o) {

@@ -40,6 +40,16 @@ struct GrayPicture {
 // Refuses an empty picture, or one of more than maxPixels, with the message the person sees.
 void checkSize(int64_t width, int64_t height, int64_t maxPixels = kMaxPixels);
 
+// A picture file larger than this is refused before it is read.
+constexpr uint64_t kMaxFileBytes = uint64_t(256) << 20;
+
+// The messages of refusals every way in shares (a file read here, and the browser's picker,
+// which checks and decodes the file itself), in the device's language.
+std::string fileTooLargeMessage();  // more than kMaxFileBytes
+std::string notAPictureMessage();   // neither PNG nor JPEG, or nothing can decode it
+std::string jpegCutShortMessage();  // a JPEG that ends before its picture does
+std::string pngCutShortMessage();   // a PNG that ends before its last chunk
+
 // Decodes PNG or JPEG bytes to luminance (transparent PNG pixels count as white paper), a JPEG
 // turned the way its Exif orientation says (platform/ExifOrientation.h). A JPEG is decoded at the smallest of its 1/1, 1/2, 1/4, 1/8 scales that still covers fitWidth x
 // fitHeight after fitting (0 = full size). Throws ImportError.

@@ -121,10 +121,20 @@ function isWhite(c) { return c[0] > 245 && c[1] > 245 && c[2] > 245; }
 // black lines) and the line art drawn over the colouring.
 class Sketch {
   constructor(assetDir, n) {
+    if (assetDir === undefined) return;
     const folder = path.join(assetDir, 'sketch', String(n).padStart(4, '0'));
     this.regions = decodePng(fs.readFileSync(path.join(folder, 'a.png')));
     this.lineArt = decodePng(fs.readFileSync(path.join(folder, 'b.png')));
     this.labelRegions();
+  }
+
+  // A sketch from the PNG bytes of its region map and line art (an imported picture's files).
+  static fromPng(regionMap, lineArt) {
+    const s = new Sketch();
+    s.regions = decodePng(regionMap);
+    s.lineArt = decodePng(lineArt);
+    s.labelRegions();
+    return s;
   }
 
   // Labels the 4-connected white regions; `regionsBySize` lists them largest first.

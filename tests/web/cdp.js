@@ -197,11 +197,12 @@ class Page {
     await loaded;
   }
 
-  // Evaluates an expression (awaiting a promise) in the page and returns its value.
-  async eval(expression, { timeoutMs = 60000 } = {}) {
+  // Evaluates an expression (awaiting a promise) in the page and returns its value. It runs as the
+  // person's doing (a user gesture) unless `userGesture` is false.
+  async eval(expression, { timeoutMs = 60000, userGesture = true } = {}) {
     let timer;
     const r = await Promise.race([
-      this.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true, userGesture: true }),
+      this.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true, userGesture }),
       new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`timed out evaluating ${expression}`)), timeoutMs); }),
     ]).finally(() => clearTimeout(timer));
     if (r.exceptionDetails) {
@@ -217,6 +218,22 @@ class Page {
       type,
       touchPoints: points.map(([x, y, id], i) => ({ x, y, id: id ?? i, radiusX: 4, radiusY: 4, force: 1 })),
     });
+  }
+
+  // Gives the page's file input (a CSS selector, or the node a file chooser event named) these
+  // files, as a person choosing them would; the input's change event follows.
+  async setFiles(target, files) {
+    if (typeof target === 'number') return this.send('DOM.setFileInputFiles', { files, backendNodeId: target });
+    const { root } = await this.send('DOM.getDocument', { depth: 0 });
+    const { nodeId } = await this.send('DOM.querySelector', { nodeId: root.nodeId, selector: target });
+    if (!nodeId) throw new Error(`no ${target} in the page`);
+    return this.send('DOM.setFileInputFiles', { files, nodeId });
+  }
+
+  // Drags files from outside the browser onto the page and drops them at a CSS point.
+  async dropFiles([x, y], files) {
+    const data = { items: [], files, dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) await this.send('Input.dispatchDragEvent', { type, x, y, data });
   }
 
   // The page as it is drawn, in device pixels, as PNG bytes.

@@ -35,6 +35,12 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 constexpr int kMouseFinger = 0;
 
+// Runs a frame now, inside the page's event handler. A lifted finger or mouse button is where a
+// button's click happens, and some of what a click does (the file picker) a browser allows only
+// while the tap's own event runs; at the next animation frame Safari no longer counts it as the
+// person's doing.
+void frameInsideInput();
+
 // --- GL helpers ----------------------------------------------------------------------------
 
 const char* kVertexShader = R"(#version 300 es
@@ -318,6 +324,7 @@ private:
                     break;
             }
         }
+        if (type == EMSCRIPTEN_EVENT_TOUCHEND) frameInsideInput();
         return EM_TRUE;  // the page neither scrolls, zooms nor makes mouse events of it
     }
 
@@ -351,6 +358,7 @@ private:
             if (e->button == 0) b->mouseLeft_ = false;
             if (e->button == 2) b->mouseRight_ = false;
         }
+        if (type == EMSCRIPTEN_EVENT_MOUSEUP && e->button == 0) frameInsideInput();
         return EM_TRUE;
     }
 
@@ -699,6 +707,10 @@ void mainLoopFrame(void* arg) {
     gSleptAt = engine.time().clock().now();
     emscripten_pause_main_loop();
     gWakeTimer = emscripten_set_timeout(wakeFromTimer, kIdleWakeMs, nullptr);
+}
+
+void frameInsideInput() {
+    if (gLoopEngine) mainLoopFrame(gLoopEngine);
 }
 
 }  // namespace

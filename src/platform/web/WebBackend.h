@@ -3,6 +3,7 @@
 // takes touches, mouse, wheel and keys from the canvas, plays sound through Web Audio, and runs
 // the engine from the browser's animation frames. This header is free of emscripten, so the
 // app's browser entry point can use it.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,17 @@ std::optional<std::string> pageParameter(const std::string& name);
 bool storageAvailable();
 // What to do when a copy to IndexedDB fails (the app shows a message).
 void onStorageFailure(std::function<void(const std::string& why)> handler);
+
+// A picture the person chose (the page's file picker or camera, or a file dropped on the page)
+// that the page refused before it reached the app: what was wrong, and what the file claimed.
+// A picture the page decoded arrives in Input as a dropped picture (cb::DroppedPicture).
+struct PictureRefusal {
+    enum Kind { NotAPicture, FileTooLarge, TooManyPixels, PngCutShort, JpegCutShort } kind = NotAPicture;
+    double bytes = 0;
+    int64_t width = 0, height = 0;
+};
+// Who tells the person (the app shows the message).
+void onPictureRefused(std::function<void(const PictureRefusal&)> handler);
 
 // Runs the engine on the browser's animation frames (no busy loop: the browser calls once per
 // display refresh and not at all while the page is hidden). Returns at once; the page keeps

@@ -11,7 +11,9 @@
 #include <utility>
 
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/PictureOutlet.h"
+#include "platform/PictureSource.h"
 #include "platform/StorageSync.h"
 #include "platform/web/WebBackend.h"
 
@@ -24,6 +26,7 @@ EM_JS(void, cb_page_failed, (const char* why), { cbPage.failed(UTF8ToString(why)
 EM_JS(void, cb_store_flush, (const char* path), { cbStore.flush(UTF8ToString(path)); });
 EM_JS(int, cb_store_available, (), { return cbStore.state === 'indexeddb' ? 1 : 0; });
 EM_JS(void, cb_share_offer, (const char* path, int id), { cbShare.offer(UTF8ToString(path), id); });
+EM_JS(int, cb_picture_open, (), { return cbPicture.open() ? 1 : 0; });
 EM_JS(char*, cb_page_parameter, (const char* name), {
     const v = cbPage.parameter(UTF8ToString(name));
     if (v === null) return 0;
@@ -41,6 +44,14 @@ int gBackPresses = 0;
 Engine* gEngine = nullptr;
 std::function<void()> gStart;
 std::function<void(const std::string&)> gStorageFailure;
+std::function<void(const PictureRefusal&)> gPictureRefused;
+
+// The page's file picker (on a phone it offers the camera too). What the person picks the page
+// decodes itself and hands in as a dropped picture (cb_web_picture).
+class PagePictureSource : public PictureSource {
+public:
+    bool open() override { return cb_picture_open() != 0; }
+};
 
 // Hands an exported picture to the page, which offers it as a download or to the share sheet.
 class PageOutlet : public PictureOutlet {
@@ -81,6 +92,7 @@ void notifyStep(double ms) {
 void notifyFrameDrawn() { cb_page_drawn(); }
 void watchVisibility(Engine& engine) { gEngine = &engine; }
 void onStorageFailure(std::function<void(const std::string&)> handler) { gStorageFailure = std::move(handler); }
+void onPictureRefused(std::function<void(const PictureRefusal&)> handler) { gPictureRefused = std::move(handler); }
 bool storageAvailable() { return cb_store_available() != 0; }
 
 void whenPageReady(std::function<void()> start) {
@@ -88,6 +100,7 @@ void whenPageReady(std::function<void()> start) {
     // Every replaced file under the stored folder is copied on to IndexedDB straight away.
     StorageSync::setFlusher([](const std::string& path) { cb_store_flush(path.c_str()); });
     PictureOutlet::setInstance(outlet());
+    PictureSource::setInstance(std::make_shared<PagePictureSource>());
     cb_page_start(kStoreFolder);
 }
 
@@ -138,6 +151,33 @@ EMSCRIPTEN_KEEPALIVE void cb_web_export_done(int id, int outcome, const char* de
     cb::web::outlet()->answer(id, outcome == 0 ? O::Shared : outcome == 1 ? O::Downloaded : O::Failed,
                               detail ? detail : "");
     cb::web::wakeMainLoop();
+}
+
+// A picture the page decoded: its luminance, top row first (copied; the page frees its buffer).
+EMSCRIPTEN_KEEPALIVE void cb_web_picture(const char* name, int width, int height, const uint8_t* gray) {
+    if (!cb::web::gEngine || cb::web::gEngine->quitting() || width <= 0 || height <= 0 || !gray) return;
+    cb::DroppedPicture p{name ? name : "", width, height, {}};
+    p.gray.assign(gray, gray + size_t(width) * size_t(height));
+    cb::web::gEngine->input().dropPicture(std::move(p));
+    cb::web::wakeMainLoop();
+}
+
+// A picture the page refused before decoding it, or could not decode (kind: PictureRefusal::Kind).
+EMSCRIPTEN_KEEPALIVE void cb_web_picture_refused(int kind, double bytes, double width, double height) {
+    if (!cb::web::gPictureRefused) return;
+    cb::web::PictureRefusal r;
+    r.kind = static_cast<cb::web::PictureRefusal::Kind>(kind);
+    r.bytes = bytes;
+    r.width = int64_t(width);
+    r.height = int64_t(height);
+    cb::web::gPictureRefused(r);
+    cb::web::wakeMainLoop();
+}
+
+// Asks the installed picture source for a picture, as the selection screen's card does.
+EMSCRIPTEN_KEEPALIVE int cb_web_open_picture_source() {
+    cb::PictureSource* source = cb::PictureSource::instance();
+    return source && source->open() ? 1 : 0;
 }
 
 // The rectangle of the one active object with this name, in CSS pixels from the page's top-left

@@ -1,9 +1,10 @@
 // The page around Colorbook's canvas: start-up (the stored colourings' folder in IndexedDB, the
 // app's fonts), text setting, Web Audio, the back button, visibility, the export's download or
-// share sheet, and window.colorbook, the small API the page offers its tests and tools.
+// share sheet, the person's own pictures (file picker, camera, drag and drop, decoded by the
+// browser), and window.colorbook, the small API the page offers its tests and tools.
 //
-// The WebAssembly module calls into cbPage, cbText, cbAudio, cbStore and cbShare; they call back
-// through the module's exported cb_web_* functions.
+// The WebAssembly module calls into cbPage, cbText, cbAudio, cbStore, cbShare and cbPicture; they
+// call back through the module's exported cb_web_* functions.
 'use strict';
 
 (function () {
@@ -21,6 +22,7 @@
   const drawnWaiters = waiters();
   const idleWaiters = waiters();
   const exportWaiters = waiters();
+  const pictureWaiters = waiters();
   let readyResolve, readyReject;
   const frameTimes = [];
 
@@ -69,6 +71,16 @@
     },
     // Acts as the back key.
     back() { Module._cb_web_back(); },
+    // Asks the app's picture source for a picture, as the selection screen's "add a picture" card
+    // does (the file picker; without the person's tap, a button that opens it).
+    choosePicture() { return Module._cb_web_open_picture_source() === 1; },
+    // The person's own pictures: how often the picker was asked for, and the last chosen or
+    // dropped file's record { name, outcome: 'delivered' | 'refused', kind (the refusal),
+    // width, height (what went to the app), sourceWidth, sourceHeight, orientation, chosenAt,
+    // readMs, decodeMs, totalMs } (times in ms; chosenAt from performance.now()).
+    pictures: { opened: 0, buttonOffered: 0, delivered: 0, refused: 0, last: null },
+    // Resolves with the next chosen or dropped picture's record once it is delivered or refused.
+    nextPicture() { return pictureWaiters.wait(); },
     // Whether the app has ended (quit from the title).
     ended: false,
     // Resolves with true once the service worker keeps this build for use without a network
@@ -468,6 +480,262 @@
       return true;
     },
   };
+
+  // ---- the person's own pictures: file picker, camera, drag and drop -------------------------
+  // The browser decodes the picture (the wasm build has no JPEG decoder), turned the way it was
+  // taken (EXIF orientation), at no more than twice the size the paper shows it, and hands its
+  // luminance to the app. A file that is too large, claims too many pixels in its header, is cut
+  // short or is no picture is refused before any decoding, with the import's own message.
+  const PAPER_W = 1613, PAPER_H = 1042;
+  const MAX_PIXELS = 40e6, MAX_BYTES = 256 * 1024 * 1024;
+  // Refusal kinds, as the app numbers them (cb::web::PictureRefusal::Kind).
+  const REFUSE = { notAPicture: 0, fileTooLarge: 1, tooManyPixels: 2, pngCutShort: 3, jpegCutShort: 4 };
+
+  // What a PNG or JPEG file says about itself: kind, size, EXIF orientation, whether it is whole.
+  function pictureHeader(b) {
+    const be16 = (at) => (b[at] << 8) | b[at + 1];
+    const be32 = (at) => ((b[at] << 24) >>> 0) + ((b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]);
+    const png = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+    if (b.length >= 8 && png.every((v, i) => b[i] === v)) {
+      const head = { kind: 'png', width: 0, height: 0, orientation: 1, whole: false };
+      if (b.length >= 24 && String.fromCharCode(b[12], b[13], b[14], b[15]) === 'IHDR') {
+        head.width = be32(16);
+        head.height = be32(20);
+      }
+      // The chunks, by their lengths, up to IEND.
+      for (let at = 8; at + 8 <= b.length;) {
+        const type = String.fromCharCode(b[at + 4], b[at + 5], b[at + 6], b[at + 7]);
+        const next = at + 12 + be32(at);
+        if (type === 'IEND') { head.whole = next <= b.length; break; }
+        at = next;
+      }
+      return head;
+    }
+    if (b.length < 4 || b[0] !== 0xff || b[1] !== 0xd8 || b[2] !== 0xff) return { kind: null };
+    const head = { kind: 'jpeg', width: 0, height: 0, orientation: 1, whole: false };
+    let at = 2;
+    while (at + 4 <= b.length) {
+      if (b[at] !== 0xff) break;  // not a marker: damaged; the browser's decoder decides
+      const m = b[at + 1];
+      if (m === 0xff) { at++; continue; }  // fill byte
+      if (m === 0xd8 || m === 0x01 || (m >= 0xd0 && m <= 0xd7)) { at += 2; continue; }
+      const len = be16(at + 2);
+      if ((m >= 0xc0 && m <= 0xcf) && m !== 0xc4 && m !== 0xc8 && m !== 0xcc && at + 9 <= b.length) {
+        head.height = be16(at + 5);
+        head.width = be16(at + 7);
+      } else if (m === 0xe1 && at + 10 <= b.length && String.fromCharCode(b[at + 4], b[at + 5], b[at + 6], b[at + 7]) === 'Exif') {
+        head.orientation = exifOrientation(b, at + 10, Math.min(b.length, at + 2 + len));
+      } else if (m === 0xda) {
+        // Entropy-coded data: within it 0xFF is followed by 0 or a restart marker, so the first
+        // FF D9 after the first scan is the end of the picture (later scans of a progressive
+        // picture, and anything a camera appends after the end, do not matter).
+        for (let i = b.indexOf(0xff, at + 2 + len); i >= 0 && i + 1 < b.length; i = b.indexOf(0xff, i + 1)) {
+          if (b[i + 1] === 0xd9) { head.whole = true; break; }
+        }
+        break;
+      }
+      at += 2 + len;
+    }
+    return head;
+  }
+
+  // The orientation tag (1..8) of a TIFF block at [start, end), or 1.
+  function exifOrientation(b, start, end) {
+    if (start + 8 > end) return 1;
+    const little = b[start] === 0x49;
+    const u16 = (at) => (little ? b[at] | (b[at + 1] << 8) : (b[at] << 8) | b[at + 1]);
+    const u32 = (at) => (little ? (b[at] | (b[at + 1] << 8) | (b[at + 2] << 16)) + b[at + 3] * 16777216
+      : b[at] * 16777216 + ((b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]));
+    const ifd = start + u32(start + 4);
+    if (ifd + 2 > end) return 1;
+    const n = u16(ifd);
+    for (let i = 0; i < n; i++) {
+      const e = ifd + 2 + i * 12;
+      if (e + 12 > end) break;
+      if (u16(e) === 0x0112) {
+        const v = u16(e + 8);
+        return v >= 1 && v <= 8 ? v : 1;
+      }
+    }
+    return 1;
+  }
+
+  // The picture as the browser shows it: turned by its EXIF orientation.
+  async function decodePicture(file, head) {
+    let bitmap = null;
+    if (window.createImageBitmap) {
+      try {
+        bitmap = await createImageBitmap(file, { imageOrientation: 'from-image' });
+      } catch (e) { bitmap = null; }
+      // A browser that left a quarter-turned photo as it was stored: an <img> turns it.
+      if (bitmap && head.orientation >= 5 && head.width !== head.height &&
+          bitmap.width === head.width && bitmap.height === head.height) {
+        bitmap.close();
+        bitmap = null;
+      }
+      if (bitmap) return { source: bitmap, width: bitmap.width, height: bitmap.height, done() { bitmap.close(); } };
+    }
+    const url = URL.createObjectURL(file);
+    const img = new Image();
+    img.src = url;
+    try {
+      await img.decode();
+    } catch (e) {
+      URL.revokeObjectURL(url);
+      return null;
+    }
+    return { source: img, width: img.naturalWidth, height: img.naturalHeight, done() { URL.revokeObjectURL(url); } };
+  }
+
+  window.cbPicture = {
+    input: null,
+    button: null,
+    queue: [],
+    busy: false,
+    chooser() {
+      if (this.input) return this.input;
+      const input = document.createElement('input');
+      input.type = 'file';
+      input.accept = 'image/png,image/jpeg';
+      input.id = 'picture-input';
+      input.hidden = true;
+      input.addEventListener('change', () => {
+        const files = [...(input.files || [])];
+        input.value = '';  // the same file chosen again is a new choice
+        this.take(files);
+      });
+      document.body.appendChild(input);
+      this.input = input;
+      return input;
+    },
+    // Opens the file picker (on a phone it offers the camera). The browser allows that only
+    // while the person's tap is being handled, which the app's frame inside the tap's event
+    // gives; where the tap's activation has gone, a button of the page's own asks for one more.
+    open() {
+      const input = this.chooser();
+      api.pictures.opened++;
+      const activation = navigator.userActivation;
+      if (activation && !activation.isActive) { this.offerButton(); return true; }
+      try {
+        input.click();
+      } catch (e) {
+        this.offerButton();
+      }
+      return true;
+    },
+    offerButton() {
+      api.pictures.buttonOffered++;
+      if (!this.button) {
+        const b = document.createElement('button');
+        b.id = 'picture-button';
+        b.type = 'button';
+        b.hidden = true;
+        b.addEventListener('click', () => {
+          this.hideButton();
+          this.chooser().click();
+        });
+        document.body.appendChild(b);
+        this.button = b;
+        // Any other tap, or ten seconds, takes the offer back.
+        window.addEventListener('pointerdown', (e) => { if (e.target !== b) this.hideButton(); }, { capture: true, passive: true });
+      }
+      this.button.textContent = pick('사진 고르기', 'Choose a picture');
+      this.button.hidden = false;
+      clearTimeout(this.buttonTimer);
+      this.buttonTimer = setTimeout(() => this.hideButton(), 10000);
+    },
+    hideButton() {
+      if (this.button) this.button.hidden = true;
+      clearTimeout(this.buttonTimer);
+    },
+    take(files) {
+      for (const f of files) this.queue.push(f);
+      this.pump();
+    },
+    async pump() {
+      if (this.busy) return;
+      this.busy = true;
+      try {
+        while (this.queue.length) await this.importFile(this.queue.shift());
+      } finally {
+        this.busy = false;
+      }
+    },
+    async importFile(file) {
+      const record = {
+        name: file.name || 'Picture', outcome: 'refused', kind: null, width: 0, height: 0,
+        sourceWidth: 0, sourceHeight: 0, orientation: 1, chosenAt: performance.now(), readMs: 0, decodeMs: 0, totalMs: 0,
+      };
+      const refuse = (kind, w = 0, h = 0) => {
+        record.kind = Object.keys(REFUSE).find((k) => REFUSE[k] === kind);
+        Module._cb_web_picture_refused(kind, file.size, w, h);
+      };
+      try {
+        if (file.size > MAX_BYTES) { refuse(REFUSE.fileTooLarge); return; }
+        const bytes = new Uint8Array(await file.arrayBuffer());
+        record.readMs = performance.now() - record.chosenAt;
+        const head = pictureHeader(bytes);
+        record.sourceWidth = head.width || 0;
+        record.sourceHeight = head.height || 0;
+        record.orientation = head.orientation || 1;
+        if (!head.kind) { refuse(REFUSE.notAPicture); return; }
+        if (head.width * head.height > MAX_PIXELS) { refuse(REFUSE.tooManyPixels, head.width, head.height); return; }
+        if (!head.whole) { refuse(head.kind === 'png' ? REFUSE.pngCutShort : REFUSE.jpegCutShort); return; }
+        const t0 = performance.now();
+        const pic = await decodePicture(file, head);
+        if (!pic || !(pic.width > 0 && pic.height > 0)) { if (pic) pic.done(); refuse(REFUSE.notAPicture); return; }
+        if (pic.width * pic.height > MAX_PIXELS) { pic.done(); refuse(REFUSE.tooManyPixels, pic.width, pic.height); return; }
+        // Twice the size the paper shows it at most: enough for the app's area resampling.
+        const f = Math.min(1, 2 * Math.min(PAPER_W / pic.width, PAPER_H / pic.height));
+        const w = Math.max(1, Math.round(pic.width * f)), h = Math.max(1, Math.round(pic.height * f));
+        const canvas = document.createElement('canvas');
+        canvas.width = w;
+        canvas.height = h;
+        const ctx = canvas.getContext('2d', { willReadFrequently: true });
+        ctx.fillStyle = '#fff';  // transparent pixels are white paper
+        ctx.fillRect(0, 0, w, h);
+        ctx.imageSmoothingEnabled = true;
+        ctx.imageSmoothingQuality = 'high';
+        ctx.drawImage(pic.source, 0, 0, w, h);
+        pic.done();
+        const rgba = ctx.getImageData(0, 0, w, h).data;
+        canvas.width = canvas.height = 0;
+        const ptr = Module._malloc(w * h);
+        const gray = Module.HEAPU8.subarray(ptr, ptr + w * h);
+        for (let i = 0, p = 0; i < gray.length; i++, p += 4) gray[i] = (rgba[p] * 77 + rgba[p + 1] * 150 + rgba[p + 2] * 29) >> 8;
+        record.decodeMs = performance.now() - t0;
+        const n = Module.lengthBytesUTF8(record.name) + 1;
+        const name = Module._malloc(n);
+        Module.stringToUTF8(record.name, name, n);
+        Module._cb_web_picture(name, w, h, ptr);
+        Module._free(name);
+        Module._free(ptr);
+        record.outcome = 'delivered';
+        record.width = w;
+        record.height = h;
+      } catch (e) {
+        console.error('the picture ' + record.name + ' cannot be read: ' + e);
+        if (!record.kind && record.outcome !== 'delivered') refuse(REFUSE.notAPicture);
+      } finally {
+        record.totalMs = performance.now() - record.chosenAt;
+        if (record.outcome === 'delivered') api.pictures.delivered++; else api.pictures.refused++;
+        api.pictures.last = record;
+        pictureWaiters.fire(record);
+      }
+    },
+  };
+
+  // A picture file dragged onto the page (a desktop browser) goes the same way as a chosen one.
+  window.addEventListener('dragover', (e) => {
+    if (!e.dataTransfer || ![...e.dataTransfer.types].includes('Files')) return;
+    e.preventDefault();
+    e.dataTransfer.dropEffect = 'copy';
+  });
+  window.addEventListener('drop', (e) => {
+    if (!e.dataTransfer || !e.dataTransfer.files || !e.dataTransfer.files.length) return;
+    e.preventDefault();
+    cbPicture.take([...e.dataTransfer.files]);
+  });
 
   // ---- export: a download, or the share sheet where the browser can share files ------------
   window.cbShare = {

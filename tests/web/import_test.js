@@ -1,0 +1,336 @@
+// A picture of one's own in the browser build: chosen with the page's file picker (as a phone's
+// "photo or camera" sheet hands it over) or dropped on the page, decoded by the browser, turned by
+// its EXIF orientation, imported, coloured, and kept in IndexedDB over a reload; files that are no
+// picture, or claim too many pixels, are refused with the import's message and store nothing.
+//
+//   node --test tests/web/import_test.js        (CB_WEB_BUILD: the build, default build-web)
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { Browser } = require('./cdp.js');
+const { serve } = require('./server.js');
+const { App, Sketch, close, isWhite } = require('./app.js');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const WEB_BUILD = path.resolve(process.env.CB_WEB_BUILD || path.join(ROOT, 'build-web'));
+const PAGE = '?lang=en&ads=off';
+const STORE = '/colorbook/SaveData/';
+
+// The drawing every fixture shows, 1500 x 970 as it is meant to be seen: a frame, a wall a third
+// of the way across, and a shelf across the right part: four areas to colour (the left room, the
+// two on the right, and the margin around the frame). `turn` stores it a quarter turn
+// anticlockwise (970 x 1500), as a phone held upright stores a photo it tags with orientation 6.
+// Returns the file's bytes, base64, from the browser's own encoders.
+function drawing(page, type, turn = false) {
+  return page.eval(`(async () => {
+    const W = 1500, H = 970;
+    const art = document.createElement('canvas');
+    art.width = W; art.height = H;
+    const g = art.getContext('2d');
+    g.fillStyle = '#fff'; g.fillRect(0, 0, W, H);
+    g.strokeStyle = '#222'; g.lineWidth = 9;
+    g.strokeRect(40, 40, W - 80, H - 80);
+    g.beginPath(); g.moveTo(520, 40); g.lineTo(520, H - 40); g.moveTo(520, 480); g.lineTo(W - 40, 480); g.stroke();
+    let out = art;
+    if (${turn}) {
+      out = document.createElement('canvas');
+      out.width = H; out.height = W;
+      const t = out.getContext('2d');
+      t.translate(0, W); t.rotate(-Math.PI / 2); t.drawImage(art, 0, 0);
+    }
+    const blob = await new Promise((r) => out.toBlob(r, ${JSON.stringify(type)}, 0.9));
+    const b = new Uint8Array(await blob.arrayBuffer());
+    let s = '';
+    for (let i = 0; i < b.length; i += 0x8000) s += String.fromCharCode(...b.subarray(i, i + 0x8000));
+    return btoa(s);
+  })()`).then((b64) => Buffer.from(b64, 'base64'));
+}
+
+// An EXIF block with only the orientation tag, put right after a JPEG's start marker.
+function withOrientation(jpeg, orientation) {
+  const tiff = Buffer.alloc(26);
+  tiff.write('II*\0', 0, 'latin1');
+  tiff.writeUInt32LE(8, 4);         // the first directory
+  tiff.writeUInt16LE(1, 8);         // one entry
+  tiff.writeUInt16LE(0x0112, 10);   // Orientation
+  tiff.writeUInt16LE(3, 12);        // SHORT
+  tiff.writeUInt32LE(1, 14);
+  tiff.writeUInt16LE(orientation, 18);
+  tiff.writeUInt32LE(0, 22);        // no next directory
+  const body = Buffer.concat([Buffer.from('Exif\0\0', 'latin1'), tiff]);
+  const app1 = Buffer.alloc(4);
+  app1.writeUInt16BE(0xffe1, 0);
+  app1.writeUInt16BE(body.length + 2, 2);
+  return Buffer.concat([jpeg.subarray(0, 2), app1, body, jpeg.subarray(2)]);
+}
+
+// A PNG whose header claims 60000 x 60000 (3.6 gigapixels) in a file of a few dozen bytes.
+function pngBomb() {
+  const b = Buffer.alloc(8 + 25 + 12);
+  Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]).copy(b, 0);
+  b.writeUInt32BE(13, 8);
+  b.write('IHDR', 12, 'latin1');
+  b.writeUInt32BE(60000, 16);
+  b.writeUInt32BE(60000, 20);
+  b[24] = 8; b[25] = 6;
+  b.writeUInt32BE(0, 37);
+  b.write('IEND', 41, 'latin1');
+  return b;
+}
+
+// A JPEG whose frame header claims 60000 x 50000, behind 200 kB of other segments (so a check
+// that reads only the file's first bytes misses it), with a scan and an end.
+function jpegBomb() {
+  const parts = [Buffer.from([0xff, 0xd8])];
+  for (let i = 0; i < 4; ++i) {
+    const seg = Buffer.alloc(4 + 50000, 0x20);
+    seg.writeUInt16BE(0xffe2, 0);
+    seg.writeUInt16BE(50000 + 2, 2);
+    parts.push(seg);
+  }
+  const sof = Buffer.from([0xff, 0xc0, 0, 11, 8, 0, 0, 0, 0, 1, 1, 0x11, 0]);
+  sof.writeUInt16BE(50000, 5);
+  sof.writeUInt16BE(60000, 7);
+  parts.push(sof, Buffer.from([0xff, 0xda, 0, 8, 1, 1, 0, 0, 63, 0, 0x12, 0x34, 0xff, 0xd9]));
+  return Buffer.concat(parts);
+}
+
+// Where a point of the 1500 x 970 drawing lies on the 1613 x 1042 paper it is fitted into.
+function onDrawing([x, y]) {
+  const s = Math.min(1613 / 1500, 1042 / 970);
+  const ox = Math.floor((1613 - Math.round(1500 * s)) / 2), oy = Math.floor((1042 - Math.round(970 * s)) / 2);
+  return [Math.round(ox + x * s), Math.round(oy + y * s)];
+}
+
+async function readStored(page, name) {
+  const b64 = await page.eval(`(() => {
+    const b = FS.readFile(${JSON.stringify(STORE + name)});
+    let s = '';
+    for (let i = 0; i < b.length; i += 0x8000) s += String.fromCharCode(...b.subarray(i, i + 0x8000));
+    return btoa(s);
+  })()`);
+  return Buffer.from(b64, 'base64');
+}
+
+const storedPictures = (page) => page.eval(`FS.readdir(${JSON.stringify(STORE)}).filter((n) => n.startsWith('Picture')).sort()`);
+
+// The fraction of the reference's pixels in each of its regions that the other map gives one
+// region of its own: 1 when both maps divide the paper alike.
+function agreement(ref, other) {
+  let worst = 1;
+  for (const { id, size } of ref.regionsBySize) {
+    if (size < 2000) continue;
+    const counts = new Map();
+    for (let p = 0; p < ref.label.length; ++p) {
+      if (ref.label[p] !== id) continue;
+      const o = other.label[p];
+      if (o >= 0) counts.set(o, (counts.get(o) || 0) + 1);
+    }
+    const best = Math.max(0, ...counts.values());
+    worst = Math.min(worst, best / size);
+  }
+  return worst;
+}
+
+async function toTitle(app) {
+  await app.page.eval('colorbook.ready');
+  await app.waitFor('StartButton');
+  await app.frames(30);
+}
+
+// Waits until the imported picture is on the play screen, past its loading screen.
+async function opened(app) {
+  await app.waitFor('Paper');
+  await app.waitFor('LoadingScreen', { gone: true });
+  await app.frames(20);
+  return app.find('Paper');
+}
+
+async function chooseTool(app, n) {
+  await app.tap('MenuTools');
+  await app.waitFor(`Tool${n}`);
+  await app.frames(10);
+  await app.tap(`Tool${n}`);
+  await app.waitFor('ToolsBox', { gone: true });
+  await app.frames(5);
+}
+
+test('a phone imports its own pictures, colours one, and finds it again after a reload', { timeout: 600000 }, async (t) => {
+  const server = await serve(WEB_BUILD);
+  const browser = await Browser.launch();
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'colorbook-pictures-'));
+  t.after(async () => {
+    await browser.close();
+    await server.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  });
+  const page = await browser.newPage();
+  await page.emulatePhone();
+  await page.goto(server.url + PAGE);
+  const app = new App(page);
+  await toTitle(app);
+
+  const file = (name, bytes) => { const p = path.join(dir, name); fs.writeFileSync(p, bytes); return p; };
+  const png = file('house.png', await drawing(page, 'image/png'));
+  const jpeg = file('house photo.jpg', await drawing(page, 'image/jpeg'));
+  const upright = await drawing(page, 'image/jpeg', true);
+  const turned = file('held upright.jpg', withOrientation(upright, 6));
+  await page.send('Page.setInterceptFileChooserDialog', { enabled: true });
+  const nextPicture = () => page.eval('colorbook.nextPicture().then((r) => r)', { timeoutMs: 120000 });
+
+  let reference, paper, where;
+  await t.test('the picker opens from the app, and the chosen PNG opens as a sketch to colour', async () => {
+    const chooser = page.waitFor('Page.fileChooserOpened');
+    assert.equal(await page.eval('colorbook.choosePicture()'), true);
+    const { backendNodeId } = await chooser;
+    const record = nextPicture();
+    await page.setFiles(backendNodeId, [png]);
+    const r = await record;
+    assert.equal(r.outcome, 'delivered', JSON.stringify(r));
+    // At most twice the paper's size: the drawing is 1500 x 970, so it goes as it is.
+    assert.deepEqual([r.width, r.height], [1500, 970]);
+    paper = await opened(app);
+    assert.deepEqual(await storedPictures(page), ['Picture001.json', 'Picture001a.png', 'Picture001b.png']);
+    const record1 = JSON.parse(Buffer.from(await readStored(page, 'Picture001.json')).toString('utf8'));
+    assert.equal(record1.strName, 'house');
+    reference = Sketch.fromPng(await readStored(page, 'Picture001a.png'), await readStored(page, 'Picture001b.png'));
+    // The frame's margin, the left room and the two on the right (and nothing else of size).
+    const big = reference.regionsBySize.filter((r) => r.size > 5000);
+    assert.equal(big.length, 4, JSON.stringify(reference.regionsBySize.slice(0, 6)));
+    const shot = await app.screenshot('imported');
+    // The line art shows: the wall a third of the way across is dark on the screen.
+    const wall = reference.lineNear(onDrawing([520, 300]));
+    assert.ok(wall, 'the wall is in the line art');
+    const c = shot.css(...App.onPaper(paper, wall));
+    assert.ok(c[0] < 140, `the wall shows dark on the screen: ${c}`);
+  });
+
+  await t.test('a bucket fill stays in its region', async () => {
+    await chooseTool(app, 4);
+    // The left room: the region under the middle of the frame's left third.
+    const [left, right] = [onDrawing([280, 485]), onDrawing([1000, 260])];
+    const leftRegion = reference.regionAt(left);
+    const fill = reference.interiorPoint(leftRegion);
+    where = { fill, leftRegion, right, outside: [20, 20] };
+    await app.tap(App.onPaper(paper, fill));
+    await app.frames(10);
+    const shot = await app.screenshot('filled');
+    const colour = shot.css(...App.onPaper(paper, fill));
+    assert.ok(!isWhite(colour), `filled colour ${colour}`);
+    where.colour = colour;
+    for (const p of [[fill[0] - 150, fill[1] - 200], [fill[0] + 150, fill[1] + 250]]) {
+      assert.equal(reference.regionAt(p), leftRegion);
+      assert.ok(close(shot.css(...App.onPaper(paper, p)), colour), `fill at ${p}`);
+    }
+    assert.ok(isWhite(shot.css(...App.onPaper(paper, right))), 'the room beyond the wall stays white');
+    assert.ok(isWhite(shot.css(...App.onPaper(paper, where.outside))), 'the margin stays white');
+  });
+
+  await t.test('home keeps the colouring in IndexedDB, and after a reload the picture opens with it', async () => {
+    await app.tap('PlayHome');
+    await app.waitFor('DetailPaper');
+    await page.eval('colorbook.storage.idle()');
+    assert.equal(await page.eval('colorbook.storage.failures'), 0);
+    assert.ok((await storedPictures(page)).includes('Picture001c.png'), 'the colouring is stored');
+    await page.goto(server.url + PAGE + '&sketch=13');
+    await page.eval('colorbook.ready');
+    const again = await opened(app);
+    const shot = await app.screenshot('reloaded');
+    assert.ok(close(shot.css(...App.onPaper(again, where.fill)), where.colour, 12), 'the colouring is back');
+    assert.ok(isWhite(shot.css(...App.onPaper(again, where.right))), 'and only there');
+    const c = shot.css(...App.onPaper(again, reference.lineNear(where.fill)));
+    assert.ok(c[0] < 140, `the line art is back: ${c}`);
+  });
+
+  await t.test('a JPEG, and a JPEG held upright with EXIF orientation 6, divide the paper as the PNG does', async () => {
+    for (const [name, f, stem, source] of [['2', jpeg, 'house photo', [1500, 970]], ['3', turned, 'held upright', [970, 1500]]]) {
+      const chooser = page.waitFor('Page.fileChooserOpened');
+      assert.equal(await page.eval('colorbook.choosePicture()'), true);
+      const { backendNodeId } = await chooser;
+      const record = nextPicture();
+      await page.setFiles(backendNodeId, [f]);
+      const r = await record;
+      assert.equal(r.outcome, 'delivered', JSON.stringify(r));
+      assert.deepEqual([r.sourceWidth, r.sourceHeight], source);
+      assert.deepEqual([r.width, r.height], [1500, 970], 'the picture goes to the app the way it is meant to be seen');
+      await opened(app);
+      const k = `Picture00${name}`;
+      const stored = JSON.parse(Buffer.from(await readStored(page, k + '.json')).toString('utf8'));
+      assert.equal(stored.strName, stem);
+      const map = Sketch.fromPng(await readStored(page, k + 'a.png'), await readStored(page, k + 'b.png'));
+      const a = agreement(reference, map);
+      assert.ok(a > 0.97, `${stem}: ${a} of each region agrees with the PNG's`);
+    }
+  });
+
+  await t.test('a picture dropped on the page opens the same way', async () => {
+    const record = nextPicture();
+    await page.dropFiles([400, 200], [png]);
+    const r = await record;
+    assert.equal(r.outcome, 'delivered', JSON.stringify(r));
+    await opened(app);
+    assert.ok((await storedPictures(page)).includes('Picture004.json'));
+  });
+
+  await t.test('a file that is no picture, and header bombs, are refused with a message and store nothing', async () => {
+    const before = await storedPictures(page);
+    const cases = [
+      ['notes.png', Buffer.from('these are my notes, not a picture\n'), 'notAPicture', 'This file is not a picture (PNG or JPEG).'],
+      ['huge.png', pngBomb(), 'tooManyPixels', 'This picture is too large (60000 x 60000, 3600.0 megapixels; at most 40.0).'],
+      ['huge.jpg', jpegBomb(), 'tooManyPixels', 'This picture is too large (60000 x 50000, 3000.0 megapixels; at most 40.0).'],
+      ['cut.jpg', fs.readFileSync(jpeg).subarray(0, 20000), 'jpegCutShort', 'This JPEG file is cut short.'],
+    ];
+    for (const [name, bytes, kind, message] of cases) {
+      const chooser = page.waitFor('Page.fileChooserOpened');
+      await page.eval('colorbook.choosePicture()');
+      const { backendNodeId } = await chooser;
+      const record = nextPicture();
+      await page.setFiles(backendNodeId, [file(name, bytes)]);
+      const r = await record;
+      assert.equal(r.outcome, 'refused', name);
+      assert.equal(r.kind, kind, name);
+      await app.waitFor('Balloon');
+      if (kind === 'tooManyPixels') await app.screenshot('refused');
+      assert.ok(page.console.some((l) => l.includes(message)), `${name}: "${message}" in ${page.console.slice(-4).join(' | ')}`);
+      await app.frames(5);
+    }
+    assert.deepEqual(await storedPictures(page), before, 'nothing was stored');
+  });
+
+  await t.test('without the tap\'s activation the page offers a button, and its tap opens the picker', async () => {
+    // The last taps' activation runs out (Chrome keeps it for a few seconds).
+    await page.eval(`new Promise((resolve) => {
+      const check = () => (navigator.userActivation.isActive ? setTimeout(check, 100) : resolve());
+      check();
+    })`, { userGesture: false, timeoutMs: 20000 });
+    assert.equal(await page.eval('colorbook.choosePicture()', { userGesture: false }), true);
+    assert.equal(await page.eval('colorbook.pictures.buttonOffered'), 1);
+    await app.frames(2);
+    await app.screenshot('button');
+    const b = await page.eval('(() => { const r = document.getElementById("picture-button").getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()');
+    const chooser = page.waitFor('Page.fileChooserOpened');
+    await page.touch('touchStart', [b]);
+    await page.touch('touchEnd', []);
+    await chooser;
+    assert.equal(await page.eval('document.getElementById("picture-button").hidden'), true);
+  });
+
+  await t.test('a finger lifted from the canvas runs the app\'s frame inside the lift\'s own event', async () => {
+    // A button's click happens in that frame; the picker may open only while the event runs.
+    await page.eval(`(() => {
+      window.__lift = [];
+      window.addEventListener('touchend', () => window.__lift.push(['before', colorbook.steps, navigator.userActivation.isActive]), { capture: true });
+      window.addEventListener('touchend', () => window.__lift.push(['after', colorbook.steps, navigator.userActivation.isActive]));
+    })()`, { userGesture: false });
+    await page.touch('touchStart', [[600, 300]]);
+    await app.frames(2);
+    await page.touch('touchEnd', []);
+    const lift = await page.eval('window.__lift');
+    assert.equal(lift.length, 2, JSON.stringify(lift));
+    assert.equal(lift[1][1], lift[0][1] + 1, `a frame ran inside the event: ${JSON.stringify(lift)}`);
+    assert.equal(lift[1][2], true, 'the lift counts as the person\'s doing');
+  });
+});
