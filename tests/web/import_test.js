@@ -182,10 +182,21 @@ test('a phone imports its own pictures, colours one, and finds it again after a 
   const nextPicture = () => page.eval('colorbook.nextPicture().then((r) => r)', { timeoutMs: 120000 });
 
   let reference, paper, where;
-  await t.test('the picker opens from the app, and the chosen PNG opens as a sketch to colour', async () => {
+  await t.test('a tap on the "add a picture" card opens the picker, and the chosen PNG opens as a sketch to colour', async () => {
+    await app.tap('StartButton');
+    await app.waitFor('Slot0');
+    await app.frames(40);
+    // The card follows the twelve, on the third page.
+    for (let i = 0; i < 2; ++i) {
+      await app.tap('PageNext');
+      await app.frames(20);
+    }
+    await app.waitFor('AddPicture');
+    await app.frames(20);
     const chooser = page.waitFor('Page.fileChooserOpened');
-    assert.equal(await page.eval('colorbook.choosePicture()'), true);
+    await app.tap('AddPicture');
     const { backendNodeId } = await chooser;
+    assert.equal(await page.eval('colorbook.pictures.buttonOffered'), 0, 'the tap itself opened the picker');
     const record = nextPicture();
     await page.setFiles(backendNodeId, [png]);
     const r = await record;
