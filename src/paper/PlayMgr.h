@@ -113,7 +113,8 @@ public:
 
     // A quick two-finger tap undoes: both fingers down and up within kTapMs of the first press,
     // neither moving more than kTapSlop world units. A dot the first finger painted before the
-    // second arrived belongs to the tap and is taken back with it.
+    // second arrived belongs to the tap and is taken back with it; so it is when the two fingers
+    // go on to pinch or pan (the second came within kTapMs, the first had not yet moved).
     static constexpr int64_t kTapMs = 300;
     static constexpr float kTapSlop = 24.0f;
     enum class TapState { Idle, Track, Wait };

@@ -128,6 +128,10 @@ void PlayMgr::CheckUndoInput() {
     if (listTapFinger.size() > 2) still = false;
     if (n == 2) m_bTapTwo = true;
     if (!still) {
+        // No tap, but a pinch or a pan whose second finger came moments after the first: the dot
+        // the first finger painted on its own was never meant, and goes as it would with a tap.
+        if (m_bTapTwo && m_bTapDot && nPaper >= 1 && DoUndo()) G_HistoryCtr::Instance().Get(nPaper - 1).ForgetUndone();
+        m_bTapDot = false;
         m_eTap = n > 0 ? TapState::Wait : TapState::Idle;
         return;
     }

@@ -244,6 +244,46 @@ TEST_F(HistoryTest, AQuickTwoFingerTapUndoesAndAPinchDoesNot) {
     EXPECT_EQ(differing(pixels(), two), 0u);
 }
 
+// The fingers of a pinch seldom land in the same frame: the first one's press paints a dot before
+// the second comes. When the second follows within the tap's time, that dot goes once the two
+// turn out to pinch or pan (as it goes with a tap); nothing is left to redo. A finger that has
+// rested longer, or has moved, keeps what it painted (the test above).
+TEST_F(HistoryTest, APinchOrPanWhoseFirstFingerLandsAMomentEarlyLeavesNoDot) {
+    open();
+    stroke({{100, 100}, {300, 100}});
+    const auto before = pixels();
+    struct Case {
+        const char* what;
+        float spread;  // each finger's movement a frame, outwards (a pinch) or along (a pan)
+        bool pan;
+    } cases[] = {{"pinch", 8, false}, {"pan", 8, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 5; ++i) engine_->step();  // a moment between gestures
+        finger(0, {1200, 200}, 'd');
+        engine_->step();
+        engine_->step();
+        EXPECT_GT(differing(pixels(), before), 0u) << "the first finger paints on its own";
+        finger(1, {1400, 200}, 'd');
+        engine_->step();
+        for (int i = 1; i <= 12; ++i) {
+            const float d = c.spread * float(i);
+            finger(0, {c.pan ? 1200 + d : 1200 - d, 200}, 'm');
+            finger(1, {1400 + d, 200}, 'm');
+            engine_->step();
+        }
+        const float d = c.spread * 12;
+        finger(0, {c.pan ? 1200 + d : 1200 - d, 200}, 'u');
+        finger(1, {1400 + d, 200}, 'u');
+        for (int i = 0; i < 20; ++i) engine_->step();
+        EXPECT_EQ(differing(pixels(), before), 0u) << "the first finger's dot stayed";
+        EXPECT_FALSE(pm_->CanRedo()) << "the dot is not something to redo";
+        ASSERT_TRUE(pm_->CanUndo());
+    }
+    EXPECT_GT(pm_->riPaper->transform().localScale().x, 1.0f) << "the pinch zoomed";
+    EXPECT_EQ(history().listStep.size(), 1u) << "only the stroke is a step";
+}
+
 TEST_F(HistoryTest, TheHistorySurvivesLeavingSwitchingSketchesAndARestart) {
     open(1);
     tool(G_Def::TOOLS::PAINT);
