@@ -151,6 +151,22 @@ void title(const Context& ctx) {
     }
 }
 
+// The selection screen's 520 x 350 card: its shadow and paper body, and its rim (stroked together
+// with whatever path is already begun).
+void cardBody(cairo_t* cr) {
+    softShadow(cr, 8, 8, 504, 334, 26, 8, 0.3, 4);
+    roundedRect(cr, 8, 8, 504, 334, 26);
+    setColor(cr, ui::paper);
+    cairo_fill(cr);
+}
+
+void cardRim(cairo_t* cr) {
+    roundedRect(cr, 8, 8, 504, 334, 26);
+    setColor(cr, ui::sun);
+    cairo_set_line_width(cr, 6);
+    cairo_stroke(cr);
+}
+
 void selection(const Context& ctx) {
     {
         Surface s(kScreenW, kScreenH);
@@ -168,16 +184,10 @@ void selection(const Context& ctx) {
     {
         Surface s(520, 350);
         cairo_t* cr = s.cr();
-        softShadow(cr, 8, 8, 504, 334, 26, 8, 0.3, 4);
-        roundedRect(cr, 8, 8, 504, 334, 26);
-        setColor(cr, ui::paper);
-        cairo_fill(cr);
+        cardBody(cr);
         roundedRect(cr, 18, 18.5, 484, 313, 14);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-        roundedRect(cr, 8, 8, 504, 334, 26);
-        setColor(cr, ui::sun);
-        cairo_set_line_width(cr, 6);
-        cairo_stroke(cr);
+        cardRim(cr);
         // cut the window
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         roundedRect(cr, 18, 18.5, 484, 313, 14);
@@ -191,13 +201,8 @@ void selection(const Context& ctx) {
         for (auto [lang, label] : {std::pair{"en", "Add a picture"}, {"kr", "그림 추가하기"}}) {
             Surface s(520, 350);
             cairo_t* cr = s.cr();
-            softShadow(cr, 8, 8, 504, 334, 26, 8, 0.3, 4);
-            roundedRect(cr, 8, 8, 504, 334, 26);
-            setColor(cr, ui::paper);
-            cairo_fill_preserve(cr);
-            setColor(cr, ui::sun);
-            cairo_set_line_width(cr, 6);
-            cairo_stroke(cr);
+            cardBody(cr);
+            cardRim(cr);
             roundedRect(cr, 30, 30, 460, 290, 14);
             const double dash[] = {18, 12};
             cairo_set_dash(cr, dash, 2, 0);
