@@ -50,16 +50,16 @@ float Import_Job::Progress() const {
 }
 
 float Import_Job::PhaseDone(Phase phase) const {
-    // Shares of the work as the steps take on a 12-megapixel photo: decoding a fifth, the
-    // sketch's own steps two thirds, encoding and storing the rest.
+    // Shares of the work as the steps take on a 12-megapixel photo (bench/import): decoding over a
+    // quarter, the sketch's own steps a half, fitting, encoding and storing the rest.
     switch (phase) {
         case Phase::Read: return 0.0f;
-        case Phase::Decode: return 0.02f;
-        case Phase::Fit: return 0.20f;
-        case Phase::Sketch: return 0.24f + 0.62f * (scMaker ? scMaker->progress() : 0.0f);
+        case Phase::Decode: return 0.01f;
+        case Phase::Fit: return 0.28f;
+        case Phase::Sketch: return 0.34f + 0.52f * (scMaker ? scMaker->progress() : 0.0f);
         case Phase::EncodeMap: return 0.86f;
-        case Phase::EncodeLine: return 0.90f;
-        case Phase::Store: return 0.96f;
+        case Phase::EncodeLine: return 0.91f;
+        case Phase::Store: return 0.94f;
         case Phase::Finished: return 1.0f;
     }
     return 1.0f;

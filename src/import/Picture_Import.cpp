@@ -403,8 +403,9 @@ SketchMaker::SketchMaker(GrayPicture paper, const Options& options) : paper_(std
 SketchMaker::~SketchMaker() = default;
 
 float SketchMaker::progress() const {
-    // Shares of the work, as the steps take on a photo (the region map's four steps the most).
-    static constexpr float kDone[kSteps] = {0.10f, 0.22f, 0.32f, 0.60f, 0.75f, 0.80f, 1.0f};
+    // Shares of the work, as the steps take on a 12-megapixel photo (bench/import): the region map's
+    // first and last steps the most.
+    static constexpr float kDone[kSteps] = {0.13f, 0.17f, 0.28f, 0.58f, 0.68f, 0.70f, 1.0f};
     return step_ == 0 ? 0.0f : kDone[step_ - 1];
 }
 

@@ -1,6 +1,5 @@
 #include "regionmap/RegionMap.h"
 
-#include <deque>
 #include <utility>
 
 namespace assetgen {
@@ -35,13 +34,20 @@ bool RegionMapBuilder::step() {
             // pixel goes to the nearest region (ties to the one queued first).
             labelWhite(whole_, label_);
             std::vector<int>& label = label_;
-            std::deque<int> queue;
-            for (size_t i = 0; i < n; ++i)
-                if (label[i] >= 0) queue.push_back(int(i));
             auto soft = [&](size_t i) { return alpha[i] > 0 && alpha[i] < 255 && label[i] == -1; };
-            while (!queue.empty()) {
-                const int p = queue.front();
-                queue.pop_front();
+            // The queue starts with the regions' cells in order, of which only those beside an
+            // edge pixel can claim anything: the others are left out, the order kept.
+            std::vector<int> queue;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const size_t i = size_t(y) * width + x;
+                    if (label[i] < 0) continue;
+                    if ((x > 0 && soft(i - 1)) || (x + 1 < width && soft(i + 1)) || (y > 0 && soft(i - width)) ||
+                        (y + 1 < height && soft(i + width)))
+                        queue.push_back(int(i));
+                }
+            for (size_t head = 0; head < queue.size(); ++head) {
+                const int p = queue[head];
                 const int x = p % width, y = p / width;
                 const int nb[4] = {x > 0 ? p - 1 : -1, x + 1 < width ? p + 1 : -1, y > 0 ? p - width : -1,
                                    y + 1 < height ? p + width : -1};
