@@ -1,11 +1,16 @@
 // The browser build in headless chromium on this machine, at a phone's size (844 x 390 at 3x) with
 // touch: time from navigation to the first drawn title frame (a fresh profile each time, and again
 // with the build in the service worker's cache), the frame interval and the page's main-thread
-// time per frame while a finger paints, and the CPU the browser uses while the title sits idle.
+// time per frame while a finger paints, and what the title and the selection screen cost while they
+// sit idle (each gently animated): the CPU of the whole browser (all its processes: on a machine
+// without a GPU, chromium composites in software, which is most of it), the page's main thread
+// (busy share and milliseconds per drawn frame), engine steps and drawn frames per second.
 // Also the download: every file of the build compressed as a web server would send it.
 //
-//   node bench/web/browser_bench.js [build-web] [rounds]
-// (chromium from PATH or CB_CHROMIUM; the build is served from 127.0.0.1 by the script itself)
+//   node bench/web/browser_bench.js [build-web] [rounds] [idle-reps] [idle-secs]
+// (chromium from PATH or CB_CHROMIUM; the build is served from 127.0.0.1 by the script itself;
+// rounds 0 leaves the start-up timing out. Pin it with taskset: the browser's processes inherit
+// the node process's cores.)
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
@@ -16,7 +21,9 @@ const { App } = require('../../tests/web/app.js');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const WEB = path.resolve(process.argv[2] || path.join(ROOT, 'build-web'));
-const ROUNDS = Number(process.argv[3] || 5);
+const ROUNDS = Number(process.argv[3] ?? 5);
+const IDLE_REPS = Number(process.argv[4] || 5);
+const IDLE_SECS = Number(process.argv[5] || 6);
 
 function stats(values) {
   const v = [...values].sort((a, b) => a - b);
@@ -73,39 +80,61 @@ async function main() {
 
   // 1. Navigation to the first drawn title frame.
   const cold = [], warm = [];
-  for (let i = 0; i < ROUNDS; ++i) {
-    const browser = await Browser.launch();
-    const page = await openPage(browser, url);
-    cold.push(await page.eval('colorbook.firstFrameMs'));
-    await page.eval('colorbook.offline');
-    await page.reload();
-    await page.eval('colorbook.ready');
-    warm.push(await page.eval('colorbook.firstFrameMs'));
-    await browser.close();
+  if (ROUNDS > 0) {
+    for (let i = 0; i < ROUNDS; ++i) {
+      const browser = await Browser.launch();
+      const page = await openPage(browser, url);
+      cold.push(await page.eval('colorbook.firstFrameMs'));
+      await page.eval('colorbook.offline');
+      await page.reload();
+      await page.eval('colorbook.ready');
+      warm.push(await page.eval('colorbook.firstFrameMs'));
+      await browser.close();
+    }
+    console.log(`first title frame, fresh profile:           ${fmt(stats(cold))}`);
+    console.log(`first title frame, build in the SW's cache:  ${fmt(stats(warm))}`);
   }
-  console.log(`first title frame, fresh profile:           ${fmt(stats(cold))}`);
-  console.log(`first title frame, build in the SW's cache:  ${fmt(stats(warm))}`);
 
   const browser = await Browser.launch();
   const page = await openPage(browser, url);
   const app = new App(page);
 
-  // 2. The title sitting idle: the browser's CPU (all its processes) and the page's own work.
+  // 2. The title, then the selection screen, sitting idle: the browser's CPU (all its processes)
+  // and the page's own work, IDLE_REPS windows of IDLE_SECS seconds each.
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  async function idle(label) {
+    const rows = { cpu: [], busy: [], steps: [], drawn: [], perDrawn: [], step: [] };
+    for (let i = 0; i < IDLE_REPS; ++i) {
+      await page.eval('colorbook.resetFrameTimes()');
+      const cpu0 = treeCpuSeconds(browser.proc.pid), m0 = await metrics(page), s0 = await page.eval('colorbook.steps'),
+        d0 = await page.eval('colorbook.framesDrawn'), t0 = Date.now();
+      await sleep(IDLE_SECS * 1000);
+      const cpu1 = treeCpuSeconds(browser.proc.pid), m1 = await metrics(page), s1 = await page.eval('colorbook.steps'),
+        d1 = await page.eval('colorbook.framesDrawn'), wall = (Date.now() - t0) / 1000;
+      const times = await page.eval('colorbook.frameTimes()');
+      rows.cpu.push(100 * (cpu1 - cpu0) / wall);
+      rows.busy.push(100 * (m1.TaskDuration - m0.TaskDuration) / wall);
+      rows.steps.push((s1 - s0) / wall);
+      rows.drawn.push((d1 - d0) / wall);
+      rows.perDrawn.push(d1 > d0 ? (m1.TaskDuration - m0.TaskDuration) * 1000 / (d1 - d0) : 0);
+      if (times.length) rows.step.push(stats(times).median);
+    }
+    const f = (v, unit) => { const s = stats(v); return `${s.median.toFixed(1)}${unit} (${s.min.toFixed(1)}-${s.max.toFixed(1)})`; };
+    const f2 = (v, unit) => { const s = stats(v); return `${s.median.toFixed(2)}${unit} (${s.min.toFixed(2)}-${s.max.toFixed(2)})`; };
+    console.log(`${label} idle, ${IDLE_REPS} x ${IDLE_SECS} s, median (range): browser CPU ${f(rows.cpu, '%')} of one core; ` +
+      `page main thread busy ${f(rows.busy, '%')}, ${f2(rows.perDrawn, ' ms')} per drawn frame` +
+      (rows.step.length ? `, engine step ${f2(rows.step, ' ms')}` : '') +
+      `; ${f(rows.steps, '')} engine steps/s, ${f(rows.drawn, '')} drawn frames/s`);
+  }
   await app.frames(240);  // the entrance is over
-  const idleSeconds = 10;
-  const cpu0 = treeCpuSeconds(browser.proc.pid), m0 = await metrics(page), s0 = await page.eval('colorbook.steps'),
-    d0 = await page.eval('colorbook.framesDrawn'), t0 = Date.now();
-  await new Promise((r) => setTimeout(r, idleSeconds * 1000));
-  const cpu1 = treeCpuSeconds(browser.proc.pid), m1 = await metrics(page), s1 = await page.eval('colorbook.steps'),
-    d1 = await page.eval('colorbook.framesDrawn'), wall = (Date.now() - t0) / 1000;
-  console.log(`title idle ${wall.toFixed(1)} s: browser CPU ${(100 * (cpu1 - cpu0) / wall).toFixed(1)}% of one core, ` +
-    `page main thread busy ${(100 * (m1.TaskDuration - m0.TaskDuration) / wall).toFixed(1)}%, ` +
-    `${((s1 - s0) / wall).toFixed(1)} engine steps/s, ${((d1 - d0) / wall).toFixed(1)} drawn frames/s`);
-
-  // 3. A finger painting on sketch 1.
+  await sleep(3000);      // and the greeting has shown
+  await idle('title');
   await app.tap('StartButton');
   await app.waitFor('Slot0');
-  await app.frames(40);
+  await sleep(3000);      // the cards have popped in
+  await idle('selection');
+
+  // 3. A finger painting on sketch 1.
   await app.tap('Slot0');
   // The detail view pops in with its buttons: tap Play once it has settled, as a person would.
   await app.frames(30);

@@ -1,6 +1,7 @@
 #pragma once
 // Idle bob: moves the object up by fTop and back down, linearly, one cycle every nCycleTime ms,
-// for as long as it is active. Each activation restarts from the resting place, going up.
+// for as long as it is active. Each activation restarts from the resting place, going up. It asks
+// for frames at the rate at which it moves a screen pixel (Engine::requestFrameForMotion).
 // Scene set-up: addComponent<Action_ObjLoop_UpDown>(fTop, nCycleTime) on the object at its resting
 // place; the resting place is taken once, when the component is created. While it runs it writes a
 // local z of 0.

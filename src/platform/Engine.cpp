@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -173,6 +174,7 @@ void Engine::handleBackendEvents(const std::vector<BackendEvent>& events) {
 
 void Engine::step() {
     frameRequested_ = false;
+    requestedRate_ = 0;
     drewThisFrame_ = false;
     handleBackendEvents(backend_->pollEvents(input_));
     time_.beginFrame();
@@ -237,7 +239,7 @@ void Engine::run(const std::function<void()>& beforeFrame) {
         step();
         if (time_.clock().isFixedStep()) continue;
         if (wantsNextFrame()) {
-            backend_->waitForNextFrame(time_.targetFrameRate());
+            backend_->waitForNextFrame(nextFrameRate());
             continue;
         }
         // Nothing moves and nothing counts: sleep until input comes. No timed behaviour ran
@@ -253,8 +255,25 @@ void Engine::run(const std::function<void()>& beforeFrame) {
 }
 
 bool Engine::wantsNextFrame() const {
-    return drewThisFrame_ || frameRequested_ || !routines_.empty() || input_.touchCount() > 0 || paused_ ||
-           quitting_ || !destroyQueue_.empty() || QuitSignals::caught() != 0;
+    return drewThisFrame_ || requestedRate_ > 0 || frameRequested_ || !routines_.empty() || input_.touchCount() > 0 ||
+           paused_ || quitting_ || !destroyQueue_.empty() || QuitSignals::caught() != 0;
+}
+
+int Engine::nextFrameRate() const {
+    const int full = time_.targetFrameRate() > 0 ? time_.targetFrameRate() : 60;
+    const bool fullPace = frameRequested_ || !routines_.empty() || input_.touchCount() > 0 || paused_ || quitting_ ||
+                          !destroyQueue_.empty() || QuitSignals::caught() != 0;
+    // A change on screen that nobody asked frames for keeps the full pace, unless gentle
+    // animations (which change the screen themselves) are all that asked.
+    if (fullPace || requestedRate_ <= 0) return full;
+    return std::min(requestedRate_, full);
+}
+
+void Engine::requestFrameForMotion(float worldUnitsPerSecond) {
+    const Vec2 ppu = camera_.pixelsPerUnit();
+    const float pixelsPerSecond = std::fabs(worldUnitsPerSecond) * std::max(ppu.x, ppu.y);
+    const int full = time_.targetFrameRate() > 0 ? time_.targetFrameRate() : 60;
+    requestFrame(std::clamp(int(std::ceil(pixelsPerSecond)), std::min(kGentleMinRate, full), full));
 }
 
 // A quit from the app, or from the system (a signal, polled here on the main loop).

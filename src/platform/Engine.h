@@ -5,6 +5,7 @@
 // deliver UI events; run the per-frame update of every live component in hierarchy order (onStart
 // first for those that have not started); resume routines; destroy what was queued; advance audio;
 // draw (children over parents, later siblings over earlier ones).
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,8 +84,21 @@ public:
     // Without such a request, a running routine, a touch or a change on screen, a window run
     // sleeps until the next input.
     void requestFrame() { frameRequested_ = true; }
-    // Whether the frame just run needs the next one at the normal pace.
+    // Asks for frames at `fps` a second at least: a gentle animation whose picture moves about a
+    // pixel per frame at that rate (a slow bob, a breathing icon) looks the same as at the full
+    // rate, and each frame it spares is a picture the screen need not show. When nothing else asks
+    // for the full rate (a plain request, a routine, a finger down), frames run at the highest rate
+    // asked for this frame.
+    void requestFrame(int fps) { requestedRate_ = std::max(requestedRate_, fps); }
+    // requestFrame at the rate at which a motion of `worldUnitsPerSecond` moves one screen pixel
+    // (at least kGentleMinRate a second, at most the target rate).
+    void requestFrameForMotion(float worldUnitsPerSecond);
+    static constexpr int kGentleMinRate = 15;
+    // Whether the frame just run needs a next one soon (at nextFrameRate()).
     bool wantsNextFrame() const;
+    // Frames a second the next frame is wanted at: the target frame rate, or less when only
+    // gentle animations asked for frames.
+    int nextFrameRate() const;
 
     Time& time() { return time_; }
     Input& input() { return input_; }
@@ -136,6 +150,7 @@ private:
     DamageTracker damage_;
     Damage lastDamage_;
     bool frameRequested_ = false;
+    int requestedRate_ = 0;
     bool drewThisFrame_ = false;
 };
 

@@ -4,6 +4,8 @@
 
 #include "core/MsgBalloonCtr.h"
 #include "core/TimeCtr.h"
+#include "effects/Action_ObjLoop_UpDown.h"
+#include "effects/ImgScaleConverter.h"
 #include "platform/Engine.h"
 #include "platform/Image.h"
 #include "platform/RawImage.h"
@@ -149,7 +151,11 @@ protected:
         int sleeps = 0;
         std::function<void()> onSleep;
         bool drawsPictures() const override { return true; }
-        void waitForNextFrame(int fps) override { clock->wall += 1.0 / fps; }
+        std::vector<int> paces;  // the frame rate of each pacing wait
+        void waitForNextFrame(int fps) override {
+            paces.push_back(fps);
+            clock->wall += 1.0 / fps;
+        }
         void waitForInput(double timeout) override {
             ++sleeps;
             if (onSleep) onSleep();
@@ -232,6 +238,85 @@ TEST_F(WindowRun, AnAdvertsCountdownEndsWhileNothingElseMoves) {
     ASSERT_GT(endedAt, 0) << "the countdown ended";
     EXPECT_EQ(sleepsWhileShown, 0) << "the countdown kept the window awake";
     EXPECT_NEAR(endedAt - shownAt, 61, 3);
+}
+
+// Asks for frames at the full rate while `on`.
+struct Ticker : Component {
+    bool on = false;
+    void update() override {
+        if (on) Engine::get().requestFrame();
+    }
+};
+
+// A padlock as the selection screen shows it: 150 units, breathing between 0.96 and 1.08.
+ImgScaleConverter& breathingLock(Engine& engine) {
+    SceneObject& lock = engine.createObject("Lock");
+    lock.transform().setSizeDelta({150, 150});
+    lock.addComponent<Image>();
+    return lock.addComponent<ImgScaleConverter>(0, 0.004f, 1.08f, 0.96f);
+}
+
+TEST_F(WindowRun, GentleAnimationsPaceTheWindowAtTheirOwnRateAndKeepTheirPace) {
+    ImgScaleConverter& breath = breathingLock(engine());
+    Ticker& ticker = engine().createObject("Ticker").addComponent<Ticker>();
+    int frame = 0, flips = 0, fullFrom = -1;
+    bool state = true;
+    double fullAt = 0;
+    runWhile([&] {
+        ++frame;
+        if (breath.bState != state) ++flips, state = breath.bState;
+        const double now = backend_->clock->now();
+        if (fullFrom < 0 && now >= 3.0) {
+            ticker.on = true;  // something else now counts: the full rate again
+            fullFrom = frame;
+            fullAt = now;
+        }
+        return fullFrom < 0 || now < fullAt + 1.0;
+    });
+    EXPECT_EQ(backend_->sleeps, 0) << "the breathing keeps the window awake";
+    // Its edges move 0.5 * 0.004 * 60 * 150 = 18 units (pixels at 1080 rows) a second.
+    ASSERT_GT(fullFrom, 10);
+    EXPECT_NEAR(fullFrom, 3 * 18, 3) << "about 18 frames a second";
+    for (int i = 5; i < fullFrom - 1; ++i) EXPECT_EQ(backend_->paces[size_t(i)], 18) << "wait " << i;
+    // Three seconds are 180 steps, six swings of 30 steps (the float sum may take one more).
+    EXPECT_NEAR(flips, 6, 1) << "breathing at its own pace, whatever the frame rate";
+    EXPECT_EQ(backend_->paces.back(), 60);
+    EXPECT_NEAR(frame - fullFrom, 60, 3);
+}
+
+TEST(GentleRate, FollowsThePixelsAMotionCrossesAndYieldsToTheFullRate) {
+    struct Case {
+        int width, height;
+        bool plain, touch, routine;
+        int rate;
+    };
+    const Case cases[] = {
+        {1920, 1080, false, false, false, 20},  // the title's bob: 12 units in 600 ms, 20 px a second
+        {3840, 2160, false, false, false, 40},
+        {2532, 1170, false, false, false, 22},  // a phone at 3x: 21.7 px a second
+        {1280, 720, false, false, false, Engine::kGentleMinRate},  // 13.3 px a second, at the floor
+        {1920, 1080, true, false, false, 60},   // a plain request beside it
+        {1920, 1080, false, true, false, 60},   // a finger down
+        {1920, 1080, false, false, true, 60},   // a routine running
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Resources::setRoot(CB_TEST_ASSET_DIR);
+        Engine& e = Engine::create(std::make_unique<HeadlessBackend>(c.width, c.height), {.fixedFrameMs = 16.6667});
+        e.createObject("Clock").addComponent<TimeCtr>();
+        e.createObject("Bob").addComponent<Action_ObjLoop_UpDown>(12.0f, 1200);
+        e.createObject("Ticker").addComponent<Ticker>().on = c.plain;
+        if (c.routine)
+            e.startRoutine([]() -> Routine {
+                for (;;) co_await NextFrame{};
+            }());
+        if (c.touch) e.input().fingerDown(1, {10, 10});
+        e.step();
+        e.step();
+        EXPECT_TRUE(e.wantsNextFrame());
+        EXPECT_EQ(e.nextFrameRate(), c.rate);
+        Engine::shutdown();
+    }
 }
 
 }  // namespace

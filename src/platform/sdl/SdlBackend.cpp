@@ -375,13 +375,30 @@ public:
         Uint64 now = SDL_GetPerformanceCounter();
         Uint64 due = lastTick_ + frameTicks;
         if (now < due) {
-            // Sleep to within a millisecond of the due time, then yield until it comes.
             Uint64 ms = (due - now) * 1000 / freq;
+            // A slow pace (gentle animations only) waits for input meanwhile: a press, a key or
+            // the window's own events start the next frame at once. Pointer motion alone does not.
+            if (window_ && fps < 60 && ms > 1 && SDL_WaitEventTimeout(nullptr, int(ms - 1)) == 1 && pressQueued()) {
+                lastTick_ = SDL_GetPerformanceCounter();
+                return;
+            }
+            now = SDL_GetPerformanceCounter();
+            ms = now < due ? (due - now) * 1000 / freq : 0;
+            // Sleep to within a millisecond of the due time, then yield until it comes.
             if (ms > 1) SDL_Delay(Uint32(ms - 1));
             while (SDL_GetPerformanceCounter() < due) SDL_Delay(0);
             now = SDL_GetPerformanceCounter();
         }
         lastTick_ = (now - lastTick_ > 4 * frameTicks) ? now : due;
+    }
+
+    // Whether an event other than pointer motion waits in the queue.
+    static bool pressQueued() {
+        SDL_Event e[32];
+        const int n = SDL_PeepEvents(e, 32, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        for (int i = 0; i < n; ++i)
+            if (e[i].type != SDL_MOUSEMOTION && e[i].type != SDL_FINGERMOTION) return true;
+        return false;
     }
 
     void waitForInput(double timeoutSeconds) override {

@@ -682,10 +682,15 @@ private:
 };
 
 // The loop sleeps (no animation frames asked for) while nothing moves and nothing counts, as a
-// desktop window run does; input, the page's own events and a bounded timer wake it.
+// desktop window run does; input, the page's own events and a bounded timer wake it. While only
+// gentle animations run (Engine::nextFrameRate below the full rate), it rests between their frames
+// the same way, with a timer for the next one: the browser then has no animation frame to run and
+// no picture to show in between. Input ends a rest at once.
 constexpr double kIdleWakeMs = 1000;
+constexpr double kFullRate = 60;
 Engine* gLoopEngine = nullptr;
 bool gSleeping = false;
+bool gResting = false;  // waiting for the next frame of a gentle animation: the clock runs on
 double gSleptAt = 0;
 long gWakeTimer = 0;
 
@@ -701,8 +706,20 @@ void mainLoopFrame(void* arg) {
     if (engine.quitting() || engine.paused()) return;
     const double start = emscripten_get_now();
     engine.step();
-    notifyStep(emscripten_get_now() - start);
-    if (engine.quitting() || engine.wantsNextFrame()) return;
+    const double end = emscripten_get_now();
+    notifyStep(end - start);
+    if (engine.quitting()) return;
+    if (engine.wantsNextFrame()) {
+        const int fps = engine.nextFrameRate();
+        if (fps <= 0 || fps >= kFullRate) return;
+        // The animation frame after the timer comes half a display frame later on average.
+        const double delay = 1000.0 / fps - (end - start) - 500.0 / kFullRate;
+        if (delay < 1000.0 / kFullRate) return;
+        gResting = true;
+        emscripten_pause_main_loop();
+        gWakeTimer = emscripten_set_timeout(wakeFromTimer, delay, nullptr);
+        return;
+    }
     gSleeping = true;
     gSleptAt = engine.time().clock().now();
     emscripten_pause_main_loop();
@@ -716,15 +733,17 @@ void frameInsideInput() {
 }  // namespace
 
 void wakeMainLoop() {
-    if (!gSleeping || !gLoopEngine) return;
-    gSleeping = false;
+    if (!gLoopEngine || !(gSleeping || gResting)) return;
     if (gWakeTimer) emscripten_clear_timeout(gWakeTimer);
     gWakeTimer = 0;
-    // No timed behaviour ran meanwhile: the clock leaves the sleep out, so the next frame
-    // measures as one ordinary frame.
-    Clock& clock = gLoopEngine->time().clock();
-    const double slept = clock.now() - gSleptAt, frame = 1.0 / 60;
-    if (slept > frame) clock.skip(slept - frame);
+    if (gSleeping) {
+        // No timed behaviour ran meanwhile: the clock leaves the sleep out, so the next frame
+        // measures as one ordinary frame.
+        Clock& clock = gLoopEngine->time().clock();
+        const double slept = clock.now() - gSleptAt, frame = 1.0 / kFullRate;
+        if (slept > frame) clock.skip(slept - frame);
+    }
+    gSleeping = gResting = false;
     emscripten_resume_main_loop();
 }
 
