@@ -28,10 +28,11 @@ constexpr int kW = 1613, kH = 1042;
 
 class OwnPicturesFlow : public ::testing::Test {
 protected:
-    int run(const std::string& script) {
+    int run(const std::string& script, const std::string& args = "") {
         std::ofstream(dir_ / "script.txt") << script;
         const std::string cmd = "cd '" + dir_.string() + "' && '" CB_TEST_BINARY "' --offscreen --size 1920x1080" +
-                                " --lang en --ads off --assets '" CB_TEST_ASSET_DIR "' --script script.txt > log.txt 2>&1";
+                                " --lang en --ads off --assets '" CB_TEST_ASSET_DIR "' --script script.txt " + args +
+                                " > log.txt 2>&1";
         return WEXITSTATUS(std::system(cmd.c_str()));
     }
     std::string log() {
@@ -153,4 +154,24 @@ TEST_F(OwnPicturesFlow, PageThreeAddsOpensAndRemovesPicturesOfOnesOwn) {
     EXPECT_NE(object("restart.json", "Line1").value("sprite", "").find("Picture003b"), std::string::npos);
     EXPECT_TRUE(shown("restart.json", "AddPicture"));
     EXPECT_EQ(object("restart.json", "AddPicture")["rect"], object("page3.json", "Slot2")["rect"]);
+}
+
+// Numbers freed by removals are not places: of pictures 7 to 13, left after 1 to 6 went, picture 7
+// is the first on page 3 (its number alone would put it on page 4), and opening it straight away
+// (--sketch 19) goes home to that page.
+TEST_F(OwnPicturesFlow, APictureIsFoundByItsPlaceInTheListNotItsNumber) {
+    fs::create_directories(dir_ / "SaveData");
+    for (int k = 1; k <= 13; ++k) ASSERT_EQ(Imported_Sketches::ImportPicture(folder(), "p", importfix::drawing()), k);
+    for (int k = 1; k <= 6; ++k) ASSERT_TRUE(Imported_Sketches::Remove(folder(), k));
+    ASSERT_EQ(run("frames 10\ntap @PlayHome\nwait-ms 800\ndump home.json\ntap @DetailHome\nwait-ms 800\n"
+                  "dump grid.json\nquit\n",
+                  "--sketch 19"),
+              0)
+        << log();
+    EXPECT_TRUE(shown("home.json", "DetailRemove"));
+    EXPECT_NE(object("home.json", "DetailLine").value("sprite", "").find("Picture007b"), std::string::npos);
+    EXPECT_TRUE(shown("grid.json", "SelectRoot"));
+    EXPECT_EQ(object("grid.json", "PageText").value("text", ""), "3 / 4");
+    EXPECT_NE(object("grid.json", "Line0").value("sprite", "").find("Picture007b"), std::string::npos);
+    EXPECT_NE(object("grid.json", "Line5").value("sprite", "").find("Picture012b"), std::string::npos);
 }
