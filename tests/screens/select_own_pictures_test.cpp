@@ -2,13 +2,17 @@
 // (thumbnails, no locks, the add card after the last one), the add card asking the picture
 // chooser, the detail view's remove button and its question, and the bin on one's own picture.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "core/ScreenText.h"
 #include "import/Imported_Sketches.h"
 #include "paper/PlayMgr.h"
 #include "platform/Png.h"
 #include "screens/AppTestSupport.h"
 #include "store/G_HistoryCtr.h"
 #include "support/ImportFixtures.h"
+#include "support/WithoutRoot.h"
 
 namespace {
 
@@ -237,6 +241,33 @@ TEST_F(SelectOwnPictures, RemovingAsksFirstThenTakesEveryFileAndWhatTheAppHeld) 
     EXPECT_EQ(thumbAt(0), kWhite);
     EXPECT_EQ(thumbAt(1), kBlue);
     EXPECT_EQ(position("AddPicture").x, position("Slot2").x);
+}
+
+TEST_F(SelectOwnPictures, ARemovalTheFolderRefusesSaysSoAndKeepsThePicture) {
+    addPicture("red", kRed);
+    addPicture("blue", kBlue);
+    startToGrid();
+    toPage(3);
+    tap("Slot0");
+    tap("DetailRemove");
+    // A data folder whose files cannot be removed; root removes anyway, so the answer is given
+    // in a child that has given up root.
+    const fs::path data = work() / "SaveData";
+    ::chmod(work().c_str(), 0755);
+    ::chmod(data.c_str(), 0555);
+    const int code = cbtest::runWithoutRoot([&] {
+        if (::access(data.c_str(), W_OK) == 0) return 1;
+        tap("RemoveConfirm");
+        if (balloonText() != ScreenText::RemoveFailed()) return 2;
+        if (Imported_Sketches::List(folder()).size() != 2) return 3;
+        if (!isActive("DetailRemove") || isActive("SelectRemoveBox")) return 4;
+        return 0;
+    });
+    ::chmod(data.c_str(), 0755);
+    EXPECT_EQ(code, 0) << "1: the folder is writable, 2: no failure message, 3: the list changed, "
+                          "4: not back in the detail view, "
+                       << cbtest::kRootKept << ": root kept";
+    EXPECT_EQ(Imported_Sketches::List(folder()).size(), 2u);
 }
 
 TEST_F(SelectOwnPictures, TheBinClearsOnesOwnColouringInItsOwnFileAndUndoBringsItBack) {
