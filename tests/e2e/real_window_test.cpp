@@ -646,3 +646,112 @@ TEST(RealWindow, QuitSignalsStoreTheColouring) {
     }
     xvfb.server->terminate(5);
 }
+
+// "Add a picture" in a real window opens the system's file chooser (a stand-in zenity on the
+// PATH that answers with a photo), and the picture it gives is imported and opens on the play
+// screen, whose colouring is stored when the window is closed.
+TEST(RealWindow, TheAddCardAsksTheSystemChooserAndItsPictureOpens) {
+    if (!onPath("Xvfb") || !onPath("xdotool") || !onPath("xwd")) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    const WorkFolder folder(fs::temp_directory_path() / ("cb-e2e-pick-" + std::to_string(getpid())));
+    const fs::path& work = folder.path;
+    for (const char* d : {"probe", "probe-play", "real", "bin"}) fs::create_directories(work / d);
+    const std::string bin = CB_TEST_BINARY;
+    const std::string assets = CB_TEST_ASSET_DIR;
+    // The photo: the e2e suite has no JPEG writer, so the picture is one of the book's line
+    // drawings as a PNG, which the chooser hands over like any file.
+    fs::copy_file(fs::path(assets) / "sketch/0004/b.png", work / "page.png");
+    {
+        std::ofstream z(work / "bin/zenity");
+        z << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << (work / "zenity.args").string() << "'\n"
+          << "printf '%s\\n' '" << (work / "page.png").string() << "'\n";
+    }
+    fs::permissions(work / "bin/zenity", fs::perms::owner_all);
+
+    {
+        std::ofstream s(work / "probe/probe.txt");
+        s << "frames 60\ndump title.json\nscreenshot title.png\ntap @StartButton\nwait-ms 1500\ndump select.json\n"
+             "screenshot select.png\ntap @PageNext\nwait-ms 1000\ndump page2.json\nscreenshot page2.png\n"
+             "tap @PageNext\nwait-ms 1000\ndump page3.json\nscreenshot page3.png\n";
+    }
+    Process probe(spawn({bin, "--offscreen", "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets,
+                         "--script", "probe.txt"},
+                        work / "probe", {}, work / "probe/log.txt"));
+    ASSERT_EQ(probe.wait(60), 0) << sh("cat " + (work / "probe/log.txt").string());
+    // The play screen of the imported picture, as --import opens it.
+    std::ofstream(work / "probe-play/play.txt") << "frames 40\ndump play.json\nscreenshot play.png\n";
+    Process playProbe(spawn({bin, "--offscreen", "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets,
+                             "--script", "play.txt", "--import", (work / "page.png").string()},
+                            work / "probe-play", {}, work / "probe-play/log.txt"));
+    ASSERT_EQ(playProbe.wait(60), 0) << sh("cat " + (work / "probe-play/log.txt").string());
+    auto title = readDump(work / "probe/title.json");
+    auto select = readDump(work / "probe/select.json");
+    auto page2 = readDump(work / "probe/page2.json");
+    auto page3 = readDump(work / "probe/page3.json");
+    auto play = readDump(work / "probe-play/play.json");
+    ASSERT_TRUE(title.count("StartButton") && select.count("PageNext") && page2.count("PageNext") &&
+                page3.count("AddPicture") && play.count("Paper"));
+    Picture titleShot, selectShot, page2Shot, page3Shot, playShot;
+    for (auto [shot, file] : std::vector<std::pair<Picture*, fs::path>>{{&titleShot, work / "probe/title.png"},
+                                                                      {&selectShot, work / "probe/select.png"},
+                                                                      {&page2Shot, work / "probe/page2.png"},
+                                                                      {&page3Shot, work / "probe/page3.png"},
+                                                                      {&playShot, work / "probe-play/play.png"}}) {
+        cb::png::Image img;
+        ASSERT_TRUE(loadPng(file, img)) << file;
+        *shot = Picture::fromPng(img);
+    }
+
+    VirtualDisplay xvfb(work / "xvfb.log", "1280x720x24");
+    const std::string display = xvfb.display;
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << sh("cat " + (work / "xvfb.log").string());
+    const char* path = std::getenv("PATH");
+    std::map<std::string, std::string> env{{"DISPLAY", display},
+                                           {"SDL_AUDIODRIVER", "dummy"},
+                                           {"ASAN_OPTIONS", "detect_leaks=0"},
+                                           {"PATH", (work / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")}};
+    Process app(spawn({bin, "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets}, work / "real",
+                      env, work / "real/log.txt"));
+    const std::string x = "DISPLAY=" + display + " xdotool ";
+    std::string wid;
+    waitUntil([&] {
+        wid = sh(x + "search --onlyvisible --name Colorbook 2>/dev/null | head -1");
+        while (!wid.empty() && (wid.back() == '\n' || wid.back() == ' ')) wid.pop_back();
+        return !wid.empty();
+    }, 20);
+    ASSERT_FALSE(wid.empty()) << "no window appeared: " << sh("cat " + (work / "real/log.txt").string());
+    auto clickOn = [&](const std::map<std::string, Rect>& d, const char* name) {
+        std::system((x + "mousemove --window " + wid + " " + str(d.at(name).cx()) + " " + str(d.at(name).cy()) +
+                     " click 1").c_str());
+    };
+    Picture live;
+    const std::string grabCmd = "DISPLAY=" + display + " xwd -silent -id " + wid;
+    auto shows = [&](const char* what, const Picture& shot, const Rect& r) {
+        const bool met = waitUntil([&] {
+            std::string err;
+            return grabWindow(grabCmd, live, err) && live.agreement(shot, r) > 0.98;
+        }, 60);
+        if (!met) ADD_FAILURE() << "the window did not show " << what << " in time";
+        return met;
+    };
+    ASSERT_TRUE(shows("the title", titleShot, title.at("StartButton")));
+    clickOn(title, "StartButton");
+    ASSERT_TRUE(shows("page 1", selectShot, select.at("Slot0")));
+    clickOn(select, "PageNext");
+    ASSERT_TRUE(shows("page 2", page2Shot, page2.at("Slot0")));
+    clickOn(page2, "PageNext");
+    ASSERT_TRUE(shows("page 3", page3Shot, page3.at("AddPicture")));
+    clickOn(page3, "AddPicture");
+    EXPECT_TRUE(shows("the picture on the play screen", playShot, play.at("Paper")))
+        << sh("cat " + (work / "real/log.txt").string());
+    const fs::path data = work / "real/SaveData";
+    EXPECT_TRUE(fs::exists(data / "Picture001.json"));
+    // Closing the window stores the open colouring, the import's own.
+    const int rc = app.terminate(15);
+    xvfb.server->terminate(5);
+    ASSERT_EQ(rc, 0) << sh("cat " + (work / "real/log.txt").string());
+    EXPECT_TRUE(fs::exists(data / "Picture001c.png")) << sh("cat " + (work / "real/log.txt").string());
+    std::ifstream args(work / "zenity.args");
+    std::string first;
+    std::getline(args, first);
+    EXPECT_EQ(first, "--file-selection");
+}
