@@ -4,6 +4,7 @@
 // grey decode; area resize; a 3 x 3 blur and a box-mean adaptive threshold over the same window).
 //
 //   taskset -c N build/bench/import_bench --benchmark_repetitions=9
+//   build/bench/import_bench --write-photo FILE   (writes the photo, for the browser's benchmark)
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgcodecs.hpp>
@@ -153,4 +154,16 @@ BENCHMARK(BM_SketchFromPaperOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThresholdOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThresholdOpenCV_AdaptiveMean)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportJobToStored12MP)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--write-photo") {
+        const auto& bytes = photo12mp();
+        std::ofstream out(argv[2], std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return out ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

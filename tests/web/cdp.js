@@ -22,7 +22,8 @@ function findChromium() {
 }
 
 class Browser {
-  static async launch({ extraArgs = [] } = {}) {
+  // `core`: run the browser (and every process it starts) on that CPU alone, for benchmarks.
+  static async launch({ extraArgs = [], core } = {}) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'colorbook-chromium-'));
     const args = [
       '--headless',
@@ -44,7 +45,8 @@ class Browser {
     if (process.getuid?.() === 0) args.push('--no-sandbox');
     args.push('about:blank');
     // In a process group of its own, so that closing ends its helper processes too.
-    const proc = spawn(findChromium(), args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
+    const [exe, argv] = core === undefined ? [findChromium(), args] : ['taskset', ['-c', String(core), findChromium(), ...args]];
+    const proc = spawn(exe, argv, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
     const b = new Browser(proc, profile);
     await b.send('Target.setDiscoverTargets', { discover: true });
     return b;

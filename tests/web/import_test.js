@@ -21,19 +21,20 @@ const STORE = '/colorbook/SaveData/';
 
 // The drawing every fixture shows, 1500 x 970 as it is meant to be seen: a frame, a wall a third
 // of the way across, and a shelf across the right part: four areas to colour (the left room, the
-// two on the right, and the margin around the frame). `turn` stores it a quarter turn
+// two on the right, and the margin around the frame), `scale` times as large. `turn` stores it a quarter turn
 // anticlockwise (970 x 1500), as a phone held upright stores a photo it tags with orientation 6.
 // Returns the file's bytes, base64, from the browser's own encoders.
-function drawing(page, type, turn = false) {
+function drawing(page, type, { turn = false, scale = 1 } = {}) {
   return page.eval(`(async () => {
-    const W = 1500, H = 970;
+    const W = ${1500 * scale}, H = ${970 * scale};
     const art = document.createElement('canvas');
     art.width = W; art.height = H;
     const g = art.getContext('2d');
     g.fillStyle = '#fff'; g.fillRect(0, 0, W, H);
+    g.scale(${scale}, ${scale});
     g.strokeStyle = '#222'; g.lineWidth = 9;
-    g.strokeRect(40, 40, W - 80, H - 80);
-    g.beginPath(); g.moveTo(520, 40); g.lineTo(520, H - 40); g.moveTo(520, 480); g.lineTo(W - 40, 480); g.stroke();
+    g.strokeRect(40, 40, 1420, 890);
+    g.beginPath(); g.moveTo(520, 40); g.lineTo(520, 930); g.moveTo(520, 480); g.lineTo(1460, 480); g.stroke();
     let out = art;
     if (${turn}) {
       out = document.createElement('canvas');
@@ -176,8 +177,10 @@ test('a phone imports its own pictures, colours one, and finds it again after a 
   const file = (name, bytes) => { const p = path.join(dir, name); fs.writeFileSync(p, bytes); return p; };
   const png = file('house.png', await drawing(page, 'image/png'));
   const jpeg = file('house photo.jpg', await drawing(page, 'image/jpeg'));
-  const upright = await drawing(page, 'image/jpeg', true);
+  const upright = await drawing(page, 'image/jpeg', { turn: true });
   const turned = file('held upright.jpg', withOrientation(upright, 6));
+  // 6750 x 4365, 29.5 megapixels: the browser shrinks it by halves before the last drawing.
+  const big = file('big.jpg', await drawing(page, 'image/jpeg', { scale: 4.5 }));
   await page.send('Page.setInterceptFileChooserDialog', { enabled: true });
   const nextPicture = () => page.eval('colorbook.nextPicture().then((r) => r)', { timeoutMs: 120000 });
 
@@ -256,8 +259,13 @@ test('a phone imports its own pictures, colours one, and finds it again after a 
     assert.ok(c[0] < 140, `the line art is back: ${c}`);
   });
 
-  await t.test('a JPEG, and a JPEG held upright with EXIF orientation 6, divide the paper as the PNG does', async () => {
-    for (const [name, f, stem, source] of [['2', jpeg, 'house photo', [1500, 970]], ['3', turned, 'held upright', [970, 1500]]]) {
+  await t.test('a JPEG, one held upright with EXIF orientation 6, and a 29.5 MP one divide the paper as the PNG does', async () => {
+    const cases = [
+      ['2', jpeg, 'house photo', [1500, 970], [1500, 970]],
+      ['3', turned, 'held upright', [970, 1500], [1500, 970]],
+      ['4', big, 'big', [6750, 4365], [3223, 2084]],  // twice the size the paper shows it
+    ];
+    for (const [name, f, stem, source, handed] of cases) {
       const chooser = page.waitFor('Page.fileChooserOpened');
       assert.equal(await page.eval('colorbook.choosePicture()'), true);
       const { backendNodeId } = await chooser;
@@ -266,7 +274,7 @@ test('a phone imports its own pictures, colours one, and finds it again after a 
       const r = await record;
       assert.equal(r.outcome, 'delivered', JSON.stringify(r));
       assert.deepEqual([r.sourceWidth, r.sourceHeight], source);
-      assert.deepEqual([r.width, r.height], [1500, 970], 'the picture goes to the app the way it is meant to be seen');
+      assert.deepEqual([r.width, r.height], handed, 'the picture goes to the app the way it is meant to be seen');
       await opened(app);
       const k = `Picture00${name}`;
       const stored = JSON.parse(Buffer.from(await readStored(page, k + '.json')).toString('utf8'));
@@ -283,7 +291,7 @@ test('a phone imports its own pictures, colours one, and finds it again after a 
     const r = await record;
     assert.equal(r.outcome, 'delivered', JSON.stringify(r));
     await opened(app);
-    assert.ok((await storedPictures(page)).includes('Picture004.json'));
+    assert.ok((await storedPictures(page)).includes('Picture005.json'));
   });
 
   await t.test('a file that is no picture, and header bombs, are refused with a message and store nothing', async () => {
@@ -329,19 +337,34 @@ test('a phone imports its own pictures, colours one, and finds it again after a 
     assert.equal(await page.eval('document.getElementById("picture-button").hidden'), true);
   });
 
-  await t.test('a finger lifted from the canvas runs the app\'s frame inside the lift\'s own event', async () => {
+  await t.test('a finger or mouse button lifted from the canvas runs the app\'s frame inside the lift\'s own event', async () => {
     // A button's click happens in that frame; the picker may open only while the event runs.
     await page.eval(`(() => {
       window.__lift = [];
-      window.addEventListener('touchend', () => window.__lift.push(['before', colorbook.steps, navigator.userActivation.isActive]), { capture: true });
-      window.addEventListener('touchend', () => window.__lift.push(['after', colorbook.steps, navigator.userActivation.isActive]));
+      for (const type of ['touchend', 'mouseup']) {
+        window.addEventListener(type, () => window.__lift.push([type, 'before', colorbook.steps, navigator.userActivation.isActive]), { capture: true });
+        window.addEventListener(type, () => window.__lift.push([type, 'after', colorbook.steps, navigator.userActivation.isActive]));
+      }
     })()`, { userGesture: false });
-    await page.touch('touchStart', [[600, 300]]);
-    await app.frames(2);
-    await page.touch('touchEnd', []);
-    const lift = await page.eval('window.__lift');
-    assert.equal(lift.length, 2, JSON.stringify(lift));
-    assert.equal(lift[1][1], lift[0][1] + 1, `a frame ran inside the event: ${JSON.stringify(lift)}`);
-    assert.equal(lift[1][2], true, 'the lift counts as the person\'s doing');
+    const lifts = {
+      touchend: async () => {
+        await page.touch('touchStart', [[600, 300]]);
+        await app.frames(2);
+        await page.touch('touchEnd', []);
+      },
+      mouseup: async () => {
+        await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', x: 600, y: 300, button: 'left', buttons: 1, clickCount: 1 });
+        await app.frames(2);
+        await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x: 600, y: 300, button: 'left', buttons: 0, clickCount: 1 });
+      },
+    };
+    for (const [type, lift] of Object.entries(lifts)) {
+      await page.eval('window.__lift.length = 0', { userGesture: false });
+      await lift();
+      const seen = (await page.eval('window.__lift')).filter((e) => e[0] === type);
+      assert.equal(seen.length, 2, JSON.stringify(seen));
+      assert.equal(seen[1][2], seen[0][2] + 1, `${type}: a frame ran inside the event: ${JSON.stringify(seen)}`);
+      assert.equal(seen[1][3], true, `${type}: the lift counts as the person's doing`);
+    }
   });
 });

@@ -685,9 +685,27 @@
         const pic = await decodePicture(file, head);
         if (!pic || !(pic.width > 0 && pic.height > 0)) { if (pic) pic.done(); refuse(REFUSE.notAPicture); return; }
         if (pic.width * pic.height > MAX_PIXELS) { pic.done(); refuse(REFUSE.tooManyPixels, pic.width, pic.height); return; }
-        // Twice the size the paper shows it at most: enough for the app's area resampling.
+        // Twice the size the paper shows it at most, shrunk by no more than half in one drawing:
+        // a browser whose scaler is bilinear (not every one honours imageSmoothingQuality) then
+        // still weighs every pixel of a thin line, and the app's area resampling does the rest.
+        // (Handed over at the paper's size, in Chromium, the 12 MP photo's region map differs in
+        // 0.1% of its boundary pixels, for 20-30 ms less here.)
         const f = Math.min(1, 2 * Math.min(PAPER_W / pic.width, PAPER_H / pic.height));
         const w = Math.max(1, Math.round(pic.width * f)), h = Math.max(1, Math.round(pic.height * f));
+        let src = pic.source, sw = pic.width, sh = pic.height;
+        while (sw / 2 >= w && sh / 2 >= h) {
+          const half = document.createElement('canvas');
+          half.width = Math.ceil(sw / 2);
+          half.height = Math.ceil(sh / 2);
+          const hc = half.getContext('2d');
+          hc.imageSmoothingEnabled = true;
+          hc.imageSmoothingQuality = 'high';
+          hc.drawImage(src, 0, 0, half.width, half.height);
+          if (src !== pic.source) src.width = src.height = 0;
+          src = half;
+          sw = half.width;
+          sh = half.height;
+        }
         const canvas = document.createElement('canvas');
         canvas.width = w;
         canvas.height = h;
@@ -696,7 +714,8 @@
         ctx.fillRect(0, 0, w, h);
         ctx.imageSmoothingEnabled = true;
         ctx.imageSmoothingQuality = 'high';
-        ctx.drawImage(pic.source, 0, 0, w, h);
+        ctx.drawImage(src, 0, 0, w, h);
+        if (src !== pic.source) src.width = src.height = 0;
         pic.done();
         const rgba = ctx.getImageData(0, 0, w, h).data;
         canvas.width = canvas.height = 0;
