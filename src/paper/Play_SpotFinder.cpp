@@ -50,6 +50,20 @@ std::vector<int> Play_SpotFinder::WhiteParts(const PlayMgr::Part_List& parts, co
     return out;
 }
 
+bool Play_SpotFinder::PartShowsIn(const PlayMgr::Part_Info& part, int x0, int y0, int x1, int y1) {
+    if (!part.tx) return false;
+    const Part_Mask& mask = *part.tx;
+    const int rx = int(part.rt.x), ry = int(part.rt.y);
+    const int i0 = std::max(0, y0 - ry), i1 = std::min(mask.height(), y1 - ry);
+    const int j0 = std::max(0, x0 - rx), j1 = std::min(mask.width(), x1 - rx);
+    for (int i = i0; i < i1; ++i) {
+        const uint8_t* m = mask.row(i);
+        for (int j = j0; j < j1; ++j)
+            if (m[j]) return true;
+    }
+    return false;
+}
+
 std::string Play_SpotFinder::CountText(int nCount) {
     if (nCount <= 0) return korean() ? "다 칠했어요! 참 잘했어요!" : "All coloured in! Well done!";
     if (korean()) return "남은 곳 " + std::to_string(nCount) + "군데";
@@ -115,6 +129,12 @@ void Play_SpotFinder::StartPan(const std::vector<int>& white) {
     const cb::Vec3 area = t.parent() ? t.parent()->position() : cb::Vec3{};
     const cb::Vec2 view = play.GetPaperByPoint(area.xy());
     const cb::Vec2 half{806.5f, 521.0f};
+    // A spot already in view (clear of the edges) is found where the person looks: the paper stays.
+    const float inset = 40;
+    const int vx0 = int(view.x - half.x / s + inset), vx1 = int(view.x + half.x / s - inset);
+    const int vy0 = int(view.y - half.y / s + inset), vy1 = int(view.y + half.y / s - inset);
+    for (int k : white)
+        if (PartShowsIn(*(*play.listPaperPart)[size_t(k)], vx0, vy0, vx1, vy1)) return;
     float best = std::numeric_limits<float>::max();
     cb::Vec2 target = view;
     for (int k : white) {

@@ -1,8 +1,9 @@
 #pragma once
 // The finder of spots still left white: one press counts the regions of the sketch whose every
 // pixel is still blank paper, shows them for a few seconds in a gently pulsing colour over the
-// paper with a count ("3 spots left"), and when the paper is zoomed in moves it so the nearest one
-// is in the middle. With none left it says so, with a burst of sparkles.
+// paper with a count ("3 spots left"), and when the paper is zoomed in and none of them shows in
+// the view moves it so the nearest one is in the middle. With none left it says so, with a burst
+// of sparkles.
 //
 // Counting reads the region masks against the paper; it stops at a region's first coloured pixel.
 #include <cstdint>
@@ -31,6 +32,8 @@ public:
 
     // The regions of `parts` whose marked pixels are all opaque white on `paper`, by list index.
     static std::vector<int> WhiteParts(const PlayMgr::Part_List& parts, const cb::Texture& paper);
+    // Whether some pixel of the region lies in the paper rectangle [x0, x1) x [y0, y1).
+    static bool PartShowsIn(const PlayMgr::Part_Info& part, int x0, int y0, int x1, int y1);
     // "3 spots left", "1 spot left", or the celebration's words, in the device's language.
     static std::string CountText(int nCount);
 

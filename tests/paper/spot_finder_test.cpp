@@ -1,5 +1,6 @@
 // The finder of spots left white: on a sketch filled except for known regions it counts and shows
-// exactly those, pans a zoomed paper to the nearest, and celebrates when none is left.
+// exactly those, pans a zoomed paper to the nearest unless one is in view, and celebrates when none
+// is left.
 #include <gtest/gtest.h>
 
 #include "paper/PaperTestSupport.h"
@@ -103,20 +104,30 @@ TEST_F(SpotFinderTest, CountsAndShowsExactlyTheRegionsStillWhite) {
     cb::Application::setSystemLanguage(cb::SystemLanguage::English);
 }
 
-TEST_F(SpotFinderTest, AZoomedPaperMovesToTheNearestSpot) {
+TEST_F(SpotFinderTest, AZoomedPaperMovesToTheNearestSpotUnlessOneIsInView) {
     // The two middle regions of the middle row stay white.
     const int a = regionAt({600, 525}), b = regionAt({1000, 525});
     fillAllBut({a, b});
-    pm_->riPaper->transform().setLocalScale({2, 2, 1});
-    pm_->riLine->transform().setLocalScale({2, 2, 1});
-    pm_->MoveView({-1e5f, 0, 0});  // the view on the right half of the paper
-    ASSERT_GT(pm_->GetPaperByPoint({0, 0}).x, 1100.0f);
+    pm_->riPaper->transform().setLocalScale({3, 3, 1});
+    pm_->riLine->transform().setLocalScale({3, 3, 1});
+    pm_->MoveView({-1e5f, -1e5f, 0});  // the view on the paper's top right corner, neither in it
+    ASSERT_GT(pm_->GetPaperByPoint({0, 0}).x, 1300.0f);
+    ASSERT_GT(pm_->GetPaperByPoint({0, 0}).y, 850.0f);
     ASSERT_EQ(finder_->OnClick_Finder(), 2);
     for (int i = 0; i < 40; ++i) engine_->step();
     const cb::Vec2 view = pm_->GetPaperByPoint({0, 0});
     EXPECT_NEAR(view.x, centreOf(b).x, 1.0f);
     EXPECT_NEAR(view.y, centreOf(b).y, 1.0f);
     EXPECT_EQ(pm_->riLine->transform().position(), pm_->riPaper->transform().position());
+
+    // With one of them in view already, the paper stays where the person is looking.
+    const cb::Vec2 nearA = centreOf(a) + cb::Vec2{150, 0};
+    pm_->MoveView({-(nearA.x - 806.5f) * 3, -(nearA.y - 521.0f) * 3, 0});
+    const cb::Vec3 looking = pm_->riPaper->transform().position();
+    ASSERT_NEAR(pm_->GetPaperByPoint({0, 0}).x, nearA.x, 1.0f);
+    ASSERT_EQ(finder_->OnClick_Finder(), 2);
+    for (int i = 0; i < 40; ++i) engine_->step();
+    EXPECT_EQ(pm_->riPaper->transform().position(), looking);
 
     // At scale 1 the paper stays where it is.
     pm_->riPaper->transform().setLocalScale({1, 1, 1});
