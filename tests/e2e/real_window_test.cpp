@@ -370,6 +370,34 @@ bool grabWindow(const std::string& cmd, Picture& out, std::string& err) {
     return true;
 }
 
+// The environment of the app in a window on `display`. The window system's client libraries keep
+// a few allocations until exit; leak checks of our own code run in the offscreen tests.
+std::map<std::string, std::string> windowEnv(const std::string& display) {
+    return {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+}
+
+// Runs `script` offscreen at the window's size in `folder` (as probe.txt, its log in log.txt),
+// with `extra` arguments; the exit status (-1 when it does not end within a minute).
+int runProbe(const fs::path& folder, const std::string& script, const std::vector<std::string>& extra = {}) {
+    std::ofstream(folder / "probe.txt") << script;
+    std::vector<std::string> args{CB_TEST_BINARY, "--offscreen", "--size", "1280x720", "--ads", "off", "--lang", "en",
+                                  "--assets", CB_TEST_ASSET_DIR, "--script", "probe.txt"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    Process probe(spawn(args, folder, {}, folder / "log.txt"));
+    return probe.wait(60);
+}
+
+// The id of the app's visible window on `display`, once there is one (empty after 20 s without).
+std::string findWindow(const std::string& display) {
+    std::string wid;
+    waitUntil([&] {
+        wid = sh("DISPLAY=" + display + " xdotool search --onlyvisible --name Colorbook 2>/dev/null | head -1");
+        while (!wid.empty() && (wid.back() == '\n' || wid.back() == ' ')) wid.pop_back();
+        return !wid.empty();
+    }, 20);
+    return wid;
+}
+
 }  // namespace
 
 TEST(RealWindow, ColourExportAndRestart) {
@@ -395,17 +423,13 @@ TEST(RealWindow, ColourExportAndRestart) {
 
     // 1. Probe offscreen with the same steps: where things are, and what each settled screen
     //    looks like (the layout and the pictures do not depend on the backend).
-    {
-        std::ofstream s(work / "probe/probe.txt");
-        s << "frames 60\ndump title.json\nscreenshot title.png\ntap @StartButton\nwait-ms 1500\ndump select.json\n"
-             "screenshot select.png\ntap @Slot0\nwait-ms 600\ndump detail.json\nscreenshot detail.png\n"
-             "tap @DetailPlay\nwait-ms 1500\ndump play.json\nscreenshot play.png\ntap @MenuTools\nwait-ms 400\n"
-             "dump tools.json\nscreenshot tools.png\n";
-    }
-    Process probe(spawn({bin, "--offscreen", "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets,
-                         "--script", "probe.txt"},
-                        work / "probe", {}, work / "probe/log.txt"));
-    ASSERT_EQ(probe.wait(60), 0) << sh("cat " + (work / "probe/log.txt").string());
+    ASSERT_EQ(runProbe(work / "probe",
+                       "frames 60\ndump title.json\nscreenshot title.png\ntap @StartButton\nwait-ms 1500\n"
+                       "dump select.json\nscreenshot select.png\ntap @Slot0\nwait-ms 600\ndump detail.json\n"
+                       "screenshot detail.png\ntap @DetailPlay\nwait-ms 1500\ndump play.json\nscreenshot play.png\n"
+                       "tap @MenuTools\nwait-ms 400\ndump tools.json\nscreenshot tools.png\n"),
+              0)
+        << sh("cat " + (work / "probe/log.txt").string());
     auto title = readDump(work / "probe/title.json");
     auto select = readDump(work / "probe/select.json");
     auto detail = readDump(work / "probe/detail.json");
@@ -433,19 +457,10 @@ TEST(RealWindow, ColourExportAndRestart) {
     VirtualDisplay xvfb(work / "xvfb.log", "1280x720x24");
     const std::string display = xvfb.display;
     ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << sh("cat " + (work / "xvfb.log").string());
-    // The window system's client libraries keep a few allocations until exit; leak checks of our
-    // own code run in the offscreen tests.
-    std::map<std::string, std::string> env{
-        {"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     Process app(spawn({bin, "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets}, work / "real",
-                      env, work / "real/log.txt"));
+                      windowEnv(display), work / "real/log.txt"));
     const std::string x = "DISPLAY=" + display + " xdotool ";
-    std::string wid;
-    waitUntil([&] {
-        wid = sh(x + "search --onlyvisible --name Colorbook 2>/dev/null | head -1");
-        while (!wid.empty() && (wid.back() == '\n' || wid.back() == ' ')) wid.pop_back();
-        return !wid.empty();
-    }, 20);
+    const std::string wid = findWindow(display);
     ASSERT_FALSE(wid.empty()) << "no window appeared: " << sh("cat " + (work / "real/log.txt").string());
     auto click = [&](double px, double py) {
         std::system((x + "mousemove --window " + wid + " " + str(px) + " " + str(py) + " click 1").c_str());
@@ -667,22 +682,17 @@ TEST(RealWindow, TheAddCardAsksTheSystemChooserAndItsPictureOpens) {
     }
     fs::permissions(work / "bin/zenity", fs::perms::owner_all);
 
-    {
-        std::ofstream s(work / "probe/probe.txt");
-        s << "frames 60\ndump title.json\nscreenshot title.png\ntap @StartButton\nwait-ms 1500\ndump select.json\n"
-             "screenshot select.png\ntap @PageNext\nwait-ms 1000\ndump page2.json\nscreenshot page2.png\n"
-             "tap @PageNext\nwait-ms 1000\ndump page3.json\nscreenshot page3.png\n";
-    }
-    Process probe(spawn({bin, "--offscreen", "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets,
-                         "--script", "probe.txt"},
-                        work / "probe", {}, work / "probe/log.txt"));
-    ASSERT_EQ(probe.wait(60), 0) << sh("cat " + (work / "probe/log.txt").string());
+    ASSERT_EQ(runProbe(work / "probe",
+                       "frames 60\ndump title.json\nscreenshot title.png\ntap @StartButton\nwait-ms 1500\n"
+                       "dump select.json\nscreenshot select.png\ntap @PageNext\nwait-ms 1000\ndump page2.json\n"
+                       "screenshot page2.png\ntap @PageNext\nwait-ms 1000\ndump page3.json\nscreenshot page3.png\n"),
+              0)
+        << sh("cat " + (work / "probe/log.txt").string());
     // The play screen of the imported picture, as --import opens it.
-    std::ofstream(work / "probe-play/play.txt") << "frames 40\ndump play.json\nscreenshot play.png\n";
-    Process playProbe(spawn({bin, "--offscreen", "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets,
-                             "--script", "play.txt", "--import", (work / "page.png").string()},
-                            work / "probe-play", {}, work / "probe-play/log.txt"));
-    ASSERT_EQ(playProbe.wait(60), 0) << sh("cat " + (work / "probe-play/log.txt").string());
+    ASSERT_EQ(runProbe(work / "probe-play", "frames 40\ndump play.json\nscreenshot play.png\n",
+                       {"--import", (work / "page.png").string()}),
+              0)
+        << sh("cat " + (work / "probe-play/log.txt").string());
     auto title = readDump(work / "probe/title.json");
     auto select = readDump(work / "probe/select.json");
     auto page2 = readDump(work / "probe/page2.json");
@@ -705,19 +715,12 @@ TEST(RealWindow, TheAddCardAsksTheSystemChooserAndItsPictureOpens) {
     const std::string display = xvfb.display;
     ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << sh("cat " + (work / "xvfb.log").string());
     const char* path = std::getenv("PATH");
-    std::map<std::string, std::string> env{{"DISPLAY", display},
-                                           {"SDL_AUDIODRIVER", "dummy"},
-                                           {"ASAN_OPTIONS", "detect_leaks=0"},
-                                           {"PATH", (work / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")}};
+    std::map<std::string, std::string> env = windowEnv(display);
+    env["PATH"] = (work / "bin").string() + ":" + (path ? path : "/usr/bin:/bin");
     Process app(spawn({bin, "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets}, work / "real",
                       env, work / "real/log.txt"));
     const std::string x = "DISPLAY=" + display + " xdotool ";
-    std::string wid;
-    waitUntil([&] {
-        wid = sh(x + "search --onlyvisible --name Colorbook 2>/dev/null | head -1");
-        while (!wid.empty() && (wid.back() == '\n' || wid.back() == ' ')) wid.pop_back();
-        return !wid.empty();
-    }, 20);
+    const std::string wid = findWindow(display);
     ASSERT_FALSE(wid.empty()) << "no window appeared: " << sh("cat " + (work / "real/log.txt").string());
     auto clickOn = [&](const std::map<std::string, Rect>& d, const char* name) {
         std::system((x + "mousemove --window " + wid + " " + str(d.at(name).cx()) + " " + str(d.at(name).cy()) +
