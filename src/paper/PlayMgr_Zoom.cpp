@@ -1,5 +1,5 @@
-// Two fingers zoom the paper between scale 1 and 3 about the point between them and pan it; the
-// line art follows. While two fingers are down, and for 200 ms after, one-finger drawing is off.
+// Two fingers zoom the paper between scale 1 and 3 and pan it; the line art follows. While two
+// fingers are down, and for 200 ms after, one-finger drawing is off.
 #include <algorithm>
 
 #include "core/G_Data.h"
@@ -41,16 +41,7 @@ void PlayMgr::Process_Zoom() {
         m_fOldToucDis = (t0.position - t1.position).sqrMagnitude();
     } else if (t0.phase == cb::TouchPhase::Moved || t1.phase == cb::TouchPhase::Moved) {
         const float d = (t0.position - t1.position).sqrMagnitude();
-        const float s0 = riPaper->transform().localScale().x;
-        const float s = std::clamp(s0 + (d - m_fOldToucDis) * 0.01f / 1000.0f, 1.0f, 3.0f);
-        // The paper grows about the fingers, not about its centre: the paper point between them
-        // stays between them (the limits below may still pull the paper back to cover the area).
-        if (s != s0 && s0 > 0) {
-            const cb::Vec2 mid = (t0.position + t1.position) * 0.5f;
-            const cb::Vec3 m = cb::Engine::get().camera().screenToWorld({mid.x, mid.y, 0});
-            const cb::Vec3 P = riPaper->transform().position();
-            setBothPosition({m.x + (P.x - m.x) * (s / s0), m.y + (P.y - m.y) * (s / s0), P.z});
-        }
+        const float s = std::clamp(riPaper->transform().localScale().x + (d - m_fOldToucDis) * 0.01f / 1000.0f, 1.0f, 3.0f);
         setBothScale(s);
         m_fOldToucDis = d;
     }

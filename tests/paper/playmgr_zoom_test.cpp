@@ -110,58 +110,16 @@ TEST_F(ZoomTest, ZoomingOutPullsThePaperBackInsideTheLimits) {
     expectLayersTogether();
 }
 
-// The paper grows about the point between the fingers: the paper point under their midpoint stays
-// under it, wherever on the paper they pinch and whatever the window size, as long as the paper
-// still covers its area at scale 1.
-TEST_F(ZoomTest, APinchZoomsAboutThePointBetweenTheFingers) {
-    for (auto [w, h] : {std::pair{1920, 1080}, std::pair{844, 390}, std::pair{1280, 800}}) {
-        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
-        backend_->setScreenSize(w, h);
-        engine_->step();
-        setBoth(1.0f);
-        paper().setPosition(board_->transform().position());
-        line().setPosition(board_->transform().position());
-        auto paperUnder = [&](cb::Vec2 screen) {
-            return pm_->GetPaperByPoint(engine_->camera().screenToWorld({screen.x, screen.y, 0}).xy());
-        };
-        // Off the centre, towards the upper left of the paper.
-        const cb::Vec2 c{w * 0.35f, h * 0.3f};
-        const float d0 = w * 0.05f;
-        down({c.x - d0, c.y}, {c.x + d0, c.y});
-        const cb::Vec2 before = paperUnder(c);
-        for (int i = 1; i <= 10; ++i) {
-            const float d = d0 + w * 0.012f * float(i);
-            // Spreading about a still midpoint: a zoom, no pan.
-            moveBoth({c.x - d, c.y}, {c.x + d, c.y});
-        }
-        EXPECT_GT(scale(), 1.2f);
-        const cb::Vec2 after = paperUnder(c);
-        EXPECT_NEAR(after.x, before.x, 0.05f);
-        EXPECT_NEAR(after.y, before.y, 0.05f);
-        expectLayersTogether();
-        engine_->input().fingerUp(0, {0, 0});
-        engine_->input().fingerUp(1, {0, 0});
-        engine_->step();
-    }
-}
-
-TEST_F(ZoomTest, OneStationaryFingerZoomsAboutTheMidpointWithoutPanning) {
+TEST_F(ZoomTest, OneStationaryFingerZoomsWithoutPanning) {
     setBoth(2.0f);
     down({900, 540}, {1100, 540});
     moveBoth({880, 540}, {1120, 540});  // both moved: the pan records the midpoint
+    const cb::Vec3 at = paper().position();
     const float s0 = scale();
-    const cb::Vec2 mid{1040, 550};
-    auto paperUnder = [&](cb::Vec2 screen) {
-        return pm_->GetPaperByPoint(engine_->camera().screenToWorld({screen.x, screen.y, 0}).xy());
-    };
-    const cb::Vec2 before = paperUnder(mid);
     engine_->input().fingerMove(1, {1200, 560});  // finger 0 stays
     engine_->step();
     EXPECT_GT(scale(), s0);
-    const cb::Vec2 after = paperUnder(mid);
-    EXPECT_NEAR(after.x, before.x, 0.05f) << "the zoom keeps the point between the fingers";
-    EXPECT_NEAR(after.y, before.y, 0.05f);
-    const cb::Vec3 at = paper().position();
+    EXPECT_EQ(paper().position(), at);
     // When both move again, the pan jumps by the midpoint's whole movement since its last step.
     moveBoth({890, 540}, {1210, 560});
     EXPECT_NEAR(paper().position().x - at.x, (1050.0f - 1000.0f), 1e-3f);
