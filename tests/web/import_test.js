@@ -249,6 +249,24 @@ test('a phone imports its own pictures, colours one, and finds it again after a 
     await page.eval('colorbook.storage.idle()');
     assert.equal(await page.eval('colorbook.storage.failures'), 0);
     assert.ok((await storedPictures(page)).includes('Picture001c.png'), 'the colouring is stored');
+    // After the reload the selection screen's third page lists it with its colouring.
+    await page.reload();
+    await toTitle(app);
+    await app.tap('StartButton');
+    await app.waitFor('Slot0');
+    await app.frames(40);
+    for (let i = 0; i < 2; ++i) {
+      await app.tap('PageNext');
+      await app.frames(20);
+    }
+    await app.waitFor('AddPicture');
+    await app.tap('Slot0');
+    const detail = await app.waitFor('DetailPaper');
+    await app.frames(20);
+    const shown = await app.screenshot('detail');
+    assert.ok(close(shown.css(...App.onPaper(detail, where.fill)), where.colour, 12), 'the detail view shows the colouring');
+    assert.ok(isWhite(shown.css(...App.onPaper(detail, where.right))), 'and only where it was');
+    // And the address opens it straight away.
     await page.goto(server.url + PAGE + '&sketch=13');
     await page.eval('colorbook.ready');
     const again = await opened(app);

@@ -598,7 +598,10 @@
       input.type = 'file';
       input.accept = 'image/png,image/jpeg';
       input.id = 'picture-input';
-      input.hidden = true;
+      // Out of sight but not display: none, which some mobile browsers refuse to open a picker for.
+      input.tabIndex = -1;
+      input.setAttribute('aria-hidden', 'true');
+      input.style.cssText = 'position:fixed;left:-100px;top:0;width:1px;height:1px;opacity:0;pointer-events:none';
       input.addEventListener('change', () => {
         const files = [...(input.files || [])];
         input.value = '';  // the same file chosen again is a new choice
