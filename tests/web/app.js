@@ -78,6 +78,16 @@ class App {
     await this.frames(3);
   }
 
+  // Picks tool n (1 crayon .. 4 paint bucket ..) in the play screen's tool box.
+  async chooseTool(n) {
+    await this.tap('MenuTools');
+    await this.waitFor(`Tool${n}`);
+    await this.frames(10);
+    await this.tap(`Tool${n}`);
+    await this.waitFor('ToolsBox', { gone: true });
+    await this.frames(5);
+  }
+
   // The page as drawn. With CB_WEB_SHOTS set, each one is also written there (numbered) to look at.
   async screenshot(label = 'shot') {
     const bytes = await this.page.screenshot();

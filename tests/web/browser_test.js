@@ -42,15 +42,6 @@ async function openSketchOne(app) {
   return app.find('Paper');
 }
 
-async function chooseTool(app, n) {
-  await app.tap('MenuTools');
-  await app.waitFor(`Tool${n}`);
-  await app.frames(10);
-  await app.tap(`Tool${n}`);
-  await app.waitFor('ToolsBox', { gone: true });
-  await app.frames(5);
-}
-
 // Where to fill and where to stroke on sketch 1, from its own region map: the fill goes into the
 // second-largest region (the largest is the background around everything), the stroke starts in
 // the background and ends inside a white region beyond a line, which it must leave white.
@@ -107,7 +98,7 @@ test('a phone colours sketch 1 with touch, zooms and pans, keeps it over a reloa
   await t.test('a tap with the paint bucket fills one region and nothing past its lines', async () => {
     await toSelection(app);
     paper = await openSketchOne(app);
-    await chooseTool(app, 4);
+    await app.chooseTool(4);
     const before = await app.screenshot('play');
     assert.ok(isWhite(before.css(...App.onPaper(paper, where.fill))), 'the region starts white');
     await app.tap(App.onPaper(paper, where.fill));
@@ -124,7 +115,7 @@ test('a phone colours sketch 1 with touch, zooms and pans, keeps it over a reloa
   });
 
   await t.test('a finger paints a stroke that stops at the line', async () => {
-    await chooseTool(app, 1);
+    await app.chooseTool(1);
     const { start, end, lineX } = where.stroke;
     await app.stroke(App.onPaper(paper, start), App.onPaper(paper, end), 24);
     const shot = await app.screenshot('stroke');

@@ -142,21 +142,25 @@ async function toTitle(app) {
   await app.frames(30);
 }
 
+// From the title to the selection screen's third page, where the "add a picture" card is.
+async function toOwnPictures(app) {
+  await app.tap('StartButton');
+  await app.waitFor('Slot0');
+  await app.frames(40);
+  for (let i = 0; i < 2; ++i) {
+    await app.tap('PageNext');
+    await app.frames(20);
+  }
+  await app.waitFor('AddPicture');
+  await app.frames(20);
+}
+
 // Waits until the imported picture is on the play screen, past its loading screen.
 async function opened(app) {
   await app.waitFor('Paper');
   await app.waitFor('LoadingScreen', { gone: true });
   await app.frames(20);
   return app.find('Paper');
-}
-
-async function chooseTool(app, n) {
-  await app.tap('MenuTools');
-  await app.waitFor(`Tool${n}`);
-  await app.frames(10);
-  await app.tap(`Tool${n}`);
-  await app.waitFor('ToolsBox', { gone: true });
-  await app.frames(5);
 }
 
 test('a phone imports its own pictures, colours one, and finds it again after a reload', { timeout: 600000 }, async (t) => {
@@ -183,19 +187,20 @@ test('a phone imports its own pictures, colours one, and finds it again after a 
   const big = file('big.jpg', await drawing(page, 'image/jpeg', { scale: 4.5 }));
   await page.send('Page.setInterceptFileChooserDialog', { enabled: true });
   const nextPicture = () => page.eval('colorbook.nextPicture().then((r) => r)', { timeoutMs: 120000 });
+  // The app asks for a picture; the picker opens, is given the file, and the page's record of
+  // what became of it comes back.
+  const choose = async (f) => {
+    const chooser = page.waitFor('Page.fileChooserOpened');
+    assert.equal(await page.eval('colorbook.choosePicture()'), true);
+    const { backendNodeId } = await chooser;
+    const record = nextPicture();
+    await page.setFiles(backendNodeId, [f]);
+    return record;
+  };
 
   let reference, paper, where;
   await t.test('a tap on the "add a picture" card opens the picker, and the chosen PNG opens as a sketch to colour', async () => {
-    await app.tap('StartButton');
-    await app.waitFor('Slot0');
-    await app.frames(40);
-    // The card follows the twelve, on the third page.
-    for (let i = 0; i < 2; ++i) {
-      await app.tap('PageNext');
-      await app.frames(20);
-    }
-    await app.waitFor('AddPicture');
-    await app.frames(20);
+    await toOwnPictures(app);  // the card follows the twelve
     const chooser = page.waitFor('Page.fileChooserOpened');
     await app.tap('AddPicture');
     const { backendNodeId } = await chooser;
@@ -223,7 +228,7 @@ test('a phone imports its own pictures, colours one, and finds it again after a 
   });
 
   await t.test('a bucket fill stays in its region', async () => {
-    await chooseTool(app, 4);
+    await app.chooseTool(4);
     // The left room: the region under the middle of the frame's left third.
     const [left, right] = [onDrawing([280, 485]), onDrawing([1000, 260])];
     const leftRegion = reference.regionAt(left);
@@ -252,14 +257,7 @@ test('a phone imports its own pictures, colours one, and finds it again after a 
     // After the reload the selection screen's third page lists it with its colouring.
     await page.reload();
     await toTitle(app);
-    await app.tap('StartButton');
-    await app.waitFor('Slot0');
-    await app.frames(40);
-    for (let i = 0; i < 2; ++i) {
-      await app.tap('PageNext');
-      await app.frames(20);
-    }
-    await app.waitFor('AddPicture');
+    await toOwnPictures(app);
     await app.tap('Slot0');
     const detail = await app.waitFor('DetailPaper');
     await app.frames(20);
@@ -284,12 +282,7 @@ test('a phone imports its own pictures, colours one, and finds it again after a 
       ['4', big, 'big', [6750, 4365], [3223, 2084]],  // twice the size the paper shows it
     ];
     for (const [name, f, stem, source, handed] of cases) {
-      const chooser = page.waitFor('Page.fileChooserOpened');
-      assert.equal(await page.eval('colorbook.choosePicture()'), true);
-      const { backendNodeId } = await chooser;
-      const record = nextPicture();
-      await page.setFiles(backendNodeId, [f]);
-      const r = await record;
+      const r = await choose(f);
       assert.equal(r.outcome, 'delivered', JSON.stringify(r));
       assert.deepEqual([r.sourceWidth, r.sourceHeight], source);
       assert.deepEqual([r.width, r.height], handed, 'the picture goes to the app the way it is meant to be seen');
@@ -321,12 +314,7 @@ test('a phone imports its own pictures, colours one, and finds it again after a 
       ['cut.jpg', fs.readFileSync(jpeg).subarray(0, 20000), 'jpegCutShort', 'This JPEG file is cut short.'],
     ];
     for (const [name, bytes, kind, message] of cases) {
-      const chooser = page.waitFor('Page.fileChooserOpened');
-      await page.eval('colorbook.choosePicture()');
-      const { backendNodeId } = await chooser;
-      const record = nextPicture();
-      await page.setFiles(backendNodeId, [file(name, bytes)]);
-      const r = await record;
+      const r = await choose(file(name, bytes));
       assert.equal(r.outcome, 'refused', name);
       assert.equal(r.kind, kind, name);
       await app.waitFor('Balloon');
