@@ -129,8 +129,6 @@ void Page_Select_Ctr::onEnable() {
     if (goSelect_Root) goSelect_Root->setActive(true);
     closeDetail();
     if (goSelect_Info) goSelect_Info->setActive(false);
-    if (goClearBox) goClearBox->setActive(false);
-    if (goRemoveBox) goRemoveBox->setActive(false);
     if (ImgBinText)
         ImgBinText->setSprite(cb::Resources::loadSprite(ScreenText::IsKorean() ? "menu/bin/txt_bin_kr"
                                                                                : "menu/bin/txt_bin_en"));
@@ -237,9 +235,6 @@ void Page_Select_Ctr::Init_PaperList() {
 }
 
 void Page_Select_Ctr::openDetail() {
-    // A clear box left open when the view was left (back key) does not come back with it.
-    if (goClearBox) goClearBox->setActive(false);
-    if (goRemoveBox) goRemoveBox->setActive(false);
     if (goSelect_Root) goSelect_Root->setActive(false);
     if (goSelect_Sketch) goSelect_Sketch->setActive(true);
     // The info book is the twelve's; one's own picture has the remove button in its place.
@@ -274,6 +269,9 @@ void Page_Select_Ctr::releaseDetail() {
 }
 
 void Page_Select_Ctr::closeDetail() {
+    // A question open over the view closes with it: it never waits hidden for the view to return.
+    if (goClearBox) goClearBox->setActive(false);
+    if (goRemoveBox) goRemoveBox->setActive(false);
     if (goSelect_Sketch) goSelect_Sketch->setActive(false);
     releaseDetail();
 }
@@ -492,8 +490,14 @@ void Page_Select_Ctr::update() {
         data.bAdSuccess = false;
     }
 
+    // Back closes a question open over the detail view first (as on the play screen it closes an
+    // open popup), then the detail view, and from the grid goes to the title.
     if (cb::Engine::get().input().getKeyDown(cb::Key::Back)) {
-        if (goSelect_Sketch && goSelect_Sketch->activeSelf()) {
+        if (goClearBox && goClearBox->activeInHierarchy()) {
+            OnClick_ClearCancel();
+        } else if (goRemoveBox && goRemoveBox->activeInHierarchy()) {
+            OnClick_RemoveCancel();
+        } else if (goSelect_Sketch && goSelect_Sketch->activeSelf()) {
             closeDetail();
             if (goSelect_Root) goSelect_Root->setActive(true);
         } else {

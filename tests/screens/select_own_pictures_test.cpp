@@ -243,6 +243,68 @@ TEST_F(SelectOwnPictures, RemovingAsksFirstThenTakesEveryFileAndWhatTheAppHeld) 
     EXPECT_EQ(position("AddPicture").x, position("Slot2").x);
 }
 
+// Back with a question open over the detail view closes the question and keeps the view; the
+// next Back leaves the view. A question never waits hidden to come back with the view: not after
+// a trip to the grid and the title, nor after a dropped picture took the person to the play screen.
+TEST_F(SelectOwnPictures, BackClosesAnOpenQuestionBeforeItLeavesTheDetailView) {
+    addPicture("red", kRed);
+    struct Box {
+        const char *button, *box;
+    };
+    for (const Box b : {Box{"DetailBin", "SelectClearBox"}, Box{"DetailRemove", "SelectRemoveBox"}}) {
+        SCOPED_TRACE(b.box);
+        startToGrid();
+        toPage(3);
+        tap("Slot0");
+        tap(b.button);
+        ASSERT_TRUE(isActive(b.box));
+        back();
+        EXPECT_FALSE(isActive(b.box));
+        EXPECT_TRUE(isActive("SelectSketch")) << "the first Back only closes the question";
+        EXPECT_EQ(thumbAt(0), kRed) << "nothing cleared";
+        EXPECT_EQ(Imported_Sketches::List(folder()).size(), 1u) << "nothing removed";
+        back();
+        EXPECT_TRUE(isActive("SelectRoot"));
+        EXPECT_FALSE(isActive("SelectSketch"));
+
+        // Open again, then leave the screen for the title and come back.
+        tap("Slot0");
+        tap(b.button);
+        back();
+        back();
+        back();
+        ASSERT_TRUE(isActive("Title"));
+        EXPECT_FALSE(engine().find(b.box)->activeSelf()) << "the question waits hidden";
+        startToGrid();
+        tap("Slot0");
+        EXPECT_TRUE(isActive("SelectSketch"));
+        EXPECT_FALSE(isActive(b.box)) << "the question came back with the view";
+
+        // A picture dropped while the question is open opens on the play screen; home shows
+        // that picture's detail view, with no question over it.
+        tap(b.button);
+        ASSERT_TRUE(isActive(b.box));
+        const auto photo = importfix::jpeg(importfix::drawing(), 90);
+        std::ofstream(work() / "cat.jpg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(photo.data()), std::streamsize(photo.size()));
+        engine().input().dropFile((work() / "cat.jpg").string());
+        for (int i = 0; i < 120 && !isActive("PlayScreen"); ++i) step();
+        ASSERT_TRUE(isActive("PlayScreen"));
+        step(5);
+        tap("PlayHome");
+        ASSERT_TRUE(isActive("SelectSketch"));
+        EXPECT_EQ(select().nSelectIndex, 13);
+        EXPECT_FALSE(isActive(b.box));
+        EXPECT_FALSE(engine().find(b.box)->activeSelf());
+        // The dropped picture goes again, so the next round starts with one picture.
+        tap("DetailRemove");
+        tap("RemoveConfirm");
+        ASSERT_EQ(Imported_Sketches::List(folder()).size(), 1u);
+        back();
+        ASSERT_TRUE(isActive("Title"));
+    }
+}
+
 TEST_F(SelectOwnPictures, ARemovalTheFolderRefusesSaysSoAndKeepsThePicture) {
     addPicture("red", kRed);
     addPicture("blue", kBlue);
