@@ -305,6 +305,86 @@ TEST_F(SelectOwnPictures, BackClosesAnOpenQuestionBeforeItLeavesTheDetailView) {
     }
 }
 
+// A drawing told apart by where it stands: a frame with one upright line at paper column `x`.
+picture_import::GrayPicture uprightAt(int x) {
+    picture_import::GrayPicture g{kW, kH, std::vector<uint8_t>(size_t(kW) * kH, 255)};
+    for (int y = 0; y < kH; ++y)
+        for (int c = 0; c < kW; ++c) {
+            const bool frame = (c >= 100 && c < 112) || (c >= kW - 112 && c < kW - 100) || (y >= 80 && y < 92) ||
+                               (y >= kH - 92 && y < kH - 80);
+            const bool inside = c >= 100 && c < kW - 100 && y >= 80 && y < kH - 80;
+            if (inside && (frame || (c >= x - 6 && c < x + 6))) g.v[size_t(y) * kW + c] = 0;
+        }
+    return g;
+}
+
+// A number freed by a removal and taken again by a later import shows the later drawing's lines,
+// in the detail view and in the slot's thumbnail, also where the slot's cache last held that number.
+TEST_F(SelectOwnPictures, ANumberTakenAgainShowsTheNewDrawingsLines) {
+    fs::create_directories(work() / "SaveData");
+    const int columnA = 400, columnB = 800, columnC = 1200, columnD = 1000;
+    ASSERT_EQ(Imported_Sketches::ImportPicture(folder(), "A", uprightAt(columnA)), 1);
+    ASSERT_EQ(Imported_Sketches::ImportPicture(folder(), "B", uprightAt(columnB)), 2);
+    using Lines = std::vector<int>;
+    // Which of the upright lines a line-art picture shows, halfway down.
+    auto lineIn = [&](const cb::Texture& t) {
+        Lines shown;
+        for (int column : {columnA, columnB, columnC, columnD}) {
+            const int x = int(std::lround((column + 0.5) * t.width() / kW - 0.5));
+            int alpha = 0;
+            for (int dx = -2; dx <= 2; ++dx) alpha = std::max<int>(alpha, t.getPixel32(x + dx, t.height() / 2).a);
+            if (alpha > 128) shown.push_back(column);
+        }
+        return shown;
+    };
+    auto slotLines = [&](int slot) { return lineIn(*select().txLineList[size_t(slot)]); };
+    auto detailLines = [&] {
+        const auto* sprite = active("DetailLine")->getComponent<cb::Image>()->sprite().get();
+        return sprite && sprite->texture ? lineIn(*sprite->texture) : Lines{};
+    };
+    // The person drops a drawing on page 3: it opens to be coloured, and home shows its detail view.
+    auto drop = [&](const std::string& name, int column) {
+        const auto bytes = importfix::jpeg(uprightAt(column), 90);
+        std::ofstream(work() / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        engine().input().dropFile((work() / name).string());
+        for (int i = 0; i < 120 && !isActive("PlayScreen"); ++i) step();
+        ASSERT_TRUE(isActive("PlayScreen"));
+        step(5);
+        tap("PlayHome");
+        ASSERT_TRUE(isActive("SelectSketch"));
+    };
+    startToGrid();
+    toPage(3);
+    ASSERT_EQ(slotLines(0), Lines{columnA});
+    ASSERT_EQ(slotLines(1), Lines{columnB});
+
+    // The first goes; a third drawing takes its number 1 and so the first place.
+    tap("Slot0");
+    tap("DetailRemove");
+    tap("RemoveConfirm");
+    EXPECT_EQ(slotLines(0), Lines{columnB});
+    drop("c.jpg", columnC);
+    EXPECT_EQ(select().nSelectIndex, 12);
+    EXPECT_EQ(detailLines(), Lines{columnC});
+    tap("DetailHome");
+    EXPECT_EQ(slotLines(0), Lines{columnC});
+    EXPECT_EQ(slotLines(1), Lines{columnB});
+
+    // The last on the page goes, so its slot keeps what it showed while the add card stands there;
+    // a fourth drawing takes its number 2 and that slot again.
+    tap("Slot1");
+    tap("DetailRemove");
+    tap("RemoveConfirm");
+    EXPECT_FALSE(isActive("Slot1"));
+    drop("d.jpg", columnD);
+    EXPECT_EQ(select().nSelectIndex, 13);
+    EXPECT_EQ(detailLines(), Lines{columnD});
+    tap("DetailHome");
+    EXPECT_EQ(slotLines(0), Lines{columnC});
+    EXPECT_EQ(slotLines(1), Lines{columnD}) << "the removed drawing's lines stayed in the slot";
+}
+
 TEST_F(SelectOwnPictures, ARemovalTheFolderRefusesSaysSoAndKeepsThePicture) {
     addPicture("red", kRed);
     addPicture("blue", kBlue);
