@@ -122,11 +122,12 @@ void BM_ImportJobToStored12MP(benchmark::State& state) {
         Imported_Sketches::Remove(folder, job->Number());
         state.ResumeTiming();
     }
-    static const char* names[] = {"read", "decode", "fit", "lines", "specks", "gaps", "map1", "map2", "map3",
-                                  "map4", "encode_map", "encode_line", "store"};
+    static const char* names[] = {"read",   "decode", "fit",  "lines",      "specks",      "gaps",  "map_close",
+                                  "map_lint", "map_claim", "map_seams", "map_close2", "map_lint2", "encode_map",
+                                  "encode_line", "store"};
     double longest = 0;
     for (size_t i = 0; i < steps.size() && i < std::size(names); ++i) {
-        state.counters[std::string("ms_") + std::to_string(i) + "_" + names[i]] = steps[i];
+        state.counters[std::string("ms_") + (i < 10 ? "0" : "") + std::to_string(i) + "_" + names[i]] = steps[i];
         longest = std::max(longest, steps[i]);
     }
     state.counters["ms_longest_step"] = longest;

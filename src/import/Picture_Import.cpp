@@ -403,9 +403,8 @@ SketchMaker::SketchMaker(GrayPicture paper, const Options& options) : paper_(std
 SketchMaker::~SketchMaker() = default;
 
 float SketchMaker::progress() const {
-    // Shares of the work, as the steps take on a 12-megapixel photo (bench/import): the region map's
-    // first and last steps the most.
-    static constexpr float kDone[kSteps] = {0.13f, 0.17f, 0.28f, 0.58f, 0.68f, 0.70f, 1.0f};
+    // Shares of the work, as the steps take on a 12-megapixel photo (bench/import).
+    static constexpr float kDone[kSteps] = {0.13f, 0.18f, 0.29f, 0.45f, 0.63f, 0.74f, 0.75f, 0.85f, 1.0f};
     return step_ == 0 ? 0.0f : kDone[step_ - 1];
 }
 
@@ -450,9 +449,11 @@ bool SketchMaker::step() {
         case 3:
         case 4:
         case 5:
+        case 6:
+        case 7:
             regions_->step();
             break;
-        case 6: {
+        case 8: {
             regions_->step();
             assetgen::RegionMap map = regions_->take();
             regions_.reset();

@@ -89,10 +89,10 @@ struct Sketch {
 std::vector<uint8_t> lineOpacity(const GrayPicture& paper, const Options& options = {});
 
 // The way from a paper-sized picture to a sketch in steps of bounded work (lines, specks, gaps,
-// the region map's four steps), for a caller that does one a frame and shows how far it is.
+// the region map's six steps), for a caller that does one a frame and shows how far it is.
 class SketchMaker {
 public:
-    static constexpr int kSteps = 7;
+    static constexpr int kSteps = 9;
     SketchMaker(GrayPicture paper, const Options& options = {});
     ~SketchMaker();
     // Does the next step; false once the sketch is made (then take() it). Throws ImportError when

@@ -77,10 +77,9 @@ static std::vector<uint8_t> dilate(const LineMask& m, int r) {
     return out;
 }
 
-CheckResult checkAndClose(LineMask& m, int gapRadius, int minPart) {
+CheckResult closeUnreachable(LineMask& m, std::vector<int>& labels) {
     CheckResult res;
     const int w = m.width, h = m.height;
-    std::vector<int> labels;
     const int n = labelWhite(m, labels);
     std::vector<uint8_t> seeded(size_t(n), 0);
     for (int y = 0; y < h; ++y)
@@ -95,7 +94,11 @@ CheckResult checkAndClose(LineMask& m, int gapRadius, int minPart) {
             ++res.closedPixels;
         }
     for (int i = 0; i < n; ++i) res.regions += seeded[size_t(i)];
+    return res;
+}
 
+void findLeaks(const LineMask& m, const std::vector<int>& labels, int gapRadius, int minPart, CheckResult& res) {
+    const int w = m.width, h = m.height;
     // Thicken the line and label again: each region should stay one piece.
     LineMask thick{w, h, dilate(m, gapRadius)};
     std::vector<int> parts;
@@ -129,6 +132,12 @@ CheckResult checkAndClose(LineMask& m, int gapRadius, int minPart) {
             res.leaks.push_back(lk);
         }
     }
+}
+
+CheckResult checkAndClose(LineMask& m, int gapRadius, int minPart) {
+    std::vector<int> labels;
+    CheckResult res = closeUnreachable(m, labels);
+    findLeaks(m, labels, gapRadius, minPart, res);
     return res;
 }
 

@@ -39,4 +39,9 @@ int labelWhite(const LineMask& m, std::vector<int>& labels);
 // `minPart` pixels each was held together only by gaps of at most 2 * gapRadius pixels.
 CheckResult checkAndClose(LineMask& m, int gapRadius = 2, int minPart = 150);
 
+// checkAndClose in its two halves: the closing (which leaves the labels of the white cells as
+// they were before it, -1 on line cells) and the leak search on the closed mask with those labels.
+CheckResult closeUnreachable(LineMask& m, std::vector<int>& labels);
+void findLeaks(const LineMask& m, const std::vector<int>& labels, int gapRadius, int minPart, CheckResult& res);
+
 }  // namespace assetgen

@@ -22,14 +22,16 @@ bool RegionMapBuilder::step() {
     const int width = w_, height = h_;
     const std::vector<uint8_t>& alpha = alpha_;
     switch (done_) {
-        case 0: {
-            // The regions of the whole line, with the closing and the lint.
+        case 0:
+            // The regions of the whole line: the closing, then the lint.
             whole_ = LineMask{width, height, std::vector<uint8_t>(n)};
             for (size_t i = 0; i < n; ++i) whole_.line[i] = alpha[i] > 0;
-            out_.check = checkAndClose(whole_, gapRadius_, minPart_);
+            out_.check = closeUnreachable(whole_, label_);
             break;
-        }
-        case 1: {
+        case 1:
+            findLeaks(whole_, label_, gapRadius_, minPart_, out_.check);
+            break;
+        case 2: {
             // Each region claims the edge pixels it reaches through edge pixels, breadth first, so a
             // pixel goes to the nearest region (ties to the one queued first).
             labelWhite(whole_, label_);
@@ -59,7 +61,7 @@ bool RegionMapBuilder::step() {
             }
             break;
         }
-        case 2: {
+        case 3: {
             // Where two regions' claims touch, the claimed pixels on both sides stay boundary. Pixels
             // of the whole line's regions never touch another region, so only claimed pixels are
             // taken back.
@@ -88,21 +90,25 @@ bool RegionMapBuilder::step() {
             whole_ = {};
             break;
         }
-        case 3: {
+        case 4:
             // The finished map: cutting the seams can leave a claimed sliver without a scan point,
             // which is closed like any other; its regions are counted as the loader finds them, and
             // linted once more.
-            LineMask finished{width, height, std::move(out_.boundary)};
-            const CheckResult again = checkAndClose(finished, gapRadius_, minPart_);
-            out_.boundary = std::move(finished.line);
-            out_.regions = again.regions;
-            out_.softToRegions -= again.closedPixels;
-            out_.seamPixels += again.closedPixels;
-            out_.finalLeaks = again.leaks;
+            finished_ = LineMask{width, height, std::move(out_.boundary)};
+            again_ = closeUnreachable(finished_, label_);
+            break;
+        case 5:
+            findLeaks(finished_, label_, gapRadius_, minPart_, again_);
+            label_ = {};
+            out_.boundary = std::move(finished_.line);
+            finished_ = {};
+            out_.regions = again_.regions;
+            out_.softToRegions -= again_.closedPixels;
+            out_.seamPixels += again_.closedPixels;
+            out_.finalLeaks = std::move(again_.leaks);
             out_.lineAlpha.resize(n);
             for (size_t i = 0; i < n; ++i) out_.lineAlpha[i] = out_.boundary[i] ? 255 : alpha[i];
             break;
-        }
         default:
             return false;
     }

@@ -37,11 +37,11 @@ struct RegionMap {
 RegionMap buildRegionMap(int width, int height, const std::vector<uint8_t>& alpha, int gapRadius = 2,
                          int minPart = 150);
 
-// The same rule in four steps of bounded work (the whole line's closing and lint, the soft edge
-// handed out, the seams, the finished map's closing and lint), for a caller that does one a frame.
+// The same rule in six steps of bounded work (the whole line's closing, its lint, the soft edge
+// handed out, the seams, the finished map's closing, its lint), for a caller that does one a frame.
 class RegionMapBuilder {
 public:
-    static constexpr int kSteps = 4;
+    static constexpr int kSteps = 6;
     RegionMapBuilder(int width, int height, std::vector<uint8_t> alpha, int gapRadius = 2, int minPart = 150);
     // Does the next step; false once the map is finished (then take() it).
     bool step();
@@ -51,8 +51,9 @@ public:
 private:
     int w_, h_, gapRadius_, minPart_;
     std::vector<uint8_t> alpha_;
-    LineMask whole_;
+    LineMask whole_, finished_;
     std::vector<int> label_;
+    CheckResult again_;
     RegionMap out_;
     int done_ = 0;
 };

@@ -42,6 +42,9 @@ void openSketchNow(TitleCtr& title, Page_Select_Ctr& select, cb::SceneObject& ba
 
 ImportProgress buildImportProgress(cb::SceneObject& canvas) {
     cb::Image& dim = makeImage(canvas, "ImportProgress", "", {0, 0}, {1920, 1080}, {0, 0, 0, 0.45f});
+    // The balloon's picture is slightly see-through; two of it make a panel the screen below does
+    // not show through.
+    makeImage(dim.object(), "ImportProgressBacking", "ui/balloon", {0, 0}, {1100, 330}).setRaycastTarget(false);
     cb::Image& panel = makeImage(dim.object(), "ImportProgressPanel", "ui/balloon", {0, 0}, {1100, 330});
     panel.setRaycastTarget(false);
     cb::Text& text = makeText(panel.object(), "ImportProgressText",

@@ -49,8 +49,8 @@ TEST(ImportJob, StepByStepStoresWhatTheImportAtOnceStores) {
 
     const auto job = Import_Job::FromFile(stepped, dir.str() + "/page.jpg");
     const int steps = runSteps(*job);
-    // Read, decode, fit, the sketch's seven, two encodings, the store.
-    EXPECT_EQ(steps, 13);
+    // Read, decode, fit, the sketch's nine, two encodings, the store.
+    EXPECT_EQ(steps, 15);
     ASSERT_FALSE(job->Refused()) << job->Message();
     EXPECT_EQ(job->Progress(), 1.0f);
     EXPECT_EQ(job->Number(), 1);
@@ -98,7 +98,7 @@ TEST(ImportJob, ARefusalAtAnyStepSaysWhyAndStoresNothing) {
 
     // A picture the platform decoded begins at the fitting, its bar at 0 all the same.
     const auto decoded = Import_Job::FromPicture(folder, "camera.jpg", importfix::drawing());
-    EXPECT_EQ(runSteps(*decoded), 11);
+    EXPECT_EQ(runSteps(*decoded), 13);
     EXPECT_FALSE(decoded->Refused()) << decoded->Message();
 }
 
