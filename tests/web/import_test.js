@@ -296,13 +296,26 @@ test('a phone imports its own pictures, colours one, and finds it again after a 
     }
   });
 
-  await t.test('a picture dropped on the page opens the same way', async () => {
+  await t.test('pictures dropped on the page open the same way, two at once one after the other', async () => {
     const record = nextPicture();
     await page.dropFiles([400, 200], [png]);
     const r = await record;
     assert.equal(r.outcome, 'delivered', JSON.stringify(r));
     await opened(app);
     assert.ok((await storedPictures(page)).includes('Picture005.json'));
+    const both = page.eval(`new Promise((resolve) => {
+      const seen = [];
+      const next = () => colorbook.nextPicture().then((r) => { seen.push(r.name + ' ' + r.outcome); if (seen.length < 2) next(); else resolve(seen); });
+      next();
+    })`, { timeoutMs: 120000 });
+    await page.dropFiles([400, 200], [jpeg, png]);
+    assert.deepEqual(await both, ['house photo.jpg delivered', 'house.png delivered']);
+    // Both are stored, in the order they were dropped.
+    for (let i = 0; i < 600 && !(await storedPictures(page)).includes('Picture007.json'); ++i) await app.frames(2);
+    await opened(app);
+    const names = [];
+    for (const k of ['006', '007']) names.push(JSON.parse(Buffer.from(await readStored(page, `Picture${k}.json`)).toString('utf8')).strName);
+    assert.deepEqual(names, ['house photo', 'house']);
   });
 
   await t.test('a file that is no picture, and header bombs, are refused with a message and store nothing', async () => {
