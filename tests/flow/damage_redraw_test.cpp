@@ -129,6 +129,9 @@ protected:
     void playTour(const std::string& file, cb::AdMode ads, cb::SystemLanguage lang) {
         if (cb::Engine::exists()) cb::Engine::shutdown();
         apptest::resetGlobals(lang);
+        // Each tour starts in an empty folder, as its heading asks.
+        fs::remove_all(work() / "SaveData");
+        fs::remove_all(work() / "SaveSketch");
         cb::AdSettings::current().applyMode(ads);
         cb::Engine& e = cb::Engine::create(makeBackend(), engineOptions());
         scene::buildAppScene(e, 0, {});
@@ -139,6 +142,8 @@ protected:
         int shots = 0;
         for (std::string line; std::getline(lines, line);) {
             if (line.rfind("screenshot ", 0) == 0) line = "screenshot " + file + std::to_string(shots++) + ".png";
+            // The pictures a tour drops are named from the repository's root.
+            if (line.rfind("drop ", 0) == 0) line = "drop " + std::string(CB_TEST_SOURCE_DIR) + "/" + line.substr(5);
             script += line + "\n";
         }
         script += "frames 1\n";  // the last picture is checked before the run ends
@@ -161,6 +166,8 @@ TEST_F(TourDrawnInParts, EveryTourPictureLooksLikeAFullRedraw) {
     playTour("tour_en.txt", cb::AdMode::Off, cb::SystemLanguage::English);
     playTour("tour_ko.txt", cb::AdMode::Off, cb::SystemLanguage::Korean);
     playTour("tour_ads.txt", cb::AdMode::Fill, cb::SystemLanguage::English);
+    playTour("tour_own.txt", cb::AdMode::Off, cb::SystemLanguage::English);
+    playTour("tour_own_ko.txt", cb::AdMode::Off, cb::SystemLanguage::Korean);
 }
 
 }  // namespace
