@@ -22,6 +22,11 @@ Overlays buildOverlays(cb::SceneObject& canvas) {
     cb::Text& text = makeText(balloon.object(), "BalloonText", "", {0, 2}, {920, 120}, 44, cb::Color::white());
     text.setFont("fonts/NanumGothicBold");
     out.balloon = &balloon.object().addComponent<MsgBalloonCtr>();
+    // A text of two lines (or more) gets a taller, somewhat wider balloon: its lines stay as far
+    // from the edges as one line does in the pill.
+    out.balloon->strTallArt = "ui/balloon_2";
+    out.balloon->fTallWidth = 1080;
+    out.balloon->fLineStep = 60;
     // Each message pops up.
     balloon.object().addComponent<PopupOpenAction>();
     return out;

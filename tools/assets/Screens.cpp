@@ -296,6 +296,14 @@ void overlays(const Context& ctx) {
         ctx.out.png("ui/balloon", s.surface());
     }
     {
+        // The same balloon for two lines: 60 units taller, 80 wider, the same corners.
+        Surface s(1080, 210);
+        roundedRect(s.cr(), 10, 10, 1060, 190, 65);
+        setColor(s.cr(), ui::ink, 0.88);
+        cairo_fill(s.cr());
+        ctx.out.png("ui/balloon_2", s.surface());
+    }
+    {
         Image black(4, 4);
         for (size_t i = 0; i < black.rgba.size(); i += 4) black.rgba[i + 3] = 255;
         ctx.out.png("ui/fade", black);
