@@ -12,6 +12,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -108,27 +109,27 @@ void BM_ImportJobToStored12MP(benchmark::State& state) {
         const auto& bytes = photo12mp();
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    std::vector<double> steps;
+    std::vector<std::pair<std::string, double>> steps;
     for (auto _ : state) {
         steps.clear();
         auto job = Import_Job::FromFile(folder, file);
         for (bool more = true; more;) {
+            const std::string name = job->StepName();
             const auto t0 = std::chrono::steady_clock::now();
             more = job->Step();
-            steps.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            steps.emplace_back(name, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
         if (job->Refused()) state.SkipWithError(job->Message().c_str());
         state.PauseTiming();
         Imported_Sketches::Remove(folder, job->Number());
         state.ResumeTiming();
     }
-    static const char* names[] = {"read",   "decode", "fit",  "lines",      "specks",      "gaps",  "map_close",
-                                  "map_lint", "map_claim", "map_seams", "map_close2", "map_lint2", "encode_map",
-                                  "encode_line", "store"};
     double longest = 0;
-    for (size_t i = 0; i < steps.size() && i < std::size(names); ++i) {
-        state.counters[std::string("ms_") + (i < 10 ? "0" : "") + std::to_string(i) + "_" + names[i]] = steps[i];
-        longest = std::max(longest, steps[i]);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        char key[48];
+        std::snprintf(key, sizeof key, "ms_%02zu_%s", i, steps[i].first.c_str());
+        state.counters[key] = steps[i].second;
+        longest = std::max(longest, steps[i].second);
     }
     state.counters["ms_longest_step"] = longest;
 }

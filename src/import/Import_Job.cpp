@@ -49,12 +49,26 @@ float Import_Job::Progress() const {
     return (PhaseDone(eStep) - start) / (1.0f - start);
 }
 
+const char* Import_Job::StepName() const {
+    switch (eStep) {
+        case Phase::Read: return "read";
+        case Phase::Decode: return "decode";
+        case Phase::Fit: return "fit";
+        case Phase::Sketch: return "sketch";
+        case Phase::EncodeMap: return "encode_map";
+        case Phase::EncodeLine: return "encode_line";
+        case Phase::Store: return "store";
+        case Phase::Finished: return "finished";
+    }
+    return "finished";
+}
+
 float Import_Job::PhaseDone(Phase phase) const {
     // Shares of the work as the steps take on a 12-megapixel photo (bench/import): decoding over a
     // quarter, the sketch's own steps a half, fitting, encoding and storing the rest.
     switch (phase) {
         case Phase::Read: return 0.0f;
-        case Phase::Decode: return 0.01f;
+        case Phase::Decode: return 0.01f + 0.27f * (scDecoder ? scDecoder->progress() : 0.0f);
         case Phase::Fit: return 0.28f;
         case Phase::Sketch: return 0.34f + 0.52f * (scMaker ? scMaker->progress() : 0.0f);
         case Phase::EncodeMap: return 0.86f;
@@ -84,13 +98,18 @@ bool Import_Job::Step() {
                                           ? strPath + " 파일을 읽을 수 없어요 (" + e.what() + ")."
                                           : "The file " + strPath + " cannot be read (" + e.what() + ").");
                 }
+                // The header is read here; the pixels a band of rows a step.
+                scDecoder = std::make_unique<picture_import::PictureDecoder>(arrBytes, W, H);
                 eStep = Phase::Decode;
                 break;
             }
             case Phase::Decode:
-                picture = picture_import::decodePicture(arrBytes, W, H);
-                arrBytes = {};
-                eStep = Phase::Fit;
+                if (!scDecoder->step()) {
+                    picture = scDecoder->take();
+                    scDecoder.reset();
+                    arrBytes = {};
+                    eStep = Phase::Fit;
+                }
                 break;
             case Phase::Fit:
                 scMaker = std::make_unique<picture_import::SketchMaker>(picture_import::fitInto(picture, W, H));
@@ -126,6 +145,7 @@ bool Import_Job::Step() {
     } catch (const std::exception& e) {
         pFailure = std::current_exception();
         strMessage = e.what();
+        scDecoder.reset();
         arrBytes = {};
         picture = {};
         scMaker.reset();

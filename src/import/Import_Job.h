@@ -1,7 +1,7 @@
 #pragma once
 // One import of a person's picture, done in steps of bounded work so that the window keeps
-// drawing (and a progress bar moves) while it runs, with or without threads: read the file,
-// decode it, fit it to the paper, the sketch's own steps (lines, specks, gaps, the region map),
+// drawing (and a progress bar moves) while it runs, with or without threads: read the file (and
+// the picture's header), decode it (a JPEG in eight bands of rows), fit it to the paper, the sketch's own steps (lines, specks, gaps, the region map),
 // encode the two pictures, store them. The caller runs Step() once a frame until it answers false.
 //
 // A refused picture (not a picture, damaged, too large, no lines) or a failed write ends the job
@@ -29,6 +29,7 @@ public:
     bool Finished() const { return eStep == Phase::Finished; }
     bool Refused() const { return bool(pFailure); }
     float Progress() const;                                // 0..1
+    const char* StepName() const;                          // the next step's: "read", "decode", ...
     const std::string& Message() const { return strMessage; }  // the reason of a refusal
     const std::string& Name() const { return strName; }
     // What the person gave: the file's path, or the decoded picture's name.
@@ -44,6 +45,7 @@ private:
     Phase eStep = Phase::Read;
     std::string strFolder, strPath, strName, strMessage;
     std::vector<uint8_t> arrBytes;
+    std::unique_ptr<picture_import::PictureDecoder> scDecoder;  // reads arrBytes: declared after it
     picture_import::GrayPicture picture;
     std::unique_ptr<picture_import::SketchMaker> scMaker;
     picture_import::Sketch sketch;

@@ -100,54 +100,82 @@ void jpegWarn(j_common_ptr c, int level) {
     if (level < 0 && (c->err->msg_code == JWRN_JPEG_EOF || c->err->msg_code == JWRN_HIT_MARKER)) e->truncated = true;
 }
 
-GrayPicture decodeJpeg(std::span<const uint8_t> bytes, int fitW, int fitH, int64_t maxPixels) {
-    jpeg_decompress_struct cinfo;
-    JpegErr err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegFail;
-    err.mgr.emit_message = jpegWarn;
-    GrayPicture out;  // declared before the jump point; only touched after it returns normally
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        throw ImportError(ScreenText::Pick("JPEG 파일이 망가졌어요 (", "This JPEG file is damaged (") + std::string(err.message) + ").");
+}  // namespace
+
+// A JPEG decoded a band of rows at a time. Every call into libjpeg is under a jump point of its
+// own, so a damaged file caught in any band ends the decoding there with the reason.
+class JpegSlices {
+public:
+    JpegSlices(std::span<const uint8_t> bytes, int fitW, int fitH, int64_t maxPixels) {
+        cinfo_.err = jpeg_std_error(&err_.mgr);
+        err_.mgr.error_exit = jpegFail;
+        err_.mgr.emit_message = jpegWarn;
+        try {
+            begin(bytes, fitW, fitH, maxPixels);
+        } catch (...) {
+            jpeg_destroy_decompress(&cinfo_);  // a constructor that throws has no destructor run
+            throw;
+        }
     }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    if (err.truncated) {
-        jpeg_destroy_decompress(&cinfo);
-        throw ImportError(jpegCutShortMessage());
+    ~JpegSlices() { jpeg_destroy_decompress(&cinfo_); }
+    JpegSlices(const JpegSlices&) = delete;
+    JpegSlices& operator=(const JpegSlices&) = delete;
+
+    // Decodes up to `rows` more rows; true once every row is there.
+    bool read(int rows) {
+        if (setjmp(err_.jump)) fail();
+        for (int k = 0; k < rows && cinfo_.output_scanline < cinfo_.output_height; ++k) {
+            JSAMPROW row = out_.v.data() + size_t(cinfo_.output_scanline) * out_.width;
+            jpeg_read_scanlines(&cinfo_, &row, 1);
+        }
+        if (err_.truncated) throw ImportError(jpegCutShortMessage());
+        if (cinfo_.output_scanline < cinfo_.output_height) return false;
+        jpeg_finish_decompress(&cinfo_);
+        if (err_.truncated) throw ImportError(jpegCutShortMessage());
+        return true;
     }
-    const int64_t w = cinfo.image_width, h = cinfo.image_height;
-    try {
+    float done() const { return out_.height ? float(cinfo_.output_scanline) / float(out_.height) : 1.0f; }
+    int height() const { return out_.height; }
+    GrayPicture take() { return std::move(out_); }
+
+private:
+    void begin(std::span<const uint8_t> bytes, int fitW, int fitH, int64_t maxPixels) {
+        if (setjmp(err_.jump)) fail();
+        jpeg_create_decompress(&cinfo_);
+        jpeg_mem_src(&cinfo_, bytes.data(), static_cast<unsigned long>(bytes.size()));
+        jpeg_read_header(&cinfo_, TRUE);
+        if (err_.truncated) throw ImportError(jpegCutShortMessage());
+        const int64_t w = cinfo_.image_width, h = cinfo_.image_height;
         checkSize(w, h, maxPixels);
-    } catch (...) {
-        jpeg_destroy_decompress(&cinfo);
-        throw;
+        // Decode at a reduced scale when the fitted picture is smaller anyway (the DCT scales for free).
+        unsigned denom = 1;
+        if (fitW > 0 && fitH > 0) {
+            const double sc = std::min(double(fitW) / double(w), double(fitH) / double(h));
+            while (denom < 8 && sc * double(denom) * 2 <= 1.0) denom *= 2;
+        }
+        cinfo_.scale_num = 1;
+        cinfo_.scale_denom = denom;
+        cinfo_.out_color_space = JCS_GRAYSCALE;
+        cinfo_.dct_method = JDCT_ISLOW;
+        jpeg_start_decompress(&cinfo_);
+        out_.width = int(cinfo_.output_width);
+        out_.height = int(cinfo_.output_height);
+        out_.v.resize(size_t(out_.width) * out_.height);
     }
-    // Decode at a reduced scale when the fitted picture is smaller anyway (the DCT scales for free).
-    unsigned denom = 1;
-    if (fitW > 0 && fitH > 0) {
-        const double s = std::min(double(fitW) / double(w), double(fitH) / double(h));
-        while (denom < 8 && s * double(denom) * 2 <= 1.0) denom *= 2;
+    [[noreturn]] void fail() {
+        throw ImportError(ScreenText::Pick("JPEG 파일이 망가졌어요 (", "This JPEG file is damaged (") + std::string(err_.message) +
+                          ").");
     }
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = denom;
-    cinfo.out_color_space = JCS_GRAYSCALE;
-    cinfo.dct_method = JDCT_ISLOW;
-    jpeg_start_decompress(&cinfo);
-    out.width = int(cinfo.output_width);
-    out.height = int(cinfo.output_height);
-    out.v.resize(size_t(out.width) * out.height);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out.v.data() + size_t(cinfo.output_scanline) * out.width;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    if (err.truncated) throw ImportError(jpegCutShortMessage());
-    return out;
-}
+    jpeg_decompress_struct cinfo_{};
+    JpegErr err_;
+    GrayPicture out_;
+};
+
+namespace {
+#else
+}  // namespace
+class JpegSlices {};
+namespace {
 #endif
 
 // Taps of a 1-D resampling from n source samples to m: area averaging when shrinking, linear
@@ -259,20 +287,56 @@ std::vector<uint8_t> squareFilter(const std::vector<uint8_t>& in, int w, int h, 
 
 }  // namespace
 
-GrayPicture decodePicture(std::span<const uint8_t> bytes, int fitWidth, int fitHeight, int64_t maxPixels) {
-    if (isPng(bytes)) return decodePng(bytes, maxPixels);
+PictureDecoder::PictureDecoder(std::span<const uint8_t> bytes, int fitWidth, int fitHeight, int64_t maxPixels) {
+    if (isPng(bytes)) {
+        picture_ = decodePng(bytes, maxPixels);
+        done_ = true;
+        return;
+    }
     if (isJpeg(bytes)) {
 #ifdef CB_HAVE_JPEG
         // A phone's portrait photo is stored on its side with the turn in its Exif block: the
         // reduced scale is chosen for the picture as it stands, which it is turned to after.
-        const int o = cb::jpegOrientation(bytes);
-        if (o >= 5) std::swap(fitWidth, fitHeight);
-        return orient(decodeJpeg(bytes, fitWidth, fitHeight, maxPixels), o);
+        orientation_ = cb::jpegOrientation(bytes);
+        if (orientation_ >= 5) std::swap(fitWidth, fitHeight);
+        jpeg_ = std::make_unique<JpegSlices>(bytes, fitWidth, fitHeight, maxPixels);
+        return;
 #else
         throw ImportError(ScreenText::Pick("여기서는 JPEG 그림을 열 수 없어요. PNG 그림을 써 주세요.", "JPEG pictures cannot be opened here; use a PNG."));
 #endif
     }
     throw ImportError(notAPictureMessage());
+}
+
+PictureDecoder::~PictureDecoder() = default;
+
+bool PictureDecoder::step() {
+    if (done_) return false;
+#ifdef CB_HAVE_JPEG
+    // Eight bands of rows (at least 64 rows each): a band of a 40-megapixel photo is a few
+    // megapixels of work.
+    const int rows = std::max(64, (jpeg_->height() + kSlices - 1) / kSlices);
+    if (jpeg_->read(rows)) {
+        picture_ = orient(jpeg_->take(), orientation_);
+        jpeg_.reset();
+        done_ = true;
+    }
+#endif
+    return !done_;
+}
+
+float PictureDecoder::progress() const {
+#ifdef CB_HAVE_JPEG
+    if (jpeg_) return jpeg_->done();
+#endif
+    return done_ ? 1.0f : 0.0f;
+}
+
+GrayPicture decodePicture(std::span<const uint8_t> bytes, int fitWidth, int fitHeight, int64_t maxPixels) {
+    PictureDecoder d(bytes, fitWidth, fitHeight, maxPixels);
+    while (d.step()) {
+    }
+    return d.take();
 }
 
 GrayPicture orient(GrayPicture pic, int o) {

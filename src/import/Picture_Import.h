@@ -56,6 +56,27 @@ std::string pngCutShortMessage();   // a PNG that ends before its last chunk
 GrayPicture decodePicture(std::span<const uint8_t> bytes, int fitWidth = 0, int fitHeight = 0,
                           int64_t maxPixels = kMaxPixels);
 
+// decodePicture in slices of bounded work, for a caller that does one a frame: the constructor
+// reads the header (and refuses what decodePicture refuses there); a JPEG is then decoded a band
+// of rows a step, a PNG (our codec decodes it whole) is whole at once. `bytes` must outlive it.
+class JpegSlices;
+class PictureDecoder {
+public:
+    static constexpr int kSlices = 8;
+    PictureDecoder(std::span<const uint8_t> bytes, int fitWidth = 0, int fitHeight = 0, int64_t maxPixels = kMaxPixels);
+    ~PictureDecoder();
+    // Decodes the next band; false once the picture is whole (then take() it). Throws ImportError.
+    bool step();
+    float progress() const;  // 0..1
+    GrayPicture take() { return std::move(picture_); }
+
+private:
+    GrayPicture picture_;
+    std::unique_ptr<JpegSlices> jpeg_;
+    int orientation_ = 1;
+    bool done_ = false;
+};
+
 // The picture turned and mirrored as Exif orientation `o` (1..8) says it is to be seen; any other
 // value leaves it as it is.
 GrayPicture orient(GrayPicture picture, int o);

@@ -49,8 +49,8 @@ TEST(ImportJob, StepByStepStoresWhatTheImportAtOnceStores) {
 
     const auto job = Import_Job::FromFile(stepped, dir.str() + "/page.jpg");
     const int steps = runSteps(*job);
-    // Read, decode, fit, the sketch's nine, two encodings, the store.
-    EXPECT_EQ(steps, 15);
+    // Read, the decode's eight bands, fit, the sketch's nine, two encodings, the store.
+    EXPECT_EQ(steps, 22);
     ASSERT_FALSE(job->Refused()) << job->Message();
     EXPECT_EQ(job->Progress(), 1.0f);
     EXPECT_EQ(job->Number(), 1);
