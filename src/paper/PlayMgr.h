@@ -86,11 +86,6 @@ public:
     void DoDrawing_Paint(cb::Vec2 _vPoint);
 
     // --- strokes (PlayMgr_Stroke.cpp) ------------------------------------------------------------
-    // The region whose mask holds paper point p, or null (a line, outside the paper).
-    std::shared_ptr<Part_Info> PartAt(cb::Vec2 p) const;
-    // How far from a press on a line the bucket looks for the region to fill (paper pixels; the
-    // sketches' lines are 7 wide).
-    static constexpr int kLineReach = 6;
     void OnDrawing_Down();
     void OnDrawing_Drag();
     void DoDragDrawing();

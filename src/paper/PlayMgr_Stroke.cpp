@@ -12,17 +12,6 @@ namespace {
 int touchCount() { return cb::Engine::exists() ? cb::Engine::get().input().touchCount() : 0; }
 }  // namespace
 
-std::shared_ptr<PlayMgr::Part_Info> PlayMgr::PartAt(cb::Vec2 p) const {
-    if (!listPaperPart) return nullptr;
-    for (const auto& part : *listPaperPart) {
-        if (!part || !part->tx) continue;
-        const cb::Rect& rt = part->rt;
-        if (!(rt.x <= p.x && p.x < rt.x + rt.w && rt.y <= p.y && p.y < rt.y + rt.h)) continue;
-        if (part->tx->alpha(int(p.x) - int(rt.x), int(p.y) - int(rt.y)) != 0) return part;
-    }
-    return nullptr;
-}
-
 void PlayMgr::OnDrawing_Down() {
     if (touchCount() != 1 || m_bZoomMode) return;
     // A stroke whose release never came ends here.
@@ -30,23 +19,13 @@ void PlayMgr::OnDrawing_Down() {
     const cb::Vec3 pointer = G_Function::Instance().GetMousePos();
     const cb::Vec2 p = GetPaperByPoint(pointer.xy());
 
-    if (auto part = PartAt(p)) {
-        cPickPart = std::move(part);
-    } else if (G_Data::Instance().eSelectTool == G_Def::TOOLS::PAINT) {
-        // The bucket pressed on a line fills the region beside the finger, the nearest within
-        // kLineReach pixels, rather than the region picked last, which may be anywhere on the
-        // paper. A stroke pressed on a line keeps to the region picked last, so colouring along
-        // an edge goes on in the same region.
-        for (int r = 1; r <= kLineReach; ++r) {
-            std::shared_ptr<Part_Info> near;
-            for (int d = -r; d <= r && !near; ++d)
-                for (const cb::Vec2 q : {cb::Vec2{p.x + float(d), p.y - float(r)}, cb::Vec2{p.x + float(d), p.y + float(r)},
-                                         cb::Vec2{p.x - float(r), p.y + float(d)}, cb::Vec2{p.x + float(r), p.y + float(d)}})
-                    if ((near = PartAt(q))) break;
-            if (near) {
-                cPickPart = std::move(near);
-                break;
-            }
+    for (const auto& part : *listPaperPart) {
+        if (!part || !part->tx) continue;
+        const cb::Rect& rt = part->rt;
+        if (!(rt.x <= p.x && p.x < rt.x + rt.w && rt.y <= p.y && p.y < rt.y + rt.h)) continue;
+        if (part->tx->alpha(int(p.x) - int(rt.x), int(p.y) - int(rt.y)) != 0) {
+            cPickPart = part;
+            break;
         }
     }
     if (!cPickPart) return;

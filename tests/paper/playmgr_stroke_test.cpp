@@ -115,47 +115,6 @@ TEST_F(StrokeTest, PressOnALinePaintsIntoTheRegionPickedBefore) {
     EXPECT_EQ(pm_->txPaper->getPixel32(398, 500), kWhite);
 }
 
-// The bucket pressed on a line fills the region beside the finger, not the region picked last
-// (which may be far across the paper): the nearest within kLineReach pixels. Pressed deep in a
-// line wider than that, it keeps to the region picked last, as the stroke tools always do.
-TEST_F(StrokeTest, TheBucketOnALineFillsTheRegionBesideTheFinger) {
-    Map m(kW, kH);
-    m.rect(400, 0, 406, kH - 1);   // a sketch's line, 7 wide: left region 0..399, middle 407..
-    m.rect(1000, 0, 1039, kH - 1);  // a broad band, 40 wide: right region 1040..
-    open(m);
-    G_Data::Instance().eSelectTool = G_Def::TOOLS::PAINT;
-    auto regionOf = [&](int x) { return pm_->PartAt({float(x) + 0.5f, 500.5f}); };
-    const auto left = regionOf(100), middle = regionOf(700), right = regionOf(1500);
-    ASSERT_TRUE(left && middle && right);
-    press({1500.5f, 500.5f});  // the right region is picked last, far from the line
-    release({1500.5f, 500.5f});
-    struct Case {
-        float x;
-        std::shared_ptr<PlayMgr::Part_Info> filled;
-    } cases[] = {
-        {401.5f, left},     // on the line, nearer its left side
-        {405.5f, middle},   // nearer its right side
-        {1020.5f, middle},  // deep in the broad band: the region picked last, by the press before
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.x);
-        pm_->DoClear_Paper();
-        press({c.x, 500.5f});
-        release({c.x, 500.5f});
-        EXPECT_EQ(pm_->cPickPart, c.filled);
-        for (const auto& [x, part] : {std::pair{100, left}, std::pair{700, middle}, std::pair{1500, right}})
-            EXPECT_EQ(pm_->txPaper->getPixel32(x, 500), part == c.filled ? cb::toRgba8(kRed) : kWhite) << x;
-    }
-    // A stroke tool pressed on the line keeps to the region picked last (the middle one now).
-    G_Data::Instance().eSelectTool = G_Def::TOOLS::CRAYON;
-    G_Data::Instance().txBrush = stamp(40, 40, [](int, int) { return true; });
-    press({700.5f, 500.5f});
-    release({700.5f, 500.5f});
-    press({401.5f, 200.5f});
-    release({401.5f, 200.5f});
-    EXPECT_EQ(pm_->cPickPart, middle);
-}
-
 TEST_F(StrokeTest, PaintFillsOnPressAndDragsOnlyCountTowardsTheWindow) {
     Map m(kW, kH);
     m.rect(400, 0, 405, kH - 1);
