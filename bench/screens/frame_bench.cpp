@@ -49,14 +49,13 @@ void fullRedraw() {
     cb::Engine::get().render();
 }
 
-// Window pixels the last frame repainted.
+// Window pixels the last frame repainted (the pieces the backend was given).
 int64_t damagedPixels() {
 #if CB_DAMAGE
     const cb::Damage& d = cb::Engine::get().lastDamage();
     const cb::Camera& c = cb::Engine::get().camera();
-    if (d.full) return int64_t(c.screenWidth()) * c.screenHeight();
     int64_t n = 0;
-    for (const cb::IntRect& r : d.rects) n += int64_t(r.w) * r.h;
+    cb::forEachDamagedTile(d, c.screenWidth(), c.screenHeight(), [&](cb::IntRect piece) { n += int64_t(piece.w) * piece.h; });
     return n;
 #else
     const cb::Camera& c = cb::Engine::get().camera();

@@ -4,7 +4,7 @@
 # that opens every sketch.
 #
 #   bench/window/window_bench.sh [--bin build/colorbook] [--size 1920x1080] [--secs 15] [--reps 5]
-#                                [--core 3] [--settle 3] [--screens "title selection play"]
+#                                [--core 3] [--settle 3] [--screens "title selection play"] (also: detail)
 #                                [--no-session] [--no-peer] [--smaps DIR]
 #
 # Every run has a fresh working folder (no stored colourings) and its own Xvfb display at --size;
@@ -168,10 +168,8 @@ run_screen() {
   [ -n "$wid" ] || { echo "window_bench: no window: $(cat "$dir/log.txt")" >&2; exit 1; }
   sleep 2
   if [ "$screen" != title ]; then click "$wid" "$START_AT"; sleep 2.5; fi
-  if [ "$screen" = play ]; then
-    click "$wid" "$SLOT_AT"; sleep 1
-    click "$wid" "$PLAY_AT"; sleep 2.5
-  fi
+  if [ "$screen" = detail ] || [ "$screen" = play ]; then click "$wid" "$SLOT_AT"; sleep 1; fi
+  if [ "$screen" = play ]; then click "$wid" "$PLAY_AT"; sleep 2.5; fi
   sleep "$SETTLE"
   local out
   out=$(measure)

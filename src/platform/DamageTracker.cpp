@@ -45,6 +45,8 @@ DamageTracker::Record DamageTracker::record(const Camera& camera, const DrawComm
 void DamageTracker::mark(IntRect box) {
     box = box.intersected({0, 0, width_, height_});
     if (box.empty()) return;
+    if (boxes_.size() < kMaxBoxes) boxes_.push_back(box);
+    else boxesOverflowed_ = true;
     const int t = Damage::kDamageTile;
     for (int ty = box.y / t; ty <= (box.y + box.h - 1) / t; ++ty)
         for (int tx = box.x / t; tx <= (box.x + box.w - 1) / t; ++tx) tiles_[size_t(ty) * tilesX_ + tx] = 1;
@@ -94,6 +96,8 @@ Damage DamageTracker::update(const Camera& camera, const std::vector<DrawCommand
     tilesX_ = (std::max(0, w) + t - 1) / t;
     tilesY_ = (std::max(0, h) + t - 1) / t;
     tiles_.assign(size_t(tilesX_) * tilesY_, 0);
+    boxes_.clear();
+    boxesOverflowed_ = false;
 
     changedThisFrame_.clear();
     std::vector<Record> now;
@@ -169,6 +173,7 @@ Damage DamageTracker::update(const Camera& camera, const std::vector<DrawCommand
             d.rects.push_back(IntRect{tx * t, ty * t, (x1 - tx) * t, (y1 - ty) * t}.intersected({0, 0, w, h}));
             tx = x1;
         }
+    if (!boxesOverflowed_) d.boxes = boxes_;
     return d;
 }
 

@@ -7,7 +7,8 @@
 // went, moved, turned, changed size, colour, material, sprite, texture or text, or swapped places
 // with one drawn before it. A texture uploaded since the last frame damages only the uploaded
 // rectangle, mapped through every command that shows it. A change of camera or window size, or a
-// repaint the backend asks for, damages everything.
+// repaint the backend asks for, damages everything. The damage is whole tiles (few rectangles);
+// the boxes that were marked come with it, so a backend can narrow each piece it repaints to them.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -68,6 +69,10 @@ private:
     int width_ = -1, height_ = -1;
     int tilesX_ = 0, tilesY_ = 0;
     std::vector<uint8_t> tiles_;
+    // The boxes marked this frame (Damage::boxes); past kMaxBoxes the tiles alone are handed over.
+    static constexpr size_t kMaxBoxes = 256;
+    std::vector<IntRect> boxes_;
+    bool boxesOverflowed_ = false;
 };
 
 }  // namespace cb

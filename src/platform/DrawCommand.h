@@ -49,7 +49,18 @@ struct Damage {
     static constexpr int kPaintTile = 128;
     bool full = false;             // the whole window
     std::vector<IntRect> rects;    // when not full
+    // The changed boxes themselves, each inside the rects (none: the rects are all there is). A
+    // piece of a rect that no box reaches is as it was; `tight` narrows a piece to what they reach.
+    std::vector<IntRect> boxes;
     bool empty() const { return !full && rects.empty(); }
+    // The smallest rectangle inside `piece` that holds every box's part in it (the piece itself
+    // when there are no boxes; empty when none reaches it).
+    IntRect tight(IntRect piece) const {
+        if (full || boxes.empty()) return piece;
+        IntRect in;
+        for (const IntRect& b : boxes) in = in.united(b.intersected(piece));
+        return in;
+    }
     static Damage whole() {
         Damage d;
         d.full = true;
@@ -77,7 +88,8 @@ void forEachOutlineOffset(float size, F&& f) {
 }
 
 // Tells a backend which pieces to repaint: calls `paint(piece)` for every piece of at most kPaintTile pixels of a
-// width x height window that `damage` covers, row by row, each inside one damaged rectangle.
+// width x height window that `damage` covers, row by row, each inside one damaged rectangle and
+// narrowed to the changed boxes in it (Damage::tight); a piece no box reaches is left out.
 template <class F>
 void forEachDamagedTile(const Damage& damage, int width, int height, F&& paint) {
     const int t = Damage::kPaintTile;
@@ -85,7 +97,7 @@ void forEachDamagedTile(const Damage& damage, int width, int height, F&& paint) 
         r = r.intersected({0, 0, width, height});
         for (int y = r.y; y < r.y + r.h; y += t)
             for (int x = r.x; x < r.x + r.w; x += t) {
-                IntRect tile{x, y, std::min(t, r.x + r.w - x), std::min(t, r.y + r.h - y)};
+                const IntRect tile = damage.tight({x, y, std::min(t, r.x + r.w - x), std::min(t, r.y + r.h - y)});
                 if (tile.w > 0 && tile.h > 0) paint(tile);
             }
     };

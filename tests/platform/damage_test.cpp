@@ -129,6 +129,30 @@ TEST_F(Damaged, AnUploadDamagesItsRectangleWhereverTheTextureShows) {
     EXPECT_LE(tiles(d), tilesReached({408, 576, 16, 16}) + tilesReached({1080, 770, 100, 100}));
 }
 
+TEST_F(Damaged, PiecesNarrowToTheChangedBoxes) {
+    // A move of 7 pixels: two boxes of 100 (and the rounding margin) inside their tiles.
+    image_->transform().setLocalPosition({-493, 0, 0});
+    const Damage& d = stepped();
+    ASSERT_FALSE(d.full);
+    ASSERT_FALSE(d.boxes.empty());
+    IntRect reach;
+    for (const IntRect& b : d.boxes) reach = reach.united(b);
+    EXPECT_TRUE(reach.intersected({410, 490, 107, 100}) == IntRect({410, 490, 107, 100})) << "where it was and is";
+    EXPECT_LE(reach.w, 107 + 6);  // two pixels of rounding margin a side, and the rounding
+    EXPECT_LE(reach.h, 100 + 6);
+    // Every piece a backend repaints lies inside the boxes' reach and inside a damaged rectangle;
+    // together they hold the whole of it.
+    long area = 0;
+    forEachDamagedTile(d, 1920, 1080, [&](IntRect piece) {
+        EXPECT_TRUE(piece.intersected(reach) == piece);
+        EXPECT_TRUE(covers(d, piece));
+        area += long(piece.w) * piece.h;
+    });
+    EXPECT_EQ(area, long(reach.w) * reach.h) << "one box's reach, cut at the pieces' edges";
+    EXPECT_TRUE(d.tight({0, 0, 64, 64}).empty()) << "a piece no box reaches";
+    EXPECT_TRUE(Damage::whole().tight({0, 0, 64, 64}) == IntRect({0, 0, 64, 64}));
+}
+
 TEST_F(Damaged, AWindowResizeOrACameraMoveRedrawsEverything) {
     backend_->setScreenSize(1280, 720);
     EXPECT_TRUE(stepped().full);

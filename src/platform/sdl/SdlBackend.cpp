@@ -561,7 +561,11 @@ private:
             return;
         }
         rects_.clear();
-        for (const IntRect& r : d.rects) rects_.push_back({r.x, r.y, r.w, r.h});
+        for (const IntRect& whole : d.rects) {
+            const IntRect r = d.tight(whole);
+            if (!r.empty()) rects_.push_back({r.x, r.y, r.w, r.h});
+        }
+        if (rects_.empty()) return;
         SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
     }
 

@@ -242,7 +242,10 @@ public:
             draw(camera, commands, nullptr);
             damagedPixels_ += uint64_t(width_) * height_;
         } else {
-            for (const IntRect& r : damage.rects) {
+            for (const IntRect& whole : damage.rects) {
+                // Only what the changed boxes reach inside the rectangle: every fragment costs.
+                const IntRect r = damage.tight(whole);
+                if (r.empty()) continue;
                 // Damage is y down from the top; GL's scissor is y up from the bottom.
                 const IntRect gl{r.x, height_ - r.y - r.h, r.w, r.h};
                 draw(camera, commands, &gl);
@@ -606,6 +609,8 @@ private:
         batchTexture_ = 0;
         drawCalls_ = 0;
         for (const DrawCommand& c : commands) {
+            // An invisible command (a steady hit area) leaves every pixel as it is, outline and all.
+            if (c.color.a <= 0) continue;
             if (clip && pixelBounds(cam, c).intersected(reach).empty()) continue;
             if (c.kind == DrawCommand::Kind::Text) {
                 drawText(cam, c);
