@@ -68,6 +68,23 @@ protected:
         }
         return k;
     }
+    // The drawing as a JPEG file in the test's folder, named `name`; its path.
+    std::string jpegFile(const std::string& name, const picture_import::GrayPicture& drawing) {
+        const auto bytes = importfix::jpeg(drawing, 90);
+        std::ofstream(work() / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return (work() / name).string();
+    }
+    // The person drops a drawing on the window: it opens to be coloured, and home shows its
+    // detail view.
+    void dropAndGoHome(const std::string& name, const picture_import::GrayPicture& drawing) {
+        engine().input().dropFile(jpegFile(name, drawing));
+        for (int i = 0; i < 120 && !isActive("PlayScreen"); ++i) step();
+        ASSERT_TRUE(isActive("PlayScreen"));
+        step(5);
+        tap("PlayHome");
+        ASSERT_TRUE(isActive("SelectSketch"));
+    }
     void toPage(int page) {
         while (select().nPage != page) tap("PageNext");
         step(30);
@@ -154,10 +171,7 @@ TEST_F(SelectOwnPictures, TheAddCardAsksTheChooserOrSaysHowElse) {
     EXPECT_TRUE(Imported_Sketches::List(folder()).empty());
 
     // A picture: imported and opened; home shows its detail view on its page.
-    const auto photo = importfix::jpeg(importfix::drawing(), 90);
-    std::ofstream(work() / "cat.jpg", std::ios::binary)
-        .write(reinterpret_cast<const char*>(photo.data()), std::streamsize(photo.size()));
-    cb::ScriptedPictureSource::answer(engine().input(), (work() / "cat.jpg").string());
+    cb::ScriptedPictureSource::answer(engine().input(), jpegFile("cat.jpg", importfix::drawing()));
     tap("AddPicture");
     for (int i = 0; i < 120 && !isActive("PlayScreen"); ++i) step();
     ASSERT_TRUE(isActive("PlayScreen"));
@@ -284,15 +298,7 @@ TEST_F(SelectOwnPictures, BackClosesAnOpenQuestionBeforeItLeavesTheDetailView) {
         // that picture's detail view, with no question over it.
         tap(b.button);
         ASSERT_TRUE(isActive(b.box));
-        const auto photo = importfix::jpeg(importfix::drawing(), 90);
-        std::ofstream(work() / "cat.jpg", std::ios::binary)
-            .write(reinterpret_cast<const char*>(photo.data()), std::streamsize(photo.size()));
-        engine().input().dropFile((work() / "cat.jpg").string());
-        for (int i = 0; i < 120 && !isActive("PlayScreen"); ++i) step();
-        ASSERT_TRUE(isActive("PlayScreen"));
-        step(5);
-        tap("PlayHome");
-        ASSERT_TRUE(isActive("SelectSketch"));
+        dropAndGoHome("cat.jpg", importfix::drawing());
         EXPECT_EQ(select().nSelectIndex, 13);
         EXPECT_FALSE(isActive(b.box));
         EXPECT_FALSE(engine().find(b.box)->activeSelf());
@@ -342,18 +348,6 @@ TEST_F(SelectOwnPictures, ANumberTakenAgainShowsTheNewDrawingsLines) {
         const auto* sprite = active("DetailLine")->getComponent<cb::Image>()->sprite().get();
         return sprite && sprite->texture ? lineIn(*sprite->texture) : Lines{};
     };
-    // The person drops a drawing on page 3: it opens to be coloured, and home shows its detail view.
-    auto drop = [&](const std::string& name, int column) {
-        const auto bytes = importfix::jpeg(uprightAt(column), 90);
-        std::ofstream(work() / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        engine().input().dropFile((work() / name).string());
-        for (int i = 0; i < 120 && !isActive("PlayScreen"); ++i) step();
-        ASSERT_TRUE(isActive("PlayScreen"));
-        step(5);
-        tap("PlayHome");
-        ASSERT_TRUE(isActive("SelectSketch"));
-    };
     startToGrid();
     toPage(3);
     ASSERT_EQ(slotLines(0), Lines{columnA});
@@ -364,7 +358,7 @@ TEST_F(SelectOwnPictures, ANumberTakenAgainShowsTheNewDrawingsLines) {
     tap("DetailRemove");
     tap("RemoveConfirm");
     EXPECT_EQ(slotLines(0), Lines{columnB});
-    drop("c.jpg", columnC);
+    dropAndGoHome("c.jpg", uprightAt(columnC));
     EXPECT_EQ(select().nSelectIndex, 12);
     EXPECT_EQ(detailLines(), Lines{columnC});
     tap("DetailHome");
@@ -377,7 +371,7 @@ TEST_F(SelectOwnPictures, ANumberTakenAgainShowsTheNewDrawingsLines) {
     tap("DetailRemove");
     tap("RemoveConfirm");
     EXPECT_FALSE(isActive("Slot1"));
-    drop("d.jpg", columnD);
+    dropAndGoHome("d.jpg", uprightAt(columnD));
     EXPECT_EQ(select().nSelectIndex, 13);
     EXPECT_EQ(detailLines(), Lines{columnD});
     tap("DetailHome");
