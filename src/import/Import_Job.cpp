@@ -6,6 +6,7 @@
 #include "core/ScreenText.h"
 #include "import/Imported_Sketches.h"
 #include "platform/FileRead.h"
+#include "store/AtomicFile.h"
 
 using picture_import::ImportError;
 
@@ -57,7 +58,9 @@ const char* Import_Job::StepName() const {
         case Phase::Sketch: return "sketch";
         case Phase::EncodeMap: return "encode_map";
         case Phase::EncodeLine: return "encode_line";
-        case Phase::Store: return "store";
+        case Phase::StoreMap: return "store_map";
+        case Phase::StoreLine: return "store_line";
+        case Phase::StoreRecord: return "store_record";
         case Phase::Finished: return "finished";
     }
     return "finished";
@@ -72,8 +75,10 @@ float Import_Job::PhaseDone(Phase phase) const {
         case Phase::Fit: return 0.28f;
         case Phase::Sketch: return 0.34f + 0.52f * (scMaker ? scMaker->progress() : 0.0f);
         case Phase::EncodeMap: return 0.86f;
-        case Phase::EncodeLine: return 0.91f;
-        case Phase::Store: return 0.94f;
+        case Phase::EncodeLine: return 0.89f;
+        case Phase::StoreMap: return 0.92f;
+        case Phase::StoreLine: return 0.95f;
+        case Phase::StoreRecord: return 0.98f;
         case Phase::Finished: return 1.0f;
     }
     return 1.0f;
@@ -131,12 +136,23 @@ bool Import_Job::Step() {
             case Phase::EncodeLine:
                 arrLinePng = Imported_Sketches::EncodeLine(sketch);
                 sketch = {};
-                eStep = Phase::Store;
+                eStep = Phase::StoreMap;
                 break;
-            case Phase::Store:
-                nNumber = Imported_Sketches::Store(strFolder, strName, arrMapPng, arrLinePng);
+            // One file a step (each written and fsync'ed whole); the record last, as Store does.
+            case Phase::StoreMap:
+                nStoring = Imported_Sketches::FreeNumber(strFolder);
+                store::AtomicFile::write(strFolder + Imported_Sketches::MapFileName(nStoring), arrMapPng);
                 arrMapPng = {};
+                eStep = Phase::StoreLine;
+                break;
+            case Phase::StoreLine:
+                store::AtomicFile::write(strFolder + Imported_Sketches::LineFileName(nStoring), arrLinePng);
                 arrLinePng = {};
+                eStep = Phase::StoreRecord;
+                break;
+            case Phase::StoreRecord:
+                Imported_Sketches::WriteRecord(strFolder, nStoring, strName);
+                nNumber = nStoring;
                 eStep = Phase::Finished;
                 break;
             case Phase::Finished:

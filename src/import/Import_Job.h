@@ -1,8 +1,10 @@
 #pragma once
 // One import of a person's picture, done in steps of bounded work so that the window keeps
 // drawing (and a progress bar moves) while it runs, with or without threads: read the file (and
-// the picture's header), decode it (a JPEG in eight bands of rows), fit it to the paper, the sketch's own steps (lines, specks, gaps, the region map),
-// encode the two pictures, store them. The caller runs Step() once a frame until it answers false.
+// the picture's header), decode it (a JPEG in eight bands of rows), fit it to the paper, the
+// sketch's own steps (lines, specks, gaps, the region map), encode the two pictures, write the
+// three files one a step, the record last. The caller runs Step() once a frame until it answers
+// false.
 //
 // A refused picture (not a picture, damaged, too large, no lines) or a failed write ends the job
 // with the reason to show and nothing stored; a finished job has stored the import under Number().
@@ -38,7 +40,7 @@ public:
     int Regions() const { return nRegions; }
 
 private:
-    enum class Phase { Read, Decode, Fit, Sketch, EncodeMap, EncodeLine, Store, Finished };
+    enum class Phase { Read, Decode, Fit, Sketch, EncodeMap, EncodeLine, StoreMap, StoreLine, StoreRecord, Finished };
     Import_Job() = default;
     float PhaseDone(Phase phase) const;
 
@@ -52,6 +54,7 @@ private:
     std::vector<uint8_t> arrMapPng, arrLinePng;
     std::exception_ptr pFailure;
     int nNumber = 0;
+    int nStoring = 0;  // the number the files are being written under
     int nRegions = 0;
     bool bStartsDecoded = false;
 };

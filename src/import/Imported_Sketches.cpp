@@ -75,8 +75,7 @@ std::vector<uint8_t> Imported_Sketches::EncodeLine(const picture_import::Sketch&
     return cb::png::encode(line.data(), sketch.width, sketch.height, std::ptrdiff_t(sketch.width) * 4);
 }
 
-int Imported_Sketches::Store(const std::string& folder, const std::string& name, std::span<const uint8_t> mapPng,
-                             std::span<const uint8_t> linePng) {
+int Imported_Sketches::FreeNumber(const std::string& folder) {
     std::error_code ec;
     int k = 1;
     while (k <= kMaxImports && std::filesystem::exists(folder + RecordFileName(k), ec)) ++k;
@@ -87,8 +86,10 @@ int Imported_Sketches::Store(const std::string& folder, const std::string& name,
                                          " pictures of your own; remove one first.");
     std::filesystem::create_directories(folder, ec);
     std::filesystem::remove(folder + ColouringFileName(k), ec);  // a removed import's leftover
-    store::AtomicFile::write(folder + MapFileName(k), mapPng);
-    store::AtomicFile::write(folder + LineFileName(k), linePng);
+    return k;
+}
+
+void Imported_Sketches::WriteRecord(const std::string& folder, int k, const std::string& name) {
     const cb::DateTime t = cb::DateTime::now();
     char date[32];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
@@ -96,6 +97,14 @@ int Imported_Sketches::Store(const std::string& folder, const std::string& name,
     const std::string json = cb::toJson(rec);
     store::AtomicFile::write(folder + RecordFileName(k),
                              std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(json.data()), json.size()));
+}
+
+int Imported_Sketches::Store(const std::string& folder, const std::string& name, std::span<const uint8_t> mapPng,
+                             std::span<const uint8_t> linePng) {
+    const int k = FreeNumber(folder);
+    store::AtomicFile::write(folder + MapFileName(k), mapPng);
+    store::AtomicFile::write(folder + LineFileName(k), linePng);
+    WriteRecord(folder, k, name);
     return k;
 }
 

@@ -58,6 +58,11 @@ public:
     static std::vector<uint8_t> EncodeLine(const picture_import::Sketch& sketch);
     static int Store(const std::string& folder, const std::string& name, std::span<const uint8_t> mapPng,
                      std::span<const uint8_t> linePng);
+    // Store in its pieces, for a caller that writes one file a frame: the lowest free number (its
+    // old colouring removed), then the two pictures (store::AtomicFile), then the record, which
+    // makes the import exist.
+    static int FreeNumber(const std::string& folder);
+    static void WriteRecord(const std::string& folder, int k, const std::string& name);
 
     // Reads the picture file at `path`, turns it into a sketch and stores it under its file name
     // (without extension), all at once (Import_Job does the same in steps). Returns its number; throws picture_import::ImportError with the reason

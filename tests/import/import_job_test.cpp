@@ -8,6 +8,7 @@
 
 #include "import/Import_Job.h"
 #include "platform/Application.h"
+#include "store/StoreError.h"
 #include "import/Imported_Sketches.h"
 #include "support/ImportFixtures.h"
 #include "support/TempDir.h"
@@ -49,8 +50,8 @@ TEST(ImportJob, StepByStepStoresWhatTheImportAtOnceStores) {
 
     const auto job = Import_Job::FromFile(stepped, dir.str() + "/page.jpg");
     const int steps = runSteps(*job);
-    // Read, the decode's eight bands, fit, the sketch's nine, two encodings, the store.
-    EXPECT_EQ(steps, 22);
+    // Read, the decode's eight bands, fit, the sketch's nine, two encodings, three files.
+    EXPECT_EQ(steps, 24);
     ASSERT_FALSE(job->Refused()) << job->Message();
     EXPECT_EQ(job->Progress(), 1.0f);
     EXPECT_EQ(job->Number(), 1);
@@ -96,9 +97,18 @@ TEST(ImportJob, ARefusalAtAnyStepSaysWhyAndStoresNothing) {
     }
     EXPECT_FALSE(std::filesystem::exists(folder) && !std::filesystem::is_empty(folder));
 
+    // A write that fails (a file where the data folder should be) ends the job with the store's
+    // reason, and no import is listed.
+    std::ofstream(dir.str() + "/notafolder") << "x";
+    const auto unwritable = Import_Job::FromPicture(dir.str() + "/notafolder/", "page.png", importfix::drawing());
+    runSteps(*unwritable);
+    EXPECT_TRUE(unwritable->Refused());
+    EXPECT_FALSE(unwritable->Message().empty());
+    EXPECT_THROW(unwritable->RunToEnd(), StoreError);
+
     // A picture the platform decoded begins at the fitting, its bar at 0 all the same.
     const auto decoded = Import_Job::FromPicture(folder, "camera.jpg", importfix::drawing());
-    EXPECT_EQ(runSteps(*decoded), 13);
+    EXPECT_EQ(runSteps(*decoded), 15);
     EXPECT_FALSE(decoded->Refused()) << decoded->Message();
 }
 
