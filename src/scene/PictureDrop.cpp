@@ -1,5 +1,6 @@
 #include "scene/PictureDrop.h"
 
+#include <chrono>
 #include <utility>
 
 #include "core/G_Def.h"
@@ -107,7 +108,12 @@ void PictureDropCtr::update() {
         return;
     }
 
-    scJob->Step();
+    // Steps until the frame's share has gone, so the import takes about as long as its work
+    // (a 12 MP photo ~0.1 s natively) and not a frame per step, while the bar keeps moving.
+    const auto start = std::chrono::steady_clock::now();
+    while (scJob->Step() &&
+           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() < kFrameBudgetMs) {
+    }
     if (progress.fill) progress.fill->setFillAmount(scJob->Progress());
     engine.requestFrame();
     if (!scJob->Finished()) return;

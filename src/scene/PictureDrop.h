@@ -1,7 +1,8 @@
 #pragma once
 // A picture dropped on the window (or picked in the chooser, or decoded by the platform) becomes
-// a sketch of the person's own and opens. The import runs one step a frame under a progress bar
-// drawn over whichever screen is up, which gets no input meanwhile; when it is done the open
+// a sketch of the person's own and opens. The import runs as many of its short steps a frame as
+// fit in kFrameBudgetMs (at least one) under a progress bar drawn over whichever screen is up,
+// which gets no input meanwhile; when it is done the open
 // colouring is stored first, as the home button would, and the sketch opens. A refused picture
 // shows its reason in the message balloon and changes nothing. Several dropped together are all
 // imported, the last one opening. Drops while a sketch is loading wait for the load.
@@ -42,6 +43,9 @@ public:
     PlayScreen play;
     cb::SceneObject* fade = nullptr;
     ImportProgress progress;
+
+    // The import's share of a frame: steps run until this much time has gone (each is a few ms).
+    static constexpr double kFrameBudgetMs = 10.0;
 
     PictureDropCtr();
     ~PictureDropCtr() override;

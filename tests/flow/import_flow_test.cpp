@@ -129,13 +129,15 @@ TEST_F(ImportFlow, ImportColourRestartAndTheColouringIsBack) {
 }
 
 TEST_F(ImportFlow, APictureDroppedOnTheWindowOpensAndARefusedOneSaysWhy) {
-    const auto photo = importfix::jpeg(importfix::photograph(importfix::drawing(1, 0, 20, 235)), 60);
+    // Twice the paper's size, so that its import (tens of ms of steps, about 10 ms of them a
+    // frame) is still running two frames after it began.
+    const auto photo = importfix::jpeg(importfix::photograph(importfix::drawing(2, 0, 20, 235)), 60);
     std::ofstream(dir_ / "cat.jpg", std::ios::binary).write(reinterpret_cast<const char*>(photo.data()),
                                                             std::streamsize(photo.size()));
     std::ofstream(dir_ / "notes.jpg") << "shopping list";
     // Dropped on the title, then a bad file on the play screen, then the picture again from the
     // detail view after going home: two imports, each opened. The first is looked at while it runs.
-    const std::string script = "frames 10\ndrop cat.jpg\nframes 5\nscreenshot working.png\ndump working.json\n"
+    const std::string script = "frames 10\ndrop cat.jpg\nframes 2\nscreenshot working.png\ndump working.json\n"
                                "frames 30\nscreenshot open.png\n"
                                "drop notes.jpg\nframes 4\ndump refused.json\n"
                                "tap @PlayHome\nframes 20\ndrop cat.jpg\nframes 30\nscreenshot again.png\nquit\n";
