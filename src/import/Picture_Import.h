@@ -73,7 +73,7 @@ public:
 private:
     GrayPicture picture_;
     std::unique_ptr<JpegSlices> jpeg_;
-    int orientation_ = 1;
+    [[maybe_unused]] int orientation_ = 1;  // read from a JPEG (none where JPEG is not built in)
     bool done_ = false;
 };
 
