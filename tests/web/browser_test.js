@@ -30,6 +30,19 @@ async function toSelection(app) {
   await app.frames(40);
 }
 
+// A screen whose gentle animation has run for a while (the title's bob, the selection's breathing
+// padlocks): every frame repainted only its changed boxes, and the canvas holds exactly what a
+// whole redraw draws. The animation asks for frames at the rate it moves a pixel (22 a second at
+// this size), not at the display's 60: a slow machine can only draw fewer.
+async function expectGentleFramesWhole(app, what) {
+  const d0 = await app.page.eval('colorbook.framesDrawn');
+  await new Promise((r) => setTimeout(r, 2000));
+  const drawn = (await app.page.eval('colorbook.framesDrawn')) - d0;
+  assert.ok(drawn > 0, `${what}: it animates`);
+  assert.ok(drawn <= 2 * 30, `${what}: ${drawn} frames drawn in 2 s`);
+  assert.equal(await app.page.eval('Module._cb_web_redraw_differences()'), 0, `${what}: pixels unlike a whole redraw`);
+}
+
 // From the selection screen into sketch 1's play screen, once its loading screen has gone.
 async function openSketchOne(app) {
   await app.tap('Slot0');
@@ -92,11 +105,14 @@ test('a phone colours sketch 1 with touch, zooms and pans, keeps it over a reloa
     // The start button is drawn where the app says it is: not the page's background.
     const c = shot.css(start.x + start.width / 2, start.y + start.height / 4);
     assert.ok(!close(c, [0, 0, 0]) && !isWhite(c), `start button colour ${c}`);
+    await app.frames(60);
+    await expectGentleFramesWhole(app, 'title');
   });
 
   let paper, fillColour;
   await t.test('a tap with the paint bucket fills one region and nothing past its lines', async () => {
     await toSelection(app);
+    await expectGentleFramesWhole(app, 'selection');
     paper = await openSketchOne(app);
     await app.chooseTool(4);
     const before = await app.screenshot('play');

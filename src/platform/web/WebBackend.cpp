@@ -139,6 +139,9 @@ struct Vertex {
 
 // --- the backend ---------------------------------------------------------------------------
 
+class WebBackend;
+WebBackend* gBackend = nullptr;  // the one the page draws with
+
 class WebBackend : public Backend {
 public:
     WebBackend() {
@@ -154,6 +157,7 @@ public:
         attr.preserveDrawingBuffer = EM_TRUE;  // a frame repaints only its damage
         attr.powerPreference = EM_WEBGL_POWER_PREFERENCE_LOW_POWER;
         context_ = emscripten_webgl_create_context(kCanvas, &attr);
+        gBackend = this;
         if (context_ <= 0) throw std::runtime_error("this browser gives no WebGL2 context");
         emscripten_webgl_make_context_current(context_);
         setUpGl();
@@ -184,6 +188,7 @@ public:
     }
 
     ~WebBackend() override {
+        if (gBackend == this) gBackend = nullptr;
         texts_.clear();
         *context_token_ = 0;  // textures that outlive the backend leave their GL copy alone
         if (white_) glDeleteTextures(1, &white_);
@@ -273,6 +278,20 @@ public:
             return false;
         }
         return true;
+    }
+
+    // How many canvas pixels differ from a whole redraw of the last frame drawn (0: its partial
+    // repaints left exactly the picture a full one draws; -1: nothing to compare yet). For tests.
+    int redrawDifferences() {
+        if (lost_ || !drawnOnce_) return -1;
+        const size_t n = size_t(width_) * height_;
+        std::vector<uint32_t> kept(n), whole(n);
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, kept.data());
+        draw(lastCamera_, lastCommands_, nullptr);
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, whole.data());
+        int differ = 0;
+        for (size_t i = 0; i < n; ++i) differ += kept[i] != whole[i];
+        return differ;
     }
 
     Vec2 measureText(const std::string& fontFile, int px, const std::string& text, int wrap, int) override {
@@ -761,3 +780,7 @@ void runMainLoop(Engine& engine) {
 }
 
 }  // namespace cb::web
+
+extern "C" EMSCRIPTEN_KEEPALIVE int cb_web_redraw_differences() {
+    return cb::web::gBackend ? cb::web::gBackend->redrawDifferences() : -1;
+}
