@@ -10,8 +10,9 @@ namespace scene {
 Overlays buildOverlays(cb::SceneObject& canvas) {
     Overlays out;
 
-    // The fade lets presses through: a start pressed while the selection screen was still
-    // fading in goes on from the current opacity.
+    // The fade lets presses through while it fades in: a play pressed while the selection screen
+    // is still fading in fades out from the current opacity. A fade-out takes every press
+    // (FadeInOutCtr).
     cb::Image& fade = makeImage(canvas, "Fade", "ui/fade", {0, 0}, {1920, 1080}, {0, 0, 0, 0});
     fade.setRaycastTarget(false);
     out.fade = &fade.object().addComponent<FadeInOutCtr>();

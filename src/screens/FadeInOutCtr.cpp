@@ -35,14 +35,18 @@ void FadeInOutCtr::update() {
     }
 }
 
+// A fade-in lets presses through to the screen that is coming; a fade-out takes them, since the
+// screen under it is being left (a press there would change what the next screen opens with).
 void FadeInOutCtr::SetFadeIn() {
     bFadeIn = true;
     bFadeOut = false;
+    if (cb::Image* img = image()) img->setRaycastTarget(false);
     object().setActive(true);
 }
 
 void FadeInOutCtr::SetFadeOut() {
     bFadeIn = false;
     bFadeOut = true;
+    if (cb::Image* img = image()) img->setRaycastTarget(true);
     object().setActive(true);
 }

@@ -2,7 +2,8 @@
 // The shared screen fade: a black overlay that darkens the screen before a screen change and
 // clears it afterwards, 0.03 of opacity per frame whatever the frame time (34 frames a fade).
 // A finished fade-out leaves the overlay active and opaque with both flags clear; the screen
-// waiting for it deactivates the overlay and changes screens.
+// waiting for it deactivates the overlay and changes screens. A fade-out takes every press; a
+// fade-in lets them through.
 #include "platform/Component.h"
 #include "platform/Image.h"
 

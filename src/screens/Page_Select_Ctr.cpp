@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "ads/RewardVideoCtr.h"
 #include "core/G_Data.h"
@@ -20,6 +21,7 @@
 #include "platform/PictureOutlet.h"
 #include "platform/PictureSource.h"
 #include "platform/Resources.h"
+#include "platform/ScreenInsets.h"
 #include "platform/Text.h"
 #include "screens/FadeInOutCtr.h"
 #include "screens/GalleryExport.h"
@@ -136,7 +138,11 @@ void Page_Select_Ctr::onEnable() {
 
 // The detail view's pictures are paper-sized: they are decoded when it opens and let go when it
 // closes or the screen goes away, so they are never held while another screen shows.
-void Page_Select_Ctr::onDisable() { releaseDetail(); }
+// A label still waiting when the screen goes is dropped: it belongs to the grid it was earned on.
+void Page_Select_Ctr::onDisable() {
+    releaseDetail();
+    nUnlockLabelIndex = -1;
+}
 
 Page_Select_Ctr::PixelSize Page_Select_Ctr::thumbSize() const {
     cb::Vec2 units{float(kPaperW), float(kPaperH)};
@@ -463,6 +469,20 @@ void Page_Select_Ctr::ShowUnlockLabel(int _nSlot) {
     rise.Init(ScreenText::Pick("열렸어요!", "Unlocked!"), 120, 700);
 }
 
+void Page_Select_Ctr::showWaitingUnlockLabel() {
+    if (nUnlockLabelIndex < 0 || cb::ScreenInsets::wholeScreen()) return;
+    const int index = std::exchange(nUnlockLabelIndex, -1);
+    if (!goSelect_Root || !goSelect_Root->activeInHierarchy()) return;
+    const int slot = index % kSlots;
+    const SlotContent shown = SlotAt(nPage, slot, int(listImport.size()));
+    if (shown.eKind == SlotContent::Kind::Sketch && shown.nIndex == index) ShowUnlockLabel(slot);
+}
+
+bool Page_Select_Ctr::FadingToPlay() const {
+    const FadeInOutCtr* fade = G_Data::Instance().scFadeInOut;
+    return fade && fade->object().activeSelf() && fade->bFadeOut;
+}
+
 void Page_Select_Ctr::update() {
     G_Data& data = G_Data::Instance();
     FadeInOutCtr* fade = data.scFadeInOut;
@@ -486,13 +506,16 @@ void Page_Select_Ctr::update() {
         }
         const int slot = std::clamp(nPageBySelIdx, 0, kSlots - 1);
         if (cb::SceneObject* lock = goLock[size_t(slot)]) lock->setActive(false);
-        ShowUnlockLabel(slot);
+        nUnlockLabelIndex = nSelectIndex;
         data.bAdSuccess = false;
     }
+    showWaitingUnlockLabel();
 
     // Back closes a question open over the detail view first (as on the play screen it closes an
     // open popup), then the detail view, and from the grid goes to the title.
-    if (cb::Engine::get().input().getKeyDown(cb::Key::Back)) {
+    // While the fade to the loading screen runs, the play screen is on its way: back changes
+    // nothing under the darkening screen.
+    if (cb::Engine::get().input().getKeyDown(cb::Key::Back) && !FadingToPlay()) {
         if (goClearBox && goClearBox->activeInHierarchy()) {
             OnClick_ClearCancel();
         } else if (goRemoveBox && goRemoveBox->activeInHierarchy()) {

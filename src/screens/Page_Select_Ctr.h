@@ -122,9 +122,21 @@ public:
     // The slot's image widgets in hierarchy order (the slot itself first): [1] thumbnail, [2] line art.
     static cb::Image* SlotImage(cb::SceneObject& slot, size_t which);
 
+    // The sketch index whose "Unlocked!" label waits for the advert that earned it to close (-1
+    // for none): the reward comes while the video still covers the screen, and the label is for
+    // the person to see.
+    int nUnlockLabelIndex = -1;
+
+    // Whether the fade to the loading screen runs: the chosen sketch is on its way to the play
+    // screen, and the back key leaves it be.
+    bool FadingToPlay() const;
+
 private:
     // A "Unlocked!" label rising from the slot whose lock has just gone.
     void ShowUnlockLabel(int _nSlot);
+    // Starts the waiting "Unlocked!" label once nothing covers the screen, on the unlocked
+    // sketch's slot if the grid shows its page (else it is dropped).
+    void showWaitingUnlockLabel();
 
     struct PixelSize {
         int w = 0, h = 0;

@@ -7,6 +7,7 @@
 #include "ads/RewardVideoCtr.h"
 #include "platform/Button.h"
 #include "platform/Image.h"
+#include "platform/ScreenInsets.h"
 #include "platform/sim/SimAdNetwork.h"
 #include "platform/sim/SimVideoAdNetwork.h"
 
@@ -111,8 +112,10 @@ TEST_F(SimAdsTest, RewardedVideoWatchedToItsEndRewardsThenClosesByTheButton) {
     ev.watch(*ad);
     ad->loadAd(cb::AdRequest::Builder().build());
     frameMs(500);
+    EXPECT_FALSE(cb::ScreenInsets::wholeScreen());
     ad->show();
     ASSERT_NE(overlay(), nullptr);
+    EXPECT_TRUE(cb::ScreenInsets::wholeScreen()) << "the advert covers the screen";
     EXPECT_FALSE(ad->isLoaded());
     EXPECT_EQ(ev.opening, 0);
     frames(1);
@@ -123,8 +126,10 @@ TEST_F(SimAdsTest, RewardedVideoWatchedToItsEndRewardsThenClosesByTheButton) {
     EXPECT_EQ(ev.reward, 1);
     EXPECT_EQ(ev.closed, 0);
     EXPECT_TRUE(stage().overlayCompleted());
+    EXPECT_TRUE(cb::ScreenInsets::wholeScreen()) << "rewarded, and still on the screen";
     tap("SimAdClose");
     EXPECT_EQ(overlay(), nullptr);
+    EXPECT_FALSE(cb::ScreenInsets::wholeScreen());
     EXPECT_EQ(ev.closed, 1);
     EXPECT_EQ(ev.reward, 1);
 }

@@ -169,6 +169,37 @@ TEST_F(UnlockScriptTest, WatchingTheVideoToItsEndUnlocksTheSketchForGood) {
     EXPECT_TRUE(object("restart.json", "Lock1").value("activeSelf", false));
 }
 
+// The reward comes at the video's end, while the advert still covers the screen: the lock goes
+// then, and "Unlocked!" rises from the slot once the person has closed the advert.
+TEST_F(UnlockScriptTest, UnlockedRisesFromTheSlotOnceTheAdvertIsClosed) {
+    std::string script = std::string(kToPage2) +
+                         "tap @Lock2\n"
+                         "wait-ms 5500\n"
+                         "dump earned.json\n"
+                         "wait-ms 1500\n"
+                         "dump waited.json\n"
+                         "tap @SimAdClose\n"
+                         "frames 10\n"
+                         "dump closed.json\n"
+                         "wait-ms 1500\n"
+                         "dump later.json\n"
+                         "quit\n";
+    ASSERT_EQ(run(script, "fill"), 0) << err_;
+    for (const char* dump : {"earned.json", "waited.json"}) {
+        SCOPED_TRACE(dump);
+        EXPECT_TRUE(object(dump, "SimAdOverlay").value("activeInHierarchy", false));
+        EXPECT_FALSE(object(dump, "Lock2").value("activeSelf", true)) << "the unlock waited for the close";
+        EXPECT_TRUE(object(dump, "UnlockLabel").is_null()) << "the label rose under the advert";
+    }
+    EXPECT_TRUE(object("closed.json", "SimAdOverlay").is_null());
+    const nlohmann::json label = object("closed.json", "UnlockLabel");
+    ASSERT_FALSE(label.is_null());
+    EXPECT_TRUE(label.value("activeInHierarchy", false));
+    EXPECT_NE(label.value("path", "").find("/Slot2/UnlockLabel"), std::string::npos) << label.dump();
+    EXPECT_EQ(label.value("text", ""), "Unlocked!");
+    EXPECT_TRUE(object("later.json", "UnlockLabel").is_null());
+}
+
 TEST_F(UnlockScriptTest, WithoutFillTheUserIsToldAndTheLockStays) {
     std::string script = std::string(kToPage2) +
                          "tap @Lock2\n"

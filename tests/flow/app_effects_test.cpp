@@ -15,6 +15,7 @@
 #include "effects/PointUpAction.h"
 #include "effects/PopupOpenAction.h"
 #include "effects/SpeakBubbleMgr.h"
+#include "platform/ScreenInsets.h"
 #include "platform/Text.h"
 #include "screens/AppTestSupport.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 using apptest::AppFixture;
 using AppEffects = AppFixture;
+namespace fs = std::filesystem;
 
 template <class T>
 bool has(cb::SceneObject& o) {
@@ -90,6 +92,61 @@ TEST_F(AppEffects, EachEffectSitsOnItsObject) {
     EXPECT_EQ(label->getComponent<cb::Text>()->text(), "Unlocked!");
     step(70);  // 700 ms shown, 300 ms fade, then gone
     EXPECT_EQ(active("UnlockLabel"), nullptr);
+}
+
+// A rewarded video earns its reward at its end, while it still covers the screen: the sketch is
+// unlocked and stored at once, but its "Unlocked!" label waits until the advert is gone, and then
+// rises only where the person sees the slot (the grid on that page).
+TEST_F(AppEffects, TheUnlockedLabelWaitsUntilTheAdvertIsClosed) {
+    struct Case {
+        const char* what;
+        std::function<void()> whileCovered;
+        bool label;
+    };
+    const std::vector<Case> cases = {
+        {"the grid on the same page", [] {}, true},
+        {"the grid turned to page 2", [this] { select().OnClick_PageNext(); }, false},
+        {"the grid turned away and back", [this] { select().OnClick_PageNext(); select().OnClick_PagePrev(); }, true},
+        {"a detail view open", [this] { select().OnClick_SelectObj(0); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (cb::Engine::exists()) cb::Engine::shutdown();
+        fs::remove_all(work() / "SaveData");  // the fourth sketch locked again
+        launch();
+        startToGrid();
+        ASSERT_TRUE(G_Data::Instance().bLockSketch[3]);
+        select().nSelectIndex = 3;
+        select().nPageBySelIdx = 3;
+        cb::ScreenInsets::setWholeScreen(true);
+        G_Data::Instance().bAdSuccess = true;
+        step();
+        // The unlock and its file do not wait.
+        EXPECT_FALSE(G_Data::Instance().bAdSuccess);
+        EXPECT_FALSE(G_Data::Instance().bLockSketch[3]);
+        const fs::path lockFile = work() / "SaveData" / "Sketch_Lock.df";
+        ASSERT_TRUE(fs::exists(lockFile));
+        EXPECT_FALSE(G_SaveCtr::BinaryDeserialize<std::vector<bool>>(lockFile.string()).at(3));
+        EXPECT_FALSE(engine().find("Lock3")->activeSelf());
+        EXPECT_EQ(active("UnlockLabel"), nullptr) << "the label rose under the advert";
+        step(90);  // longer than the label lives
+        EXPECT_EQ(active("UnlockLabel"), nullptr);
+        c.whileCovered();
+        cb::ScreenInsets::setWholeScreen(false);
+        step();
+        cb::SceneObject* label = active("UnlockLabel");
+        if (!c.label) {
+            EXPECT_EQ(label, nullptr);
+            step(90);
+            EXPECT_EQ(active("UnlockLabel"), nullptr) << "a dropped label came later";
+            continue;
+        }
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->parent(), active("Slot3"));
+        EXPECT_EQ(label->getComponent<cb::Text>()->text(), "Unlocked!");
+        step(70);
+        EXPECT_EQ(active("UnlockLabel"), nullptr);
+    }
 }
 
 TEST_F(AppEffects, TapOnStartWhileItStillPopsInStartsTheGame) {

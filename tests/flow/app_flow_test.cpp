@@ -263,6 +263,59 @@ TEST_F(AppFlow, BackKeyClosesAnOpenPopupBeforeItGoesHome) {
     EXPECT_TRUE(isActive("SelectSketch"));
 }
 
+// Once play is pressed the sketch is on its way: while the screen darkens towards the loading
+// screen, neither Back nor a press on the detail view's buttons (or a slot where the grid would
+// be) changes what shows or what opens. The grid never flashes up before the loading screen.
+TEST_F(AppFlow, BackAndPressesDuringTheFadeToPlayChangeNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(cb::Vec2 slot0)> act;  // slot0: where Slot0 shows on the grid
+    };
+    const std::vector<Case> cases = {
+        {"back", [this](cb::Vec2) { back(); }},
+        {"back twice", [this](cb::Vec2) { back(); back(); }},
+        {"home", [this](cb::Vec2) { tap("DetailHome"); }},
+        {"bin", [this](cb::Vec2) { tap("DetailBin"); }},
+        {"info", [this](cb::Vec2) { tap("DetailInfo"); }},
+        {"home, then the first slot", [this](cb::Vec2 slot0) {
+             tap("DetailHome");
+             tapAt(slot0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        launch();
+        startToGrid();
+        cb::ScriptPlayer::Point slot0;
+        slot0.named = true;
+        slot0.name = "Slot0";
+        const cb::Vec2 slot0At = cb::ScriptPlayer::resolve(engine(), slot0, "test");
+        tap("Slot1");
+        ASSERT_TRUE(isActive("SelectSketch"));
+        tap("DetailPlay");
+        step(4);
+        ASSERT_TRUE(fade().bFadeOut);
+        c.act(slot0At);
+        bool gridShown = false, otherShown = false;
+        for (int i = 0; i < 120 && !isActive("PlayScreen"); ++i) {
+            if (isActive("Select")) {
+                gridShown = gridShown || isActive("SelectRoot");
+                otherShown = otherShown || !isActive("SelectSketch") || isActive("SelectClearBox") ||
+                             isActive("InfoBook");
+            }
+            step();
+        }
+        EXPECT_FALSE(gridShown) << "the grid showed under the fade";
+        EXPECT_FALSE(otherShown) << "the detail view changed under the fade";
+        EXPECT_FALSE(isActive("Title"));
+        if (!isActive("PlayScreen")) {
+            ADD_FAILURE() << "the play screen did not open";
+            continue;
+        }
+        EXPECT_EQ(ctr<PlayMgr>("PlayScreen").nPaper, 2) << "the sketch chosen before play opens";
+    }
+}
+
 TEST_F(AppFlow, TitleBackKeySequence) {
     step(40);  // well past any earlier press
     auto framesFor = [](int ms) { return ms / 16; };  // 16 ms of frame time per frame at 60 fps

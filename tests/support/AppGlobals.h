@@ -11,14 +11,16 @@
 #include "platform/DateTime.h"
 #include "platform/GameServices.h"
 #include "platform/PictureSource.h"
+#include "platform/ScreenInsets.h"
 #include "store/G_HistoryCtr.h"
 #include "store/G_SaveCtr.h"
 #include "store/G_SaveData.h"
 
 namespace cbtest {
 
-// Language as given, data in the working folder, no simulated adverts (an interstitial would
-// cover the screen after every visit to the play screen), empty records.
+// Language as given, data in the working folder, nothing covering the screen, no simulated
+// adverts (an interstitial would cover the screen after every visit to the play screen), empty
+// records.
 inline void resetAppGlobals(cb::SystemLanguage lang) {
     cb::Application::resetForTest();
     cb::Application::setSystemLanguage(lang);
@@ -32,6 +34,8 @@ inline void resetAppGlobals(cb::SystemLanguage lang) {
     G_SaveCtr::ResetForTest();
     G_HistoryCtr::ResetForTest();
     cb::PictureSource::setInstance(nullptr);
+    cb::ScreenInsets::setTop(0);
+    cb::ScreenInsets::setWholeScreen(false);
     G_SaveData::ResetData();
     G_Interstitial_Pg::ResetForTest();
 }

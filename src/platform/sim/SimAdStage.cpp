@@ -165,6 +165,7 @@ bool SimAdStage::showOverlay(Overlay overlay) {
     layer->setAsLastSibling();
     buildOverlay(*showing_);
     updateOverlay(*showing_);
+    updateInsets();
     return true;
 }
 
@@ -230,6 +231,7 @@ bool SimAdStage::pressClose() {
 void SimAdStage::closeOverlay() {
     auto s = std::move(showing_);
     if (s->root) s->root->destroy();
+    updateInsets();
     if (s->ad.onClose) s->ad.onClose(s->ended);
 }
 
@@ -261,6 +263,7 @@ void SimAdStage::updateInsets() {
     bool top = false;
     for (const Banner& b : banners_) top = top || b.top;
     ScreenInsets::setTop(top ? kBannerHeight : 0);
+    ScreenInsets::setWholeScreen(showing_ != nullptr);
 }
 
 }  // namespace cb

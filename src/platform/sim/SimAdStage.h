@@ -7,7 +7,9 @@
 // needs it; its component steps the stage once per frame. A full-screen advert is an object tree
 // "SimAdOverlay" on it (backdrop, moving picture, countdown, progress bar, one large close button
 // "SimAdClose") and a banner is a strip "SimAdBanner" across the top of the screen, which it
-// reports as covered (cb::ScreenInsets) while it shows. Texts follow the device's language.
+// reports as covered (cb::ScreenInsets::top) while it shows; a full-screen advert reports the whole
+// screen covered (cb::ScreenInsets::wholeScreen) from the moment it is up until it is closed.
+// Texts follow the device's language.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,7 +84,8 @@ private:
         SceneObject* object;
         bool top;
     };
-    // The covered strip (cb::ScreenInsets) follows the banners on screen.
+    // The covered strip (cb::ScreenInsets) follows the banners on screen, the whole screen the
+    // full-screen advert.
     void updateInsets();
     SceneObject* ensureLayer();
     void buildOverlay(Showing& s);
