@@ -5,6 +5,7 @@
 #include "core/G_Data.h"
 #include "core/G_Function.h"
 #include "platform/Engine.h"
+#include "platform/Image.h"
 #include "platform/SceneObject.h"
 #include "platform/Text.h"
 
@@ -12,9 +13,18 @@ void PointUpAction::onEnable() {
     nCoinUpStep = 0;
     nTimeCtr = 0;
     tx = object().getComponentInChildren<cb::Text>();
+    img = object().getComponent<cb::Image>();
     if (!tx) throw std::logic_error("PointUpAction on \"" + object().path() + "\" needs a text on the object or a child");
-    cb::Color c = tx->color();
-    tx->setColor({c.r, c.g, c.b, 1});
+    setAlpha(1);
+}
+
+void PointUpAction::setAlpha(float a) {
+    const cb::Color c = tx->color();
+    tx->setColor({c.r, c.g, c.b, a});
+    if (img) {
+        const cb::Color b = img->color();
+        img->setColor({b.r, b.g, b.b, a});
+    }
 }
 
 void PointUpAction::Init(const std::string& strText, float _fUpSize, int64_t _nUpTime) {
@@ -32,9 +42,7 @@ void PointUpAction::update() {
     G_Function& fn = G_Function::Instance();
     transform().setLocalPosition(fn.MoveObj(nTimeCtr, {0, 0, 0}, {0, fUpSize, 0}, nUpTime + 300, 2));
     if (nTimeCtr >= nUpTime) {
-        float a = fn.ScaleObj(nTimeCtr - nUpTime, 1, 0, 300, 1);
-        cb::Color c = tx->color();
-        tx->setColor({c.r, c.g, c.b, a});
+        setAlpha(fn.ScaleObj(nTimeCtr - nUpTime, 1, 0, 300, 1));
     }
     if (nTimeCtr >= nUpTime + 300) {
         nTimeCtr = 0;

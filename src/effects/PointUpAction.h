@@ -3,13 +3,15 @@
 // stays fully visible for nUpTime ms, fades out in the last 300 ms and then deletes its object.
 // Scene set-up: code creates the label object (a text on it or on a child) under the place it
 // rises from, adds this component, activates it and calls Init(text, rise, visibleMs), e.g.
-// Init("+1", 120, 700).
+// Init("+1", 120, 700). An image on the label's own object (a backing drawn under the text) fades
+// with the text.
 #include <cstdint>
 #include <string>
 
 #include "platform/Component.h"
 
 namespace cb {
+class Image;
 class Text;
 }
 
@@ -20,9 +22,13 @@ public:
     float fUpSize = 0;
     int64_t nUpTime = 0;
     cb::Text* tx = nullptr;
+    cb::Image* img = nullptr;  // the backing, when the label has one
 
     void Init(const std::string& strText, float _fUpSize, int64_t _nUpTime);
 
     void onEnable() override;
     void update() override;
+
+private:
+    void setAlpha(float a);
 };

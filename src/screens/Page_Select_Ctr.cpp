@@ -458,7 +458,11 @@ void Page_Select_Ctr::ShowUnlockLabel(int _nSlot) {
     if (!slot || !slot->activeInHierarchy()) return;
     cb::SceneObject& label = slot->addChild("UnlockLabel");
     label.setActive(false);
-    label.transform().setSizeDelta({480, 100});
+    label.transform().setSizeDelta({460, 96});
+    // The words sit on a white badge: over the line art alone they read as part of the drawing.
+    cb::Image& badge = label.addComponent<cb::Image>();
+    badge.setSprite(cb::Resources::loadSprite("ui/badge"));
+    badge.setRaycastTarget(false);
     cb::Text& text = label.addComponent<cb::Text>();
     text.setFont("fonts/NanumGothicBold");
     text.setFontSize(64);

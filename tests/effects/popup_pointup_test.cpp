@@ -5,6 +5,7 @@
 #include "effects/EffectsFixture.h"
 #include "effects/ImgScaleConverter.h"
 #include "effects/PointUpAction.h"
+#include "platform/Image.h"
 #include "effects/PopupOpenAction.h"
 #include "platform/Text.h"
 
@@ -133,6 +134,34 @@ TEST_F(PointUpTest, ReactivationRestartsButKeepsTheRise) {
     EXPECT_EQ(p.fUpSize, 100);
     Frame(250);
     ExpectVec3(label->transform().localPosition(), {0, 70.711f, 0}, 1e-3f);
+}
+
+// A backing image on the label's object (the unlock label's badge) shows and fades with the text.
+TEST_F(PointUpTest, ABackingOnTheLabelFadesWithItsText) {
+    PointUpAction& first = MakeLabel();
+    first.Init("+1", 100, 700);
+    EXPECT_EQ(first.img, nullptr);
+    Frame(1000);
+    ASSERT_TRUE(Gone());
+
+    cb::SceneObject& holder = scene::makeNode(*canvas, "Slot", {300, -200});
+    label = &holder.addChild("Reward");
+    label->setActive(false);
+    cb::Image& badge = label->addComponent<cb::Image>();
+    badge.setColor({1, 1, 1, 0.3f});
+    text = &label->addComponent<cb::Text>();
+    auto& p = label->addComponent<PointUpAction>();
+    label->setActive(true);
+    p.Init("+1", 100, 700);
+    EXPECT_EQ(p.img, &badge);
+    EXPECT_EQ(badge.color().a, 1);
+    Frame(500);
+    EXPECT_EQ(badge.color().a, 1);
+    Frame(350);
+    EXPECT_NEAR(badge.color().a, 0.70711f, 1e-4f);
+    EXPECT_EQ(badge.color().a, text->color().a);
+    Frame(150);
+    EXPECT_TRUE(Gone());
 }
 
 TEST_F(PointUpTest, LabelWithoutTextIsRefused) {

@@ -144,6 +144,9 @@ TEST_F(AppEffects, TheUnlockedLabelWaitsUntilTheAdvertIsClosed) {
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->parent(), active("Slot3"));
         EXPECT_EQ(label->getComponent<cb::Text>()->text(), "Unlocked!");
+        // On a badge, so that it reads over the line art.
+        ASSERT_NE(label->getComponent<cb::Image>(), nullptr);
+        EXPECT_EQ(label->getComponent<PointUpAction>()->img, label->getComponent<cb::Image>());
         step(70);
         EXPECT_EQ(active("UnlockLabel"), nullptr);
     }
