@@ -3,16 +3,24 @@
 #include "platform/Engine.h"
 
 void CameraResolution::onEnable() {
-    cb::Engine::get().camera().setAutoFit(false);
+    cb::Camera& cam = cb::Engine::get().camera();
+    cam.setAutoFit(false);
     nLastCase = -1;
+    // The engine fits the viewport with this as soon as it knows a frame's screen size, before the
+    // frame's presses are delivered; the per-frame update then finds it fitted already.
+    cam.setFit([this](cb::Camera& c) { Fit(c); });
 }
 
 void CameraResolution::onDisable() {
-    if (cb::Engine::exists()) cb::Engine::get().camera().setAutoFit(true);
+    if (!cb::Engine::exists()) return;
+    cb::Camera& cam = cb::Engine::get().camera();
+    cam.setFit({});
+    cam.setAutoFit(true);
 }
 
-void CameraResolution::update() {
-    cb::Camera& cam = cb::Engine::get().camera();
+void CameraResolution::update() { Fit(cb::Engine::get().camera()); }
+
+void CameraResolution::Fit(cb::Camera& cam) {
     int w = cam.screenWidth(), h = cam.screenHeight();
     if (w <= 0 || h <= 0) return;
     cb::Rect rect = cam.viewport();

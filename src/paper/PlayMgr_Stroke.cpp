@@ -46,7 +46,10 @@ void PlayMgr::OnDrawing_Drag() {
         std::fill(bReDrawCtr.begin(), bReDrawCtr.end(), uint8_t(0));
         nReDrawCtrCount = 0;
     }
-    if (G_Data::Instance().eSelectTool != G_Def::TOOLS::PAINT) DoDragDrawing();
+    // In the first frame of a resized window the picture moved under the finger: the stroke goes
+    // on from where the finger is now (CheckTouch), with no line across what it never touched.
+    const bool resized = cb::Engine::get().screenResized();
+    if (G_Data::Instance().eSelectTool != G_Def::TOOLS::PAINT && !resized) DoDragDrawing();
     vLastPos = G_Function::Instance().GetMousePos().xy();
 }
 

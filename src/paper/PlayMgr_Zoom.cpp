@@ -22,6 +22,9 @@ void PlayMgr::CheckTouch() {
         return;
     }
     m_vOldToucMove = {0, 0};
+    // A stroke goes on from where the finger is on the resized picture, not in a line from where
+    // it was on the old one.
+    if (cb::Engine::get().screenResized()) vLastPos = G_Function::Instance().GetMousePos().xy();
     if (m_bZoomMode) {
         cb::Engine::get().requestFrame();  // the zoom mode times out
         m_lZoomModeOutTime += G_Data::Instance().nElipsedTime;
@@ -37,7 +40,8 @@ void PlayMgr::Process_Zoom() {
     const cb::Input& input = cb::Engine::get().input();
     const cb::Touch& t0 = input.touch(0);
     const cb::Touch& t1 = input.touch(1);
-    if (t1.phase == cb::TouchPhase::Began) {
+    // The first frame of a resized window measures the spread again and zooms from the next.
+    if (t1.phase == cb::TouchPhase::Began || cb::Engine::get().screenResized()) {
         m_fOldToucDis = (t0.position - t1.position).sqrMagnitude();
     } else if (t0.phase == cb::TouchPhase::Moved || t1.phase == cb::TouchPhase::Moved) {
         const float d = (t0.position - t1.position).sqrMagnitude();
@@ -55,9 +59,14 @@ void PlayMgr::Process_Move() {
     const cb::Input& input = engine.input();
     const cb::Touch& t0 = input.touch(0);
     const cb::Touch& t1 = input.touch(1);
-    if (t0.phase != cb::TouchPhase::Moved || t1.phase != cb::TouchPhase::Moved) return;
     const cb::Vec2 m{t0.position.x + (t1.position.x - t0.position.x) * 0.5f,
                      t0.position.y + (t1.position.y - t0.position.y) * 0.5f};
+    // In the first frame of a resized window the midpoint is measured again, in the new window.
+    if (engine.screenResized()) {
+        m_vOldToucMove = m;
+        return;
+    }
+    if (t0.phase != cb::TouchPhase::Moved || t1.phase != cb::TouchPhase::Moved) return;
     if (m_vOldToucMove == cb::Vec2{0, 0}) m_vOldToucMove = m;
     const cb::Vec2 delta = m - m_vOldToucMove;
     const cb::Vec2 ppu = engine.camera().pixelsPerUnit();

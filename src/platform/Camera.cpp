@@ -15,6 +15,12 @@ Rect Camera::fitViewport(Rect r, int w, int h) {
     return r;
 }
 
+void Camera::fitScreen(int w, int h) {
+    setScreenSize(w, h);
+    if (fit_) fit_(*this);
+    else if (autoFit_) viewport_ = fitViewport({0, 0, 1, 1}, w, h);
+}
+
 Rect Camera::pixelRect() const {
     return {viewport_.x * screenW_, viewport_.y * screenH_, viewport_.w * screenW_, viewport_.h * screenH_};
 }

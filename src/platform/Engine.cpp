@@ -49,9 +49,7 @@ static std::unique_ptr<Clock> makeClock(const EngineOptions& o) {
 
 Engine::Engine(Key, std::unique_ptr<Backend> backend, EngineOptions options)
     : backend_(std::move(backend)), root_(std::make_unique<SceneObject>("")), time_(makeClock(options)) {
-    camera_.setScreenSize(backend_->screenWidth(), backend_->screenHeight());
-    if (camera_.autoFit())
-        camera_.setViewport(Camera::fitViewport({0, 0, 1, 1}, camera_.screenWidth(), camera_.screenHeight()));
+    camera_.fitScreen(backend_->screenWidth(), backend_->screenHeight());
 }
 
 Engine::~Engine() { teardown(); }
@@ -178,10 +176,14 @@ void Engine::step() {
     drewThisFrame_ = false;
     handleBackendEvents(backend_->pollEvents(input_));
     time_.beginFrame();
+    const int w = backend_->screenWidth(), h = backend_->screenHeight();
+    screenResized_ = w != camera_.screenWidth() || h != camera_.screenHeight();
+    // Fingers that stay down where they were keep their place in the resized window.
+    if (screenResized_) input_.keepTopLeft(camera_.screenHeight(), h);
     input_.beginFrame();
-    camera_.setScreenSize(backend_->screenWidth(), backend_->screenHeight());
-    if (camera_.autoFit())
-        camera_.setViewport(Camera::fitViewport({0, 0, 1, 1}, camera_.screenWidth(), camera_.screenHeight()));
+    // The viewport follows the screen before this frame's input is delivered: the backend gave the
+    // positions in the window as it is now.
+    camera_.fitScreen(w, h);
 
     ++walking_;
     // Routines started from here on (by a press, an update or another routine) first resume in

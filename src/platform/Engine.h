@@ -100,6 +100,11 @@ public:
     // gentle animations asked for frames.
     int nextFrameRate() const;
 
+    // Whether this frame's screen size differs from the last frame's (a resized window, a turned
+    // phone). Gestures that follow screen pixels from frame to frame start again from where the
+    // fingers are in such a frame.
+    bool screenResized() const { return screenResized_; }
+
     Time& time() { return time_; }
     Input& input() { return input_; }
     Camera& camera() { return camera_; }
@@ -152,6 +157,7 @@ private:
     bool frameRequested_ = false;
     int requestedRate_ = 0;
     bool drewThisFrame_ = false;
+    bool screenResized_ = false;
 };
 
 }  // namespace cb

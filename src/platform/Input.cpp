@@ -30,6 +30,13 @@ bool Input::isFingerDown(int id) const {
     return false;
 }
 
+void Input::keepTopLeft(int oldHeight, int newHeight) {
+    const float dy = float(newHeight - oldHeight);
+    for (auto& f : fingers_)
+        if (!f.ended) f.pos.y += dy;
+    pointer_.y += dy;
+}
+
 void Input::beginFrame() {
     keys_.clear();
     if (held_) {

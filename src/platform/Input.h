@@ -76,6 +76,10 @@ public:
     bool held() const { return held_; }
 
     // Engine use.
+    // The window's height changed from `oldHeight` to `newHeight` pixels: fingers still down and
+    // the pointer keep their distance from the top-left corner (where platforms measure from), so
+    // a finger that did not move has not moved, and its next motion is only its own.
+    void keepTopLeft(int oldHeight, int newHeight);
     void beginFrame();
     // Primary-pointer events of this frame, in order, for the UI event system.
     const std::vector<RawPointerEvent>& pointerEvents() const { return framePointer_; }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -221,6 +222,48 @@ TEST_F(EffectsTest, CameraKeepsTheOtherTwoValuesAndRefitsAcrossShapes) {
     EXPECT_FLOAT_EQ(v.h, 1);
     cam.setActive(false);
     EXPECT_TRUE(engine->camera().autoFit());
+}
+
+// Where a world point shows on a screen of this size, worked out from the 16:9 picture's own
+// scale and bands (pixels from the bottom-left).
+cb::Vec2 ShownAt(cb::Vec2 world, int w, int h) {
+    const float scale = std::min(w / 1920.0f, h / 1080.0f);
+    const float bandX = (w - 1920 * scale) * 0.5f, bandY = (h - 1080 * scale) * 0.5f;
+    return {bandX + (world.x + 960) * scale, bandY + (world.y + 540) * scale};
+}
+
+// A press that arrives with a new window size (a turned phone, a browser's address bar, a dragged
+// window edge) lands where the new picture shows the button, in the very frame the size changed:
+// the button is clicked and the pointer is at the button for every update of that frame, also
+// those that run before the camera's own (the follower comes first in the hierarchy).
+TEST_F(EffectsTest, APressInTheFirstFrameAfterAResizeLandsOnTheNewPicture) {
+    const struct {
+        int w, h;
+    } sizes[] = {{1024, 768}, {2160, 1080}, {2532, 1170}, {1170, 2532}, {844, 300}, {1920, 1080}};
+    const cb::Vec2 target{700, 380};
+    for (const auto& from : sizes)
+        for (const auto& to : sizes) {
+            if (from.w == to.w && from.h == to.h) continue;
+            SCOPED_TRACE(std::to_string(from.w) + " x " + std::to_string(from.h) + " -> " + std::to_string(to.w) +
+                         " x " + std::to_string(to.h));
+            Restart(16.6667, from.w, from.h);
+            cb::Image& follower = scene::makeImage(*canvas, "Follower", "", {0, 0}, {10, 10});
+            follower.setRaycastTarget(false);
+            follower.object().addComponent<tempTest>();
+            canvas->addChild("Main Camera").addComponent<CameraResolution>();
+            int clicks = 0;
+            // Small enough that a press through the old viewport misses it.
+            scene::makeButton(*canvas, "Corner", "", target, {40, 40}, [&] { ++clicks; });
+            Frames(2, 16);
+            backend().setScreenSize(to.w, to.h);
+            const cb::Vec2 at = ShownAt(target, to.w, to.h);
+            engine->input().fingerDown(0, at);
+            Frame(16);
+            ExpectVec3(follower.transform().localPosition(), {target.x, target.y, 0}, 0.05f);
+            engine->input().fingerUp(0, at);
+            Frame(16);
+            EXPECT_EQ(clicks, 1);
+        }
 }
 
 TEST_F(EffectsTest, PointerStaysExactInsideTheLetterbox) {

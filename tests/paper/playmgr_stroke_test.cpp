@@ -195,3 +195,32 @@ TEST_F(StrokeTest, SeveralMotionEventsInAFrameAreOneDrag) {
     const cb::Rgba8 centre = pm_->txPaper->getPixel32(340, 300);
     EXPECT_GT(centre.g, 0) << "the brush's blend with the white paper is gone";
 }
+
+// A window that changes size under a stroke moves the picture under the finger: the stroke goes
+// on from where the finger now is on the paper, with no line from where it was on the old picture
+// (one-texel stamps: every painted pixel is a stamp position). A finger that does not move keeps
+// its place in the window, so the stroke resumes under it, not somewhere the old height implies.
+TEST_F(StrokeTest, AStrokeAcrossAResizeResumesUnderTheFinger) {
+    open(Map(kW, kH));
+    G_Data::Instance().txBrush = stamp(40, 40, [](int x, int y) { return x == 0 && y == 0; });
+    press({400.25f, 500.25f});
+    move({440.25f, 500.25f});
+    const cb::Vec2 finger = screenOfPaper({440.25f, 500.25f});
+    const float fromTop = 1080 - finger.y;
+    backend_->setScreenSize(1920, 960);
+    engine_->step();
+    // The paper point the unmoved finger is over in the resized window.
+    auto paperUnder = [&](cb::Vec2 screen) {
+        return pm_->GetPaperByPoint(engine_->camera().screenToWorld({screen.x, screen.y, 0}).xy());
+    };
+    const cb::Vec2 resumed = paperUnder({finger.x, 960 - fromTop});
+    ASSERT_GT(std::abs(resumed.y - 500.25f), 40.0f) << "the picture did not move under the finger";
+    const cb::Vec2 end{finger.x + 40, 960 - fromTop};
+    engine_->input().fingerMove(0, end);
+    engine_->step();
+    engine_->input().fingerUp(0, end);
+    engine_->step();
+    std::set<int> rows;
+    for (auto [x, y] : painted()) rows.insert(y);
+    EXPECT_EQ(rows, (std::set<int>{int(resumed.y - 10.0f), 490}));
+}

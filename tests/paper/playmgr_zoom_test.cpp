@@ -141,3 +141,34 @@ TEST_F(ZoomTest, ThreeTouchesNeitherZoomNorPanAndCountTowardsTheTimeOut) {
     EXPECT_FALSE(pm_->m_bZoomMode) << "14 frames of 16 ms without two touches end the mode";
     EXPECT_EQ(paper().position(), board_->transform().position());
 }
+
+// A window that changes size under a pinch (a browser's address bar going, a dragged window edge)
+// neither zooms nor pans by itself: fingers that stay where they are have not moved, and the
+// spread and midpoint are measured again in the new window. The pinch then goes on as before and
+// paints nothing.
+TEST_F(ZoomTest, APinchAcrossAResizeGoesOnWithoutAJump) {
+    setBoth(1.0f);
+    const cb::Vec3 home = paper().position();
+    // Screen pixels from the top, as the platform gives them; the engine's are from the bottom.
+    auto at = [&](float x, float fromTop) { return cb::Vec2{x, float(backend_->screenHeight()) - fromTop}; };
+    down(at(800, 540), at(1100, 540));
+    moveBoth(at(775, 540), at(1125, 540));  // 300 -> 350 pixels apart
+    const float spread350 = 1.0f + (350.0f * 350 - 300.0f * 300) * 1e-5f;
+    EXPECT_NEAR(scale(), spread350, 1e-4f);
+    for (int h : {1000, 1080, 900}) {
+        SCOPED_TRACE(h);
+        backend_->setScreenSize(1920, h);
+        engine_->step();
+        EXPECT_NEAR(scale(), spread350, 1e-4f);
+        EXPECT_EQ(paper().position(), home);
+    }
+    moveBoth(at(750, 540), at(1150, 540));  // 350 -> 400, the midpoint where it was
+    EXPECT_NEAR(scale(), 1.0f + (400.0f * 400 - 300.0f * 300) * 1e-5f, 1e-4f);
+    EXPECT_NEAR(paper().position().x, home.x, 1e-3f);
+    EXPECT_NEAR(paper().position().y, home.y, 1e-3f);
+    expectLayersTogether();
+    engine_->input().fingerUp(0, at(750, 540));
+    engine_->input().fingerUp(1, at(1150, 540));
+    engine_->step();
+    EXPECT_TRUE(painted().empty());
+}
