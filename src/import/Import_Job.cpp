@@ -161,6 +161,7 @@ bool Import_Job::Step() {
     } catch (const std::exception& e) {
         pFailure = std::current_exception();
         strMessage = e.what();
+        DropStored();
         scDecoder.reset();
         arrBytes = {};
         picture = {};
@@ -169,6 +170,16 @@ bool Import_Job::Step() {
         eStep = Phase::Finished;
     }
     return eStep != Phase::Finished;
+}
+
+Import_Job::~Import_Job() { DropStored(); }
+
+void Import_Job::DropStored() {
+    // Files written under a number the job never finished with are no import: they go (the
+    // number had no record when the job took it), so a job that failed or was dropped (the app
+    // going down) leaves nothing of itself.
+    if (nStoring && !nNumber) Imported_Sketches::Remove(strFolder, nStoring);
+    nStoring = 0;
 }
 
 int Import_Job::RunToEnd() {

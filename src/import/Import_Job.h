@@ -3,11 +3,12 @@
 // drawing (and a progress bar moves) while it runs, with or without threads: read the file (and
 // the picture's header), decode it (a JPEG in eight bands of rows), fit it to the paper, the
 // sketch's own steps (lines, specks, gaps, the region map), encode the two pictures, write the
-// three files one a step, the record last. The caller runs Step() once a frame until it answers
-// false.
+// three files one a step, the record last. The caller runs Step() until it answers false, as
+// many steps a frame as fit its frame's share (scene::PictureDropCtr).
 //
 // A refused picture (not a picture, damaged, too large, no lines) or a failed write ends the job
-// with the reason to show and nothing stored; a finished job has stored the import under Number().
+// with the reason to show and nothing stored (pictures it wrote before the failure go again, as
+// they do when an unfinished job is dropped); a finished job has stored the import under Number().
 #include <exception>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ public:
     // A picture the platform decoded already; `name` is what the person's file was called.
     static std::unique_ptr<Import_Job> FromPicture(std::string folder, std::string name,
                                                    picture_import::GrayPicture picture);
+
+    ~Import_Job();
 
     // Does the next step. False once the job has finished, stored or refused.
     bool Step();
@@ -43,6 +46,7 @@ private:
     enum class Phase { Read, Decode, Fit, Sketch, EncodeMap, EncodeLine, StoreMap, StoreLine, StoreRecord, Finished };
     Import_Job() = default;
     float PhaseDone(Phase phase) const;
+    void DropStored();
 
     Phase eStep = Phase::Read;
     std::string strFolder, strPath, strName, strMessage;
@@ -54,7 +58,7 @@ private:
     std::vector<uint8_t> arrMapPng, arrLinePng;
     std::exception_ptr pFailure;
     int nNumber = 0;
-    int nStoring = 0;  // the number the files are being written under
+    int nStoring = 0;  // the number the files are being written under, until the record is in
     int nRegions = 0;
     bool bStartsDecoded = false;
 };

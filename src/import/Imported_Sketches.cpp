@@ -2,18 +2,20 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <span>
-#include <iterator>
 
 #include "core/G_Def.h"
 #include "core/ScreenText.h"
 #include "import/Import_Job.h"
 #include "platform/DateTime.h"
+#include "platform/FileRead.h"
 #include "platform/Json.h"
 #include "platform/Png.h"
+#include "platform/StorageSync.h"
 #include "store/AtomicFile.h"
 #include "store/G_HistoryCtr.h"
+#include "store/NrbfFormat.h"
+#include "store/StoreError.h"
 
 namespace {
 
@@ -23,12 +25,21 @@ std::string numbered(const char* pattern, int k) {
     return name;
 }
 
+// A record is a few dozen bytes; anything larger, or not a regular file (a pipe would block the
+// read), is no record.
+constexpr size_t kMaxRecordBytes = 64 * 1024;
+
 bool readText(const std::string& path, std::string& out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return out.size() < 64 * 1024;
+    try {
+        const std::vector<uint8_t> bytes = cb::readRegularFile(path, kMaxRecordBytes);
+        out.assign(bytes.begin(), bytes.end());
+        return true;
+    } catch (const cb::FileReadError&) {
+        return false;
+    }
 }
+
+std::string historyFileName(int k) { return G_HistoryCtr::HistoryFileName(G_Def::MAX::SKETCH + k - 1); }
 
 }  // namespace
 
@@ -38,11 +49,12 @@ std::string Imported_Sketches::RecordFileName(int k) { return numbered("Picture%
 std::string Imported_Sketches::ColouringFileName(int k) { return numbered("Picture%03dc.png", k); }
 
 std::optional<std::vector<uint8_t>> Imported_Sketches::ReadColouring(const std::string& folder, int k) {
-    std::ifstream f(folder + ColouringFileName(k), std::ios::binary);
-    if (!f) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (!f.good() && !f.eof()) return std::nullopt;
-    return bytes;
+    // At most what the store keeps of one of the twelve's colourings.
+    try {
+        return cb::readRegularFile(folder + ColouringFileName(k), store::nrbf::kMaxSketchBytes);
+    } catch (const cb::FileReadError&) {
+        return std::nullopt;
+    }
 }
 
 void Imported_Sketches::WriteColouring(const std::string& folder, int k, const std::vector<uint8_t>& png) {
@@ -85,7 +97,15 @@ int Imported_Sketches::FreeNumber(const std::string& folder) {
                                    : "There are already " + std::to_string(kMaxImports) +
                                          " pictures of your own; remove one first.");
     std::filesystem::create_directories(folder, ec);
-    std::filesystem::remove(folder + ColouringFileName(k), ec);  // a removed import's leftover
+    // A removal cut short may have left the old picture's colouring or undo history; they would
+    // show on (or undo into) the new picture, so the number is not taken while one stays.
+    for (const std::string& name : {ColouringFileName(k), historyFileName(k)}) {
+        const std::string path = folder + name;
+        std::filesystem::remove(path, ec);  // no error when there is none
+        if (ec)
+            throw StoreError(path, "cannot remove " + path + " left from an earlier picture: " + ec.message());
+    }
+    cb::StorageSync::removed(folder + ColouringFileName(k));
     return k;
 }
 
@@ -97,19 +117,6 @@ void Imported_Sketches::WriteRecord(const std::string& folder, int k, const std:
     const std::string json = cb::toJson(rec);
     store::AtomicFile::write(folder + RecordFileName(k),
                              std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(json.data()), json.size()));
-}
-
-int Imported_Sketches::Store(const std::string& folder, const std::string& name, std::span<const uint8_t> mapPng,
-                             std::span<const uint8_t> linePng) {
-    const int k = FreeNumber(folder);
-    store::AtomicFile::write(folder + MapFileName(k), mapPng);
-    store::AtomicFile::write(folder + LineFileName(k), linePng);
-    WriteRecord(folder, k, name);
-    return k;
-}
-
-int Imported_Sketches::Add(const std::string& folder, const std::string& name, const picture_import::Sketch& sketch) {
-    return Store(folder, name, EncodeMap(sketch), EncodeLine(sketch));
 }
 
 int Imported_Sketches::ImportFile(const std::string& folder, const std::string& path, int* regions) {
@@ -128,7 +135,7 @@ int Imported_Sketches::RemoveLeftovers(const std::string& folder) {
     std::vector<std::string> names;
     for (int k = 1; k <= kMaxImports; ++k)
         for (const std::string& n : {MapFileName(k), LineFileName(k), RecordFileName(k), ColouringFileName(k),
-                                     G_HistoryCtr::HistoryFileName(G_Def::MAX::SKETCH + k - 1)})
+                                     historyFileName(k)})
             names.push_back(n);
     return store::AtomicFile::removeLeftovers(folder, names);
 }
@@ -139,6 +146,7 @@ bool Imported_Sketches::Remove(const std::string& folder, int k) {
     std::filesystem::remove(folder + MapFileName(k), ec);
     std::filesystem::remove(folder + LineFileName(k), ec);
     std::filesystem::remove(folder + ColouringFileName(k), ec);
-    std::filesystem::remove(folder + G_HistoryCtr::HistoryFileName(G_Def::MAX::SKETCH + k - 1), ec);
+    std::filesystem::remove(folder + historyFileName(k), ec);
+    cb::StorageSync::removed(folder + RecordFileName(k));
     return existed;
 }

@@ -11,7 +11,6 @@
 // The twelve sketches' files are untouched by any of this.
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -49,24 +48,20 @@ public:
     // The imports in `folder` (ending in '/') with a readable record and both pictures, by number.
     static std::vector<Imported_Entry> List(const std::string& folder);
 
-    // Stores `sketch` under the lowest free number and returns it. Throws picture_import::ImportError
-    // when every number is taken and store::StoreError when a file cannot be written (nothing of
-    // the new import is then listed).
-    static int Add(const std::string& folder, const std::string& name, const picture_import::Sketch& sketch);
-    // Add in its pieces: the two pictures' PNG bytes, then the files under the lowest free number.
+    // Storing an import, in the pieces Import_Job does one a step: the two pictures' PNG bytes; the
+    // lowest free number (what an earlier picture of it left, its colouring and undo history,
+    // removed first: throws StoreError when one cannot go, picture_import::ImportError when every
+    // number is taken); the two pictures (store::AtomicFile); the record, which makes the import
+    // exist. A store that fails on the way takes what it wrote away again with Remove.
     static std::vector<uint8_t> EncodeMap(const picture_import::Sketch& sketch);
     static std::vector<uint8_t> EncodeLine(const picture_import::Sketch& sketch);
-    static int Store(const std::string& folder, const std::string& name, std::span<const uint8_t> mapPng,
-                     std::span<const uint8_t> linePng);
-    // Store in its pieces, for a caller that writes one file a frame: the lowest free number (its
-    // old colouring removed), then the two pictures (store::AtomicFile), then the record, which
-    // makes the import exist.
     static int FreeNumber(const std::string& folder);
     static void WriteRecord(const std::string& folder, int k, const std::string& name);
 
     // Reads the picture file at `path`, turns it into a sketch and stores it under its file name
-    // (without extension), all at once (Import_Job does the same in steps). Returns its number; throws picture_import::ImportError with the reason
-    // shown to the person (nothing is then stored) or store::StoreError.
+    // (without extension), all at once (an Import_Job run to its end). Returns its number; throws
+    // picture_import::ImportError with the reason shown to the person (nothing is then stored) or
+    // StoreError.
     static int ImportFile(const std::string& folder, const std::string& path, int* regions = nullptr);
     // The same for a picture the platform decoded already (its luminance at any size up to the
     // pixel limit); `name` is what the person's file was called.
@@ -76,6 +71,7 @@ public:
     // undo history) left in `folder`. Only while this app owns the folder. Returns how many went.
     static int RemoveLeftovers(const std::string& folder);
 
-    // Removes import k's files (record first, so it disappears whole). True when it existed.
+    // Removes import k's files (record first, so it disappears whole) and tells lasting storage
+    // (cb::StorageSync). True when its record existed; false also when the record could not go.
     static bool Remove(const std::string& folder, int k);
 };

@@ -51,12 +51,13 @@ std::string jpegCutShortMessage();  // a JPEG that ends before its picture does
 std::string pngCutShortMessage();   // a PNG that ends before its last chunk
 
 // Decodes PNG or JPEG bytes to luminance (transparent PNG pixels count as white paper), a JPEG
-// turned the way its Exif orientation says (platform/ExifOrientation.h). A JPEG is decoded at the smallest of its 1/1, 1/2, 1/4, 1/8 scales that still covers fitWidth x
-// fitHeight after fitting (0 = full size). Throws ImportError.
+// turned the way its Exif orientation says (platform/ExifOrientation.h). A JPEG is decoded at the
+// smallest of its 1/1, 1/2, 1/4, 1/8 scales that still covers fitWidth x fitHeight after fitting
+// (0 = full size). Throws ImportError.
 GrayPicture decodePicture(std::span<const uint8_t> bytes, int fitWidth = 0, int fitHeight = 0,
                           int64_t maxPixels = kMaxPixels);
 
-// decodePicture in slices of bounded work, for a caller that does one a frame: the constructor
+// decodePicture in slices of bounded work, for a caller that spreads them over frames: the constructor
 // reads the header (and refuses what decodePicture refuses there); a JPEG is then decoded a band
 // of rows a step, a PNG (our codec decodes it whole) is whole at once. `bytes` must outlive it.
 class JpegSlices;
@@ -110,7 +111,7 @@ struct Sketch {
 std::vector<uint8_t> lineOpacity(const GrayPicture& paper, const Options& options = {});
 
 // The way from a paper-sized picture to a sketch in steps of bounded work (lines, specks, gaps,
-// the region map's six steps), for a caller that does one a frame and shows how far it is.
+// the region map's six steps), for a caller that spreads them over frames and shows how far it is.
 class SketchMaker {
 public:
     static constexpr int kSteps = 9;

@@ -1,13 +1,13 @@
 #include "paper/Paper_Files.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "core/G_Def.h"
 #include "paper/PlayMgr.h"
+#include "platform/FileRead.h"
 #include "platform/Png.h"
 #include "store/G_SaveCtr.h"
+#include "store/NrbfFormat.h"
 
 #include "platform/Resources.h"
 
@@ -30,9 +30,13 @@ cb::TexturePtr decodeFile(const std::string& path) {
     const std::string prefix = PlayMgr::kImportedFolder;
     if (path.compare(0, prefix.size(), prefix) != 0) return cb::Resources::readTexture(path);
     const std::string file = G_SaveCtr::Instance().t_FilePath + path.substr(prefix.size()) + ".png";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw cb::ResourceError("picture \"" + path + "\" is missing from the data folder");
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Never more than a colouring the store keeps, and only a regular file (a pipe would block).
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = cb::readRegularFile(file, store::nrbf::kMaxSketchBytes);
+    } catch (const cb::FileReadError& e) {
+        throw cb::ResourceError("picture \"" + path + "\" cannot be read from the data folder: " + e.what());
+    }
     auto tex = std::make_shared<cb::Texture>(0, 0);
     std::string err;
     if (!tex->loadPng(bytes, &err)) throw cb::ResourceError("picture \"" + path + "\" is not a readable PNG: " + err);

@@ -305,9 +305,9 @@ TEST(PictureImport, PicturesThatCannotBecomeASketchAreRefusedWithAReason) {
 TEST(ImportedSketches, StoredListedRemovedAndLeftoversOfAKilledWriteGo) {
     cbtest::TempDir dir("cbimported");
     const std::string folder = dir.str() + "/";
-    const Sketch s = importPicture(pngOf(importfix::drawing()), W, H);
-    EXPECT_EQ(Imported_Sketches::Add(folder, "frame", s), 1);
-    EXPECT_EQ(Imported_Sketches::Add(folder, "frame again", s), 2);
+    const GrayPicture drawing = importfix::drawing();
+    EXPECT_EQ(Imported_Sketches::ImportPicture(folder, "frame", drawing), 1);
+    EXPECT_EQ(Imported_Sketches::ImportPicture(folder, "frame again", drawing), 2);
     // Pictures without a record (a write killed before the record) are not an import.
     EXPECT_TRUE(Imported_Sketches::Remove(folder, 1));
     std::ofstream(folder + Imported_Sketches::MapFileName(1)) << "half";
@@ -316,7 +316,7 @@ TEST(ImportedSketches, StoredListedRemovedAndLeftoversOfAKilledWriteGo) {
     EXPECT_EQ(list[0].nNumber, 2);
     EXPECT_EQ(list[0].record.strName, "frame again");
     // The lowest free number is reused, its old pictures replaced.
-    EXPECT_EQ(Imported_Sketches::Add(folder, "third", s), 1);
+    EXPECT_EQ(Imported_Sketches::ImportPicture(folder, "third", drawing), 1);
     EXPECT_EQ(Imported_Sketches::List(folder).size(), 2u);
     // Temporary files of a killed write go; everything else stays.
     for (const std::string& f : {Imported_Sketches::ColouringFileName(2) + ".tmp.123.4",

@@ -213,8 +213,9 @@
     },
     // Copies a replaced file to IndexedDB. The file itself is put in the same moment, before the
     // save returns to the app, so the browser holds it even if the tab is closed right after;
-    // then the folder is reconciled (temporary names gone), and a save made meanwhile is copied
-    // by a second pass straight after, so the last one is always kept.
+    // then the folder is reconciled (temporary names and removed files gone; a removed file has
+    // nothing to put), and a save made meanwhile is copied by a second pass straight after, so
+    // the last one is always kept.
     flush(path) {
       if (this.state !== 'indexeddb') return;
       api.storage.flushing = true;
