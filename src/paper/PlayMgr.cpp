@@ -1,6 +1,7 @@
 #include "paper/PlayMgr.h"
 
 #include <algorithm>
+#include <set>
 
 #include "core/G_Data.h"
 #include "core/G_Def.h"
@@ -19,6 +20,12 @@
 namespace {
 constexpr int kW = G_Def::SIZE::PAPER_WIDTH;
 constexpr int kH = G_Def::SIZE::PAPER_HEIGHT;
+
+// The sketch indices of one's own pictures whose colouring in G_Data failed to reach its file.
+std::set<int>& unstoredOwn() {
+    static std::set<int> s;
+    return s;
+}
 }  // namespace
 
 std::string PlayMgr::SketchFolder(int nNumber) {
@@ -86,7 +93,7 @@ void PlayMgr::Init_Paper(int _nPaper, std::shared_ptr<Part_List> _listPart) {
     auto& sketches = G_Data::Instance().arrSketch;
     if (IsImported(nPaper) && sketches.size() < size_t(nPaper)) sketches.resize(size_t(nPaper));
     auto& rec = sketches.at(size_t(nPaper - 1));
-    if (IsImported(nPaper)) rec.txbyte = Imported_Sketches::ReadColouring(G_SaveCtr::Instance().t_FilePath, nPaper - G_Def::MAX::SKETCH);
+    if (IsImported(nPaper)) rec.txbyte = OwnColouring(nPaper - 1);
     if (rec.txbyte) {
         std::string why;
         restored = Paper_Files::DecodeColouring(*rec.txbyte, *txPaper, why);
@@ -158,9 +165,24 @@ void PlayMgr::StoreColouring(int nIndex) {
     const auto& bytes = G_Data::Instance().arrSketch.at(size_t(nIndex)).txbyte;
     if (!bytes) return;
     G_HistoryCtr::Instance().Stamp(nIndex);
-    Imported_Sketches::WriteColouring(G_SaveCtr::Instance().t_FilePath, nIndex + 1 - G_Def::MAX::SKETCH, *bytes);
+    try {
+        Imported_Sketches::WriteColouring(G_SaveCtr::Instance().t_FilePath, nIndex + 1 - G_Def::MAX::SKETCH, *bytes);
+    } catch (...) {
+        unstoredOwn().insert(nIndex);  // readers keep to memory until a write succeeds
+        throw;
+    }
+    unstoredOwn().erase(nIndex);
     G_HistoryCtr::Instance().Write(nIndex);
 }
+
+std::optional<std::vector<uint8_t>> PlayMgr::OwnColouring(int nIndex) {
+    const auto& sketches = G_Data::Instance().arrSketch;
+    if (unstoredOwn().count(nIndex) && size_t(nIndex) < sketches.size() && sketches[size_t(nIndex)].txbyte)
+        return sketches[size_t(nIndex)].txbyte;
+    return Imported_Sketches::ReadColouring(G_SaveCtr::Instance().t_FilePath, nIndex + 1 - G_Def::MAX::SKETCH);
+}
+
+void PlayMgr::ForgetOwn(int nIndex) { unstoredOwn().erase(nIndex); }
 
 void PlayMgr::OnClick_Home() {
     SaveSketch();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,10 @@ public:
     // undo history (never locked), one of the book's twelve through the store. Throws when it
     // cannot be written; the colouring stays in memory.
     static void StoreColouring(int nIndex);
+    // A person's own picture's colouring as the app holds it: G_Data's while a write of it has
+    // failed (memory is newer than the file), else its file. ForgetOwn drops that state (a removal).
+    static std::optional<std::vector<uint8_t>> OwnColouring(int nIndex);
+    static void ForgetOwn(int nIndex);
 
 private:
     // Upload bookkeeping: stamps without upload grow the pending rectangle, the next upload sends

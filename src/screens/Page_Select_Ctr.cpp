@@ -98,8 +98,7 @@ void Page_Select_Ctr::PointAt(int _nNumber) {
 }
 
 std::optional<std::vector<uint8_t>> Page_Select_Ctr::storedColouring(int index) const {
-    if (PlayMgr::IsImported(index + 1))
-        return Imported_Sketches::ReadColouring(G_SaveCtr::Instance().t_FilePath, index + 1 - G_Def::MAX::SKETCH);
+    if (PlayMgr::IsImported(index + 1)) return PlayMgr::OwnColouring(index);
     const auto& sketches = G_Data::Instance().arrSketch;
     return size_t(index) < sketches.size() ? sketches[size_t(index)].txbyte : std::nullopt;
 }
@@ -387,6 +386,7 @@ void Page_Select_Ctr::OnClick_RemoveConfirm() {
     }
     // What the app holds of it goes too: a later import may take the same number.
     G_HistoryCtr::Instance().Forget(nSelectIndex);
+    PlayMgr::ForgetOwn(nSelectIndex);
     auto& sketches = G_Data::Instance().arrSketch;
     if (size_t(nSelectIndex) < sketches.size()) sketches[size_t(nSelectIndex)] = Sketch_Info{};
     for (auto& seen : lineShown_)

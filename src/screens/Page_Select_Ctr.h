@@ -144,7 +144,8 @@ private:
     };
     void click();
     void openDetail();
-    // The stored colouring of sketch index `index`: the book's from G_Data, one's own from its file.
+    // The stored colouring of sketch index `index`: the book's from G_Data, one's own from its file
+    // (from G_Data while a write of it has failed, PlayMgr::OwnColouring).
     std::optional<std::vector<uint8_t>> storedColouring(int index) const;
     // The list of one's own pictures and the page count, read again from the data folder.
     void readImports();

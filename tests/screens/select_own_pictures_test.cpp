@@ -441,4 +441,37 @@ TEST_F(SelectOwnPictures, TheBinClearsOnesOwnColouringInItsOwnFileAndUndoBringsI
     EXPECT_EQ(thumbAt(0), kRed);
 }
 
+// A colouring of one's own whose write fails stays in memory, as the twelve's do: the detail view,
+// the slot and the play screen show it rather than the older file, and its next save stores it.
+TEST_F(SelectOwnPictures, AColouringWhoseWriteFailedIsKeptInMemoryAndStoredByTheNextSave) {
+    addPicture("plain", std::nullopt);
+    // A folder in the colouring file's place: every write of it fails, as on a full disk.
+    const fs::path colouring = work() / "SaveData" / Imported_Sketches::ColouringFileName(1);
+    fs::create_directories(colouring);
+    std::ofstream(colouring / "inside") << "x";
+    startToGrid();
+    toPage(3);
+    tap("Slot0");
+    playFromDetail();
+    auto& play = ctr<PlayMgr>("PlayScreen");
+    play.txPaper->fill32(kRed);
+    play.txPaper->upload();
+    tap("PlayHome");
+    ASSERT_TRUE(isActive("DetailRemove"));
+    EXPECT_FALSE(balloonText().empty()) << "the failed write is reported";
+    EXPECT_EQ(select().txDetail->getPixel32(kW / 2 + 300, kH / 4), kRed) << "the colouring was lost";
+    tap("DetailHome");
+    EXPECT_EQ(thumbAt(0), kRed);
+
+    // The folder gives the name back: playing again shows the colouring, and home stores it.
+    fs::remove_all(colouring);
+    tap("Slot0");
+    playFromDetail();
+    EXPECT_EQ(ctr<PlayMgr>("PlayScreen").txPaper->getPixel32(kW / 2 + 300, kH / 4), kRed);
+    tap("PlayHome");
+    cb::png::Image stored;
+    ASSERT_TRUE(cb::png::decode(apptest::readFile(colouring), stored));
+    EXPECT_EQ(stored.rgba[0], kRed.r);
+}
+
 }  // namespace
