@@ -207,17 +207,20 @@ public:
         if (sizeChanged_) out.push_back(BackendEvent::Repaint);
         sizeChanged_ = false;
         for (const Pending& p : pending_) {
+            // Measured now, in the canvas as this frame has it: a press that came after a resize
+            // (a turned phone, the address bar going) and before this frame is in the new canvas.
+            const Vec2 pos = toScreen(p.css);
             switch (p.kind) {
-                case Pending::Down: input.fingerDown(p.finger, p.pos); break;
-                case Pending::Move: input.fingerMove(p.finger, p.pos); break;
-                case Pending::Up: input.fingerUp(p.finger, p.pos); break;
-                case Pending::Hover: input.hover(p.pos); break;
-                case Pending::RightDown: gestures_.rightDown(input, p.pos); break;
-                case Pending::RightMove: gestures_.rightMove(input, p.pos); break;
-                case Pending::RightUp: gestures_.rightUp(input, p.pos); break;
+                case Pending::Down: input.fingerDown(p.finger, pos); break;
+                case Pending::Move: input.fingerMove(p.finger, pos); break;
+                case Pending::Up: input.fingerUp(p.finger, pos); break;
+                case Pending::Hover: input.hover(pos); break;
+                case Pending::RightDown: gestures_.rightDown(input, pos); break;
+                case Pending::RightMove: gestures_.rightMove(input, pos); break;
+                case Pending::RightUp: gestures_.rightUp(input, pos); break;
                 case Pending::Wheel:
                     input.scroll(p.amount);
-                    gestures_.wheel(input, p.amount, p.pos, width_, height_);
+                    gestures_.wheel(input, p.amount, pos, width_, height_);
                     break;
                 case Pending::Back: input.keyDown(Key::Back); break;
                 case Pending::Undo: input.keyDown(Key::Undo); break;
@@ -302,16 +305,20 @@ public:
 
 private:
     // --- input -----------------------------------------------------------------------------
+    struct CssPoint {
+        long x = 0, y = 0;
+    };
     struct Pending {
         enum Kind { Down, Move, Up, Hover, RightDown, RightMove, RightUp, Wheel, Back, Undo, Redo, Cancel } kind;
         int finger = 0;
-        Vec2 pos;
+        CssPoint css;  // from the canvas's top-left corner
         float amount = 0;
     };
 
-    // The page gives whole CSS pixels; a press stands for the centre of the one it is on.
-    Vec2 toScreen(long cssX, long cssY) const {
-        return {pixelCentre(int(cssX), float(dpr_)), float(height_) - pixelCentre(int(cssY), float(dpr_))};
+    // The page gives whole CSS pixels; a press stands for the centre of the one it is on. Turned
+    // into the canvas's pixels when the frame takes it, with the size the frame has measured.
+    Vec2 toScreen(CssPoint p) const {
+        return {pixelCentre(int(p.x), float(dpr_)), float(height_) - pixelCentre(int(p.y), float(dpr_))};
     }
 
     int fingerFor(long identifier) {
@@ -335,7 +342,7 @@ private:
         for (int i = 0; i < e->numTouches; ++i) {
             const EmscriptenTouchPoint& t = e->touches[i];
             if (!t.isChanged) continue;
-            Vec2 p = b->toScreen(t.targetX, t.targetY);
+            const CssPoint p{t.targetX, t.targetY};
             const int f = b->fingerFor(t.identifier);
             switch (type) {
                 case EMSCRIPTEN_EVENT_TOUCHSTART: b->pending_.push_back({Pending::Down, f, p}); break;
@@ -353,7 +360,7 @@ private:
     static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* self) {
         wakeMainLoop();
         auto* b = static_cast<WebBackend*>(self);
-        Vec2 p = b->toScreen(e->targetX, e->targetY);
+        const CssPoint p{e->targetX, e->targetY};
         b->lastMouse_ = p;
         switch (type) {
             case EMSCRIPTEN_EVENT_MOUSEDOWN:
@@ -406,7 +413,7 @@ private:
         double notches = e->deltaMode == DOM_DELTA_PIXEL ? e->deltaY / 100.0
                          : e->deltaMode == DOM_DELTA_LINE ? e->deltaY / 3.0
                                                            : e->deltaY;
-        Vec2 p = b->toScreen(e->mouse.targetX, e->mouse.targetY);
+        const CssPoint p{e->mouse.targetX, e->mouse.targetY};
         b->pending_.push_back({Pending::Wheel, 0, p, float(-notches)});
         return EM_TRUE;
     }
@@ -698,7 +705,7 @@ private:
     std::unordered_map<long, int> fingers_;
     std::vector<Pending> pending_;
     DesktopGestures gestures_;
-    Vec2 lastMouse_;
+    CssPoint lastMouse_;
     bool mouseLeft_ = false, mouseRight_ = false;
     Camera lastCamera_;
     std::vector<DrawCommand> lastCommands_;

@@ -1,0 +1,95 @@
+// Colorbook's browser build when the page changes size under it: the address bar showing or
+// going, a phone turned. A tap that comes with the new size, before the app has drawn a frame at
+// that size, lands where the new picture shows what was tapped; after every change of size the
+// canvas holds exactly what a whole redraw draws (no strip of an older picture).
+//
+//   node --test tests/web/resize_test.js        (CB_WEB_BUILD: the build, default build-web)
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const { Browser } = require('./cdp.js');
+const { serve } = require('./server.js');
+const { App, centre } = require('./app.js');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const WEB_BUILD = path.resolve(process.env.CB_WEB_BUILD || path.join(ROOT, 'build-web'));
+
+// Where a CSS point of the 16:9 picture in a w x h canvas shows in a w2 x h2 canvas.
+function moved([x, y], [w, h], [w2, h2]) {
+  const s = Math.min(w / 1920, h / 1080), s2 = Math.min(w2 / 1920, h2 / 1080);
+  const wx = (x - (w - 1920 * s) / 2) / s, wy = (y - (h - 1080 * s) / 2) / s;
+  return [(w2 - 1920 * s2) / 2 + wx * s2, (h2 - 1080 * s2) / 2 + wy * s2];
+}
+
+// In one task of the page, as a browser does between two frames: the canvas takes a new CSS size
+// and a finger taps it at (x, y). The lift runs its frame inside the event, the very first frame
+// at the new size.
+function resizeAndTap(page, [w, h], [x, y]) {
+  return page.eval(`(() => {
+    const c = document.getElementById('canvas');
+    c.style.width = '${w}px';
+    c.style.height = '${h}px';
+    dispatchEvent(new Event('resize'));
+    const t = new Touch({ identifier: 41, target: c, clientX: ${x}, clientY: ${y}, radiusX: 4, radiusY: 4, force: 1 });
+    const init = (touches) => ({ touches, targetTouches: touches, changedTouches: [t], bubbles: true, cancelable: true });
+    c.dispatchEvent(new TouchEvent('touchstart', init([t])));
+    c.dispatchEvent(new TouchEvent('touchend', init([])));
+  })()`);
+}
+
+async function expectWholePicture(app, what) {
+  await app.frames(10);
+  assert.equal(await app.page.eval('Module._cb_web_redraw_differences()'), 0, `${what}: pixels unlike a whole redraw`);
+}
+
+test('a tap in the first frame after the page changes size lands on what it tapped', { timeout: 300000 }, async (t) => {
+  const server = await serve(WEB_BUILD);
+  const browser = await Browser.launch();
+  t.after(async () => {
+    await browser.close();
+    await server.close();
+  });
+  const page = await browser.newPage();
+  await page.emulatePhone();
+  await page.goto(server.url + '?lang=en&ads=off');
+  const app = new App(page);
+  await page.eval('colorbook.ready');
+  await app.waitFor('StartButton');
+  await app.frames(60);
+  const phone = [844, 390];
+
+  await t.test('the address bar shows (a shorter canvas): the start button is still where it shows', async () => {
+    const start = centre(await app.find('StartButton'));
+    const bar = [844, 300];
+    await resizeAndTap(page, bar, moved(start, phone, bar));
+    await app.waitFor('Slot0', { timeoutMs: 20000 });
+    await expectWholePicture(app, 'with the address bar');
+  });
+
+  await t.test('the page turns narrower than the picture (bands above and below): a slot opens', async () => {
+    await app.frames(40);
+    const bar = [844, 300];
+    const slot = centre(await app.find('Slot0'));
+    const narrow = [560, 390];
+    await resizeAndTap(page, narrow, moved(slot, bar, narrow));
+    await app.waitFor('DetailPlay', { timeoutMs: 20000 });
+    await expectWholePicture(app, 'narrower');
+  });
+
+  await t.test('back to the phone\'s own size: the whole picture is drawn again, laid out for it', async () => {
+    await app.frames(40);
+    const play = centre(await app.find('DetailPlay'));
+    await page.eval(`(() => {
+      const c = document.getElementById('canvas');
+      c.style.width = '';
+      c.style.height = '';
+      dispatchEvent(new Event('resize'));
+    })()`);
+    await expectWholePicture(app, 'restored');
+    assert.equal(await page.eval('document.getElementById(\'canvas\').width'), 844 * 3);
+    const [x, y] = centre(await app.find('DetailPlay'));
+    const [ex, ey] = moved(play, [560, 390], phone);
+    assert.ok(Math.abs(x - ex) < 1 && Math.abs(y - ey) < 1, `play button at ${x}, ${y}, not ${ex}, ${ey}`);
+  });
+});
