@@ -184,6 +184,17 @@ std::optional<std::vector<uint8_t>> PlayMgr::OwnColouring(int nIndex) {
 
 void PlayMgr::ForgetOwn(int nIndex) { unstoredOwn().erase(nIndex); }
 
+void PlayMgr::StoreUnstoredOwn() {
+    const std::set<int> unstored = unstoredOwn();
+    for (int index : unstored) {
+        try {
+            StoreColouring(index);
+        } catch (const std::exception& e) {
+            cb::Log::error("a save of sketch " + std::to_string(index + 1) + " that failed before failed again: " + e.what());
+        }
+    }
+}
+
 void PlayMgr::OnClick_Home() {
     SaveSketch();
     if (goSelectMenu) goSelectMenu->setActive(true);

@@ -150,6 +150,9 @@ public:
     // failed (memory is newer than the file), else its file. ForgetOwn drops that state (a removal).
     static std::optional<std::vector<uint8_t>> OwnColouring(int nIndex);
     static void ForgetOwn(int nIndex);
+    // Writes every such colouring again (OwnSaveRetryCtr, at pause and quit); a failure is logged
+    // and the colouring stays in memory.
+    static void StoreUnstoredOwn();
 
 private:
     // Upload bookkeeping: stamps without upload grow the pending rectangle, the next upload sends

@@ -7,6 +7,7 @@
 #include "core/TimeCtr.h"
 #include "import/Imported_Sketches.h"
 #include "paper/Load_SketchPaper.h"
+#include "paper/OwnSaveRetryCtr.h"
 #include "screens/FadeInOutCtr.h"
 #include "screens/GalleryExport.h"
 #include "effects/CameraResolution.h"
@@ -42,6 +43,7 @@ void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
     canvas.setActive(false);
 
     canvas.addComponent<SaveRetryCtr>();
+    canvas.addComponent<OwnSaveRetryCtr>();
     // What killed exports left behind goes, unless another running app may still be writing it.
     if (G_SaveCtr::Instance().OwnsFolder()) {
         GalleryExport::RemoveLeftovers();

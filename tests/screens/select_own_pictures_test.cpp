@@ -442,8 +442,9 @@ TEST_F(SelectOwnPictures, TheBinClearsOnesOwnColouringInItsOwnFileAndUndoBringsI
 }
 
 // A colouring of one's own whose write fails stays in memory, as the twelve's do: the detail view,
-// the slot and the play screen show it rather than the older file, and its next save stores it.
-TEST_F(SelectOwnPictures, AColouringWhoseWriteFailedIsKeptInMemoryAndStoredByTheNextSave) {
+// the slot and the play screen show it rather than the older file, and it is written again when
+// the app quits.
+TEST_F(SelectOwnPictures, AColouringWhoseWriteFailedIsKeptInMemoryAndStoredAtQuit) {
     addPicture("plain", std::nullopt);
     // A folder in the colouring file's place: every write of it fails, as on a full disk.
     const fs::path colouring = work() / "SaveData" / Imported_Sketches::ColouringFileName(1);
@@ -463,12 +464,17 @@ TEST_F(SelectOwnPictures, AColouringWhoseWriteFailedIsKeptInMemoryAndStoredByThe
     tap("DetailHome");
     EXPECT_EQ(thumbAt(0), kRed);
 
-    // The folder gives the name back: playing again shows the colouring, and home stores it.
-    fs::remove_all(colouring);
+    // Played again, the paper is that colouring (home fails once more).
     tap("Slot0");
     playFromDetail();
     EXPECT_EQ(ctr<PlayMgr>("PlayScreen").txPaper->getPixel32(kW / 2 + 300, kH / 4), kRed);
     tap("PlayHome");
+    tap("DetailHome");
+    // The folder gives the name back, and the app quits from the pages: the colouring is written
+    // on the way out.
+    fs::remove_all(colouring);
+    engine().quit();
+    step();
     cb::png::Image stored;
     ASSERT_TRUE(cb::png::decode(apptest::readFile(colouring), stored));
     EXPECT_EQ(stored.rgba[0], kRed.r);
