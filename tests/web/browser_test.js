@@ -200,3 +200,28 @@ test('a phone colours sketch 1 with touch, zooms and pans, keeps it over a reloa
     assert.equal(png.at(...where.fill)[3], 255);
   });
 });
+
+test('a mouse that only hovers over an idle page does not wake it', { timeout: 120000 }, async (t) => {
+  const server = await serve(WEB_BUILD);
+  const browser = await Browser.launch();
+  t.after(async () => {
+    await browser.close();
+    await server.close();
+  });
+  const page = await browser.newPage();
+  await page.send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false });
+  await page.goto(server.url + '?lang=en&ads=off&sketch=1');
+  await page.eval('colorbook.ready');
+  const app = new App(page);
+  await app.waitFor('Paper');
+  await app.waitFor('LoadingScreen', { gone: true });
+  await app.frames(120);  // until the play screen sleeps
+  const s0 = await page.eval('colorbook.steps');
+  for (let i = 0; i < 60; ++i) {
+    await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: 300 + i * 5, y: 300 });
+    await new Promise((r) => setTimeout(r, 16));
+  }
+  // Only the sleeping loop's one-second timer runs a frame meanwhile, not one per move.
+  const steps = (await page.eval('colorbook.steps')) - s0;
+  assert.ok(steps <= 4, `${steps} frames for 60 hovering moves`);
+});

@@ -358,7 +358,9 @@ private:
     }
 
     static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* self) {
-        wakeMainLoop();
+        // A pointer that only hovers changes nothing on screen: it is taken at the next frame,
+        // and a resting or sleeping loop stays so.
+        if (type != EMSCRIPTEN_EVENT_MOUSEMOVE || (e->buttons & 3) != 0) wakeMainLoop();
         auto* b = static_cast<WebBackend*>(self);
         const CssPoint p{e->targetX, e->targetY};
         b->lastMouse_ = p;
