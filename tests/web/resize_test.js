@@ -3,17 +3,22 @@
 // that size, lands where the new picture shows what was tapped; after every change of size the
 // canvas holds exactly what a whole redraw draws (no strip of an older picture).
 //
-//   node --test tests/web/resize_test.js        (CB_WEB_BUILD: the build, default build-web)
+// A finger that came down before the page changed size, in the same gap between two frames, was
+// aimed at the picture as it was: its dot lands there.
+//
+//   node --test tests/web/resize_test.js        (CB_WEB_BUILD: the build, default build-web;
+//                                                CB_ASSETS: the native build's assets, default build/assets)
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { Browser } = require('./cdp.js');
 const { serve } = require('./server.js');
-const { App, centre } = require('./app.js');
+const { App, Sketch, centre, isWhite } = require('./app.js');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const WEB_BUILD = path.resolve(process.env.CB_WEB_BUILD || path.join(ROOT, 'build-web'));
+const ASSETS = path.resolve(process.env.CB_ASSETS || path.join(ROOT, 'build', 'assets'));
 
 // Where a CSS point of the 16:9 picture in a w x h canvas shows in a w2 x h2 canvas.
 function moved([x, y], [w, h], [w2, h2]) {
@@ -91,5 +96,35 @@ test('a tap in the first frame after the page changes size lands on what it tapp
     const [x, y] = centre(await app.find('DetailPlay'));
     const [ex, ey] = moved(play, [560, 390], phone);
     assert.ok(Math.abs(x - ex) < 1 && Math.abs(y - ey) < 1, `play button at ${x}, ${y}, not ${ex}, ${ey}`);
+  });
+
+  await t.test('a finger down before the address bar shows paints its dot where it came down', async () => {
+    await app.tap('DetailPlay');
+    await app.waitFor('Paper');
+    await app.waitFor('LoadingScreen', { gone: true });
+    await app.frames(20);
+    await app.chooseTool(1);
+    const sketch = new Sketch(ASSETS, 1);
+    const spot = sketch.interiorPoint(sketch.regionsBySize[1].id);
+    const at = App.onPaper(await app.find('Paper'), spot);
+    // Down on the whole phone-sized picture, then the canvas shortens, all before the next frame.
+    await page.eval(`(() => {
+      const c = document.getElementById('canvas');
+      const t = new Touch({ identifier: 42, target: c, clientX: ${at[0]}, clientY: ${at[1]}, radiusX: 4, radiusY: 4, force: 1 });
+      c.dispatchEvent(new TouchEvent('touchstart', { touches: [t], targetTouches: [t], changedTouches: [t], bubbles: true, cancelable: true }));
+      c.style.height = '300px';
+      dispatchEvent(new Event('resize'));
+    })()`);
+    await app.frames(5);
+    await page.eval(`(() => {
+      const c = document.getElementById('canvas');
+      const t = new Touch({ identifier: 42, target: c, clientX: ${at[0]}, clientY: ${at[1]}, radiusX: 4, radiusY: 4, force: 1 });
+      c.dispatchEvent(new TouchEvent('touchend', { touches: [], targetTouches: [], changedTouches: [t], bubbles: true, cancelable: true }));
+    })()`);
+    await expectWholePicture(app, 'the dot');
+    assert.equal(await page.eval('document.getElementById(\'canvas\').height'), 300 * 3);
+    const shot = await app.screenshot('dot');
+    const there = App.onPaper(await app.find('Paper'), spot);
+    assert.ok(!isWhite(shot.css(...there)), `no dot at paper ${spot}: ${shot.css(...there)}`);
   });
 });

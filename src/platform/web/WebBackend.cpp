@@ -195,6 +195,8 @@ public:
         emscripten_webgl_destroy_context(context_);
     }
 
+    // Input is queued that the last frame left for the next.
+    bool inputWaiting() const { return !pending_.empty() || resizeWaiting_; }
     int screenWidth() const override { return width_; }
     int screenHeight() const override { return height_; }
     bool drawsPictures() const override { return true; }
@@ -202,13 +204,38 @@ public:
 
     std::vector<BackendEvent> pollEvents(Input& input) override {
         std::vector<BackendEvent> out;
-        updateSize();
+        // A frame takes the input of one canvas size. What came while the canvas still had the
+        // last frame's size was aimed at that picture: it goes through at that size, and the new
+        // size, with what came after it, waits for the next frame (inputWaiting).
+        const CanvasSize last{width_, height_, dpr_};
+        size_t take = pending_.size();
+        bool atLast = false;
+        for (size_t i = 0; i < pending_.size(); ++i) {
+            const CanvasSize& at = pending_[i].css.canvas;
+            if (at.w == 0) continue;  // no position
+            if (at == last) {
+                atLast = true;
+            } else {
+                if (atLast) take = i;
+                break;
+            }
+        }
+        // Input at the last frame's size keeps that size for this frame; a new one waits.
+        if (atLast) {
+            const CanvasSize now = measure();
+            resizeWaiting_ = !(now == last);
+        } else {
+            resizeWaiting_ = false;
+            updateSize();
+        }
         // A resized canvas lost its picture: the next frame draws all of it.
         if (sizeChanged_) out.push_back(BackendEvent::Repaint);
         sizeChanged_ = false;
-        for (const Pending& p : pending_) {
-            // Measured now, in the canvas as this frame has it: a press that came after a resize
-            // (a turned phone, the address bar going) and before this frame is in the new canvas.
+        for (size_t i = 0; i < take; ++i) {
+            const Pending& p = pending_[i];
+            // Turned into pixels of the canvas as this frame has it: a press that came after a
+            // resize (a turned phone, the address bar going) and before this frame is in the new
+            // canvas.
             const Vec2 pos = toScreen(p.css);
             switch (p.kind) {
                 case Pending::Down: input.fingerDown(p.finger, pos); break;
@@ -228,7 +255,7 @@ public:
                 case Pending::Cancel: input.cancelAll(); break;
             }
         }
-        pending_.clear();
+        pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(take));
         for (int n = takeBackPresses(); n > 0; --n) input.keyDown(Key::Back);
         gestures_.endOfFrame(input);
         return out;
@@ -305,8 +332,14 @@ public:
 
 private:
     // --- input -----------------------------------------------------------------------------
+    struct CanvasSize {
+        int w = 0, h = 0;  // device pixels
+        double dpr = 0;
+        bool operator==(const CanvasSize&) const = default;
+    };
     struct CssPoint {
         long x = 0, y = 0;
+        CanvasSize canvas;  // the canvas's size when the event came
     };
     struct Pending {
         enum Kind { Down, Move, Up, Hover, RightDown, RightMove, RightUp, Wheel, Back, Undo, Redo, Cancel } kind;
@@ -342,7 +375,7 @@ private:
         for (int i = 0; i < e->numTouches; ++i) {
             const EmscriptenTouchPoint& t = e->touches[i];
             if (!t.isChanged) continue;
-            const CssPoint p{t.targetX, t.targetY};
+            const CssPoint p{t.targetX, t.targetY, b->measure()};
             const int f = b->fingerFor(t.identifier);
             switch (type) {
                 case EMSCRIPTEN_EVENT_TOUCHSTART: b->pending_.push_back({Pending::Down, f, p}); break;
@@ -362,7 +395,7 @@ private:
         // and a resting or sleeping loop stays so.
         if (type != EMSCRIPTEN_EVENT_MOUSEMOVE || (e->buttons & 3) != 0) wakeMainLoop();
         auto* b = static_cast<WebBackend*>(self);
-        const CssPoint p{e->targetX, e->targetY};
+        const CssPoint p{e->targetX, e->targetY, b->measure()};
         b->lastMouse_ = p;
         switch (type) {
             case EMSCRIPTEN_EVENT_MOUSEDOWN:
@@ -415,7 +448,7 @@ private:
         double notches = e->deltaMode == DOM_DELTA_PIXEL ? e->deltaY / 100.0
                          : e->deltaMode == DOM_DELTA_LINE ? e->deltaY / 3.0
                                                            : e->deltaY;
-        const CssPoint p{e->mouse.targetX, e->mouse.targetY};
+        const CssPoint p{e->mouse.targetX, e->mouse.targetY, b->measure()};
         b->pending_.push_back({Pending::Wheel, 0, p, float(-notches)});
         return EM_TRUE;
     }
@@ -471,13 +504,15 @@ private:
     }
 
     // --- size ------------------------------------------------------------------------------
-    void updateSize() {
+    CanvasSize measure() const {
         double cssW = 0, cssH = 0;
         emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
         double dpr = emscripten_get_device_pixel_ratio();
         if (dpr <= 0) dpr = 1;
-        int w = std::max(1, int(std::lround(cssW * dpr)));
-        int h = std::max(1, int(std::lround(cssH * dpr)));
+        return {std::max(1, int(std::lround(cssW * dpr))), std::max(1, int(std::lround(cssH * dpr))), dpr};
+    }
+    void updateSize() {
+        const auto [w, h, dpr] = measure();
         if (w == width_ && h == height_ && dpr == dpr_) return;
         width_ = w;
         height_ = h;
@@ -708,6 +743,7 @@ private:
     std::vector<Pending> pending_;
     DesktopGestures gestures_;
     CssPoint lastMouse_;
+    bool resizeWaiting_ = false;  // the canvas changed size while input of the old one was queued
     bool mouseLeft_ = false, mouseRight_ = false;
     Camera lastCamera_;
     std::vector<DrawCommand> lastCommands_;
@@ -742,6 +778,8 @@ void mainLoopFrame(void* arg) {
     const double end = emscripten_get_now();
     notifyStep(end - start);
     if (engine.quitting()) return;
+    // Input the frame left for the next (it came at another canvas size) keeps the loop going.
+    if (gBackend && gBackend->inputWaiting()) return;
     if (engine.wantsNextFrame()) {
         const int fps = engine.nextFrameRate();
         if (fps <= 0 || fps >= kFullRate) return;
