@@ -187,11 +187,9 @@ int main(int argc, char** argv) {
     if (importFile) {
         app.sketch = importPicture(*importFile);
         if (!app.sketch) return 2;
-    } else if (app.sketch > G_Def::MAX::SKETCH) {
-        const int k = app.sketch - G_Def::MAX::SKETCH;
-        bool found = false;
-        for (const auto& e : Imported_Sketches::List(G_SaveCtr::Instance().t_FilePath)) found = found || e.nNumber == k;
-        if (!found) usage("--sketch " + std::to_string(app.sketch) + ": there is no picture of your own with that number");
+    } else if (app.sketch > G_Def::MAX::SKETCH &&
+               !Imported_Sketches::Has(G_SaveCtr::Instance().t_FilePath, app.sketch - G_Def::MAX::SKETCH)) {
+        usage("--sketch " + std::to_string(app.sketch) + ": there is no picture of your own with that number");
     }
 
     std::optional<cb::ScriptPlayer> player;

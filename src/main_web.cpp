@@ -51,12 +51,9 @@ void start() {
     if (::chdir(cb::web::kWorkFolder) != 0) throw std::runtime_error("the page's working folder is missing");
     cb::Application::setPersistentDataPath(cb::web::kWorkFolder);
     // "?sketch=13" and on: a picture of one's own, when the folder holds it.
-    if (gApp.sketch > G_Def::MAX::SKETCH) {
-        bool found = false;
-        for (const auto& e : Imported_Sketches::List(G_SaveCtr::Instance().t_FilePath))
-            found = found || e.nNumber == gApp.sketch - G_Def::MAX::SKETCH;
-        if (!found) gApp.sketch = 0;
-    }
+    if (gApp.sketch > G_Def::MAX::SKETCH &&
+        !Imported_Sketches::Has(G_SaveCtr::Instance().t_FilePath, gApp.sketch - G_Def::MAX::SKETCH))
+        gApp.sketch = 0;
 
     cb::Engine& engine = cb::Engine::create(cb::web::createWebBackend(), {});
     engine.setSceneBuilder([](cb::Engine& e, int index) { scene::buildAppScene(e, index, gApp); });

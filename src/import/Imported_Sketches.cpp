@@ -77,6 +77,12 @@ std::vector<Imported_Entry> Imported_Sketches::List(const std::string& folder) {
     return out;
 }
 
+bool Imported_Sketches::Has(const std::string& folder, int k) {
+    for (const Imported_Entry& e : List(folder))
+        if (e.nNumber == k) return true;
+    return false;
+}
+
 std::vector<uint8_t> Imported_Sketches::EncodeMap(const picture_import::Sketch& sketch) {
     const auto map = picture_import::regionMapRgba(sketch);
     return cb::png::encode(map.data(), sketch.width, sketch.height, std::ptrdiff_t(sketch.width) * 4);

@@ -47,6 +47,8 @@ public:
 
     // The imports in `folder` (ending in '/') with a readable record and both pictures, by number.
     static std::vector<Imported_Entry> List(const std::string& folder);
+    // Whether List holds import k (what "--sketch 13.." asks to open).
+    static bool Has(const std::string& folder, int k);
 
     // Storing an import, in the pieces Import_Job does one a step: the two pictures' PNG bytes; the
     // lowest free number (what an earlier picture of it left, its colouring and undo history,
