@@ -1,7 +1,7 @@
 #pragma once
 // The rule that turns drawn line art into a region map, shared by every picture that becomes
-// colourable (the twelve sketches here, imported pictures later). It links against nothing but
-// the standard library.
+// colourable: the twelve sketches (the asset generator) and a person's own pictures (the import).
+// It links against nothing but the standard library.
 //
 // What is boundary: the line's solid core (fully opaque pixels). The line's anti-aliased edge
 // belongs to the region it borders, so colour runs under it and the line art drawn on top blends
@@ -38,7 +38,8 @@ RegionMap buildRegionMap(int width, int height, const std::vector<uint8_t>& alph
                          int minPart = 150);
 
 // The same rule in six steps of bounded work (the whole line's closing, its lint, the soft edge
-// handed out, the seams, the finished map's closing, its lint), for a caller that does one a frame.
+// handed out, the seams, the finished map's closing, its lint), for a caller that spreads them
+// over frames (the import's SketchMaker).
 class RegionMapBuilder {
 public:
     static constexpr int kSteps = 6;
