@@ -216,4 +216,23 @@ class Sketch {
   }
 }
 
-module.exports = { App, Sketch, centre, close, isWhite, PAPER_W, PAPER_H };
+// The build served on 127.0.0.1 and a fresh browser, both closed when test `t` ends, with one page
+// at the address `query` (e.g. '?lang=en&ads=off'): at a phone's size with touch, or with the
+// device metrics given (Emulation.setDeviceMetricsOverride).
+async function openBuild(t, webBuild, query, { metrics = null } = {}) {
+  const { Browser } = require('./cdp.js');
+  const { serve } = require('./server.js');
+  const server = await serve(webBuild);
+  const browser = await Browser.launch();
+  t.after(async () => {
+    await browser.close();
+    await server.close();
+  });
+  const page = await browser.newPage();
+  if (metrics) await page.send('Emulation.setDeviceMetricsOverride', metrics);
+  else await page.emulatePhone();
+  await page.goto(server.url + query);
+  return { server, browser, page, app: new App(page) };
+}
+
+module.exports = { App, Sketch, centre, close, isWhite, openBuild, PAPER_W, PAPER_H };

@@ -13,7 +13,7 @@ const path = require('node:path');
 const { Browser } = require('./cdp.js');
 const { serve } = require('./server.js');
 const { decodePng } = require('./png.js');
-const { App, Sketch, close, isWhite, PAPER_W, PAPER_H } = require('./app.js');
+const { App, Sketch, close, isWhite, openBuild, PAPER_W, PAPER_H } = require('./app.js');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const WEB_BUILD = path.resolve(process.env.CB_WEB_BUILD || path.join(ROOT, 'build-web'));
@@ -202,17 +202,9 @@ test('a phone colours sketch 1 with touch, zooms and pans, keeps it over a reloa
 });
 
 test('a mouse that only hovers over an idle page does not wake it', { timeout: 120000 }, async (t) => {
-  const server = await serve(WEB_BUILD);
-  const browser = await Browser.launch();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-  });
-  const page = await browser.newPage();
-  await page.send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false });
-  await page.goto(server.url + '?lang=en&ads=off&sketch=1');
+  const { page, app } = await openBuild(t, WEB_BUILD, '?lang=en&ads=off&sketch=1',
+    { metrics: { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false } });
   await page.eval('colorbook.ready');
-  const app = new App(page);
   await app.waitFor('Paper');
   await app.waitFor('LoadingScreen', { gone: true });
   await app.frames(120);  // until the play screen sleeps

@@ -4,25 +4,14 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { Browser } = require('./cdp.js');
-const { serve } = require('./server.js');
 const { decodePng } = require('./png.js');
-const { App, close, isWhite } = require('./app.js');
+const { close, isWhite, openBuild } = require('./app.js');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const WEB_BUILD = path.resolve(process.env.CB_WEB_BUILD || path.join(ROOT, 'build-web'));
 
 test('opened once, the app installs and starts again with no server and no network', { timeout: 300000 }, async (t) => {
-  const server = await serve(WEB_BUILD);
-  const browser = await Browser.launch();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-  });
-  const page = await browser.newPage();
-  await page.emulatePhone();
-  await page.goto(server.url + '?lang=en&ads=off');
-  const app = new App(page);
+  const { server, page, app } = await openBuild(t, WEB_BUILD, '?lang=en&ads=off');
   await page.eval('colorbook.ready');
   assert.equal(await page.eval('colorbook.offline'), true, 'the service worker keeps the build');
 
