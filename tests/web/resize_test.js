@@ -12,9 +12,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { Browser } = require('./cdp.js');
-const { serve } = require('./server.js');
-const { App, Sketch, centre, isWhite } = require('./app.js');
+const { App, Sketch, openBuild, centre, isWhite } = require('./app.js');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const WEB_BUILD = path.resolve(process.env.CB_WEB_BUILD || path.join(ROOT, 'build-web'));
@@ -27,6 +25,16 @@ function moved([x, y], [w, h], [w2, h2]) {
   return [(w2 - 1920 * s2) / 2 + wx * s2, (h2 - 1080 * s2) / 2 + wy * s2];
 }
 
+// Page code that sends the canvas `c` a touch event of one finger at a CSS point, as the page's
+// own input would (the finger is down after touchstart, lifted by touchend).
+function finger(type, [x, y]) {
+  return `{
+    const t = new Touch({ identifier: 41, target: c, clientX: ${x}, clientY: ${y}, radiusX: 4, radiusY: 4, force: 1 });
+    const down = ${type === 'touchend' ? '[]' : '[t]'};
+    c.dispatchEvent(new TouchEvent('${type}', { touches: down, targetTouches: down, changedTouches: [t], bubbles: true, cancelable: true }));
+  }`;
+}
+
 // In one task of the page, as a browser does between two frames: the canvas takes a new CSS size
 // and a finger taps it at (x, y). The lift runs its frame inside the event, the very first frame
 // at the new size.
@@ -36,10 +44,8 @@ function resizeAndTap(page, [w, h], [x, y]) {
     c.style.width = '${w}px';
     c.style.height = '${h}px';
     dispatchEvent(new Event('resize'));
-    const t = new Touch({ identifier: 41, target: c, clientX: ${x}, clientY: ${y}, radiusX: 4, radiusY: 4, force: 1 });
-    const init = (touches) => ({ touches, targetTouches: touches, changedTouches: [t], bubbles: true, cancelable: true });
-    c.dispatchEvent(new TouchEvent('touchstart', init([t])));
-    c.dispatchEvent(new TouchEvent('touchend', init([])));
+    ${finger('touchstart', [x, y])}
+    ${finger('touchend', [x, y])}
   })()`);
 }
 
@@ -49,16 +55,7 @@ async function expectWholePicture(app, what) {
 }
 
 test('a tap in the first frame after the page changes size lands on what it tapped', { timeout: 300000 }, async (t) => {
-  const server = await serve(WEB_BUILD);
-  const browser = await Browser.launch();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-  });
-  const page = await browser.newPage();
-  await page.emulatePhone();
-  await page.goto(server.url + '?lang=en&ads=off');
-  const app = new App(page);
+  const { page, app } = await openBuild(t, WEB_BUILD, '?lang=en&ads=off');
   await page.eval('colorbook.ready');
   await app.waitFor('StartButton');
   await app.frames(60);
@@ -110,17 +107,12 @@ test('a tap in the first frame after the page changes size lands on what it tapp
     // Down on the whole phone-sized picture, then the canvas shortens, all before the next frame.
     await page.eval(`(() => {
       const c = document.getElementById('canvas');
-      const t = new Touch({ identifier: 42, target: c, clientX: ${at[0]}, clientY: ${at[1]}, radiusX: 4, radiusY: 4, force: 1 });
-      c.dispatchEvent(new TouchEvent('touchstart', { touches: [t], targetTouches: [t], changedTouches: [t], bubbles: true, cancelable: true }));
+      ${finger('touchstart', at)}
       c.style.height = '300px';
       dispatchEvent(new Event('resize'));
     })()`);
     await app.frames(5);
-    await page.eval(`(() => {
-      const c = document.getElementById('canvas');
-      const t = new Touch({ identifier: 42, target: c, clientX: ${at[0]}, clientY: ${at[1]}, radiusX: 4, radiusY: 4, force: 1 });
-      c.dispatchEvent(new TouchEvent('touchend', { touches: [], targetTouches: [], changedTouches: [t], bubbles: true, cancelable: true }));
-    })()`);
+    await page.eval(`(() => { const c = document.getElementById('canvas'); ${finger('touchend', at)} })()`);
     await expectWholePicture(app, 'the dot');
     assert.equal(await page.eval('document.getElementById(\'canvas\').height'), 300 * 3);
     const shot = await app.screenshot('dot');
