@@ -101,8 +101,10 @@ void PictureDropCtr::update() {
     if (!title || !select || !banner || !loading.root) return;
 
     if (!scJob) {
-        // A new import begins in the frame after the last load, so the bar is drawn before any work.
-        if (listPending.empty() || loading.root->activeInHierarchy()) return;
+        // A new import begins in the frame after the last load, so the bar is drawn before any work;
+        // nor does it begin under a fade, whose end opens the screen the person asked for (a drop
+        // during the fade to play opens the picture after that sketch has loaded).
+        if (listPending.empty() || loading.root->activeInHierarchy() || (fade && fade->activeSelf())) return;
         StartNext();
         engine.requestFrame();
         return;

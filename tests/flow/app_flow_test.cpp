@@ -2,6 +2,7 @@
 // back, the restart, clearing, the pages, the back key on every screen and the title's quit.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "paper/PlayMgr.h"
@@ -11,6 +12,7 @@
 #include "scene/PlayScene.h"
 #include "screens/AppTestSupport.h"
 #include "core/ScreenText.h"
+#include "support/ImportFixtures.h"
 
 namespace {
 
@@ -280,6 +282,17 @@ TEST_F(AppFlow, BackAndPressesDuringTheFadeToPlayChangeNothing) {
         {"home, then the first slot", [this](cb::Vec2 slot0) {
              tap("DetailHome");
              tapAt(slot0);
+         }},
+        // A picture dropped meanwhile waits: the chosen sketch opens, then the picture is imported.
+        {"a dropped picture", [this](cb::Vec2) {
+             const std::string png = (work() / "drawing.png").string();
+             const picture_import::GrayPicture d = importfix::drawing();
+             std::vector<uint8_t> rgba;
+             for (uint8_t v : d.v) rgba.insert(rgba.end(), {v, v, v, 255});
+             const auto bytes = cb::png::encode(rgba.data(), d.width, d.height, std::ptrdiff_t(d.width) * 4);
+             std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                        std::streamsize(bytes.size()));
+             engine().input().dropFile(png);
          }},
     };
     for (const Case& c : cases) {
