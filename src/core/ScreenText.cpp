@@ -35,6 +35,11 @@ const char* AddPictureHow() {
 
 const char* RemoveFailed() { return Pick("그림을 빼지 못했어요", "Could not remove the picture."); }
 
+const char* ImportNotKept() {
+    return Pick("내 그림을 간직하지 못했어요: 기기에 저장할 수 없었어요.",
+                "Your picture could not be kept: the device did not let it be stored.");
+}
+
 void Show(const std::string& message) {
     if (MsgBalloonCtr* balloon = G_Data::Instance().scMsgBalloon) balloon->SetMsg(message);
 }

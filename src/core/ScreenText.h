@@ -21,6 +21,7 @@ const char* SaveFailed();     // a colouring, a clear or an unlock that could no
                               // (store/StoreError.h: SaveFailedText picks the words for a failure)
 const char* AddPictureHow();  // the "add a picture" card where no chooser can be opened
 const char* RemoveFailed();   // a picture of one's own that could not be removed
+const char* ImportNotKept();  // an import whose files the store could not write (nothing is kept)
 
 // Shows a message in G_Data.scMsgBalloon when one is registered.
 void Show(const std::string& message);

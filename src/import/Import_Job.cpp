@@ -6,7 +6,9 @@
 #include "core/ScreenText.h"
 #include "import/Imported_Sketches.h"
 #include "platform/FileRead.h"
+#include "platform/Log.h"
 #include "store/AtomicFile.h"
+#include "store/StoreError.h"
 
 using picture_import::ImportError;
 
@@ -160,7 +162,14 @@ bool Import_Job::Step() {
         }
     } catch (const std::exception& e) {
         pFailure = std::current_exception();
-        strMessage = e.what();
+        // A store failure's own text is English and names a path of the device: it goes to the
+        // log, and the person is told in their language that nothing was kept.
+        if (dynamic_cast<const StoreError*>(&e)) {
+            cb::Log::error("cannot store the import of " + Source() + ": " + e.what());
+            strMessage = ScreenText::ImportNotKept();
+        } else {
+            strMessage = e.what();
+        }
         DropStored();
         scDecoder.reset();
         arrBytes = {};

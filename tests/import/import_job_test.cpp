@@ -8,6 +8,7 @@
 
 #include "import/Import_Job.h"
 #include "platform/Application.h"
+#include "platform/Log.h"
 #include "store/StoreError.h"
 #include "import/Imported_Sketches.h"
 #include "support/ImportFixtures.h"
@@ -138,4 +139,31 @@ TEST(ImportJob, TheReasonIsInTheDevicesLanguage) {
             EXPECT_NE(job->Message().find(want), std::string::npos) << job->Message();
         }
     cb::Application::setSystemLanguage(before);
+}
+
+// A write the device refuses is told in the device's language without the store's English text
+// or a path of the device; the store's reason goes to the log.
+TEST(ImportJob, AStoreFailureIsToldInTheDevicesLanguageWithTheReasonInTheLog) {
+    cbtest::TempDir dir("cbimportjob");
+    std::ofstream(dir.str() + "/notafolder") << "x";
+    std::vector<std::string> logged;
+    const cb::Log::Sink old = cb::Log::setSink([&](cb::LogLevel, const std::string& line) { logged.push_back(line); });
+    const cb::SystemLanguage before = cb::Application::systemLanguage();
+    for (cb::SystemLanguage lang : {cb::SystemLanguage::Korean, cb::SystemLanguage::English}) {
+        cb::Application::setSystemLanguage(lang);
+        logged.clear();
+        const auto job = Import_Job::FromPicture(dir.str() + "/notafolder/", "page.png", importfix::drawing());
+        while (job->Step()) {
+        }
+        ASSERT_TRUE(job->Refused());
+        EXPECT_EQ(job->Message(), lang == cb::SystemLanguage::Korean
+                                      ? "내 그림을 간직하지 못했어요: 기기에 저장할 수 없었어요."
+                                      : "Your picture could not be kept: the device did not let it be stored.");
+        EXPECT_EQ(job->Message().find("notafolder"), std::string::npos);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find("notafolder"), std::string::npos) << logged[0];
+        EXPECT_THROW(job->RunToEnd(), StoreError) << "callers still get the store's failure";
+    }
+    cb::Application::setSystemLanguage(before);
+    cb::Log::setSink(old);
 }
