@@ -3,9 +3,11 @@
 // and no chooser installed means open() says so. The stand-ins write the arguments they were
 // given, one a line, so the fixed argument list (spaces, '|' and '*' untouched by any shell) shows.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -125,5 +127,30 @@ TEST_F(DesktopChooser, OneAtATimeAndAnOpenOneEndsWithTheApp) {
         // Still open when the app goes: the child is ended, nothing is waited for in vain.
         ASSERT_TRUE(c.open());
     }
+    EXPECT_TRUE(input_.takeDroppedFiles().empty());
+}
+
+// A chooser that ignores SIGTERM (and keeps its output open) does not hold the app on its way
+// out: after the grace it is killed and reaped, leaving no process and no zombie behind.
+TEST_F(DesktopChooser, AChooserThatIgnoresTheRequestToEndIsKilledAndReaped) {
+    const std::string pidFile = dir_.str() + "/zenity.pid";
+    {
+        std::ofstream f(dir_.str() + "/zenity");
+        f << "#!/bin/sh\ntrap '' TERM\necho $$ > '" << pidFile << ".part'\n/bin/mv '" << pidFile << ".part' '"
+          << pidFile << "'\nwhile :; do /bin/sleep 0.01; done\n";
+    }
+    chmod((dir_.str() + "/zenity").c_str(), 0755);
+    pid_t pid = 0;
+    {
+        DesktopPictureChooser c(DesktopPictureChooser::systemChoosers("t"));
+        ASSERT_TRUE(c.open());
+        for (int i = 0; i < 2000 && !std::filesystem::exists(pidFile); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::ifstream(pidFile) >> pid;
+        ASSERT_GT(pid, 0);
+    }
+    // Reaped: the number names no process, not even a zombie.
+    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
     EXPECT_TRUE(input_.takeDroppedFiles().empty());
 }

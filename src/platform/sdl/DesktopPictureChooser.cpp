@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 extern char** environ;
@@ -16,6 +17,8 @@ namespace {
 
 // More than any path; what goes beyond is read and dropped, and such an answer is refused.
 constexpr size_t kMaxAnswer = 16 * 1024;
+// How long a chooser still open when the app goes has to end after being asked.
+constexpr std::chrono::milliseconds kKillGrace{500};
 
 }  // namespace
 
@@ -34,8 +37,12 @@ DesktopPictureChooser::DesktopPictureChooser(std::vector<Program> programs, std:
 
 DesktopPictureChooser::~DesktopPictureChooser() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        // Asked to end; one that does not within the grace is killed, so the app's way out never
+        // waits on a chooser. child_ is only ever an unreaped child (a zombie at worst) while
+        // mutex_ is held, so the signals cannot reach a process that took its number since.
+        std::unique_lock<std::mutex> lock(mutex_);
         if (child_ > 0) kill(child_, SIGTERM);
+        if (!closed_.wait_for(lock, kKillGrace, [this] { return !open_; }) && child_ > 0) kill(child_, SIGKILL);
     }
     if (reader_.joinable()) reader_.join();
 }
@@ -92,12 +99,23 @@ void DesktopPictureChooser::waitForAnswer(int fd) {
         if (out.size() <= kMaxAnswer) out.append(buf, size_t(n));
     }
     close(fd);
+    // Waits for the end without reaping it (and without the lock, which the destructor needs to
+    // kill a chooser that closed its output but lives on); reaped under the lock.
+    pid_t pid = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pid = child_;
+    }
+    siginfo_t info{};
+    while (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     int status = 0;
     while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
     }
     child_ = 0;
     open_ = false;
+    closed_.notify_all();
     // One path on one line, from a chooser that ended well; a cancel (exit 1) or anything else is
     // no answer.
     if (const size_t nl = out.find('\n'); nl != std::string::npos) {

@@ -6,6 +6,7 @@
 // a frame). Cancelling delivers nothing.
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -30,7 +31,8 @@ public:
 
     // `programs` are tried in order; `wake` (any thread) wakes the main loop when an answer came.
     explicit DesktopPictureChooser(std::vector<Program> programs, std::function<void()> wake = {});
-    // A chooser still open is closed (the child is ended and waited for).
+    // A chooser still open is closed: the child is asked to end (SIGTERM), killed when it has
+    // not within half a second, and waited for.
     ~DesktopPictureChooser() override;
 
     // False when none of the programs can be started, or one is open already.
@@ -47,6 +49,7 @@ private:
     std::mutex mutex_;
     pid_t child_ = 0;  // the open chooser, 0 when none; reaped only under mutex_
     bool open_ = false;
+    std::condition_variable closed_;  // open_ went false
     std::optional<std::string> answer_;
     std::thread reader_;
 };
