@@ -10,6 +10,7 @@
 #include "platform/DateTime.h"
 #include "platform/FileRead.h"
 #include "platform/Json.h"
+#include "platform/Log.h"
 #include "platform/Png.h"
 #include "platform/StorageSync.h"
 #include "store/AtomicFile.h"
@@ -61,20 +62,45 @@ void Imported_Sketches::WriteColouring(const std::string& folder, int k, const s
     store::AtomicFile::write(folder + ColouringFileName(k), png);
 }
 
-std::vector<Imported_Entry> Imported_Sketches::List(const std::string& folder) {
+std::vector<Imported_Entry> Imported_Sketches::List(const std::string& folder, bool setAsideDamaged) {
     std::vector<Imported_Entry> out;
     std::error_code ec;
     for (int k = 1; k <= kMaxImports; ++k) {
+        const std::string record = folder + RecordFileName(k);
         std::string text;
-        if (!readText(folder + RecordFileName(k), text)) continue;
-        if (!std::filesystem::exists(folder + MapFileName(k), ec) || !std::filesystem::exists(folder + LineFileName(k), ec))
-            continue;
         Imported_Entry e;
         e.nNumber = k;
-        if (!cb::fromJson(text, e.record)) continue;
+        if (!readText(record, text) || !cb::fromJson(text, e.record)) {
+            if (setAsideDamaged && std::filesystem::is_regular_file(std::filesystem::symlink_status(record, ec)))
+                SetAside(folder, k);
+            continue;
+        }
+        if (!std::filesystem::exists(folder + MapFileName(k), ec) || !std::filesystem::exists(folder + LineFileName(k), ec))
+            continue;
         out.push_back(std::move(e));
     }
     return out;
+}
+
+void Imported_Sketches::SetAside(const std::string& folder, int k) {
+    // The record goes last: while it stands, the number stays taken, so a failure part-way
+    // leaves no file of the old picture where a new import would write.
+    bool moved = false;
+    for (const std::string& name :
+         {MapFileName(k), LineFileName(k), ColouringFileName(k), historyFileName(k), RecordFileName(k)}) {
+        const std::string path = folder + name;
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) continue;
+        try {
+            const std::string aside = store::AtomicFile::keepAside(path);
+            cb::Log::error("picture " + std::to_string(k) + "'s record cannot be read: " + path + " kept aside as " + aside);
+            moved = true;
+        } catch (const StoreError& e) {
+            cb::Log::error(e.what());
+            break;
+        }
+    }
+    if (moved) cb::StorageSync::removed(folder + RecordFileName(k));
 }
 
 bool Imported_Sketches::Has(const std::string& folder, int k) {

@@ -46,7 +46,13 @@ public:
     static void WriteColouring(const std::string& folder, int k, const std::vector<uint8_t>& png);
 
     // The imports in `folder` (ending in '/') with a readable record and both pictures, by number.
-    static std::vector<Imported_Entry> List(const std::string& folder);
+    // With `setAsideDamaged` (only for a folder this app owns), a record that is a file but no
+    // record (it cannot be read, or does not parse) is kept aside with its number's other files
+    // (SetAside), so the number is free again and nothing is deleted.
+    static std::vector<Imported_Entry> List(const std::string& folder, bool setAsideDamaged = false);
+    // Renames import k's files (the record last) as the store keeps unreadable files aside
+    // (store::AtomicFile::keepAside); a rename that fails is logged and stops the rest.
+    static void SetAside(const std::string& folder, int k);
     // Whether List holds import k (what "--sketch 13.." asks to open).
     static bool Has(const std::string& folder, int k);
 

@@ -74,7 +74,10 @@ int Page_Select_Ctr::sketchIndexOf(const SlotContent& c) const {
 
 void Page_Select_Ctr::readImports() {
     listImport.clear();
-    for (const Imported_Entry& e : Imported_Sketches::List(G_SaveCtr::Instance().t_FilePath))
+    // A damaged record is kept aside only where the folder is this app's: the files of another
+    // app running on the same folder are not moved under it.
+    const G_SaveCtr& store = G_SaveCtr::Instance();
+    for (const Imported_Entry& e : Imported_Sketches::List(store.t_FilePath, store.OwnsFolder()))
         listImport.push_back(e.nNumber);
     nMaxPage = MaxPage(int(listImport.size()));
     // A page that a removal emptied shows the last one left.

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
+#include "platform/DateTime.h"
 #include "platform/StorageSync.h"
 #include "store/StoreError.h"
 
@@ -113,6 +115,30 @@ void AtomicFile::write(const std::string& path, std::span<const std::span<const 
     const int err = syncFolder(folderOf(path));
     cb::StorageSync::written(path);  // the new file is in place: copy it on to lasting storage
     if (err != 0) raise(path, "the new file is in place but fsync of its folder " + folderOf(path) + " failed", err);
+}
+
+std::string AtomicFile::unreadableSuffix() {
+    const cb::DateTime t = cb::DateTime::now();
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, ".unreadable-%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    return stamp;
+}
+
+std::string AtomicFile::keepAside(const std::string& path) {
+    const std::string suffix = unreadableSuffix();
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside = path + suffix + (n > 1 ? "-" + std::to_string(n) : "");
+        struct stat st {};
+        if (::lstat(aside.c_str(), &st) == 0) continue;  // a rename would replace it
+        if (::rename(path.c_str(), aside.c_str()) != 0)
+            throw StoreError(path, "cannot keep " + path + " aside as " + aside + ": " + std::strerror(errno));
+        syncFolder(folder);
+        return aside;
+    }
+    throw StoreError(path, "cannot keep " + path + " aside: too many unreadable copies are kept aside already");
 }
 
 int AtomicFile::removeLeftovers(const std::string& folder, const std::vector<std::string>& names) {

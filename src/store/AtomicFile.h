@@ -37,6 +37,13 @@ public:
     // Removes every file in `folder` whose name `isLeftover` picks. Returns how many went.
     static int removeLeftovers(const std::string& folder, const std::function<bool(std::string_view)>& isLeftover);
 
+    // What a file that could not be read is renamed with when it is kept aside, so that nothing
+    // is lost where a new file takes its name: ".unreadable-YYYYMMDD-HHMMSS", of the time now.
+    static std::string unreadableSuffix();
+    // Renames the file at `path` to path + unreadableSuffix() (with "-2", "-3".. when that name is
+    // taken; never over a file) and fsync's its folder. Returns the new path; throws StoreError.
+    static std::string keepAside(const std::string& path);
+
     // fsync's a folder (after creating or renaming something in it). Returns errno or 0.
     static int syncFolder(const std::string& folder);
 

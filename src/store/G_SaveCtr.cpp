@@ -129,10 +129,7 @@ void G_SaveCtr::keepAside(size_t slot) {
         unreadable_[slot] = false;  // gone (or replaced) since it was read
         return;
     }
-    const cb::DateTime t = cb::DateTime::now();
-    char stamp[40];
-    std::snprintf(stamp, sizeof stamp, ".unreadable-%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
-                  t.minute, t.second);
+    const std::string stamp = store::AtomicFile::unreadableSuffix();
     for (int n = 1; n < 100; ++n) {
         const std::string aside = path + stamp + (n > 1 ? "-" + std::to_string(n) : "");
         // A second name for the old file: the write then replaces only the first one.

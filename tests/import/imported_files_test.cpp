@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -121,4 +122,50 @@ TEST(ImportedFiles, ARemovalReachesTheLastingCopyOfTheFolder) {
     EXPECT_TRUE(removed);
     EXPECT_FALSE(flushed.empty()) << "nothing told the lasting copy of the removal";
     EXPECT_TRUE(Imported_Sketches::List(folder).empty());
+}
+
+// A record that is a file but no record (garbage, empty, cut short, larger than any record) keeps
+// nothing listed; read with the folder owned, it is kept aside with its number's other files, as
+// the store keeps unreadable files aside: the number is free again, and every byte is still there.
+TEST(ImportedFiles, ADamagedRecordIsKeptAsideAndItsNumberFreed) {
+    const std::string damage[] = {"not json at all", "", "{\"strName\": \"cut", std::string(70 * 1024, '{')};
+    for (const std::string& bytes : damage) {
+        cbtest::TempDir dir("cbimportfiles");
+        const std::string folder = dir.str() + "/";
+        ASSERT_EQ(Imported_Sketches::ImportPicture(folder, "one", importfix::drawing()), 1);
+        ASSERT_EQ(Imported_Sketches::ImportPicture(folder, "two", importfix::drawing()), 2);
+        std::ofstream(folder + Imported_Sketches::ColouringFileName(1)) << "colouring of one";
+        std::ofstream(folder + Imported_Sketches::RecordFileName(1), std::ios::trunc) << bytes;
+
+        // Read without the folder owned: listed without it, nothing moved, the number still taken.
+        ASSERT_EQ(Imported_Sketches::List(folder).size(), 1u);
+        EXPECT_TRUE(fs::exists(folder + Imported_Sketches::RecordFileName(1)));
+        EXPECT_EQ(Imported_Sketches::FreeNumber(folder), 3);
+
+        const auto list = Imported_Sketches::List(folder, /*setAsideDamaged=*/true);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].nNumber, 2);
+        std::vector<std::string> aside;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("Picture001", 0) == 0) aside.push_back(name);
+        }
+        std::sort(aside.begin(), aside.end());
+        ASSERT_EQ(aside.size(), 4u) << "record, both pictures and the colouring, renamed";
+        for (const std::string& name : aside) EXPECT_NE(name.find(".unreadable-"), std::string::npos) << name;
+        std::ifstream record(folder + aside[0]);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(record), {}), bytes) << "kept whole";
+
+        // The number is free: a new import takes it, and shows without the old colouring.
+        ASSERT_EQ(Imported_Sketches::ImportPicture(folder, "three", importfix::drawing()), 1);
+        ASSERT_EQ(Imported_Sketches::List(folder, true).size(), 2u);
+        EXPECT_FALSE(Imported_Sketches::ReadColouring(folder, 1));
+    }
+
+    // A pipe in a record's place is not a file of ours to move: it stays, and listing returns.
+    cbtest::TempDir dir("cbimportfiles");
+    const std::string folder = dir.str() + "/";
+    ASSERT_EQ(::mkfifo((folder + Imported_Sketches::RecordFileName(1)).c_str(), 0600), 0);
+    EXPECT_TRUE(Imported_Sketches::List(folder, true).empty());
+    EXPECT_TRUE(fs::is_fifo(folder + Imported_Sketches::RecordFileName(1)));
 }
