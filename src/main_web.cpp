@@ -38,6 +38,11 @@ std::string refusalMessage(const cb::web::PictureRefusal& r) {
                 return e.what();
             }
             break;
+        case K::OutOfMemory: {
+            const std::string size = " (" + std::to_string(r.width) + " x " + std::to_string(r.height) + ")";
+            return ScreenText::IsKorean() ? "이 그림은 여기서 열기에 너무 커요" + size + ": 메모리가 모자라요."
+                                          : "This picture is too large to open here" + size + ": there is not enough memory for it.";
+        }
         case K::PngCutShort: return picture_import::pngCutShortMessage();
         case K::JpegCutShort: return picture_import::jpegCutShortMessage();
         case K::NotAPicture: break;

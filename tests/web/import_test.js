@@ -338,6 +338,29 @@ test('a phone imports its own pictures, colours one, and finds it again after a 
     assert.deepEqual(await storedPictures(page), before, 'nothing was stored');
   });
 
+  await t.test('a picture whose pixels the module\'s memory cannot take is refused as too large, and stores nothing', async () => {
+    const before = await storedPictures(page);
+    // The module's malloc fails as a memory that cannot grow makes it fail: 0 for the picture's
+    // grey pixels (the only request of a megapixel or more).
+    await page.eval(`(() => {
+      const real = Module._malloc;
+      Module._malloc = (n) => (n >= 1000000 ? 0 : real(n));
+      window.restoreMalloc = () => { Module._malloc = real; };
+    })()`);
+    try {
+      const r = await choose(png);
+      assert.equal(r.outcome, 'refused', JSON.stringify(r));
+      assert.equal(r.kind, 'outOfMemory');
+      await app.waitFor('Balloon');
+      assert.ok(page.console.some((l) => /This picture is too large to open here \(\d+ x \d+\): there is not enough memory for it\./.test(l)),
+        page.console.slice(-4).join(' | '));
+    } finally {
+      await page.eval('window.restoreMalloc()');
+    }
+    await app.frames(5);
+    assert.deepEqual(await storedPictures(page), before, 'nothing was stored');
+  });
+
   await t.test('without the tap\'s activation the page offers a button, and its tap opens the picker', async () => {
     // The last taps' activation runs out (Chrome keeps it for a few seconds).
     await page.eval(`new Promise((resolve) => {

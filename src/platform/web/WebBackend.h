@@ -38,7 +38,9 @@ void onStorageFailure(std::function<void(const std::string& why)> handler);
 // that the page refused before it reached the app: what was wrong, and what the file claimed.
 // A picture the page decoded arrives in Input as a dropped picture (cb::DroppedPicture).
 struct PictureRefusal {
-    enum Kind { NotAPicture, FileTooLarge, TooManyPixels, PngCutShort, JpegCutShort } kind = NotAPicture;
+    // OutOfMemory: decoded, but the module's memory could not take its pixels (width x height
+    // are the pixels it would have handed over).
+    enum Kind { NotAPicture, FileTooLarge, TooManyPixels, PngCutShort, JpegCutShort, OutOfMemory } kind = NotAPicture;
     double bytes = 0;
     int64_t width = 0, height = 0;
 };

@@ -490,7 +490,7 @@
   const PAPER_W = 1613, PAPER_H = 1042;
   const MAX_PIXELS = 40e6, MAX_BYTES = 256 * 1024 * 1024;
   // Refusal kinds, as the app numbers them (cb::web::PictureRefusal::Kind).
-  const REFUSE = { notAPicture: 0, fileTooLarge: 1, tooManyPixels: 2, pngCutShort: 3, jpegCutShort: 4 };
+  const REFUSE = { notAPicture: 0, fileTooLarge: 1, tooManyPixels: 2, pngCutShort: 3, jpegCutShort: 4, outOfMemory: 5 };
 
   // What a PNG or JPEG file says about itself: kind, size, EXIF orientation, whether it is whole.
   function pictureHeader(b) {
@@ -723,12 +723,16 @@
         pic.done();
         const rgba = ctx.getImageData(0, 0, w, h).data;
         canvas.width = canvas.height = 0;
+        // The module's memory may not grow that far (malloc then gives 0, and writing there would
+        // overwrite the module's own memory): the picture is refused as too large for this page.
         const ptr = Module._malloc(w * h);
+        if (!ptr) { refuse(REFUSE.outOfMemory, w, h); return; }
         const gray = Module.HEAPU8.subarray(ptr, ptr + w * h);
         for (let i = 0, p = 0; i < gray.length; i++, p += 4) gray[i] = (rgba[p] * 77 + rgba[p + 1] * 150 + rgba[p + 2] * 29) >> 8;
         record.decodeMs = performance.now() - t0;
         const n = Module.lengthBytesUTF8(record.name) + 1;
         const name = Module._malloc(n);
+        if (!name) { Module._free(ptr); refuse(REFUSE.outOfMemory, w, h); return; }
         Module.stringToUTF8(record.name, name, n);
         Module._cb_web_picture(name, w, h, ptr);
         Module._free(name);
