@@ -40,10 +40,16 @@ void TitleCtr::OnClick_Start() {
 void TitleCtr::update() {
     G_Data& data = G_Data::Instance();
     FadeInOutCtr* fade = data.scFadeInOut;
-    if (fade && fade->object().activeSelf() && fade->GetEnd()) {
-        fade->object().setActive(false);
-        object().setActive(false);
-        if (goSelect) goSelect->setActive(true);
+    if (fade && fade->object().activeSelf()) {
+        if (fade->GetEnd()) {
+            fade->object().setActive(false);
+            object().setActive(false);
+            if (goSelect) goSelect->setActive(true);
+            return;
+        }
+        // The title is being left for the selection screen: a back press neither counts toward
+        // quitting nor acts.
+        if (fade->bFadeOut) return;
     }
 
     // Between back presses the quit window is timed.

@@ -355,6 +355,31 @@ TEST_F(AppFlow, TitleBackKeySequence) {
     EXPECT_TRUE(cb::Application::quitRequested());
 }
 
+// Pressed on every frame of the fade-out to the selection screen, back is taken by nothing: no
+// warning, no quit, and the selection screen opens. The sequence armed before the start stays as
+// it was.
+TEST_F(AppFlow, TitleBackKeyDuringTheFadeOutDoesNothing) {
+    step(40);
+    back();
+    ASSERT_EQ(title().nQuitClickCount, 1);
+    tap("StartButton");
+    ASSERT_TRUE(fade().bFadeOut);
+    int presses = 0;
+    for (; presses < 60 && isActive("Title"); ++presses) {
+        back();
+        EXPECT_FALSE(cb::Application::quitRequested()) << "back press " << presses + 1;
+    }
+    EXPECT_GT(presses, 20);
+    EXPECT_FALSE(isActive("Title"));
+    EXPECT_EQ(title().nQuitClickCount, 1);
+    EXPECT_EQ(balloonText(), "");
+    EXPECT_FALSE(G_SaveData::Instance().saveString);
+    for (int i = 0; i < 60 && !isActive("SelectRoot"); ++i) step();
+    EXPECT_TRUE(isActive("SelectRoot"));
+    EXPECT_FALSE(isActive("Title"));
+    EXPECT_FALSE(cb::Application::quitRequested());
+}
+
 TEST_F(AppFlow, TitleBackKeyAfterAPauseStartsOver) {
     step(40);
     back();
