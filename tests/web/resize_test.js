@@ -4,7 +4,8 @@
 // canvas holds exactly what a whole redraw draws (no strip of an older picture).
 //
 // A finger that came down before the page changed size, in the same gap between two frames, was
-// aimed at the picture as it was: its dot lands there.
+// aimed at the picture as it was: its dot lands there. A change of the canvas's size that comes
+// with no window resize event (the page's own layout) wakes a sleeping app all the same.
 //
 //   node --test tests/web/resize_test.js        (CB_WEB_BUILD: the build, default build-web;
 //                                                CB_ASSETS: the native build's assets, default build/assets)
@@ -118,5 +119,29 @@ test('a tap in the first frame after the page changes size lands on what it tapp
     const shot = await app.screenshot('dot');
     const there = App.onPaper(await app.find('Paper'), spot);
     assert.ok(!isWhite(shot.css(...there)), `no dot at paper ${spot}: ${shot.css(...there)}`);
+  });
+
+  await t.test('the canvas changes size by the page\'s layout alone while the app sleeps: drawn whole at once', async () => {
+    await app.frames(120);  // until the play screen sleeps
+    // Just after a frame of the sleeping loop's one-second timer, so that timer cannot be what
+    // redraws; the canvas then shrinks with no window resize event, and ten animation frames
+    // later it must have been measured and drawn.
+    const seen = await page.eval(`new Promise((resolve) => {
+      const c = document.getElementById('canvas');
+      const raf = () => new Promise((r) => requestAnimationFrame(r));
+      const s0 = colorbook.steps;
+      const start = async () => {
+        while (colorbook.steps === s0) await raf();
+        await raf();
+        await raf();
+        const s1 = colorbook.steps;
+        c.style.height = '250px';
+        for (let i = 0; i < 10 && c.height !== 250 * 3; ++i) await raf();
+        resolve({ height: c.height, steps: colorbook.steps - s1 });
+      };
+      start();
+    })`);
+    assert.equal(seen.height, 250 * 3, `canvas still ${seen.height} pixels high after ${seen.steps} frames`);
+    await expectWholePicture(app, 'shrunk by the layout');
   });
 });

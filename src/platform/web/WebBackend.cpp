@@ -29,6 +29,15 @@
 #include "platform/web/WebPage.h"
 #include "platform/web/WebText.h"
 
+// clang-format off
+// Wakes the loop whenever the canvas's box changes size, whatever changed it.
+EM_JS(void, cb_observe_canvas_size, (), {
+    const canvas = document.getElementById('canvas');
+    if (!canvas || typeof ResizeObserver === 'undefined') return;
+    new ResizeObserver(() => { if (Module._cb_web_canvas_resized) Module._cb_web_canvas_resized(); }).observe(canvas);
+});
+// clang-format on
+
 namespace cb::web {
 namespace {
 
@@ -490,6 +499,9 @@ private:
 
     void installInput() {
         emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onResize);
+        // The canvas can change size with no window resize (the page's layout, a split screen,
+        // some browsers' address bars): its own size is watched too.
+        cb_observe_canvas_size();
         emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, onTouch);
         emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, onTouch);
         emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, onTouch);
@@ -827,6 +839,9 @@ void runMainLoop(Engine& engine) {
 }
 
 }  // namespace cb::web
+
+// The canvas's box changed size (cb_observe_canvas_size): the next frame measures it.
+extern "C" EMSCRIPTEN_KEEPALIVE void cb_web_canvas_resized() { cb::web::wakeMainLoop(); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int cb_web_redraw_differences() {
     return cb::web::gBackend ? cb::web::gBackend->redrawDifferences() : -1;
