@@ -138,10 +138,12 @@ TEST_F(ImportFlow, APictureDroppedOnTheWindowOpensAndARefusedOneSaysWhy) {
     // Dropped on the title, then a bad file on the play screen, then the picture again from the
     // detail view after going home: two imports, each opened. The first is looked at while it runs.
     const std::string script = "frames 10\ndrop cat.jpg\nframes 2\nscreenshot working.png\ndump working.json\n"
-                               "frames 30\nscreenshot open.png\n"
+                               "frames 90\nscreenshot open.png\n"
                                "drop notes.jpg\nframes 4\ndump refused.json\n"
-                               "tap @PlayHome\nframes 20\ndrop cat.jpg\nframes 30\nscreenshot again.png\nquit\n";
-    ASSERT_EQ(run("", script), 0) << log();
+                               "tap @PlayHome\nframes 20\ndrop cat.jpg\nframes 90\nscreenshot again.png\nquit\n";
+    // No adverts: the one a return home asks for arrives after a wall-clock delay, and on a slow
+    // build it would cover the picture looked at here.
+    ASSERT_EQ(run("--ads off", script), 0) << log();
     const fs::path data = dir_ / "SaveData";
     ASSERT_EQ(Imported_Sketches::List(data.string() + "/").size(), 2u);
     // Each was opened on the play screen (which stores its colouring when it closes).
