@@ -15,6 +15,7 @@
 #include "platform/Json.h"
 #include "platform/Png.h"
 #include "support/ImportFixtures.h"
+#include "platform/EngineTestSupport.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -28,15 +29,11 @@ protected:
 
     int run(const std::string& args, const std::string& script) {
         std::ofstream(dir_ / "script.txt") << script;
-        const std::string cmd = "cd '" + dir_.string() + "' && '" CB_TEST_BINARY "' --offscreen --size 1920x1080" +
-                                " --lang en --assets '" CB_TEST_ASSET_DIR "' --script script.txt " + args +
-                                " > log.txt 2>&1";
-        return WEXITSTATUS(std::system(cmd.c_str()));
+        last_ = enginetest::runColorbook(tmp_, "--offscreen --size 1920x1080 --lang en --assets '" CB_TEST_ASSET_DIR
+                                               "' --script script.txt " + args);
+        return last_.status;
     }
-    std::string log() {
-        std::ifstream in(dir_ / "log.txt");
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
+    std::string log() const { return last_.out + last_.err; }
     cb::png::Image png(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
@@ -46,6 +43,7 @@ protected:
     }
     cbtest::TempDir tmp_{"cbimport"};
     const fs::path dir_ = tmp_.path();
+    enginetest::RunResult last_;
 };
 
 // Paper pixel (x, y from the top) on the 1920 x 1080 screen: column 294 + x, row 19 + y.

@@ -18,6 +18,7 @@
 #include "platform/Png.h"
 #include "store/G_HistoryCtr.h"
 #include "support/ImportFixtures.h"
+#include "platform/EngineTestSupport.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -30,15 +31,11 @@ class OwnPicturesFlow : public ::testing::Test {
 protected:
     int run(const std::string& script, const std::string& args = "") {
         std::ofstream(dir_ / "script.txt") << script;
-        const std::string cmd = "cd '" + dir_.string() + "' && '" CB_TEST_BINARY "' --offscreen --size 1920x1080" +
-                                " --lang en --ads off --assets '" CB_TEST_ASSET_DIR "' --script script.txt " + args +
-                                " > log.txt 2>&1";
-        return WEXITSTATUS(std::system(cmd.c_str()));
+        last_ = enginetest::runColorbook(tmp_, "--offscreen --size 1920x1080 --lang en --ads off --assets '" CB_TEST_ASSET_DIR
+                                               "' --script script.txt " + args);
+        return last_.status;
     }
-    std::string log() {
-        std::ifstream in(dir_ / "log.txt");
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
+    std::string log() const { return last_.out + last_.err; }
     // The object of that name in a dump (null when it is not there).
     nlohmann::json object(const std::string& dump, const std::string& name) {
         for (auto& o : nlohmann::json::parse(std::ifstream(dir_ / dump)))
@@ -67,6 +64,7 @@ protected:
     }
     cbtest::TempDir tmp_{"cbownpages"};
     const fs::path dir_ = tmp_.path();
+    enginetest::RunResult last_;
 };
 
 constexpr const char* kToPage3 =
