@@ -256,18 +256,18 @@ void Engine::run(const std::function<void()>& beforeFrame) {
     }
 }
 
-bool Engine::wantsNextFrame() const {
-    return drewThisFrame_ || requestedRate_ > 0 || frameRequested_ || !routines_.empty() || input_.touchCount() > 0 ||
-           paused_ || quitting_ || !destroyQueue_.empty() || QuitSignals::caught() != 0;
+bool Engine::wantsFullPace() const {
+    return frameRequested_ || !routines_.empty() || input_.touchCount() > 0 || paused_ || quitting_ ||
+           !destroyQueue_.empty() || QuitSignals::caught() != 0;
 }
+
+bool Engine::wantsNextFrame() const { return drewThisFrame_ || requestedRate_ > 0 || wantsFullPace(); }
 
 int Engine::nextFrameRate() const {
     const int full = time_.targetFrameRate() > 0 ? time_.targetFrameRate() : 60;
-    const bool fullPace = frameRequested_ || !routines_.empty() || input_.touchCount() > 0 || paused_ || quitting_ ||
-                          !destroyQueue_.empty() || QuitSignals::caught() != 0;
     // A change on screen that nobody asked frames for keeps the full pace, unless gentle
     // animations (which change the screen themselves) are all that asked.
-    if (fullPace || requestedRate_ <= 0) return full;
+    if (wantsFullPace() || requestedRate_ <= 0) return full;
     return std::min(requestedRate_, full);
 }
 

@@ -154,6 +154,10 @@ private:
     bool paused_ = false;
     DamageTracker damage_;
     Damage lastDamage_;
+    // Something wants the next frame at the full rate: a plain request, a routine, a finger down,
+    // a pause, a quit or a destruction under way.
+    bool wantsFullPace() const;
+
     bool frameRequested_ = false;
     int requestedRate_ = 0;
     bool drewThisFrame_ = false;
