@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/AdSettings.h"
 #include "platform/Application.h"
@@ -91,6 +93,51 @@ int importPicture(const std::string& path) {
         std::fprintf(stderr, "colorbook: cannot import %s: %s\n", path.c_str(), e.what());
         return 0;
     }
+}
+
+// The window's backend, into `backend`; an exit status when the app must stop instead. A display
+// named in the environment gets a window or an error, never a run without one: a first start that
+// fails is tried again with the display's own video driver named (SDL's choice of driver can fail
+// where the driver itself works). With no display named, SDL's invisible drivers mean offscreen.
+std::optional<int> openWindow(cb::SdlBackendConfig& cfg, std::unique_ptr<cb::Backend>& backend) {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    std::vector<std::string> drivers{""};
+    // A driver the person chose stays the only one tried.
+    if (!(chosen && *chosen)) {
+        if (wayland && *wayland) drivers.push_back("wayland");
+        if (x11 && *x11) drivers.push_back("x11");
+    }
+    const bool displayNamed = drivers.size() > 1 || (chosen && *chosen && ((x11 && *x11) || (wayland && *wayland)));
+    std::string reasons;
+    for (const std::string& driver : drivers) {
+        cfg.videoDriver = driver;
+        try {
+            backend = cb::createSdlBackend(cfg);
+            if (!reasons.empty())
+                std::fprintf(stderr, "colorbook: the window opened with the %s video driver, after: %s\n", driver.c_str(),
+                             reasons.c_str());
+            return std::nullopt;
+        } catch (const cb::NoDisplayError& e) {
+            if (!displayNamed) {
+                std::fprintf(stderr, "colorbook: %s, rendering offscreen\n", e.what());
+                cfg.offscreen = true;
+                cfg.videoDriver.clear();
+                return std::nullopt;
+            }
+            reasons += std::string(reasons.empty() ? "" : "; ") + (driver.empty() ? "" : driver + ": ") + e.what();
+        } catch (const std::exception& e) {
+            // A display answers but the window or its renderer fails: say why rather than pretend.
+            std::fprintf(stderr, "colorbook: %s\n", e.what());
+            return 1;
+        }
+    }
+    std::string where;
+    if (wayland && *wayland) where += std::string("WAYLAND_DISPLAY=") + wayland;
+    if (x11 && *x11) where += std::string(where.empty() ? "" : ", ") + "DISPLAY=" + x11;
+    std::fprintf(stderr, "colorbook: cannot open a window on the display (%s): %s\n", where.c_str(), reasons.c_str());
+    return 1;
 }
 
 }  // namespace
@@ -213,16 +260,7 @@ int main(int argc, char** argv) {
     }
 #endif
     if (!cfg.offscreen) {
-        try {
-            backend = cb::createSdlBackend(cfg);
-        } catch (const cb::NoDisplayError& e) {
-            std::fprintf(stderr, "colorbook: %s, rendering offscreen\n", e.what());
-            cfg.offscreen = true;
-        } catch (const std::exception& e) {
-            // A display answers but the window or its renderer fails: say why rather than pretend.
-            std::fprintf(stderr, "colorbook: %s\n", e.what());
-            return 1;
-        }
+        if (const auto opened = openWindow(cfg, backend)) return *opened;
     }
     try {
         if (!backend) backend = cb::createSdlBackend(cfg);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/EngineTestSupport.h"
 #include "platform/Json.h"
@@ -241,24 +242,48 @@ TEST(Colorbook, VersionAndHelp) {
     EXPECT_NE(h.out.find("--script FILE"), std::string::npos);
 }
 
-// Without a display the app says so, with the reason when a display was named but does not
-// answer, and renders offscreen.
-TEST(Colorbook, NoDisplayFallsBackOffscreenAndSaysWhy) {
+// Without a display the app says so and renders offscreen. A display that is named but does not
+// answer gets no silent offscreen run: the start is tried again with the display's driver named,
+// then reported with SDL's reason and status 1, and nothing is written.
+TEST(Colorbook, NoDisplayFallsBackOffscreenButANamedDisplayMustOpen) {
     const std::string args = "--frames 2 --size 64x64 --ads off --assets '" CB_TEST_ASSET_DIR "'";
+    // Asking the system for a display leaves a few of its client library's allocations until
+    // exit; leak checks of our own code run elsewhere.
+    const std::string noLeaks = " ASAN_OPTIONS=detect_leaks=0";
+    {
+        TempDir dir;
+        RunResult r = runColorbook(dir, args, "env -u DISPLAY -u WAYLAND_DISPLAY");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("colorbook: no display available, rendering offscreen\n"), std::string::npos) << r.err;
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / "colorbook-offscreen.png"));
+    }
     struct Case {
-        const char* env;
-        const char* message;
+        std::string env;
+        std::vector<std::string> said;  // in this order
     };
-    for (const Case& c : {Case{"env -u DISPLAY -u WAYLAND_DISPLAY", "colorbook: no display available, rendering offscreen\n"},
-                          // Asking the system for a display leaves a few of its client library's
-                          // allocations until exit; leak checks of our own code run elsewhere.
-                          Case{"env -u WAYLAND_DISPLAY DISPLAY=:7 ASAN_OPTIONS=detect_leaks=0",
-                               "colorbook: no display available: "}}) {
+    // Display numbers no server here takes (servers pick theirs from the lowest free one).
+    for (const Case& c :
+         {Case{"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:64999" + noLeaks,
+               {"colorbook: cannot open a window on the display (DISPLAY=:64999): ", "no display available: ",
+                "; x11: no display available: "}},
+          Case{"env -u SDL_VIDEODRIVER WAYLAND_DISPLAY=cb-no-such-display DISPLAY=:64998" + noLeaks,
+               {"(WAYLAND_DISPLAY=cb-no-such-display, DISPLAY=:64998): ", "; wayland: no display available: ",
+                "; x11: no display available: "}},
+          // A driver the person chose is the one tried, once.
+          Case{"env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 DISPLAY=:64997" + noLeaks,
+               {"(DISPLAY=:64997): no display available: "}}}) {
         TempDir dir;
         RunResult r = runColorbook(dir, args, c.env);
-        EXPECT_EQ(r.status, 0) << c.env << ": " << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.env << ": " << r.err;
-        EXPECT_EQ(r.err.find(": , rendering"), std::string::npos) << "an empty reason: " << r.err;
-        EXPECT_TRUE(std::filesystem::exists(dir.path() / "colorbook-offscreen.png")) << c.env;
+        EXPECT_EQ(r.status, 1) << c.env << ": " << r.err;
+        size_t at = 0;
+        for (const std::string& part : c.said) {
+            at = r.err.find(part, at);
+            ASSERT_NE(at, std::string::npos) << c.env << ": no \"" << part << "\" in order in: " << r.err;
+        }
+        // One message of ours (the display's client libraries may add lines of their own).
+        EXPECT_EQ(r.err.find("colorbook: "), r.err.rfind("colorbook: ")) << r.err;
+        EXPECT_EQ(r.err.find("rendering offscreen"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(": ;"), std::string::npos) << "an empty reason: " << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "colorbook-offscreen.png")) << c.env;
     }
 }

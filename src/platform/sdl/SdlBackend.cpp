@@ -167,7 +167,12 @@ public:
             width_ = cfg.width;
             height_ = cfg.height;
         } else {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw NoDisplayError(SDL_GetError());
+            // A driver asked for by name goes before SDL's own choice and the environment's.
+            if (!cfg.videoDriver.empty())
+                SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, cfg.videoDriver.c_str(), SDL_HINT_OVERRIDE);
+            const int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            if (!cfg.videoDriver.empty()) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+            if (started != 0) throw NoDisplayError(SDL_GetError());
             own_.video.emplace(&quitVideo);
             if (const char* driver = SDL_GetCurrentVideoDriver(); drawsToNoDisplay(driver))
                 throw NoDisplayError(std::string("only the invisible video driver \"") + (driver ? driver : "") +

@@ -19,6 +19,8 @@ struct SdlBackendConfig {
     // Offscreen: take every frame that changed, as a window does, drawing its damage into the
     // picture (tests and benchmarks of partial redraws); otherwise only frames asked for.
     bool drawEveryFrame = false;
+    // A window: the video driver to start, by name ("x11", "wayland"); empty lets SDL choose.
+    std::string videoDriver;
 };
 
 // No display server answers, so no window can open (an offscreen backend still can).
