@@ -73,18 +73,21 @@ void PlayMgr::DoDragDrawing() {
         stepY *= 0.2f;
     }
     const float dx = b.x - a.x, dy = b.y - a.y;
-    // A run is never longer than the paper is wide in marker steps; a far jump (a pointer that
-    // left the window) stays bounded instead of stamping for ever.
+    // The stamps follow the movement's own direction, spaced by the ellipse through the x and y
+    // steps: along x they are stepX apart and along y stepY, as before, and a diagonal gets the same
+    // spacing instead of the longer one of stepping the major axis (up to sqrt 2 times the step
+    // within the run and twice that before the stamp at b, which left separate dots where a finger
+    // drew a line). A run is never longer than the paper is wide in marker steps; a far jump (a
+    // pointer that left the window) stays bounded instead of stamping for ever.
     constexpr float kMaxStamps = 100000.0f;
     const float fx = std::fabs(dx / stepX), fy = std::fabs(dy / stepY);
-    const int nX = std::isfinite(fx) ? int(std::min(fx, kMaxStamps)) : 0;
-    const int nY = std::isfinite(fy) ? int(std::min(fy, kMaxStamps)) : 0;
-    if (nX > nY) {
-        const float sx = dx < 0 ? -stepX : stepX;
-        for (int i = 0; i < nX; ++i) draw({a.x + sx * float(i), a.y + dy * (float(i) / float(nX))}, false);
-    } else {
-        const float sy = dy < 0 ? -stepY : stepY;
-        for (int i = 0; i < nY; ++i) draw({a.x + dx * (float(i) / float(nY)), a.y + sy * float(i)}, false);
+    const float f = std::hypot(fx, fy);
+    const int n = std::isfinite(f) ? int(std::min(f, kMaxStamps)) : 0;
+    if (n > 0) {
+        // An axis-parallel run keeps its exact steps; any other goes 1/f of the way each stamp.
+        const float sx = dy == 0 ? std::copysign(stepX, dx) : dx / f;
+        const float sy = dx == 0 ? std::copysign(stepY, dy) : dy / f;
+        for (int i = 0; i < n; ++i) draw({a.x + sx * float(i), a.y + sy * float(i)}, false);
     }
     draw(b, true);
 }

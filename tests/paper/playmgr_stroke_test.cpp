@@ -1,7 +1,10 @@
 // Stroke input through the event system: presses pick and paint, drags stamp a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
+#include <vector>
 
 #include "paper/PaperTestSupport.h"
 
@@ -223,4 +226,47 @@ TEST_F(StrokeTest, AStrokeAcrossAResizeResumesUnderTheFinger) {
     std::set<int> rows;
     for (auto [x, y] : painted()) rows.insert(y);
     EXPECT_EQ(rows, (std::set<int>{int(resumed.y - 10.0f), 490}));
+}
+
+// A movement in any direction stamps along the line it drew, no further apart than along x or y:
+// one-texel stamps (every painted pixel is a stamp position, within a pixel of truncation), ordered
+// along the movement. The run's stamps are at most a step apart; only the stamp at b may be up to
+// two steps after the last of the run, as it is along an axis.
+TEST_F(StrokeTest, StampsAlongEveryDirectionAreNoFurtherApartThanAlongAnAxis) {
+    open(Map(kW, kH));
+    G_Data::Instance().txBrush = stamp(40, 40, [](int x, int y) { return x == 0 && y == 0; });
+    const cb::Vec2 a{600.25f, 500.25f};
+    struct Tool {
+        G_Def::TOOLS tool;
+        float step;
+    };
+    constexpr float kSlack = 1.5f;  // truncation of both ends of a gap to whole pixels
+    for (Tool t : {Tool{G_Def::TOOLS::CRAYON, 8.0f}, Tool{G_Def::TOOLS::MARKER, 1.6f}}) {
+        G_Data::Instance().eSelectTool = t.tool;
+        for (float degrees : {0.0f, 20.0f, 30.0f, 45.0f, 60.0f, 90.0f, 135.0f, 200.0f, 225.0f, 315.0f}) {
+            for (float length : {37.0f, 150.0f}) {
+                SCOPED_TRACE(::testing::Message() << "tool " << int(t.tool) << ", " << degrees << " degrees, " << length);
+                const float rad = degrees * 3.14159265f / 180.0f;
+                const cb::Vec2 u{std::cos(rad), std::sin(rad)};
+                const cb::Vec2 b{a.x + u.x * length, a.y + u.y * length};
+                press(a);
+                pm_->DoClear_Paper();
+                move(b);
+                release(b);
+                std::vector<float> along;
+                for (auto [x, y] : painted()) {
+                    const float px = float(x) + 10.5f - a.x, py = float(y) + 10.5f - a.y;
+                    EXPECT_LE(std::fabs(px * u.y - py * u.x), kSlack) << "a stamp off the line at " << x << "," << y;
+                    along.push_back(px * u.x + py * u.y);
+                }
+                std::sort(along.begin(), along.end());
+                ASSERT_GE(along.size(), 2u);
+                EXPECT_LE(along.front(), kSlack) << "the run starts at a";
+                EXPECT_GE(along.back(), length - kSlack) << "the movement ends with a stamp at b";
+                for (size_t i = 1; i + 1 < along.size(); ++i)
+                    EXPECT_LE(along[i] - along[i - 1], t.step + kSlack) << "a gap in the run after stamp " << i;
+                EXPECT_LE(along.back() - along[along.size() - 2], 2 * t.step + kSlack) << "the gap before b";
+            }
+        }
+    }
 }
