@@ -26,8 +26,10 @@ InfoPageCtr& buildInfoBook(cb::SceneObject& parent) {
     // The container itself carries no image: only the points are listed and replaced.
     ctr.goPagePoint = &makeNode(area, "InfoPoints", {0, -465}, {600, 60});
 
-    makePressButton(area, "InfoPrev", "ui/btn_prev", {-872, 40}, {130, 130}, [c] { c->OnClick_Prev(); });
-    makePressButton(area, "InfoNext", "ui/btn_next", {872, 40}, {130, 130}, [c] { c->OnClick_Next(); });
+    ctr.goPrev =
+        &makePressButton(area, "InfoPrev", "ui/btn_prev", {-872, 40}, {130, 130}, [c] { c->OnClick_Prev(); }).object();
+    ctr.goNext =
+        &makePressButton(area, "InfoNext", "ui/btn_next", {872, 40}, {130, 130}, [c] { c->OnClick_Next(); }).object();
     makePressButton(area, "InfoHome", "ui/btn_home", {860, 455}, {130, 130}, [c] { c->OnClick_Home(); });
     return ctr;
 }

@@ -42,6 +42,9 @@ void InfoPageCtr::onEnable() {
             point.transform().setLocalPosition({kPointSpacing * i - 60.0f * (nMaxSubPage - 1), 0, 0});
         }
     }
+    // A book of one page has nothing to turn to: no arrows that do nothing.
+    if (goPrev) goPrev->setActive(nMaxSubPage > 1);
+    if (goNext) goNext->setActive(nMaxSubPage > 1);
     nPage = 1;
     SetPageView(1);
 }

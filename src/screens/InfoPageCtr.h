@@ -18,6 +18,9 @@ public:
     cb::SceneObject* goSelect_Root = nullptr;
     cb::SceneObject* goPagePoint = nullptr;
     cb::Image* ImgPageView = nullptr;
+    // The page arrows: shown only when the open book has more than one page.
+    cb::SceneObject* goPrev = nullptr;
+    cb::SceneObject* goNext = nullptr;
     std::array<int, 12> nDef_InfoSubPage{};
     int nMaxSubPage = 1;
     int nPage = 1;

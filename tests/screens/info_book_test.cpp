@@ -48,8 +48,11 @@ TEST_F(InfoBook, OnePageHasOneCentredPointAndTheButtonsKeepIt) {
     EXPECT_EQ(pts[0]->transform().localPosition().x, 0);
     EXPECT_EQ(pts[0]->transform().localPosition().y, 0);
     EXPECT_NE(pts[0]->sprite()->name.find("img_page_b"), std::string::npos);
-    tap("InfoNext");
-    tap("InfoPrev");
+    // One page has nothing to turn to: no arrows; the controller's own turns keep page 1.
+    EXPECT_FALSE(isActive("InfoPrev"));
+    EXPECT_FALSE(isActive("InfoNext"));
+    book().OnClick_Next();
+    book().OnClick_Prev();
     EXPECT_EQ(book().nPage, 1);
     EXPECT_NE(page().find("book/0003/en_01"), std::string::npos);
 }
@@ -65,6 +68,7 @@ TEST_F(InfoBook, ThreePagesWrapAndReopeningReplacesThePoints) {
     tap("DetailInfo");
     auto pts = points();
     ASSERT_EQ(pts.size(), 3u);
+    EXPECT_TRUE(isActive("InfoPrev") && isActive("InfoNext")) << "a book of three pages turns";
     EXPECT_EQ(pts[0]->transform().localPosition().x, -120);
     EXPECT_EQ(pts[1]->transform().localPosition().x, 0);
     EXPECT_EQ(pts[2]->transform().localPosition().x, 120);
