@@ -58,12 +58,18 @@ web: build
 	  -DCOLORBOOK_ASSETS_FROM=$(abspath $(BUILD))/assets $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
-# The browser build in a real browser: Debian's chromium, headless, at a phone's size with touch,
-# serving build-web/ itself on 127.0.0.1 (tests/web/).
+# The browser build in real browsers: Debian's chromium (headless), Firefox ESR and WebKitGTK (each
+# in a window on an Xvfb display of its own), at a phone's size, serving build-web/ itself on
+# 127.0.0.1 (tests/web/; CB_ENGINES=chromium,firefox,webkit picks engines). The drivers' one npm
+# package (ws, for Firefox's WebDriver BiDi) comes from tests/web/package-lock.json.
 .PHONY: test-web
 test-web: web
 	@bash scripts/install-deps.sh --web --browser
+	@$(MAKE) --no-print-directory tests/web/node_modules/.package-lock.json
 	CB_WEB_BUILD=$(abspath $(WEB_BUILD)) CB_ASSETS=$(abspath $(BUILD))/assets node --test tests/web/*_test.js
+
+tests/web/node_modules/.package-lock.json: tests/web/package-lock.json tests/web/package.json
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done

@@ -3,7 +3,8 @@
 # Quiet when everything is already there; non-interactive; uses sudo when not root.
 #   install-deps.sh        what the desktop build, its tests and benchmarks need
 #   install-deps.sh --web  that, and what the browser build needs (make web)
-#   install-deps.sh --web --browser  that, and the browser and node its tests run in (make test-web)
+#   install-deps.sh --web --browser  that, and the browsers, their drivers and node that its tests
+#                                    run in (make test-web)
 set -euo pipefail
 
 PKGS=(
@@ -23,12 +24,18 @@ PKGS=(
 # The browser build: Debian's emscripten (offline; its JavaScript optimiser needs node's acorn
 # parser), binaryen's optimiser, and fontTools to cut the fonts down for the download.
 WEB_PKGS=(emscripten node-acorn binaryen python3-fonttools)
-# The browser build's tests: Debian's chromium, driven headless by node over its DevTools pipe.
-BROWSER_PKGS=(chromium nodejs)
+# The browser build's tests, driven by node: Debian's chromium (headless, over its DevTools pipe),
+# Firefox ESR (over WebDriver BiDi) and WebKitGTK's WebDriver with its MiniBrowser, both in a window
+# under Xvfb; the Mesa drivers give them WebGL2 there. npm installs the drivers' WebSocket package.
+BROWSER_PKGS=(chromium nodejs firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xvfb xauth libgl1-mesa-dri)
 for flag in "$@"; do
   case "$flag" in
     --web) PKGS+=("${WEB_PKGS[@]}") ;;
-    --browser) PKGS+=("${BROWSER_PKGS[@]}") ;;
+    --browser)
+      PKGS+=("${BROWSER_PKGS[@]}")
+      # npm comes with some builds of nodejs; Debian's own nodejs has it as a package of its own.
+      command -v npm >/dev/null 2>&1 || PKGS+=(npm)
+      ;;
     *) echo "install-deps: unknown option $flag" >&2; exit 2 ;;
   esac
 done

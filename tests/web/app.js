@@ -216,6 +216,29 @@ class Sketch {
   }
 }
 
+
+// Opens the title, waits for its entrance, and goes to the selection screen.
+async function toSelection(app) {
+  await app.page.eval('colorbook.ready');
+  await app.waitFor('StartButton');
+  await app.frames(60);
+  await app.tap('StartButton');
+  await app.waitFor('Slot0');
+  await app.frames(40);
+}
+
+// From the selection screen into sketch 1's play screen, once its loading screen has gone.
+async function openSketchOne(app) {
+  await app.tap('Slot0');
+  // The detail view pops in with its buttons: tap Play once it has settled, as a person would.
+  await app.frames(30);
+  await app.tap('DetailPlay');
+  await app.waitFor('Paper');
+  await app.waitFor('LoadingScreen', { gone: true });
+  await app.frames(20);
+  return app.find('Paper');
+}
+
 // The build served on 127.0.0.1 and a fresh browser, both closed when test `t` ends, with one page
 // at the address `query` (e.g. '?lang=en&ads=off'): at a phone's size with touch, or with the
 // device metrics given (Emulation.setDeviceMetricsOverride).
@@ -235,4 +258,4 @@ async function openBuild(t, webBuild, query, { metrics = null } = {}) {
   return { server, browser, page, app: new App(page) };
 }
 
-module.exports = { App, Sketch, centre, close, isWhite, openBuild, PAPER_W, PAPER_H };
+module.exports = { App, Sketch, centre, close, isWhite, openBuild, toSelection, openSketchOne, PAPER_W, PAPER_H };

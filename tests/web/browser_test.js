@@ -1,34 +1,26 @@
-// Colorbook's browser build in a real browser: Debian's chromium, headless, at a phone's size and
-// pixel ratio (844 x 390 CSS pixels at 3x) with touch on, driven through the DevTools protocol.
-// Pixels are asserted from screenshots and from the exported file.
+// Colorbook's browser build in real browsers: Debian's chromium (headless, touch), Firefox ESR
+// (in a window under Xvfb, touch) and WebKitGTK (in a window under Xvfb, mouse), each at a phone's
+// size and pixel ratio (844 x 390 CSS pixels at 3x), through the drivers of drivers/. Pixels are
+// asserted from screenshots and from the exported file.
 //
 //   node --test tests/web/browser_test.js        (CB_WEB_BUILD: the build, default build-web;
-//                                                CB_ASSETS: the native build's assets, default build/assets)
+//                                                CB_ASSETS: the native build's assets, default build/assets;
+//                                                CB_ENGINES: e.g. webkit,firefox, default all three)
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { Browser } = require('./cdp.js');
 const { serve } = require('./server.js');
 const { decodePng } = require('./png.js');
-const { App, Sketch, close, isWhite, openBuild, PAPER_W, PAPER_H } = require('./app.js');
+const { App, Sketch, close, isWhite, openBuild, toSelection, openSketchOne, PAPER_W, PAPER_H } = require('./app.js');
+const drivers = require('./drivers/index.js');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const WEB_BUILD = path.resolve(process.env.CB_WEB_BUILD || path.join(ROOT, 'build-web'));
 const ASSETS = path.resolve(process.env.CB_ASSETS || path.join(ROOT, 'build', 'assets'));
 const PAGE = '?lang=en&ads=off';
-
-// Opens the title, waits for its entrance, and goes to the selection screen.
-async function toSelection(app) {
-  await app.page.eval('colorbook.ready');
-  await app.waitFor('StartButton');
-  await app.frames(60);
-  await app.tap('StartButton');
-  await app.waitFor('Slot0');
-  await app.frames(40);
-}
 
 // A screen whose gentle animation has run for a while (the title's bob, the selection's breathing
 // padlocks): every frame repainted only its changed boxes, and the canvas holds exactly what a
@@ -41,18 +33,6 @@ async function expectGentleFramesWhole(app, what) {
   assert.ok(drawn > 0, `${what}: it animates`);
   assert.ok(drawn <= 2 * 30, `${what}: ${drawn} frames drawn in 2 s`);
   assert.equal(await app.page.eval('Module._cb_web_redraw_differences()'), 0, `${what}: pixels unlike a whole redraw`);
-}
-
-// From the selection screen into sketch 1's play screen, once its loading screen has gone.
-async function openSketchOne(app) {
-  await app.tap('Slot0');
-  // The detail view pops in with its buttons: tap Play once it has settled, as a person would.
-  await app.frames(30);
-  await app.tap('DetailPlay');
-  await app.waitFor('Paper');
-  await app.waitFor('LoadingScreen', { gone: true });
-  await app.frames(20);
-  return app.find('Paper');
 }
 
 // Where to fill and where to stroke on sketch 1, from its own region map: the fill goes into the
@@ -76,132 +56,154 @@ function plan(sketch) {
   throw new Error('no place for the stroke on sketch 1');
 }
 
-test('a phone colours sketch 1 with touch, zooms and pans, keeps it over a reload and exports it', { timeout: 600000 }, async (t) => {
-  const sketch = new Sketch(ASSETS, 1);
-  const where = plan(sketch);
-  const server = await serve(WEB_BUILD);
-  const browser = await Browser.launch();
-  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'colorbook-downloads-'));
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-    fs.rmSync(downloads, { recursive: true, force: true });
-  });
-  await browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
-  const page = await browser.newPage();
-  await page.emulatePhone();
-  await page.goto(server.url + PAGE);
-  const app = new App(page);
-
-  await t.test('the title draws at the phone\'s pixel ratio', async () => {
-    await page.eval('colorbook.ready');
-    assert.equal(await page.eval('devicePixelRatio'), 3);
-    assert.equal(await page.eval('colorbook.storage.state'), 'indexeddb');
-    assert.ok(await page.eval('navigator.maxTouchPoints') > 1, 'touch is on');
-    const shot = await app.screenshot('title');
-    assert.equal(shot.width, 844 * 3);
-    assert.equal(shot.height, 390 * 3);
-    const start = await app.waitFor('StartButton');
-    // The start button is drawn where the app says it is: not the page's background.
-    const c = shot.css(start.x + start.width / 2, start.y + start.height / 4);
-    assert.ok(!close(c, [0, 0, 0]) && !isWhite(c), `start button colour ${c}`);
-    await app.frames(60);
-    await expectGentleFramesWhole(app, 'title');
-  });
-
-  let paper, fillColour;
-  await t.test('a tap with the paint bucket fills one region and nothing past its lines', async () => {
-    await toSelection(app);
-    await expectGentleFramesWhole(app, 'selection');
-    paper = await openSketchOne(app);
-    await app.chooseTool(4);
-    const before = await app.screenshot('play');
-    assert.ok(isWhite(before.css(...App.onPaper(paper, where.fill))), 'the region starts white');
-    await app.tap(App.onPaper(paper, where.fill));
-    await app.frames(10);
-    const after = await app.screenshot('filled');
-    fillColour = after.css(...App.onPaper(paper, where.fill));
-    assert.ok(!isWhite(fillColour), `filled colour ${fillColour}`);
-    // The whole region takes the colour; the background outside it stays white.
-    for (const [dx, dy] of [[-15, -15], [15, 15], [15, -15], [-15, 15]]) {
-      const p = [where.fill[0] + dx, where.fill[1] + dy];
-      assert.ok(close(after.css(...App.onPaper(paper, p)), fillColour), `fill at ${p}`);
+// The file a download left in `folder` under `name`, once the browser has finished writing it.
+async function downloaded(folder, name, timeoutMs = 60000) {
+  const file = path.join(folder, name);
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    // Whole once the browser's partial file has gone and the PNG reaches its end chunk.
+    const partial = fs.readdirSync(folder).some((f) => f.startsWith(name) && f !== name);
+    if (!partial && fs.existsSync(file)) {
+      const b = fs.readFileSync(file);
+      if (b.length > 12 && b.subarray(b.length - 8, b.length - 4).toString('latin1') === 'IEND') return b;
     }
-    assert.ok(isWhite(after.css(...App.onPaper(paper, where.stroke.start))), 'the background stays white');
-  });
+    if (Date.now() > end) throw new Error(`no ${name} in the downloads (${fs.readdirSync(folder).join(', ') || 'none'})`);
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
 
-  await t.test('a finger paints a stroke that stops at the line', async () => {
-    await app.chooseTool(1);
-    const { start, end, lineX } = where.stroke;
-    await app.stroke(App.onPaper(paper, start), App.onPaper(paper, end), 24);
-    const shot = await app.screenshot('stroke');
-    const painted = [start[0] + 5, start[0] + 15, start[0] + 25].filter((x) => !isWhite(shot.css(...App.onPaper(paper, [x, start[1]]))));
-    assert.ok(painted.length >= 2, `the stroke shows in the background (${painted.length} of 3 points)`);
-    // Past the line, inside the other region, the paper is still white.
-    for (const x of [lineX + 8, end[0]]) {
-      const p = [Math.min(x, end[0]), end[1]];
-      if (sketch.regionAt(p) === where.stroke.region) assert.ok(isWhite(shot.css(...App.onPaper(paper, p))), `no paint past the line at ${p}`);
-    }
-  });
+for (const engine of drivers.engines()) {
+  test(`${engine}: a phone colours sketch 1, undoes, keeps it over a reload and exports it`, { timeout: 900000 }, async (t) => {
+    const sketch = new Sketch(ASSETS, 1);
+    const where = plan(sketch);
+    const server = await serve(WEB_BUILD);
+    const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'colorbook-downloads-'));
+    const page = await drivers.launch(engine, { downloads });
+    t.after(async () => {
+      await page.close();
+      await server.close();
+      fs.rmSync(downloads, { recursive: true, force: true });
+    });
+    await page.goto(server.url + PAGE);
+    const app = new App(page);
 
-  await t.test('two fingers pinch the paper bigger and pan it', async () => {
-    const cx = paper.x + paper.width / 2, cy = paper.y + paper.height / 2;
-    await app.twoFingers([[cx - 50, cy], [cx + 50, cy]], [[cx - 150, cy], [cx + 150, cy]], 16);
-    await app.frames(10);
-    const zoomed = await app.find('Paper');
-    assert.ok(zoomed.width > paper.width * 1.5, `paper width ${paper.width} -> ${zoomed.width}`);
-    // The colouring is shown at the new scale: the fill point still has the fill colour.
-    let shot = await app.screenshot('zoomed');
-    const [fx, fy] = App.onPaper(zoomed, where.fill);
-    if (fx > 0 && fx < 844 && fy > 0 && fy < 390) assert.ok(close(shot.css(fx, fy), fillColour), 'fill colour once zoomed');
-    await app.twoFingers([[cx - 60, cy], [cx + 60, cy]], [[cx + 20, cy + 30], [cx + 140, cy + 30]], 12);
-    await app.frames(10);
-    const panned = await app.find('Paper');
-    assert.ok(Math.abs(panned.width - zoomed.width) < zoomed.width * 0.1, 'a pan keeps the zoom');
-    assert.ok(panned.x > zoomed.x + 20, `paper x ${zoomed.x} -> ${panned.x}`);
-    shot = await app.screenshot('panned');
-    const [gx, gy] = App.onPaper(panned, where.fill);
-    if (gx > 0 && gx < 844 && gy > 0 && gy < 390) assert.ok(close(shot.css(gx, gy), fillColour), 'fill colour once panned');
-  });
+    await t.test('the title draws at the phone\'s pixel ratio', async () => {
+      await page.eval('colorbook.ready');
+      assert.equal(await page.eval('devicePixelRatio'), 3);
+      assert.deepEqual(await page.eval('[innerWidth, innerHeight]'), [844, 390]);
+      assert.equal(await page.eval('colorbook.storage.state'), 'indexeddb');
+      if (page.touchInput === 'touch') assert.ok(await page.eval('navigator.maxTouchPoints') > 1 || engine !== 'chromium', 'touch is on');
+      const shot = await app.screenshot('title');
+      assert.equal(shot.width, 844 * 3);
+      assert.equal(shot.height, 390 * 3);
+      const start = await app.waitFor('StartButton');
+      // The start button is drawn where the app says it is: not the page's background.
+      const c = shot.css(start.x + start.width / 2, start.y + start.height / 4);
+      assert.ok(!close(c, [0, 0, 0]) && !isWhite(c), `start button colour ${c}`);
+      await app.frames(60);
+      await expectGentleFramesWhole(app, 'title');
+    });
 
-  await t.test('home stores the colouring in IndexedDB, and a reload shows it again', async () => {
-    await app.tap('PlayHome');
-    await app.waitFor('DetailPaper');
-    await page.eval('colorbook.storage.idle()');
-    assert.ok(await page.eval('colorbook.storage.flushes') > 0, 'a copy to IndexedDB was made');
-    assert.equal(await page.eval('colorbook.storage.failures'), 0);
-    await page.reload();
-    await toSelection(app);
-    await app.tap('Slot0');
-    const detail = await app.waitFor('DetailPaper');
-    await app.frames(10);
-    const shot = await app.screenshot('reloaded');
-    assert.ok(close(shot.css(...App.onPaper(detail, where.fill)), fillColour, 12), 'the kept colouring shows in the detail view');
-  });
+    let paper, fillColour;
+    await t.test(`a ${page.touchInput === 'touch' ? 'tap' : 'click'} with the paint bucket fills one region and nothing past its lines`, async () => {
+      await toSelection(app);
+      await expectGentleFramesWhole(app, 'selection');
+      paper = await openSketchOne(app);
+      await app.chooseTool(4);
+      const before = await app.screenshot('play');
+      assert.ok(isWhite(before.css(...App.onPaper(paper, where.fill))), 'the region starts white');
+      await app.tap(App.onPaper(paper, where.fill));
+      await app.frames(10);
+      const after = await app.screenshot('filled');
+      fillColour = after.css(...App.onPaper(paper, where.fill));
+      assert.ok(!isWhite(fillColour), `filled colour ${fillColour}`);
+      // The whole region takes the colour; the background outside it stays white.
+      for (const [dx, dy] of [[-15, -15], [15, 15], [15, -15], [-15, 15]]) {
+        const p = [where.fill[0] + dx, where.fill[1] + dy];
+        assert.ok(close(after.css(...App.onPaper(paper, p)), fillColour), `fill at ${p}`);
+      }
+      assert.ok(isWhite(after.css(...App.onPaper(paper, where.stroke.start))), 'the background stays white');
+    });
 
-  await t.test('the export downloads a 1613 x 1042 PNG with the colouring under the line art', async () => {
-    const record = page.eval('colorbook.nextExport().then((r) => ({ name: r.name, outcome: r.outcome, detail: r.detail }))');
-    await app.tap('DetailSave');
-    const r = await record;
-    assert.equal(r.outcome, 'downloaded', r.detail);
-    assert.match(r.name, /^MySketch_.+\.png$/);
-    const file = path.join(downloads, r.name);
-    const end = Date.now() + 30000;
-    while (!fs.existsSync(file) && Date.now() < end) await new Promise((res) => setTimeout(res, 200));
-    assert.ok(fs.existsSync(file), `downloaded ${file}`);
-    const png = decodePng(fs.readFileSync(file));
-    assert.equal(png.width, PAPER_W);
-    assert.equal(png.height, PAPER_H);
-    assert.ok(close(png.at(...where.fill), fillColour, 12), `export fill ${png.at(...where.fill)} vs screen ${fillColour}`);
-    // The line art lies on top: a solid line pixel is the line's colour, not the fill's.
-    const line = sketch.lineNear(where.fill);
-    const ink = sketch.lineArt.at(...line);
-    assert.ok(close(png.at(...line), ink, 10), `line at ${line}: ${png.at(...line)} vs ${ink}`);
-    assert.equal(png.at(...where.fill)[3], 255);
-  });
-});
+    // The background points the stroke paints.
+    const strokePoints = () => [5, 15, 25].map((dx) => App.onPaper(paper, [where.stroke.start[0] + dx, where.stroke.start[1]]));
+    await t.test(`a ${page.touchInput === 'touch' ? 'finger' : 'mouse'} paints a stroke that stops at the line`, async () => {
+      await app.chooseTool(1);
+      const { start, end, lineX } = where.stroke;
+      await app.stroke(App.onPaper(paper, start), App.onPaper(paper, end), 24);
+      const shot = await app.screenshot('stroke');
+      const painted = strokePoints().filter((p) => !isWhite(shot.css(...p)));
+      assert.ok(painted.length >= 2, `the stroke shows in the background (${painted.length} of 3 points)`);
+      // Past the line, inside the other region, the paper is still white.
+      for (const x of [lineX + 8, end[0]]) {
+        const p = [Math.min(x, end[0]), end[1]];
+        if (sketch.regionAt(p) === where.stroke.region) assert.ok(isWhite(shot.css(...App.onPaper(paper, p))), `no paint past the line at ${p}`);
+      }
+    });
 
-test('a mouse that only hovers over an idle page does not wake it', { timeout: 120000 }, async (t) => {
+    await t.test('undo takes the stroke away and leaves the fill', async () => {
+      await app.tap('PlayUndo');
+      await app.frames(10);
+      const shot = await app.screenshot('undone');
+      for (const p of strokePoints()) assert.ok(isWhite(shot.css(...p)), `stroke still at ${p}: ${shot.css(...p)}`);
+      assert.ok(close(shot.css(...App.onPaper(paper, where.fill)), fillColour), 'the fill stays');
+    });
+
+    await t.test('two fingers pinch the paper bigger and pan it', { skip: page.touchInput !== 'touch' && `${engine}'s driver has no touch input` }, async () => {
+      const cx = paper.x + paper.width / 2, cy = paper.y + paper.height / 2;
+      await app.twoFingers([[cx - 50, cy], [cx + 50, cy]], [[cx - 150, cy], [cx + 150, cy]], 16);
+      await app.frames(10);
+      const zoomed = await app.find('Paper');
+      assert.ok(zoomed.width > paper.width * 1.5, `paper width ${paper.width} -> ${zoomed.width}`);
+      // The colouring is shown at the new scale: the fill point still has the fill colour.
+      let shot = await app.screenshot('zoomed');
+      const [fx, fy] = App.onPaper(zoomed, where.fill);
+      if (fx > 0 && fx < 844 && fy > 0 && fy < 390) assert.ok(close(shot.css(fx, fy), fillColour), 'fill colour once zoomed');
+      await app.twoFingers([[cx - 60, cy], [cx + 60, cy]], [[cx + 20, cy + 30], [cx + 140, cy + 30]], 12);
+      await app.frames(10);
+      const panned = await app.find('Paper');
+      assert.ok(Math.abs(panned.width - zoomed.width) < zoomed.width * 0.1, 'a pan keeps the zoom');
+      assert.ok(panned.x > zoomed.x + 20, `paper x ${zoomed.x} -> ${panned.x}`);
+      shot = await app.screenshot('panned');
+      const [gx, gy] = App.onPaper(panned, where.fill);
+      if (gx > 0 && gx < 844 && gy > 0 && gy < 390) assert.ok(close(shot.css(gx, gy), fillColour), 'fill colour once panned');
+    });
+
+    await t.test('home stores the colouring in IndexedDB, and a reload shows it again', async () => {
+      await app.tap('PlayHome');
+      await app.waitFor('DetailPaper');
+      await page.eval('colorbook.storage.idle()');
+      assert.ok(await page.eval('colorbook.storage.flushes') > 0, 'a copy to IndexedDB was made');
+      assert.equal(await page.eval('colorbook.storage.failures'), 0);
+      await page.reload();
+      await toSelection(app);
+      await app.tap('Slot0');
+      const detail = await app.waitFor('DetailPaper');
+      await app.frames(10);
+      const shot = await app.screenshot('reloaded');
+      assert.ok(close(shot.css(...App.onPaper(detail, where.fill)), fillColour, 12), 'the kept colouring shows in the detail view');
+    });
+
+    await t.test('the export downloads a 1613 x 1042 PNG with the colouring under the line art', async () => {
+      const record = page.eval('colorbook.nextExport().then((r) => ({ name: r.name, outcome: r.outcome, detail: r.detail }))', { timeoutMs: 120000 });
+      await app.tap('DetailSave');
+      const r = await record;
+      assert.equal(r.outcome, 'downloaded', r.detail);
+      assert.match(r.name, /^MySketch_.+\.png$/);
+      const png = decodePng(await downloaded(downloads, r.name));
+      assert.equal(png.width, PAPER_W);
+      assert.equal(png.height, PAPER_H);
+      assert.ok(close(png.at(...where.fill), fillColour, 12), `export fill ${png.at(...where.fill)} vs screen ${fillColour}`);
+      // The line art lies on top: a solid line pixel is the line's colour, not the fill's.
+      const line = sketch.lineNear(where.fill);
+      const ink = sketch.lineArt.at(...line);
+      assert.ok(close(png.at(...line), ink, 10), `line at ${line}: ${png.at(...line)} vs ${ink}`);
+      assert.equal(png.at(...where.fill)[3], 255);
+    });
+  });
+}
+
+test('chromium: a mouse that only hovers over an idle page does not wake it', { timeout: 120000 }, async (t) => {
   const { page, app } = await openBuild(t, WEB_BUILD, '?lang=en&ads=off&sketch=1',
     { metrics: { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false } });
   await page.eval('colorbook.ready');

@@ -5,20 +5,11 @@ const { spawn, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { findExecutable } = require('./drivers/common.js');
 
 // The browser to drive: $CB_CHROMIUM, else chromium (or chromium-browser) on PATH.
 function findChromium() {
-  if (process.env.CB_CHROMIUM) return process.env.CB_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-      const p = path.join(dir, name);
-      try {
-        fs.accessSync(p, fs.constants.X_OK);
-        return p;
-      } catch { /* not here */ }
-    }
-  }
-  throw new Error('chromium not found on PATH (Debian package "chromium"; or set CB_CHROMIUM)');
+  return findExecutable(['chromium', 'chromium-browser'], 'CB_CHROMIUM', 'chromium not found on PATH (Debian package "chromium")');
 }
 
 class Browser {
