@@ -46,7 +46,7 @@ test-asan: build
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOLORBOOK_FUZZ=ON \
 	  -DCOLORBOOK_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
-	cmake --build build-fuzz -j $(JOBS) --target nrbf_fuzz platform_png_fuzz history_fuzz
+	cmake --build build-fuzz -j $(JOBS) --target nrbf_fuzz platform_png_fuzz history_fuzz import_fuzz
 	cd build-fuzz && ctest -R '\.fuzz\.' --output-on-failure -j 2
 
 # The browser build: build-web/ holds index.html, colorbook.js, colorbook.wasm and the asset

@@ -5,10 +5,17 @@
 //
 //   taskset -c N build/bench/import_bench --benchmark_repetitions=9
 //   build/bench/import_bench --write-photo FILE   (writes the photo, for the browser's benchmark)
+//   build/bench/import_bench --peak-png16         (peak memory of a 40-megapixel 16-bit PNG's import)
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <array>
 #include <chrono>
@@ -19,6 +26,8 @@
 #include "import/Import_Job.h"
 #include "import/Imported_Sketches.h"
 #include "import/Picture_Import.h"
+#include "platform/FileRead.h"
+#include "platform/Png.h"
 #include "support/ImportFixtures.h"
 #include "support/TempDir.h"
 
@@ -145,6 +154,107 @@ void BM_ThresholdOpenCV_AdaptiveMean(benchmark::State& state) {
     }
 }
 
+// A 7745 x 5164 (40.0 megapixels) 16-bit RGB PNG of the drawing, written a row at a time.
+bool writePng16(const std::string& path) {
+    const int w = 7745, h = 5164;
+    const double scale = w / 1613.0;
+    std::ofstream out(path, std::ios::binary);
+    auto be32 = [](std::vector<uint8_t>& o, uint32_t v) {
+        for (int k = 3; k >= 0; --k) o.push_back(uint8_t(v >> (8 * k)));
+    };
+    auto chunk = [&](const char* type, const uint8_t* data, size_t n) {
+        std::vector<uint8_t> c;
+        be32(c, uint32_t(n));
+        c.insert(c.end(), type, type + 4);
+        c.insert(c.end(), data, data + n);
+        be32(c, uint32_t(crc32(0, c.data() + 4, uInt(n + 4))));
+        out.write(reinterpret_cast<const char*>(c.data()), std::streamsize(c.size()));
+    };
+    const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    out.write(reinterpret_cast<const char*>(sig), 8);
+    std::vector<uint8_t> ihdr;
+    be32(ihdr, w);
+    be32(ihdr, h);
+    ihdr.insert(ihdr.end(), {16, 2, 0, 0, 0});
+    chunk("IHDR", ihdr.data(), ihdr.size());
+    z_stream z{};
+    deflateInit(&z, 1);
+    std::vector<uint8_t> row(size_t(w) * 6 + 1), zbuf(1 << 20);
+    for (int y = 0; y < h; ++y) {
+        row[0] = 0;
+        for (int x = 0; x < w; ++x) {
+            // paper with a faint gradient (so the 16 bits are used), ink on the lines
+            const bool ink = importfix::onLine((x + 0.5) / scale, (y + 0.5) / scale, 0);
+            const uint16_t v = ink ? uint16_t(3000 + x) : uint16_t(60000 - (x + y) / 4);
+            for (int c = 0; c < 3; ++c) row[1 + size_t(x) * 6 + c * 2] = uint8_t(v >> 8), row[2 + size_t(x) * 6 + c * 2] = uint8_t(v);
+        }
+        z.next_in = row.data();
+        z.avail_in = uInt(row.size());
+        const int flush = y == h - 1 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = zbuf.data();
+            z.avail_out = uInt(zbuf.size());
+            deflate(&z, flush);
+            if (zbuf.size() - z.avail_out) chunk("IDAT", zbuf.data(), zbuf.size() - z.avail_out);
+        } while (z.avail_out == 0 || (flush == Z_FINISH && z.avail_in));
+    }
+    deflateEnd(&z);
+    chunk("IEND", nullptr, 0);
+    return bool(out);
+}
+
+long peakKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// Child modes: the peak memory of one way of importing `file`, in KB, on stdout.
+int peakOf(const std::string& mode, const std::string& file) {
+    cbtest::TempDir dir("cbimportpeak");
+    if (mode == "import") {
+        // The whole import as the app runs it: read, banded decode, fit, sketch, stored.
+        const auto job = Import_Job::FromFile(dir.str() + "/data/", file);
+        job->RunToEnd();
+    } else if (mode == "platform") {
+        // The decode step as it was before the banded decoder: the platform's RGBA decode of the
+        // whole file, then its luminance.
+        const std::vector<uint8_t> bytes = cb::readRegularFile(file, size_t(picture_import::kMaxFileBytes));
+        cb::png::Image img;
+        if (!cb::png::decode(bytes, img)) return 1;
+        std::vector<uint8_t> gray(size_t(img.width) * img.height);
+        for (size_t i = 0; i < gray.size(); ++i) gray[i] = img.rgba[i * 4 + 1];
+        benchmark::DoNotOptimize(gray.data());
+    } else if (mode == "decode") {
+        const std::vector<uint8_t> bytes = cb::readRegularFile(file, size_t(picture_import::kMaxFileBytes));
+        auto g = picture_import::decodePicture(bytes, W, H);
+        benchmark::DoNotOptimize(g.v.data());
+    }
+    std::printf("%ld\n", peakKb());
+    return 0;
+}
+
+int peakPng16(const char* self) {
+    cbtest::TempDir dir("cbimportpeak");
+    const std::string file = dir.str() + "/deep.png";
+    if (!writePng16(file)) return 1;
+    std::printf("40-megapixel 16-bit RGB PNG (7745 x 5164), %.1f MB: peak resident memory of a process that\n",
+                double(std::filesystem::file_size(file)) / 1e6);
+    for (const char* mode : {"none", "decode", "platform", "import"}) {
+        std::string cmd = std::string(self) + " --peak-of " + mode + " " + file;
+        FILE* p = popen(cmd.c_str(), "r");
+        long kb = 0;
+        if (!p || std::fscanf(p, "%ld", &kb) != 1) kb = -1;
+        if (p) pclose(p);
+        const char* what = std::string(mode) == "none"       ? "starts and does nothing"
+                           : std::string(mode) == "decode"   ? "reads and decodes it (the import's banded decoder)"
+                           : std::string(mode) == "platform" ? "reads and decodes it whole to RGBA (the way before)"
+                                                             : "imports it whole (decode, fit, sketch, stored)";
+        std::printf("  %-8s %7.1f MB  %s\n", mode, double(kb) / 1024.0, what);
+    }
+    return 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_ImportPhoto12MP)->Unit(benchmark::kMillisecond);
@@ -163,6 +273,8 @@ int main(int argc, char** argv) {
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return out ? 0 : 1;
     }
+    if (argc == 4 && std::string(argv[1]) == "--peak-of") return peakOf(argv[2], argv[3]);
+    if (argc == 2 && std::string(argv[1]) == "--peak-png16") return peakPng16(argv[0]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

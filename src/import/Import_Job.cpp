@@ -14,12 +14,51 @@ using picture_import::ImportError;
 
 namespace {
 constexpr size_t kMaxFileBytes = size_t(picture_import::kMaxFileBytes);
+
+// The length of the well-formed UTF-8 sequence at s[i] (no overlong forms, no surrogates, at
+// most U+10FFFF), or 0.
+size_t utf8Sequence(const std::string& s, size_t i) {
+    const auto b = [&](size_t k) { return k < s.size() ? uint8_t(s[k]) : uint8_t(0); };
+    const uint8_t c = b(i);
+    auto cont = [&](size_t k) { return (b(k) & 0xC0) == 0x80; };
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const uint8_t lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        return b(i + 1) >= lo && b(i + 1) <= hi && cont(i + 2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const uint8_t lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        return b(i + 1) >= lo && b(i + 1) <= hi && cont(i + 2) && cont(i + 3) ? 4 : 0;
+    }
+    return 0;
+}
+}  // namespace
+
+std::string Import_Job::ReadableName(const std::string& bytes) {
+    // A file name is bytes: an old memory stick's is often Latin-1. Well-formed UTF-8 stays as it
+    // is; any other byte is read as the Latin-1 letter it most likely was ("Caf\xE9" is "Café").
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t n = utf8Sequence(bytes, i);
+        if (n) {
+            out.append(bytes, i, n);
+            i += n;
+        } else {
+            const uint8_t c = uint8_t(bytes[i++]);
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
 }
 
 std::unique_ptr<Import_Job> Import_Job::FromFile(std::string folder, std::string path) {
     std::unique_ptr<Import_Job> job(new Import_Job);
     job->strFolder = std::move(folder);
-    job->strName = std::filesystem::path(path).stem().string();
+    job->strName = ReadableName(std::filesystem::path(path).stem().string());
+    if (job->strName.empty()) job->strName = "Picture";
     job->strPath = std::move(path);
     return job;
 }
@@ -28,7 +67,7 @@ std::unique_ptr<Import_Job> Import_Job::FromPicture(std::string folder, std::str
                                                     picture_import::GrayPicture picture) {
     std::unique_ptr<Import_Job> job(new Import_Job);
     job->strFolder = std::move(folder);
-    job->strName = std::filesystem::path(name).stem().string();
+    job->strName = ReadableName(std::filesystem::path(name).stem().string());
     if (job->strName.empty()) job->strName = "Picture";
     job->picture = std::move(picture);
     job->eStep = Phase::Fit;
@@ -93,17 +132,18 @@ bool Import_Job::Step() {
         switch (eStep) {
             case Phase::Read: {
                 std::error_code ec;
+                const std::string shown = ReadableName(strPath);
                 if (!std::filesystem::is_regular_file(strPath, ec))
-                    throw ImportError(ScreenText::IsKorean() ? strPath + " 에 그림 파일이 없어요."
-                                                             : "There is no picture file at " + strPath + ".");
+                    throw ImportError(ScreenText::IsKorean() ? shown + " 에 그림 파일이 없어요."
+                                                             : "There is no picture file at " + shown + ".");
                 try {
                     arrBytes = cb::readRegularFile(strPath, kMaxFileBytes);
                 } catch (const cb::FileReadError& e) {
                     if (std::filesystem::file_size(strPath, ec) > kMaxFileBytes && !ec)
                         throw ImportError(picture_import::fileTooLargeMessage());
                     throw ImportError(ScreenText::IsKorean()
-                                          ? strPath + " 파일을 읽을 수 없어요 (" + e.what() + ")."
-                                          : "The file " + strPath + " cannot be read (" + e.what() + ").");
+                                          ? shown + " 파일을 읽을 수 없어요 (" + ReadableName(e.what()) + ")."
+                                          : "The file " + shown + " cannot be read (" + ReadableName(e.what()) + ").");
                 }
                 // The header is read here; the pixels a band of rows a step.
                 scDecoder = std::make_unique<picture_import::PictureDecoder>(arrBytes, W, H);
@@ -162,13 +202,19 @@ bool Import_Job::Step() {
         }
     } catch (const std::exception& e) {
         pFailure = std::current_exception();
-        // A store failure's own text is English and names a path of the device: it goes to the
-        // log, and the person is told in their language that nothing was kept.
-        if (dynamic_cast<const StoreError*>(&e)) {
-            cb::Log::error("cannot store the import of " + Source() + ": " + e.what());
+        // A refusal's text is written for the person. A store failure's own text is English and
+        // names a path of the device, and anything else (memory running out, a library's own
+        // exception) is no text for the person either: it goes to the log, and the person is told
+        // in their language that nothing was kept.
+        if (dynamic_cast<const ImportError*>(&e)) {
+            strMessage = e.what();
+        } else if (dynamic_cast<const StoreError*>(&e)) {
+            cb::Log::error("cannot store the import of " + ReadableName(Source()) + ": " + e.what());
             strMessage = ScreenText::ImportNotKept();
         } else {
-            strMessage = e.what();
+            cb::Log::error("the import of " + ReadableName(Source()) + " failed: " + e.what());
+            strMessage = ScreenText::Pick("이 그림을 색칠할 그림으로 만들지 못했어요. 아무것도 저장하지 않았어요.",
+                                          "This picture could not be made into a sketch; nothing was kept.");
         }
         DropStored();
         scDecoder.reset();

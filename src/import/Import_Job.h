@@ -42,6 +42,10 @@ public:
     int Number() const { return nNumber; }                 // the stored import k (1..)
     int Regions() const { return nRegions; }
 
+    // A file name's bytes as readable UTF-8: well-formed UTF-8 kept, every other byte read as
+    // Latin-1 (what an old memory stick's names mostly are).
+    static std::string ReadableName(const std::string& bytes);
+
 private:
     enum class Phase { Read, Decode, Fit, Sketch, EncodeMap, EncodeLine, StoreMap, StoreLine, StoreRecord, Finished };
     Import_Job() = default;

@@ -9,7 +9,7 @@
 
 #include "core/ScreenText.h"
 #include "platform/ExifOrientation.h"
-#include "platform/Png.h"
+#include "import/PngGray.h"
 #include "regionmap/RegionMap.h"
 
 #ifdef CB_HAVE_JPEG
@@ -24,6 +24,14 @@ std::string megapixels(int64_t px);
 
 void checkSize(int64_t w, int64_t h, int64_t maxPixels) {
     if (w <= 0 || h <= 0) throw ImportError(ScreenText::Pick("빈 그림이에요.", "This picture is empty."));
+    // Any side a header can claim (up to 2^32 - 1 each) is compared without a product that could
+    // overflow; the product is taken only once both sides are known to be small.
+    if (w > kMaxSide || h > kMaxSide)
+        throw ImportError(ScreenText::IsKorean()
+                              ? "그림이 너무 커요 (" + std::to_string(w) + " x " + std::to_string(h) + "; 한 변은 최대 " +
+                                    std::to_string(kMaxSide) + " 픽셀)."
+                              : "This picture is too large (" + std::to_string(w) + " x " + std::to_string(h) +
+                                    "; at most " + std::to_string(kMaxSide) + " pixels a side).");
     if (w * h > maxPixels)
         throw ImportError(ScreenText::IsKorean()
                               ? "그림이 너무 커요 (" + std::to_string(w) + " x " + std::to_string(h) + ", " +
@@ -60,27 +68,6 @@ bool isPng(std::span<const uint8_t> b) {
     return b.size() >= 8 && std::memcmp(b.data(), sig, 8) == 0;
 }
 bool isJpeg(std::span<const uint8_t> b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
-
-GrayPicture decodePng(std::span<const uint8_t> bytes, int64_t maxPixels) {
-    // The size the header claims, checked before the codec looks further.
-    auto be32 = [&](size_t at) {
-        return (int64_t(bytes[at]) << 24) | (int64_t(bytes[at + 1]) << 16) | (int64_t(bytes[at + 2]) << 8) | bytes[at + 3];
-    };
-    if (bytes.size() >= 24 && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) checkSize(be32(16), be32(20), maxPixels);
-    int w = 0, h = 0;
-    if (!cb::png::readSize(bytes, w, h)) throw ImportError(ScreenText::Pick("PNG 파일이 망가졌어요 (앞부분을 읽을 수 없어요).", "This PNG file is damaged (its header cannot be read)."));
-    checkSize(w, h, maxPixels);
-    cb::png::Image img;
-    std::string err;
-    if (!cb::png::decode(bytes, img, &err)) throw ImportError(ScreenText::Pick("PNG 파일이 망가졌어요 (", "This PNG file is damaged (") + err + ").");
-    GrayPicture out{img.width, img.height, std::vector<uint8_t>(size_t(img.width) * img.height)};
-    const uint8_t* p = img.rgba.data();
-    for (size_t i = 0; i < out.v.size(); ++i, p += 4) {
-        const int lum = (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8;
-        out.v[i] = uint8_t(255 - ((255 - lum) * p[3] + 127) / 255);  // over white paper
-    }
-    return out;
-}
 
 #ifdef CB_HAVE_JPEG
 struct JpegErr {
@@ -125,8 +112,10 @@ public:
     bool read(int rows) {
         if (setjmp(err_.jump)) fail();
         for (int k = 0; k < rows && cinfo_.output_scanline < cinfo_.output_height; ++k) {
-            JSAMPROW row = out_.v.data() + size_t(cinfo_.output_scanline) * out_.width;
+            uint8_t* gray = out_.v.data() + size_t(cinfo_.output_scanline) * out_.width;
+            JSAMPROW row = cmyk_.empty() ? gray : cmyk_.data();
             jpeg_read_scanlines(&cinfo_, &row, 1);
+            if (!cmyk_.empty()) cmykToGray(gray);
         }
         if (err_.truncated) throw ImportError(jpegCutShortMessage());
         if (cinfo_.output_scanline < cinfo_.output_height) return false;
@@ -155,12 +144,28 @@ private:
         }
         cinfo_.scale_num = 1;
         cinfo_.scale_denom = denom;
-        cinfo_.out_color_space = JCS_GRAYSCALE;
+        // Print tools write CMYK (or YCCK, which the library turns into CMYK): there is no
+        // grey output from four channels, so the ink is turned into light row by row.
+        const bool fourChannels = cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
+        cinfo_.out_color_space = fourChannels ? JCS_CMYK : JCS_GRAYSCALE;
         cinfo_.dct_method = JDCT_ISLOW;
         jpeg_start_decompress(&cinfo_);
         out_.width = int(cinfo_.output_width);
         out_.height = int(cinfo_.output_height);
         out_.v.resize(size_t(out_.width) * out_.height);
+        // An Adobe file stores its CMYK inverted (255 = no ink), as nearly all of them do.
+        invertedCmyk_ = cinfo_.saw_Adobe_marker;
+        if (fourChannels) cmyk_.resize(size_t(out_.width) * 4);
+    }
+    void cmykToGray(uint8_t* gray) const {
+        const uint8_t* p = cmyk_.data();
+        for (int x = 0; x < out_.width; ++x, p += 4) {
+            int c = p[0], m = p[1], y = p[2], k = p[3];
+            if (!invertedCmyk_) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+            // c, m, y, k are now the light each ink lets through.
+            const int r = (c * k + 127) / 255, g = (m * k + 127) / 255, b = (y * k + 127) / 255;
+            gray[x] = uint8_t((r * 77 + g * 150 + b * 29) >> 8);
+        }
     }
     [[noreturn]] void fail() {
         throw ImportError(ScreenText::Pick("JPEG 파일이 망가졌어요 (", "This JPEG file is damaged (") + std::string(err_.message) +
@@ -169,6 +174,8 @@ private:
     jpeg_decompress_struct cinfo_{};
     JpegErr err_;
     GrayPicture out_;
+    std::vector<uint8_t> cmyk_;  // a row of a four-channel file
+    bool invertedCmyk_ = false;
 };
 
 namespace {
@@ -289,8 +296,7 @@ std::vector<uint8_t> squareFilter(const std::vector<uint8_t>& in, int w, int h, 
 
 PictureDecoder::PictureDecoder(std::span<const uint8_t> bytes, int fitWidth, int fitHeight, int64_t maxPixels) {
     if (isPng(bytes)) {
-        picture_ = decodePng(bytes, maxPixels);
-        done_ = true;
+        png_ = std::make_unique<PngSlices>(bytes, maxPixels);
         return;
     }
     if (isJpeg(bytes)) {
@@ -312,6 +318,14 @@ PictureDecoder::~PictureDecoder() = default;
 
 bool PictureDecoder::step() {
     if (done_) return false;
+    if (png_) {
+        if (png_->read(std::max(64, (png_->rows() + kSlices - 1) / kSlices))) {
+            picture_ = png_->take();
+            png_.reset();
+            done_ = true;
+        }
+        return !done_;
+    }
 #ifdef CB_HAVE_JPEG
     // Eight bands of rows (at least 64 rows each): a band of a 40-megapixel photo is a few
     // megapixels of work.
@@ -326,6 +340,7 @@ bool PictureDecoder::step() {
 }
 
 float PictureDecoder::progress() const {
+    if (png_) return png_->done();
 #ifdef CB_HAVE_JPEG
     if (jpeg_) return jpeg_->done();
 #endif
@@ -544,8 +559,9 @@ Sketch makeSketch(const GrayPicture& paper, const Options& opt) {
     return maker.take();
 }
 
-Sketch importPicture(std::span<const uint8_t> bytes, int width, int height, const Options& options) {
-    return makeSketch(fitInto(decodePicture(bytes, width, height), width, height), options);
+Sketch importPicture(std::span<const uint8_t> bytes, int width, int height, const Options& options,
+                     int64_t maxPixels) {
+    return makeSketch(fitInto(decodePicture(bytes, width, height, maxPixels), width, height), options);
 }
 
 std::vector<uint8_t> regionMapRgba(const Sketch& s) {

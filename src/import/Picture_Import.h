@@ -3,7 +3,7 @@
 // sketch that colours like the twelve: line art drawn over the colouring and a region map made by
 // the same rule the asset generator applies to the twelve (regionmap/RegionMap.h).
 //
-// The steps: decode (PNG through our own codec, JPEG through libjpeg), refusing anything that is
+// The steps: decode (PNG through our own banded decoder, PngGray.h; JPEG through libjpeg), refusing anything that is
 // not a picture, is damaged, or claims more than the pixel limit in its header (checked before any
 // pixel memory is taken, so a small file claiming a huge picture costs nothing); fit into the
 // paper keeping the aspect, letterboxed with white; find the lines with a threshold against the
@@ -29,6 +29,7 @@ struct ImportError : std::runtime_error {
 };
 
 constexpr int64_t kMaxPixels = 40'000'000;
+constexpr int64_t kMaxSide = 65535;  // no side longer, whatever the pixel count (as JPEG's own limit)
 
 // Luminance 0..255, top row first.
 struct GrayPicture {
@@ -37,7 +38,8 @@ struct GrayPicture {
     std::vector<uint8_t> v;
 };
 
-// Refuses an empty picture, or one of more than maxPixels, with the message the person sees.
+// Refuses an empty picture, one with a side over kMaxSide, or one of more than maxPixels, with
+// the message the person sees. Takes any size a header can claim without overflow.
 void checkSize(int64_t width, int64_t height, int64_t maxPixels = kMaxPixels);
 
 // A picture file larger than this is refused before it is read.
@@ -58,9 +60,10 @@ GrayPicture decodePicture(std::span<const uint8_t> bytes, int fitWidth = 0, int 
                           int64_t maxPixels = kMaxPixels);
 
 // decodePicture in slices of bounded work, for a caller that spreads them over frames: the constructor
-// reads the header (and refuses what decodePicture refuses there); a JPEG is then decoded a band
-// of rows a step, a PNG (our codec decodes it whole) is whole at once. `bytes` must outlive it.
+// reads the header (and refuses what decodePicture refuses there); the picture is then decoded a
+// band of rows a step (a PNG's rows over all its passes). `bytes` must outlive it.
 class JpegSlices;
+class PngSlices;
 class PictureDecoder {
 public:
     static constexpr int kSlices = 8;
@@ -74,6 +77,7 @@ public:
 private:
     GrayPicture picture_;
     std::unique_ptr<JpegSlices> jpeg_;
+    std::unique_ptr<PngSlices> png_;
     [[maybe_unused]] int orientation_ = 1;  // read from a JPEG (none where JPEG is not built in)
     bool done_ = false;
 };
@@ -137,7 +141,8 @@ private:
 Sketch makeSketch(const GrayPicture& paper, const Options& options = {});
 
 // The whole way from file bytes to a sketch on a width x height paper.
-Sketch importPicture(std::span<const uint8_t> bytes, int width, int height, const Options& options = {});
+Sketch importPicture(std::span<const uint8_t> bytes, int width, int height, const Options& options = {},
+                     int64_t maxPixels = kMaxPixels);
 
 // The two pictures the play screen reads, RGBA top row first: the region map (white regions,
 // black boundary, opaque) and the line art (ink colour, the line's opacity).

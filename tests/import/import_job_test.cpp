@@ -167,3 +167,29 @@ TEST(ImportJob, AStoreFailureIsToldInTheDevicesLanguageWithTheReasonInTheLog) {
     cb::Application::setSystemLanguage(before);
     cb::Log::setSink(old);
 }
+
+// A file name that is not UTF-8 (Latin-1, from an old memory stick) is imported under a readable
+// name; the messages that name such a path are readable text too.
+TEST(ImportJob, AFileNameThatIsNotUtf8KeepsAReadableName) {
+    cbtest::TempDir dir("cbimportjob");
+    const std::string folder = dir.str() + "/data/";
+    const std::string path = dir.str() + "/Caf\xE9 \xC0 la cr\xE8me.png";
+    write(path, importfix::jpeg(importfix::drawing(0.5), 90));
+    const auto job = Import_Job::FromFile(folder, path);
+    runSteps(*job);
+    ASSERT_FALSE(job->Refused()) << job->Message();
+    const auto list = Imported_Sketches::List(folder);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].record.strName, "Café À la crème");
+
+    const auto missing = Import_Job::FromFile(folder, dir.str() + "/gone\xFF.png");
+    runSteps(*missing);
+    ASSERT_TRUE(missing->Refused());
+    EXPECT_NE(missing->Message().find("gone\xC3\xBF.png"), std::string::npos) << missing->Message();
+
+    // Well-formed UTF-8 stays as it is; overlong forms, surrogates and cut sequences are bytes.
+    EXPECT_EQ(Import_Job::ReadableName("그림 \xF0\x9F\x8E\xA8"), "그림 \xF0\x9F\x8E\xA8");
+    EXPECT_EQ(Import_Job::ReadableName("\xC0\xAF"), "\xC3\x80\xC2\xAF");
+    EXPECT_EQ(Import_Job::ReadableName("\xED\xA0\x80"), "\xC3\xAD\xC2\xA0\xC2\x80");
+    EXPECT_EQ(Import_Job::ReadableName("ab\xE2\x82"), "ab\xC3\xA2\xC2\x82");
+}

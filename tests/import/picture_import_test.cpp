@@ -233,6 +233,23 @@ TEST(PictureImport, AnExifBlockThatCannotBeReadLeavesThePictureAsStored) {
     EXPECT_EQ(decodePicture(with(entry + 9, 9)).width, decodePicture(good).height);
 }
 
+// A print tool's JPEG (CMYK or YCCK, inverted under the Adobe marker) opens as the same picture
+// its grey says, and imports to the drawing's regions.
+TEST(PictureImport, CmykAndYcckJpegsOpenAsTheirLight) {
+    const GrayPicture clean = importfix::drawing(0.5);
+    for (bool ycck : {false, true}) {
+        const std::vector<uint8_t> bytes = importfix::cmykJpeg(clean, 95, ycck);
+        const GrayPicture g = decodePicture(bytes);
+        ASSERT_EQ(g.width, clean.width);
+        ASSERT_EQ(g.height, clean.height);
+        // (250 * k / 255) * 77 + k * 150 + (252 * k / 255) * 29, over 256: about 0.99 k.
+        long diff = 0;
+        for (size_t i = 0; i < g.v.size(); ++i) diff += std::abs(int(g.v[i]) - int(clean.v[i] * 0.99));
+        EXPECT_LT(double(diff) / double(g.v.size()), 3.0) << (ycck ? "YCCK" : "CMYK");
+        EXPECT_EQ(importPicture(bytes, W, H).regions, 6) << (ycck ? "YCCK" : "CMYK");
+    }
+}
+
 TEST(PictureImport, AGapOfThreePixelsDoesNotLeak) {
     const std::vector<uint8_t> gapped = pngOf(importfix::drawing(1, 3));
     const Sketch s = importPicture(gapped, W, H);

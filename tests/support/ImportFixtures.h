@@ -73,7 +73,11 @@ inline GrayPicture photograph(const GrayPicture& in, unsigned seed = 7) {
     return out;
 }
 
-inline std::vector<uint8_t> jpeg(const GrayPicture& g, int quality) {
+// JPEG bytes of `g` written as `components` channels in `space`, stored as `stored`; `pixel` fills
+// one pixel's channels from its grey.
+template <class Pixel>
+std::vector<uint8_t> jpegOf(const GrayPicture& g, int quality, int components, J_COLOR_SPACE space, J_COLOR_SPACE stored,
+                            Pixel pixel) {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
     c.err = jpeg_std_error(&err);
@@ -83,19 +87,16 @@ inline std::vector<uint8_t> jpeg(const GrayPicture& g, int quality) {
     jpeg_mem_dest(&c, &mem, &size);
     c.image_width = JDIMENSION(g.width);
     c.image_height = JDIMENSION(g.height);
-    c.input_components = 3;  // a camera's colour file
-    c.in_color_space = JCS_RGB;
+    c.input_components = components;
+    c.in_color_space = space;
     jpeg_set_defaults(&c);
+    jpeg_set_colorspace(&c, stored);
     jpeg_set_quality(&c, quality, TRUE);
     jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(g.width) * 3);
+    std::vector<uint8_t> row(size_t(g.width) * size_t(components));
     while (c.next_scanline < c.image_height) {
         const uint8_t* s = &g.v[size_t(c.next_scanline) * g.width];
-        for (int x = 0; x < g.width; ++x) {
-            row[size_t(x) * 3] = uint8_t(std::min(255, s[x] + 6));  // warm paper
-            row[size_t(x) * 3 + 1] = s[x];
-            row[size_t(x) * 3 + 2] = uint8_t(std::max(0, s[x] - 8));
-        }
+        for (int x = 0; x < g.width; ++x) pixel(s[x], &row[size_t(x) * size_t(components)]);
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&c, &r, 1);
     }
@@ -104,6 +105,27 @@ inline std::vector<uint8_t> jpeg(const GrayPicture& g, int quality) {
     std::vector<uint8_t> out(mem, mem + size);
     std::free(mem);
     return out;
+}
+
+// A camera's colour file (warm paper).
+inline std::vector<uint8_t> jpeg(const GrayPicture& g, int quality) {
+    return jpegOf(g, quality, 3, JCS_RGB, JCS_YCbCr, [](uint8_t v, uint8_t* p) {
+        p[0] = uint8_t(std::min(255, v + 6));
+        p[1] = v;
+        p[2] = uint8_t(std::max(0, v - 8));
+    });
+}
+
+// The grey picture as a print tool's four-channel JPEG: CMYK stored inverted under an Adobe
+// marker (255 = no ink), as such tools write it, or as YCCK (`ycck`). The grey is all black ink
+// (K) but for a touch of cyan and yellow, which the reader turns back into light.
+inline std::vector<uint8_t> cmykJpeg(const GrayPicture& g, int quality, bool ycck) {
+    return jpegOf(g, quality, 4, JCS_CMYK, ycck ? JCS_YCCK : JCS_CMYK, [](uint8_t v, uint8_t* p) {
+        p[0] = 250;  // inverted: 5 of 255 cyan
+        p[1] = 255;
+        p[2] = 252;
+        p[3] = v;  // inverted black: the light left
+    });
 }
 
 }  // namespace importfix

@@ -10,6 +10,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const zlib = require('node:zlib');
 const { Browser } = require('./cdp.js');
 const { serve } = require('./server.js');
 const { App, Sketch, close, isWhite } = require('./app.js');
@@ -80,6 +81,47 @@ function pngBomb() {
   b.writeUInt32BE(0, 37);
   b.write('IEND', 41, 'latin1');
   return b;
+}
+
+// A grey 8-bit PNG of the drawing's frame, wall and shelf (as `drawing` draws them, 9 px lines) at
+// `w` x `h`, interlaced (Adam7) or not, made here with node's zlib (a canvas writes neither).
+function framePng(w, h, interlaced) {
+  const sx = w / 1500, sy = h / 970;
+  const ink = (x, y) => {
+    const X = x / sx, Y = y / sy, near = (v, a) => Math.abs(v - a) <= 4.5;
+    const frame = X >= 35.5 && X <= 1464.5 && Y >= 35.5 && Y <= 934.5 &&
+      (near(X, 40) || near(X, 1460) || near(Y, 40) || near(Y, 930));
+    return frame || (near(X, 520) && Y >= 40 && Y <= 930) || (near(Y, 480) && X >= 520 && X <= 1460);
+  };
+  const passes = interlaced
+    ? [[0, 0, 8, 8], [4, 0, 8, 8], [0, 4, 4, 8], [2, 0, 4, 4], [0, 2, 2, 4], [1, 0, 2, 2], [0, 1, 1, 2]]
+    : [[0, 0, 1, 1]];
+  const rows = [];
+  for (const [x0, y0, dx, dy] of passes) {
+    const pw = w > x0 ? Math.ceil((w - x0) / dx) : 0, ph = h > y0 ? Math.ceil((h - y0) / dy) : 0;
+    if (!pw || !ph) continue;
+    for (let j = 0; j < ph; ++j) {
+      const row = Buffer.alloc(pw + 1);
+      for (let i = 0; i < pw; ++i) row[1 + i] = ink(x0 + i * dx, y0 + j * dy) ? 30 : 250;
+      rows.push(row);
+    }
+  }
+  const crcTable = [...Array(256)].map((_, n) => { let c = n; for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1; return c >>> 0; });
+  const crc = (b) => { let c = 0xffffffff; for (const v of b) c = crcTable[(c ^ v) & 255] ^ (c >>> 8); return (c ^ 0xffffffff) >>> 0; };
+  const chunk = (type, data) => {
+    const b = Buffer.alloc(12 + data.length);
+    b.writeUInt32BE(data.length, 0);
+    b.write(type, 4, 'latin1');
+    data.copy(b, 8);
+    b.writeUInt32BE(crc(b.subarray(4, 8 + data.length)), 8 + data.length);
+    return b;
+  };
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(w, 0);
+  ihdr.writeUInt32BE(h, 4);
+  ihdr[8] = 8; ihdr[9] = 0; ihdr[12] = interlaced ? 1 : 0;
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', ihdr),
+    chunk('IDAT', zlib.deflateSync(Buffer.concat(rows), { level: 1 })), chunk('IEND', Buffer.alloc(0))]);
 }
 
 // A JPEG whose frame header claims 60000 x 50000, behind 200 kB of other segments (so a check
@@ -324,6 +366,8 @@ test('a phone imports its own pictures, colours one, and finds it again after a 
       ['notes.png', Buffer.from('these are my notes, not a picture\n'), 'notAPicture', 'This file is not a picture (PNG or JPEG).'],
       ['huge.png', pngBomb(), 'tooManyPixels', 'This picture is too large (60000 x 60000, 3600.0 megapixels; at most 40.0).'],
       ['huge.jpg', jpegBomb(), 'tooManyPixels', 'This picture is too large (60000 x 50000, 3000.0 megapixels; at most 40.0).'],
+      ['endless.png', (() => { const b = pngBomb(); b.writeUInt32BE(0xffffffff, 16); b.writeUInt32BE(0xffffffff, 20); return b; })(),
+        'tooManyPixels', 'This picture is too large (4294967295 x 4294967295; at most 65535 pixels a side).'],
       ['cut.jpg', fs.readFileSync(jpeg).subarray(0, 20000), 'jpegCutShort', 'This JPEG file is cut short.'],
     ];
     for (const [name, bytes, kind, message] of cases) {
@@ -336,6 +380,24 @@ test('a phone imports its own pictures, colours one, and finds it again after a 
       await app.frames(5);
     }
     assert.deepEqual(await storedPictures(page), before, 'nothing was stored');
+  });
+
+  await t.test('an interlaced PNG, a 9000 x 3000 PNG and a print tool\'s CMYK JPEG open as sketches', async () => {
+    const cases = [
+      ['interlaced.png', framePng(1500, 970, true), [1500, 970]],
+      ['panorama.png', framePng(9000, 3000, false), [9000, 3000]],
+      ['print.jpg', fs.readFileSync(path.join(__dirname, 'fixtures', 'page_cmyk.jpg')), [807, 521]],
+    ];
+    for (const [name, bytes, source] of cases) {
+      const records = async () => (await storedPictures(page)).filter((n) => n.endsWith('.json')).length;
+      const before = await records();
+      const r = await choose(file(name, bytes));
+      assert.equal(r.outcome, 'delivered', `${name}: ${JSON.stringify(r)}`);
+      assert.deepEqual([r.sourceWidth, r.sourceHeight], source, name);
+      for (let i = 0; i < 600 && (await records()) < before + 1; ++i) await app.frames(2);
+      assert.equal(await records(), before + 1, `${name} is stored: ${page.console.slice(-3).join(' | ')}`);
+      await opened(app);
+    }
   });
 
   await t.test('a picture whose pixels the module\'s memory cannot take is refused as too large, and stores nothing', async () => {

@@ -488,7 +488,9 @@
   // luminance to the app. A file that is too large, claims too many pixels in its header, is cut
   // short or is no picture is refused before any decoding, with the import's own message.
   const PAPER_W = 1613, PAPER_H = 1042;
-  const MAX_PIXELS = 40e6, MAX_BYTES = 256 * 1024 * 1024;
+  // The import's own limits: 40 megapixels, no side over 65535 pixels, files up to 256 MB.
+  const MAX_PIXELS = 40e6, MAX_SIDE = 65535, MAX_BYTES = 256 * 1024 * 1024;
+  const tooManyPixels = (w, h) => w > MAX_SIDE || h > MAX_SIDE || w * h > MAX_PIXELS;
   // Refusal kinds, as the app numbers them (cb::web::PictureRefusal::Kind).
   const REFUSE = { notAPicture: 0, fileTooLarge: 1, tooManyPixels: 2, pngCutShort: 3, jpegCutShort: 4, outOfMemory: 5 };
 
@@ -683,12 +685,12 @@
         record.sourceHeight = head.height || 0;
         record.orientation = head.orientation || 1;
         if (!head.kind) { refuse(REFUSE.notAPicture); return; }
-        if (head.width * head.height > MAX_PIXELS) { refuse(REFUSE.tooManyPixels, head.width, head.height); return; }
+        if (tooManyPixels(head.width, head.height)) { refuse(REFUSE.tooManyPixels, head.width, head.height); return; }
         if (!head.whole) { refuse(head.kind === 'png' ? REFUSE.pngCutShort : REFUSE.jpegCutShort); return; }
         const t0 = performance.now();
         const pic = await decodePicture(file, head);
         if (!pic || !(pic.width > 0 && pic.height > 0)) { if (pic) pic.done(); refuse(REFUSE.notAPicture); return; }
-        if (pic.width * pic.height > MAX_PIXELS) { pic.done(); refuse(REFUSE.tooManyPixels, pic.width, pic.height); return; }
+        if (tooManyPixels(pic.width, pic.height)) { pic.done(); refuse(REFUSE.tooManyPixels, pic.width, pic.height); return; }
         // Twice the size the paper shows it at most, shrunk by no more than half in one drawing:
         // a browser whose scaler is bilinear (not every one honours imageSmoothingQuality) then
         // still weighs every pixel of a thin line, and the app's area resampling does the rest.
