@@ -46,6 +46,9 @@ public:
     // Whether the engine hands over every frame that changed (a window), or draws only on request
     // (offscreen pictures, tests).
     virtual bool drawsPictures() const { return false; }
+    // The next render draws every pixel from its commands alone: nothing the backend keeps of
+    // earlier frames stands in for drawing (a full redraw, as a lost window picture needs it).
+    virtual void forgetKeptPictures() {}
 };
 
 // Where a backend keeps its renderer's copy of a texture; nothing but backends reaches it.

@@ -124,14 +124,17 @@ Damage DamageTracker::update(const Camera& camera, const std::vector<DrawCommand
         if (reordered || !r.sameLook(old) || !(r.box == old.box)) {
             mark(old.box);
             mark(r.box);
+        } else if (r.textureVersion != old.textureVersion && !takesUploads_) {
+            mark(r.box);
         } else if (r.textureVersion != old.textureVersion) {
             IntRect changed = changedRect(*c.texture);
             if (!changed.empty()) mark(mapTexels(camera, c, changed, r.box));
         }
     }
     // Every shown texture starts the next frame with nothing changed.
-    for (const DrawCommand& c : commands)
-        if (c.texture) changedRect(*c.texture);
+    if (takesUploads_)
+        for (const DrawCommand& c : commands)
+            if (c.texture) changedRect(*c.texture);
     if (!full)
         for (size_t i = 0; i < last_.size(); ++i)
             if (!seen[i]) mark(last_[i].box);

@@ -21,6 +21,11 @@ class Texture;
 
 class DamageTracker {
 public:
+    // `takesUploads`: a texture's uploaded rectangle is taken from it and damaged alone (the
+    // engine's tracker, the one that may take them). Without, a texture changed since the last
+    // frame damages all of every command that shows it, and the texture keeps its rectangle for
+    // the tracker that takes it (a second tracker over part of the same commands).
+    explicit DamageTracker(bool takesUploads = true) : takesUploads_(takesUploads) {}
     // The damage of a frame about to be drawn; the commands become the last drawn frame.
     Damage update(const Camera& camera, const std::vector<DrawCommand>& commands);
     // The next frame repaints everything.
@@ -63,6 +68,7 @@ private:
     std::unordered_map<uint64_t, IntRect> changedThisFrame_;
     std::vector<Record> last_;
     std::unordered_map<Key, size_t, KeyHash> lastIndex_;
+    bool takesUploads_ = true;
     bool invalid_ = true;
     Rect cameraRect_;
     Vec3 cameraPosition_;

@@ -323,6 +323,11 @@ std::vector<DrawCommand> Engine::buildDrawList() {
     return list;
 }
 
+void Engine::redrawAll() {
+    damage_.invalidate();
+    backend_->forgetKeptPictures();
+}
+
 void Engine::render() {
     std::vector<DrawCommand> list = buildDrawList();
     lastDamage_ = damage_.update(camera_, list);

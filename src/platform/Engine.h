@@ -74,8 +74,8 @@ public:
     // the last drawn frame; hands over nothing when nothing on screen changed.
     void render();
     std::vector<DrawCommand> buildDrawList();
-    // The next render repaints the whole window.
-    void redrawAll() { damage_.invalidate(); }
+    // The next render repaints the whole window, from the commands alone.
+    void redrawAll();
     // What the last render handed over (empty: nothing was drawn).
     const Damage& lastDamage() const { return lastDamage_; }
 

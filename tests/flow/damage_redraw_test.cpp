@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "menus/Play_MenuPaletteBox.h"
 #include "platform/Png.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/PlayScene.h"
@@ -68,7 +69,14 @@ TEST_F(DamageRedraw, EveryStepDrawnInPartsLooksLikeAFullRedraw) {
     const int titlePartial = partialFrames_;
     EXPECT_GT(titlePartial, 10) << "the animations repaint parts of the window";
 
-    startToGrid();
+    // The fade over the bobbing title, and the selection screen coming out of it (the picture
+    // under the fade is kept and drawn over).
+    tap("StartButton");
+    run(10);
+    expectSameAsFullRedraw("title fading out");
+    for (int i = 0; i < 60 && !isActive("SelectRoot"); ++i) step();
+    run(10);
+    expectSameAsFullRedraw("selection fading in");
     run(30);  // the breathing locks
     expectSameAsFullRedraw("selection");
 
@@ -105,6 +113,19 @@ TEST_F(DamageRedraw, EveryStepDrawnInPartsLooksLikeAFullRedraw) {
     tap("MenuTools");
     run(4);  // the tool box pulses open
     expectSameAsFullRedraw("tool popup");
+    run(20);
+    // A colour picked: the popup closes over the screen kept under its dim, whose tool button
+    // changed colour meanwhile.
+    tap("MenuPalette");
+    run(10);
+    expectSameAsFullRedraw("palette popup");
+    const cb::Vec3 w = engine().find("PaletteWheel")->transform().position();
+    const auto& s = Play_MenuPaletteBox::kSamplePos[28];  // colour 29
+    tapWorld({w.x + float(s[0]) - 515 + 0.5f, w.y + float(s[1]) - 515 + 0.5f});
+    ASSERT_FALSE(isActive("Popup"));
+    expectSameAsFullRedraw("palette closed by a pick");
+    run(10);
+    expectSameAsFullRedraw("after the pick");
 }
 
 TEST_F(DamageRedraw, AFrameWithNothingChangedDrawsNothing) {

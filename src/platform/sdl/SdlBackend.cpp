@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/Camera.h"
+#include "platform/DamageTracker.h"
 #include "platform/DesktopGestures.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -259,9 +260,12 @@ public:
                 case SDL_WINDOWEVENT:
                     if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) {
                         updateWindowSize();
+                        lostPicture();
                         out.push_back(BackendEvent::Repaint);
-                    } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED)
+                    } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                        lostPicture();
                         out.push_back(BackendEvent::Repaint);
+                    }
                     else if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
                         out.push_back(BackendEvent::Pause);
                     else if (ev.window.event == SDL_WINDOWEVENT_RESTORED)
@@ -395,6 +399,18 @@ public:
             now = SDL_GetPerformanceCounter();
         }
         lastTick_ = (now - lastTick_ > 4 * frameTicks) ? now : due;
+    }
+
+    void forgetKeptPictures() override {
+        lostPicture();
+        drawPlain_ = true;
+    }
+
+    // The window's picture is gone: nothing kept stands for it.
+    void lostPicture() {
+        screenIsTracked_ = false;
+        underKept_ = false;
+        underTracker_.invalidate();
     }
 
     // Whether an event other than pointer motion waits in the queue.
@@ -589,27 +605,115 @@ private:
         SDL_Surface* target = softwareRenderer_ ? softTarget() : nullptr;
         if (target && !beginSoft(target)) target = nullptr;
         soft_ = target != nullptr;
-        forEachDamagedTile(damage, width_, height_, [&](IntRect tile) {
-            ++tilesDrawn_;
-            setClip(tile);
-            if (soft_) {
-                canvas_.clear({0, 0, 0, 255});
-            } else {
-                SDL_Rect clip{tile.x, tile.y, tile.w, tile.h};
-                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-                SDL_RenderFillRect(renderer_, &clip);
-                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-            }
-            IntRect inView = tile.intersected(view);
-            if (inView.empty()) return;
-            setClip(inView);
-            for (size_t i = 0; i < commands.size(); ++i)
-                if (bounds_[i].intersects(inView)) drawCommand(cam, commands[i]);
-        });
+        if (!soft_ || !drawLayered(cam, commands, damage, view, target))
+            forEachDamagedTile(damage, width_, height_, [&](IntRect tile) { drawTile(cam, commands, commands.size(), tile, view); });
         if (soft_) endSoft(target);
         soft_ = false;
         SDL_RenderSetClipRect(renderer_, nullptr);
+    }
+
+    // Paints a tile afresh: black, then the first `count` commands that reach it inside the view.
+    void drawTile(const Camera& cam, const std::vector<DrawCommand>& commands, size_t count, IntRect tile, IntRect view) {
+        ++tilesDrawn_;
+        setClip(tile);
+        if (soft_) {
+            canvas_.clear({0, 0, 0, 255});
+        } else {
+            SDL_Rect clip{tile.x, tile.y, tile.w, tile.h};
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderFillRect(renderer_, &clip);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        }
+        IntRect inView = tile.intersected(view);
+        if (inView.empty()) return;
+        setClip(inView);
+        for (size_t i = 0; i < count; ++i)
+            if (bounds_[i].intersects(inView)) drawCommand(cam, commands[i]);
+    }
+
+    // The layer a frame is split at: the topmost command that lies over much of the view as one
+    // flat layer (a translucent tint, a flat colour or a tiny picture stretched: the screen fade,
+    // a popup's dim); -1 when the topmost large command is a picture of its own.
+    long veilOf(const std::vector<DrawCommand>& commands, IntRect view) const {
+        const int64_t viewArea = int64_t(view.w) * view.h;
+        for (size_t i = commands.size(); i-- > 0;) {
+            const DrawCommand& c = commands[i];
+            const IntRect b = bounds_[i].intersected(view);
+            if (c.kind == DrawCommand::Kind::Text || b.empty() || int64_t(b.w) * b.h * 10 < viewArea * 4) continue;
+            if (c.color.a < 1 || !c.texture || int64_t(c.texture->width()) * c.texture->height() <= 256) return long(i);
+            return -1;
+        }
+        return -1;
+    }
+
+    // Copies a rectangle of pixels between the window's picture and the kept picture under the
+    // layer (`under_`, rows of width_ pixels).
+    void copyUnder(SDL_Surface* target, IntRect r, bool toUnder) {
+        auto* px = static_cast<uint8_t*>(target->pixels);
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            uint8_t* screen = px + size_t(y) * target->pitch + size_t(r.x) * 4;
+            uint8_t* kept = reinterpret_cast<uint8_t*>(under_.data() + size_t(y) * width_ + r.x);
+            if (toUnder) std::memcpy(kept, screen, size_t(r.w) * 4);
+            else std::memcpy(screen, kept, size_t(r.w) * 4);
+        }
+    }
+
+    // A frame drawn in memory over a flat layer, or the first one after it went: the picture of
+    // what lies under the layer is kept, repainted only where that changed (its own damage), and
+    // each repainted tile of the window is that picture with the layer and what lies over it
+    // drawn again. A fade's frame costs a copy and a blend instead of the whole screen, a popup
+    // opens and closes without the screen under its dim being drawn again. The pixels are those
+    // of drawing every command in the tile: the kept picture is what the commands under the
+    // layer draw there. False: drawn the ordinary way (no layer, and none in the last frame).
+    bool drawLayered(const Camera& cam, const std::vector<DrawCommand>& commands, const Damage& damage, IntRect view,
+                     SDL_Surface* target) {
+        const long veil = veilOf(commands, view);
+        const size_t below = veil < 0 ? commands.size() : size_t(veil);
+        underCommands_.assign(commands.begin(), commands.begin() + long(below));
+        Damage underDamage = underTracker_.update(cam, underCommands_);
+        const bool sized = target->w >= width_ && target->h >= height_;
+        if (drawPlain_) {
+            drawPlain_ = false;
+            underKept_ = false;
+            screenIsTracked_ = veil < 0;
+            return false;
+        }
+        if (veil < 0 && !underKept_) {
+            screenIsTracked_ = true;  // the window shows what the tracker saw last
+            return false;
+        }
+        if (!sized) {
+            underKept_ = false;
+            screenIsTracked_ = false;
+            return false;
+        }
+        if (!underKept_) {
+            // The layer came: the window shows the commands the tracker saw last, so the picture
+            // under the layer is the window's but for the damage under it.
+            under_.resize(size_t(width_) * height_);
+            if (screenIsTracked_) copyUnder(target, {0, 0, width_, height_}, true);
+            else underDamage = Damage::whole();
+        }
+        forEachDamagedTile(underDamage, width_, height_, [&](IntRect tile) {
+            drawTile(cam, commands, below, tile, view);
+            SDL_RenderFlush(renderer_);
+            copyUnder(target, tile, true);
+        });
+        auto over = [&](IntRect tile) {
+            copyUnder(target, tile, false);
+            const IntRect inView = tile.intersected(view);
+            if (inView.empty()) return;
+            setClip(inView);
+            for (size_t i = below; i < commands.size(); ++i)
+                if (bounds_[i].intersects(inView)) drawCommand(cam, commands[i]);
+        };
+        forEachDamagedTile(damage, width_, height_, over);
+        // Tiles repainted under the layer outside the window's damage: shown as they were.
+        if (!damage.full) forEachDamagedTile(underDamage, width_, height_, over);
+        underKept_ = veil >= 0;
+        screenIsTracked_ = veil < 0;
+        return true;
     }
 
     void setClip(IntRect r) {
@@ -797,6 +901,15 @@ private:
     bool soft_ = false;            // this frame is drawn in memory
     bool drawnOnce_ = false;
     bool softwareRenderer_ = false;
+    // Drawing in memory over a flat layer (drawLayered): the picture of the commands under it, the
+    // tracker of their changes, whether that picture is kept now and whether the window shows
+    // exactly the commands the tracker saw last.
+    std::vector<uint32_t> under_;
+    std::vector<DrawCommand> underCommands_;
+    DamageTracker underTracker_{false};
+    bool underKept_ = false;
+    bool screenIsTracked_ = false;
+    bool drawPlain_ = false;  // the next frame is drawn tile by tile from the commands alone
     SDL_Texture* keep_ = nullptr;  // keeps the picture for renderers that do not
     int keepW_ = 0, keepH_ = 0;
     uint64_t tilesDrawn_ = 0, commandsDrawn_ = 0;

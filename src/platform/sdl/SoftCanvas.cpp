@@ -53,21 +53,46 @@ void SoftCanvas::fill(float x0, float y0, float x1, float y1, Rgba8 c) {
     span(x0, x1, clip_.x, clip_.x + clip_.w, X0, X1);
     span(y0, y1, clip_.y, clip_.y + clip_.h, Y0, Y1);
     if (X1 <= X0 || Y1 <= Y0) return;
+    fillPixels(X0, X1, Y0, Y1, c);
+}
+
+void SoftCanvas::fillPixels(int X0, int X1, int Y0, int Y1, Rgba8 c) {
     const unsigned a = c.a, inv = 255 - a;
     const unsigned r = mul255(c.r, a), g = mul255(c.g, a), b = mul255(c.b, a);
-    const uint32_t opaque = pack(c.r, c.g, c.b, 255);
-    for (int y = Y0; y < Y1; ++y) {
-        auto* d = reinterpret_cast<uint32_t*>(pixels_ + size_t(y) * pitch_);
-        if (a == 255) {
+    if (a == 255) {
+        const uint32_t opaque = pack(c.r, c.g, c.b, 255);
+        for (int y = Y0; y < Y1; ++y) {
+            auto* d = reinterpret_cast<uint32_t*>(pixels_ + size_t(y) * pitch_);
             std::fill(d + X0, d + X1, opaque);
-            continue;
         }
-        for (int x = X0; x < X1; ++x) {
-            const uint32_t v = d[x];
-            const unsigned dr = (v >> (8 * r_)) & 255, dg = (v >> (8 * g_)) & 255, db = (v >> (8 * b_)) & 255;
-            const unsigned da = a_ >= 0 ? (v >> (8 * a_)) & 255 : 255;
-            d[x] = pack(r + mul255(inv, dr), g + mul255(inv, dg), b + mul255(inv, db), a + mul255(inv, da));
-        }
+        return;
+    }
+    // Each byte of a pixel becomes add + inv * byte / 255 (exactly, by x / 255 = (x + 1 + (x >> 8))
+    // >> 8 for x up to 255 * 255); a picture without alpha gets 0 in that byte, as pack gives it.
+    // Sixteen bytes at a time, so the compiler can do four pixels in one go.
+    uint16_t add[16], mul[16];
+    const uint32_t addPixel = pack(r, g, b, a), mulPixel = pack(inv, inv, inv, inv);
+    uint8_t addBytes[4], mulBytes[4];
+    std::memcpy(addBytes, &addPixel, 4);
+    std::memcpy(mulBytes, &mulPixel, 4);
+    for (int k = 0; k < 16; ++k) {
+        add[k] = addBytes[k % 4];
+        mul[k] = mulBytes[k % 4];
+    }
+    const int n = X1 - X0;
+    for (int y = Y0; y < Y1; ++y) {
+        uint8_t* p = pixels_ + size_t(y) * pitch_ + size_t(X0) * 4;
+        int i = 0;
+        for (; i + 4 <= n; i += 4, p += 16)
+            for (int k = 0; k < 16; ++k) {
+                const uint16_t x = uint16_t(mul[k] * p[k]);
+                p[k] = uint8_t(add[k] + ((x + 1 + (x >> 8)) >> 8));
+            }
+        for (; i < n; ++i, p += 4)
+            for (int k = 0; k < 4; ++k) {
+                const unsigned x = unsigned(mul[k]) * p[k];
+                p[k] = uint8_t(add[k] + ((x + 1 + (x >> 8)) >> 8));
+            }
     }
 }
 
@@ -99,6 +124,19 @@ void SoftCanvas::copyRun(uint32_t* d, const Rgba8* s, int n) {
     }
 }
 
+bool SoftCanvas::uniform(const Texels& t, Rgba8& texel) const {
+    const auto [c0, c1] = std::minmax_element(columns_.begin(), columns_.end());
+    const auto [r0, r1] = std::minmax_element(rows_.begin(), rows_.end());
+    if (c0 == columns_.end() || r0 == rows_.end()) return false;
+    texel = t.base[std::ptrdiff_t(*r0) * t.rowStep + *c0];
+    for (int y = *r0; y <= *r1; ++y) {
+        const Rgba8* row = t.base + std::ptrdiff_t(y) * t.rowStep;
+        for (int x = *c0; x <= *c1; ++x)
+            if (std::memcmp(&row[x], &texel, 4) != 0) return false;
+    }
+    return true;
+}
+
 void SoftCanvas::blit(const Texels& t, const TexelQuad& q, Rgba8 tint, bool silhouette) {
     if (!pixels_ || !t.base || t.width <= 0 || t.height <= 0 || tint.a == 0) return;
     if (!(q.dx1 > q.dx0) || !(q.dy1 > q.dy0) || !(q.sx1 > q.sx0) || !(q.sy1 > q.sy0)) return;
@@ -123,6 +161,15 @@ void SoftCanvas::blit(const Texels& t, const TexelQuad& q, Rgba8 tint, bool silh
     const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255 && !silhouette;
     const int* cols = columns_.data();
     const int n = X1 - X0;
+    // Every texel shown the same (a flat sprite stretched over the screen: the fade, a dim layer):
+    // each pixel gets what the loop below would give it, as one flat colour.
+    if (Rgba8 s; uniform(t, s)) {
+        if (silhouette) s.r = s.g = s.b = 255;
+        const Rgba8 c{uint8_t(mul255(s.r, tint.r)), uint8_t(mul255(s.g, tint.g)), uint8_t(mul255(s.b, tint.b)),
+                      uint8_t(mul255(s.a, tint.a))};
+        if (c.a != 0) fillPixels(X0, X1, Y0, Y1, c);
+        return;
+    }
     // Texels one to one across (a picture at its own size): read them in a run.
     const bool run = n > 0 && cols[n - 1] - cols[0] == n - 1 && !q.flipX;
     for (int y = Y0; y < Y1; ++y) {

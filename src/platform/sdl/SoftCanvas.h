@@ -46,6 +46,10 @@ public:
 private:
     // The first and one-past-last pixels whose centres fall in [lo, hi), cut to the clip.
     static void span(float lo, float hi, int clipLo, int clipHi, int& first, int& last);
+    // Blends a colour over pixels [X0, X1) x [Y0, Y1), inside the clip.
+    void fillPixels(int X0, int X1, int Y0, int Y1, Rgba8 colour);
+    // Whether the texels the last tables pick (columns_ x rows_) are all one, and which.
+    bool uniform(const Texels& texels, Rgba8& texel) const;
     // Blends n texels in a row over n pixels of a picture in Rgba8's byte order, untinted.
     static void copyRun(uint32_t* d, const Rgba8* s, int n);
     // A pixel of the picture from its channels.

@@ -1,0 +1,75 @@
+// Drawing in memory: a flat sprite stretched over the picture (the screen fade, a dim layer) is
+// blended as one colour, and gives every pixel what the texel-by-texel path gives it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "platform/sdl/SoftCanvas.h"
+
+namespace {
+
+using cb::Rgba8;
+
+struct Picture {
+    int w = 37, h = 11;  // not a multiple of the four pixels blended at a time
+    std::vector<uint8_t> px;
+    Picture() : px(size_t(w) * h * 4) {
+        for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(i * 97 + i / 7);
+    }
+};
+
+// Draws a 4 x 4 sprite of one texel, but for `odd` at (1, 2) when given, over the whole picture.
+Picture drawn(Rgba8 texel, Rgba8 tint, bool silhouette, const Rgba8* odd, int r, int g, int b, int a) {
+    Picture p;
+    std::vector<Rgba8> texels(16, texel);
+    if (odd) texels[2 * 4 + 1] = *odd;
+    cb::SoftCanvas canvas;
+    canvas.setTarget(p.px.data(), p.w, p.h, p.w * 4, r, g, b, a);
+    canvas.setClip({2, 1, p.w - 3, p.h - 1});
+    cb::TexelQuad q{0, 4, 0, 4, -3.2f, float(p.w) + 5, -1, float(p.h) + 0.4f};
+    canvas.blit({texels.data(), 4, 4, 4}, q, tint, silhouette);
+    return p;
+}
+
+TEST(SoftCanvas, AFlatSpriteBlendsAsTheTexelByTexelPathDoes) {
+    const Rgba8 odd{1, 2, 3, 4};
+    struct Case {
+        Rgba8 texel, tint;
+        bool silhouette;
+    };
+    for (const Case& c : {Case{{0, 0, 0, 255}, {0, 0, 0, 130}, false},        // the fade
+                          Case{{255, 255, 255, 255}, {31, 20, 51, 97}, false},  // a dim layer
+                          Case{{200, 100, 50, 180}, {255, 255, 255, 255}, false},
+                          Case{{10, 220, 30, 255}, {255, 255, 255, 255}, false},
+                          Case{{10, 220, 30, 77}, {90, 255, 10, 200}, true},
+                          Case{{10, 220, 30, 0}, {255, 255, 255, 255}, false}})
+        for (const auto& order : {std::array{0, 1, 2, 3}, std::array{2, 1, 0, -1}}) {
+            // The odd texel sends the sprite down the texel-by-texel path; every pixel but those
+            // that show it must come out the same as the flat colour's.
+            const Picture flat = drawn(c.texel, c.tint, c.silhouette, nullptr, order[0], order[1], order[2], order[3]);
+            const Picture each = drawn(c.texel, c.tint, c.silhouette, &odd, order[0], order[1], order[2], order[3]);
+            const Picture before;
+            const Picture oddOnly = drawn(odd, {255, 255, 255, 0}, false, nullptr, order[0], order[1], order[2], order[3]);
+            int same = 0, changed = 0;
+            for (int y = 0; y < flat.h; ++y)
+                for (int x = 0; x < flat.w; ++x) {
+                    // Texel (1, 2) shows at columns and rows whose centres map into it.
+                    const float tx = (x + 0.5f + 3.2f) * 4 / (flat.w + 8.2f), ty = (y + 0.5f + 1) * 4 / (flat.h + 1.4f);
+                    if (int(tx) == 1 && int(ty) == 2) continue;
+                    for (int k = 0; k < 4; ++k) {
+                        const size_t i = (size_t(y) * flat.w + x) * 4 + size_t(k);
+                        ASSERT_EQ(flat.px[i], each.px[i]) << "pixel " << x << ", " << y << " byte " << k;
+                        changed += flat.px[i] != before.px[i];
+                    }
+                    ++same;
+                }
+            EXPECT_GT(same, flat.w * flat.h / 2);
+            EXPECT_EQ(oddOnly.px, before.px) << "a clear tint draws nothing";
+            if (c.texel.a != 0) {
+                EXPECT_GT(changed, 0) << "the sprite was drawn";
+            }
+        }
+}
+
+}  // namespace
