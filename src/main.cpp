@@ -18,6 +18,7 @@
 #include "platform/QuitSignals.h"
 #include "platform/Resources.h"
 #include "platform/ScriptPlayer.h"
+#include "platform/UserFolders.h"
 #include "platform/sdl/DesktopPictureChooser.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/AppScene.h"
@@ -42,6 +43,10 @@ const char* kUsage =
     "  --sketch N           open sketch N straight away: 1-12 the book's, 13 on a picture of your own\n"
     "  --import FILE        turn a PNG or JPEG picture into a sketch of your own, kept in the data folder\n"
     "  --assets DIR         folder of the app's pictures, sounds and fonts\n"
+    "  --data DIR           keep the colourings in DIR (env COLORBOOK_DATA; default\n"
+    "                       $XDG_DATA_HOME/colorbook, i.e. ~/.local/share/colorbook)\n"
+    "  --export-dir DIR     save exported pictures in DIR (env COLORBOOK_EXPORT_DIR; default\n"
+    "                       Colorbook in the pictures folder, e.g. ~/Pictures/Colorbook)\n"
     "  --ads MODE           simulated adverts: fill, nofill, slow or off (default fill; env CB_ADS)\n"
     "  --fullscreen         fill the screen\n"
     "  --help, --version\n";
@@ -154,6 +159,7 @@ int main(int argc, char** argv) {
     std::string assets = defaultAssetRoot();
     std::optional<cb::SystemLanguage> lang;
     std::optional<cb::AdMode> adsMode;
+    std::optional<std::string> dataArg, exportArg;
 
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -204,6 +210,12 @@ int main(int argc, char** argv) {
             app.sketch = int(n);
         } else if (a == "--assets") {
             assets = value();
+        } else if (a == "--data") {
+            dataArg = value();
+            if (dataArg->empty()) usage("--data needs a folder");
+        } else if (a == "--export-dir") {
+            exportArg = value();
+            if (exportArg->empty()) usage("--export-dir needs a folder");
         } else if (a == "--ads") {
             cb::AdMode mode;
             if (!cb::AdSettings::parseMode(value(), mode)) usage("--ads takes fill, nofill, slow or off");
@@ -218,6 +230,21 @@ int main(int argc, char** argv) {
     cb::Application::setSystemLanguage(lang ? *lang : cb::Application::languageFromLocale());
     cb::Application::setPersistentDataPath(".");
     cb::Resources::setRoot(assets);
+
+    // The person's folders: the desktop's (XDG) ones unless the command line or the environment
+    // names others. The store's folder is made now (its lock lives in it); the export folder at
+    // the first export.
+    std::error_code cwdError;
+    const std::string cwd = std::filesystem::current_path(cwdError).string();
+    const cb::UserFolders folders =
+        cb::chooseUserFolders(dataArg, exportArg, cb::processEnvironment(), cwd.empty() ? "/" : cwd);
+    if (const std::string why = cb::makeFolders(folders.data); !why.empty()) {
+        std::fprintf(stderr, "colorbook: %s; the colourings could not be kept there (choose another with --data)\n",
+                     why.c_str());
+        return 1;
+    }
+    cb::Application::setStoreFolder(folders.data);
+    cb::Application::setExportFolder(folders.exports);
 
     // One running app per data folder: a second one would show colourings the first is still
     // changing, and each would write over the other's work. It quits before it shows anything.

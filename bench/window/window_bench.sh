@@ -118,7 +118,7 @@ probe() {
   mkdir -p "$WORK/probe"
   printf 'frames 10\ndump title.json\ntap @StartButton\nwait-ms 1500\ndump select.json\ntap @Slot0\nwait-ms 600\ndump detail.json\n' \
     >"$WORK/probe/probe.txt"
-  (cd "$WORK/probe" && "$BIN" --offscreen --size "$SIZE" --ads off --lang en --assets "$ASSETS" --script probe.txt) \
+  (cd "$WORK/probe" && "$BIN" --data ./SaveData --export-dir ./SaveSketch --offscreen --size "$SIZE" --ads off --lang en --assets "$ASSETS" --script probe.txt) \
     >"$WORK/probe/log.txt" 2>&1 || { cat "$WORK/probe/log.txt" >&2; exit 1; }
   START_AT=$(centre "$WORK/probe/title.json" StartButton)
   SLOT_AT=$(centre "$WORK/probe/select.json" Slot0)
@@ -161,7 +161,7 @@ run_screen() {
   local screen=$1 dir="$WORK/run-$1-$2"
   mkdir -p "$dir"
   start_x
-  (cd "$dir" && exec taskset -c "$CORE" "$BIN" --size "$SIZE" --lang en --assets "$ASSETS") >"$dir/log.txt" 2>&1 &
+  (cd "$dir" && exec taskset -c "$CORE" "$BIN" --data ./SaveData --export-dir ./SaveSketch --size "$SIZE" --lang en --assets "$ASSETS") >"$dir/log.txt" 2>&1 &
   APID=$!
   local wid
   wid=$(window_of "$APID")
@@ -223,7 +223,7 @@ run_session() {
   mkdir -p "$dir"
   session_script "$dir/session.txt"
   start_x
-  (cd "$dir" && CB_ADS_LOAD_MS=0 CB_ADS_VIDEO_MS=300 CB_ADS_INTERSTITIAL_MS=300 exec taskset -c "$CORE" "$BIN" \
+  (cd "$dir" && CB_ADS_LOAD_MS=0 CB_ADS_VIDEO_MS=300 CB_ADS_INTERSTITIAL_MS=300 exec taskset -c "$CORE" "$BIN" --data ./SaveData --export-dir ./SaveSketch \
      --size "$SIZE" --lang en --ads fill --assets "$ASSETS" --script session.txt) >"$dir/log.txt" 2>&1 &
   APID=$!
   local hwm=0 v

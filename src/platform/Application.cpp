@@ -18,6 +18,8 @@ struct State {
 #endif
     SystemLanguage language = SystemLanguage::English;
     std::string dataPath = ".";
+    std::string storeFolder;
+    std::string exportFolder;
     bool quit = false;
     int sceneLoad = -1;
 };
@@ -45,6 +47,10 @@ SystemLanguage Application::languageFromLocale() {
 
 const std::string& Application::persistentDataPath() { return state().dataPath; }
 void Application::setPersistentDataPath(std::string path) { state().dataPath = std::move(path); }
+const std::string& Application::storeFolder() { return state().storeFolder; }
+void Application::setStoreFolder(std::string path) { state().storeFolder = std::move(path); }
+const std::string& Application::exportFolder() { return state().exportFolder; }
+void Application::setExportFolder(std::string path) { state().exportFolder = std::move(path); }
 void Application::quit() { state().quit = true; }
 bool Application::quitRequested() { return state().quit; }
 void Application::loadScene(int index) { state().sceneLoad = index; }

@@ -24,6 +24,14 @@ public:
     static const std::string& persistentDataPath();
     static void setPersistentDataPath(std::string path);
 
+    // The desktop's folders for the store's files and for exported pictures, without a trailing
+    // slash (src/main.cpp chooses them: platform/UserFolders.h). Empty, as in tests and the
+    // browser build, keeps the working directory's SaveData and SaveSketch.
+    static const std::string& storeFolder();
+    static void setStoreFolder(std::string path);
+    static const std::string& exportFolder();
+    static void setExportFolder(std::string path);
+
     // Asks the engine to end the run after the current frame.
     static void quit();
     static bool quitRequested();

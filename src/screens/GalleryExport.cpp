@@ -41,7 +41,10 @@ cb::TexturePtr GalleryExport::ComposeSketch(const cb::Texture& colouring, const 
 }
 
 std::string GalleryExport::FolderPath() {
-    if (cb::Application::platform() != cb::RuntimePlatform::Android) return "./SaveSketch/";
+    if (cb::Application::platform() != cb::RuntimePlatform::Android) {
+        const std::string& chosen = cb::Application::exportFolder();
+        return chosen.empty() ? "./SaveSketch/" : chosen + "/";
+    }
     const std::string& data = cb::Application::persistentDataPath();
     const size_t cut = data.find("Android");
     if (cut == std::string::npos)

@@ -4,7 +4,9 @@
 //
 // Folder: on Android the shared storage root (the persistent data path cut just before its first
 // "Android") + "/DCIM/Colorbook/", created when missing, and a media-scanner broadcast follows
-// the write; elsewhere "./SaveSketch/" under the working directory, also created when missing.
+// the write; elsewhere the folder the app was given (cb::Application::exportFolder: the
+// pictures folder's Colorbook/ on a desktop), or "./SaveSketch/" under the working directory when
+// none was, also created when missing.
 // File: "MySketch_" + "yyyy-MM-dd HH_mm_ss" + ".png"; a second export in the same second
 // replaces the first. The file is written to a temporary name, created exclusively without
 // following links, and renamed, so a failed write leaves no partial picture and a link planted

@@ -23,6 +23,7 @@
 #include "platform/Resources.h"
 #include "platform/ScreenInsets.h"
 #include "platform/Text.h"
+#include "platform/UserFolders.h"
 #include "screens/FadeInOutCtr.h"
 #include "screens/GalleryExport.h"
 #include "screens/InfoPageCtr.h"
@@ -431,9 +432,11 @@ void Page_Select_Ctr::OnClick_Save() {
         if (cb::Application::platform() == cb::RuntimePlatform::Android) {
             ScreenText::Show(ScreenText::ExportDone());
         } else {
-            const std::filesystem::path written(path);
-            ScreenText::Show(
-                ScreenText::ExportSavedTo(written.parent_path().filename().string(), written.filename().string()));
+            // The whole folder, as a file manager shows it (the home folder as "~").
+            const std::filesystem::path written = std::filesystem::absolute(path).lexically_normal();
+            const std::string folder = cb::displayPath(written.parent_path().string(),
+                                                       cb::homeFolder(cb::processEnvironment()));
+            ScreenText::Show(ScreenText::ExportSavedTo(folder, written.filename().string()));
         }
         return;
     }

@@ -81,6 +81,8 @@ G_SaveCtr::G_SaveCtr() {
     t_FilePath = "/SaveData/";
     if (cb::Application::platform() == cb::RuntimePlatform::Android)
         t_FilePath = cb::Application::persistentDataPath() + "/";
+    else if (!cb::Application::storeFolder().empty())
+        t_FilePath = cb::Application::storeFolder() + "/";  // the desktop's own data folder
     else
         t_FilePath = std::string(".") + "/SaveData/";
     lockFolder();

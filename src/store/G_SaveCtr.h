@@ -5,8 +5,9 @@
 //
 // Writes replace their file atomically (store/AtomicFile.h) and throw StoreError when they fail;
 // G_Data and the previous file are then untouched. Reads swallow every failure per file.
-// Also: the non-Android SaveData folder is created when missing; a lock file with fewer than
-// twelve flags and a sketch file with more than 64 MiB of PNG bytes are failed reads.
+// Also: the non-Android store folder (the one main chose, else SaveData) is created when missing;
+// a lock file with fewer than twelve flags and a sketch file with more than 64 MiB of PNG bytes
+// are failed reads.
 //
 // Nothing in memory is lost to a failed write: a record whose write failed stays pending, Load_File
 // keeps it over what the file says, and every later save (of any file) writes it again until a

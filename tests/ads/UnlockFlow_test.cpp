@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/AppFolders.h"
 #include "AdsFixture.h"
 #include "FakeAdNetworks.h"
 #include "ads/RewardVideoCtr.h"
@@ -109,7 +110,7 @@ protected:
         std::ofstream(dir_ / "s.txt") << script;
         std::string cmd = "cd '" + dir_.string() +
                           "' && env -u CB_ADS_FILL_RATE -u CB_ADS_LOAD_MS -u CB_ADS_VIDEO_MS -u CB_ADS_REWARDED_UNIT '" +
-                          std::string(CB_TEST_BINARY) + "' --offscreen --script s.txt --lang en --assets '" +
+                          std::string(CB_TEST_BINARY) + "' " CB_TEST_FOLDER_ARGS " --offscreen --script s.txt --lang en --assets '" +
                           CB_TEST_ASSET_DIR + "' --ads " + ads + " > out.txt 2> err.txt";
         int status = std::system(cmd.c_str());
         std::ifstream e(dir_ / "err.txt");

@@ -55,6 +55,9 @@ pid_t spawn(const std::vector<std::string>& args, const fs::path& cwd, const std
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(cwd.c_str()) != 0) _exit(127);
+        // The app keeps its store and exports in the folder it runs in (SaveData/, SaveSketch/).
+        setenv("COLORBOOK_DATA", "./SaveData", 1);
+        setenv("COLORBOOK_EXPORT_DIR", "./SaveSketch", 1);
         for (auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
         FILE* f = fopen(log.c_str(), "w");
         if (f) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/AppFolders.h"
 #include "platform/EngineTestSupport.h"
 #include "store/G_SaveCtr.h"
 #include "store/StoreTestSupport.h"
@@ -32,6 +33,7 @@ struct App {
         App app;
         app.err = dir.path() / (tag + ".err");
         std::vector<std::string> all = {CB_TEST_BINARY};
+        all.insert(all.end(), cbtest::kFolderArgs.begin(), cbtest::kFolderArgs.end());
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());

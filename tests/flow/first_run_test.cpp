@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/AppFolders.h"
 #include "platform/Png.h"
 #include "support/Shell.h"
 
@@ -22,7 +23,7 @@ TEST(FirstRun, WithoutADisplayThePictureShowsTheTitle) {
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     const fs::path dir = tmpl;
     const std::string cmd = "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" CB_TEST_BINARY
-                            "' --ads off --lang en --frames 30 --assets '" CB_TEST_ASSET_DIR "' > log.txt 2>&1";
+                            "' " CB_TEST_FOLDER_ARGS " --ads off --lang en --frames 30 --assets '" CB_TEST_ASSET_DIR "' > log.txt 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(dir / "log.txt").rdbuf();
     std::ifstream in(dir / "colorbook-offscreen.png", std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});

@@ -112,7 +112,7 @@ TEST_F(ImportFlow, ImportColourRestartAndTheColouringIsBack) {
     EXPECT_EQ(outAt(400, 740)[0], 0xFF);
     for (size_t i = 3; i < out.rgba.size(); i += 4) ASSERT_EQ(out.rgba[i], 0xFF) << "opaque at " << i / 4;
     std::ifstream saved(dir_ / "saved.json");
-    EXPECT_NE(std::string((std::istreambuf_iterator<char>(saved)), {}).find("Saved in the folder SaveSketch"),
+    EXPECT_NE(std::string((std::istreambuf_iterator<char>(saved)), {}).find("Saved in the folder " + (dir_ / "SaveSketch").string()),
               std::string::npos);
     // Back on the play screen from the detail view, undo takes the fill away again.
     const cb::png::Image undone = png(dir_ / "undone.png");

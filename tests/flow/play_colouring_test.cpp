@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/AppFolders.h"
 #include "core/Sketch_Info.h"
 #include "menus/Play_MenuPaletteBox.h"
 #include "platform/Png.h"
@@ -96,7 +97,7 @@ protected:
 
     int run(const std::string& script, const std::string& extra = "") {
         std::ofstream(dir_ / "script.txt") << script;
-        const std::string cmd = "cd '" + dir_.string() + "' && '" CB_TEST_BINARY "' --offscreen --size 1920x1080" +
+        const std::string cmd = "cd '" + dir_.string() + "' && '" CB_TEST_BINARY "' " CB_TEST_FOLDER_ARGS " --offscreen --size 1920x1080" +
                                 " --lang en --sketch 4 --assets '" CB_TEST_ASSET_DIR "' --script script.txt" + extra +
                                 " > log.txt 2>&1";
         return std::system(cmd.c_str());

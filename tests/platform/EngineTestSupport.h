@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/AppFolders.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 #include "platform/Application.h"
@@ -125,11 +126,13 @@ struct RunResult {
     std::string err;
 };
 
-// Runs the colorbook binary with arguments (already quoted for the shell) in `dir`; `env` goes
-// before it on the command line ("DISPLAY=:7", "env -u DISPLAY").
+// Runs the colorbook binary with arguments (already quoted for the shell) in `dir`, keeping its
+// store in dir/SaveData and its exports in dir/SaveSketch (later --data / --export-dir in `args`
+// win); `env` goes before it on the command line ("DISPLAY=:7", "env -u DISPLAY").
 inline RunResult runColorbook(const TempDir& dir, const std::string& args, const std::string& env = "") {
     std::string outFile = dir.file("stdout.txt"), errFile = dir.file("stderr.txt");
-    std::string cmd = "cd '" + dir.path().string() + "' && " + env + " '" CB_TEST_BINARY "' " + args + " >'" + outFile +
+    std::string cmd = "cd '" + dir.path().string() + "' && " + env + " '" CB_TEST_BINARY "' " CB_TEST_FOLDER_ARGS " " +
+                      args + " >'" + outFile +
                       "' 2>'" + errFile + "' </dev/null";
     int raw = std::system(cmd.c_str());
     RunResult r;

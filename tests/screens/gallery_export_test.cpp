@@ -70,8 +70,9 @@ TEST_F(Export, DesktopCreatesSaveSketchAndWritesLineArtOverTheColouring) {
     tap("DetailSave");
     const fs::path file = work() / "SaveSketch" / "MySketch_2025-02-01 09_05_03.png";
     ASSERT_TRUE(fs::exists(file));
-    // On the desktop the message says where the picture went.
-    EXPECT_EQ(balloonText(), "Saved in the folder SaveSketch as\nMySketch_2025-02-01 09_05_03.png");
+    // On the desktop the message names the whole folder the picture went to.
+    const std::string shown = (work() / "SaveSketch").lexically_normal().string();
+    EXPECT_EQ(balloonText(), "Saved in the folder " + shown + " as\nMySketch_2025-02-01 09_05_03.png");
     EXPECT_EQ(files(work() / "SaveSketch").size(), 1u) << "a temporary file was left behind";
 
     // Never coloured: white paper under the line art.
@@ -104,7 +105,20 @@ TEST_F(Export, DesktopCreatesSaveSketchAndWritesLineArtOverTheColouring) {
 
     cb::Application::setSystemLanguage(cb::SystemLanguage::Korean);
     tap("DetailSave");
-    EXPECT_EQ(balloonText(), "SaveSketch 폴더에 저장했어요:\nMySketch_2025-02-01 09_05_03.png");
+    EXPECT_EQ(balloonText(), shown + " 폴더에 저장했어요:\nMySketch_2025-02-01 09_05_03.png");
+}
+
+// The desktop's own export folder (the pictures folder's Colorbook/, chosen by main) is made with
+// its missing parents at the first export, and the message names it.
+TEST_F(Export, TheChosenFolderIsMadeAndNamed) {
+    cb::DateTime::setNowForTest(kWhen);
+    const fs::path folder = work() / "Pictures" / "Colorbook";
+    cb::Application::setExportFolder(folder.string());
+    openDetail(2);
+    tap("DetailSave");
+    EXPECT_TRUE(fs::exists(folder / "MySketch_2025-02-01 09_05_03.png"));
+    EXPECT_FALSE(fs::exists(work() / "SaveSketch"));
+    EXPECT_EQ(balloonText(), "Saved in the folder " + folder.string() + " as\nMySketch_2025-02-01 09_05_03.png");
 }
 
 TEST_F(Export, TwoExportsInOneSecondLeaveOneFile) {
