@@ -25,6 +25,7 @@
 #include "core/G_Def.h"
 #include "import/Imported_Sketches.h"
 #include "store/G_SaveCtr.h"
+#include "store/OldFolderMove.h"
 
 #ifndef CB_VERSION
 #define CB_VERSION "dev"
@@ -255,6 +256,17 @@ int main(int argc, char** argv) {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         if (!cfg.offscreen && !script && ((x11 && *x11) || (wayland && *wayland))) cb::showSdlMessage("Colorbook", text);
         return 3;
+    }
+
+    // An earlier version kept the store in SaveData/ under the working directory: the first start
+    // with the desktop's own data folder moves it there (or finishes a move a kill interrupted).
+    if (G_SaveCtr::Instance().OwnsFolder()) {
+        const std::string old = folders.dataChosen ? "" : (std::filesystem::path(cwd) / "SaveData").string();
+        const store::OldFolderMove moved = store::OldFolderMove::run(old, folders.data);
+        const std::string home = cb::homeFolder(cb::processEnvironment());
+        const std::string line =
+            moved.message(folders.data, [&](const std::string& p) { return cb::displayPath(p, home); });
+        if (!line.empty()) std::fprintf(stderr, "colorbook: %s\n", line.c_str());
     }
 
     // An imported picture opens straight away, as a sketch of its own.
