@@ -71,6 +71,18 @@ test-web: web
 tests/web/node_modules/.package-lock.json: tests/web/package-lock.json tests/web/package.json
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
+# Installs the app as a desktop app under PREFIX (binary, assets, menu entry, icons, AppStream
+# data, manual page); DESTDIR is put before every path, as packagers expect.
+PREFIX ?= /usr/local
+.PHONY: install deb
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of the same, build/package/colorbook_<version>_<arch>.deb (installs under /usr;
+# its dependencies come from dpkg-shlibdeps). Install it with `sudo apt install ./build/package/colorbook_*.deb`.
+deb: build
+	cd $(BUILD) && cpack -G DEB
+
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done
 

@@ -19,6 +19,7 @@ PKGS=(
   mono-mcs mono-runtime
   libopencv-dev
   xvfb xdotool xauth x11-apps
+  desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db
 )
 
 # The browser build: Debian's emscripten (offline; its JavaScript optimiser needs node's acorn

@@ -57,12 +57,26 @@ const char* kUsage =
     std::exit(2);
 }
 
+#ifndef CB_ASSETS_FROM_BIN
+#define CB_ASSETS_FROM_BIN "../share/colorbook"
+#endif
+#ifndef CB_INSTALLED_ASSETS
+#define CB_INSTALLED_ASSETS "/usr/local/share/colorbook"
+#endif
+
+// COLORBOOK_ASSETS, else the first folder that is there of: `assets` beside the executable (a
+// build tree), the installed assets relative to the executable (bin/ -> share/colorbook, wherever
+// the prefix was moved to), the installed assets under the configured prefix.
 std::string defaultAssetRoot() {
     if (const char* env = std::getenv("COLORBOOK_ASSETS"); env && *env) return env;
     std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) return (exe.parent_path() / "assets").string();
-    return "assets";
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "assets";
+    const std::filesystem::path beside = exe.parent_path() / "assets";
+    for (const std::filesystem::path& root :
+         {beside, (exe.parent_path() / CB_ASSETS_FROM_BIN).lexically_normal(), std::filesystem::path(CB_INSTALLED_ASSETS)})
+        if (std::filesystem::is_directory(root, ec)) return root.string();
+    return beside.string();
 }
 
 bool parseInt(const char* s, long lo, long hi, long& out) {

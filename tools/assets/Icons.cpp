@@ -1,7 +1,12 @@
 // Tool icons "menu/tool/<tool>/NN" (crayon, marker, brush and paint in each of the 38 colours,
 // pattern 01..16, eraser 01), the round button icons "ui/btn_*", and the browser build's
-// home-screen icons "web/icon-192", "web/icon-512" and "web/icon-maskable-512".
+// home-screen icons "web/icon-192", "web/icon-512" and "web/icon-maskable-512", and the desktop's
+// menu icons "desktop/colorbook-{48,64,128,256,512}" with the scalable "desktop/colorbook.svg".
+#include <cairo-svg.h>
+
 #include <cmath>
+#include <stdexcept>
+#include <vector>
 #include <functional>
 
 #include "Draw.h"
@@ -195,9 +200,7 @@ void arrow(cairo_t* cr, double dir) {
 // The home-screen icon: three of the app's crayons fanned over a sheet of paper. A maskable icon
 // fills its square and keeps the crayons inside the middle 80%, which a launcher's own shape
 // (circle, squircle) never cuts.
-void appIcon(const Context& ctx, const std::string& path, int size, bool maskable) {
-    Surface s(size, size);
-    cairo_t* cr = s.cr();
+void drawAppIcon(cairo_t* cr, int size, bool maskable) {
     const double u = size / 160.0;
     if (maskable) {
         cairo_rectangle(cr, 0, 0, size, size);
@@ -226,7 +229,33 @@ void appIcon(const Context& ctx, const std::string& path, int size, bool maskabl
         crayon(cr, f.colour);
         cairo_restore(cr);
     }
+}
+
+void appIcon(const Context& ctx, const std::string& path, int size, bool maskable) {
+    Surface s(size, size);
+    drawAppIcon(s.cr(), size, maskable);
     ctx.out.png(path, s.surface());
+}
+
+// The same picture as vector paths: the desktop's scalable icon.
+void appIconSvg(const Context& ctx, const std::string& relative, int size) {
+    std::vector<uint8_t> bytes;
+    auto sink = [](void* closure, const unsigned char* data, unsigned int length) {
+        auto* out = static_cast<std::vector<uint8_t>*>(closure);
+        out->insert(out->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_surface_t* svg = cairo_svg_surface_create_for_stream(sink, &bytes, size, size);
+    cairo_svg_surface_restrict_to_version(svg, CAIRO_SVG_VERSION_1_1);
+    cairo_svg_surface_set_document_unit(svg, CAIRO_SVG_UNIT_PX);
+    cairo_t* cr = cairo_create(svg);
+    drawAppIcon(cr, size, false);
+    cairo_destroy(cr);
+    cairo_surface_finish(svg);
+    const cairo_status_t status = cairo_surface_status(svg);
+    cairo_surface_destroy(svg);
+    if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error(std::string("svg icon: ") + cairo_status_to_string(status));
+    ctx.out.file(relative, bytes);
 }
 
 }  // namespace
@@ -236,6 +265,12 @@ void addToolIconJobs(const Context& ctx, Jobs& jobs) {
                         appIcon(ctx, "web/icon-192", 192, false);
                         appIcon(ctx, "web/icon-512", 512, false);
                         appIcon(ctx, "web/icon-maskable-512", 512, true);
+                    }});
+    // The desktop's menu icons (installed into the hicolor theme, not read by the app).
+    jobs.push_back({"desktop-icons", [&ctx] {
+                        for (int size : {48, 64, 128, 256, 512})
+                            appIcon(ctx, "desktop/colorbook-" + std::to_string(size), size, false);
+                        appIconSvg(ctx, "desktop/colorbook.svg", 160);
                     }});
     jobs.push_back({"icons-colour", [&ctx] {
                         for (int k = 1; k <= kColorCount; ++k) {
