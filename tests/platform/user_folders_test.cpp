@@ -162,6 +162,16 @@ TEST(UserFolders, TheAppKeepsItsThingsInTheDesktopsFolders) {
                                "' >log.txt 2>&1";
     ASSERT_EQ(std::system(chosen.c_str()), 0) << cbtest::readText(work / "log.txt");
     EXPECT_TRUE(fs::exists(work / "kids/store/Colorbook.lock"));
+
+    // A data folder that cannot be one is refused before anything starts.
+    std::ofstream(work / "afile") << "x";
+    const std::string refused = "cd '" + work.string() + "' && " + env + " '" CB_TEST_BINARY
+                                "' --offscreen --ads off --frames 2 --data afile/store --assets '" CB_TEST_ASSET_DIR
+                                "' >log.txt 2>&1";
+    const int status = std::system(refused.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(cbtest::readText(work / "log.txt").find("the colourings could not be kept there"), std::string::npos)
+        << cbtest::readText(work / "log.txt");
 }
 
 }  // namespace
