@@ -97,15 +97,31 @@ void SoftCanvas::fillPixels(int X0, int X1, int Y0, int Y1, Rgba8 c) {
 }
 
 void SoftCanvas::copyRun(uint32_t* d, const Rgba8* s, int n) {
+    // The alpha bytes of two texels read as one 64-bit word; eight texels are tested at once.
+    static const uint64_t kAlphas = [] {
+        const uint8_t bytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
+        uint64_t m;
+        std::memcpy(&m, bytes, 8);
+        return m;
+    }();
+    auto words = [s](int k, uint64_t w[4]) { std::memcpy(w, s + k, 32); };
     int i = 0;
     while (i < n) {
         // Opaque stretches are copied whole, clear ones skipped, the rest blended.
         int j = i;
+        for (uint64_t w[4]; j + 8 <= n; j += 8) {
+            words(j, w);
+            if ((w[0] & w[1] & w[2] & w[3] & kAlphas) != kAlphas) break;
+        }
         while (j < n && s[j].a == 255) ++j;
         if (j > i) {
             std::memcpy(d + i, s + i, size_t(j - i) * 4);
             i = j;
             continue;
+        }
+        for (uint64_t w[4]; j + 8 <= n; j += 8) {
+            words(j, w);
+            if (((w[0] | w[1] | w[2] | w[3]) & kAlphas) != 0) break;
         }
         while (j < n && s[j].a == 0) ++j;
         if (j > i) {
@@ -128,6 +144,8 @@ bool SoftCanvas::uniform(const Texels& t, Rgba8& texel) const {
     const auto [c0, c1] = std::minmax_element(columns_.begin(), columns_.end());
     const auto [r0, r1] = std::minmax_element(rows_.begin(), rows_.end());
     if (c0 == columns_.end() || r0 == rows_.end()) return false;
+    // A flat layer is a tiny sprite stretched; a large picture is not worth the look.
+    if ((*c1 - *c0 + 1) * (*r1 - *r0 + 1) > 256) return false;
     texel = t.base[std::ptrdiff_t(*r0) * t.rowStep + *c0];
     for (int y = *r0; y <= *r1; ++y) {
         const Rgba8* row = t.base + std::ptrdiff_t(y) * t.rowStep;
@@ -179,32 +197,46 @@ void SoftCanvas::blit(const Texels& t, const TexelQuad& q, Rgba8 tint, bool silh
             copyRun(d, src + cols[0], n);
             continue;
         }
+        // What a texel adds to a pixel, worked out again only when the texel changes (the runs of
+        // one colour in a stretched or tinted picture): the blended colour's bytes, and what each
+        // byte of the pixel is multiplied by (/ 255).
+        Rgba8 last{};
+        bool known = false, skip = false, opaque = false;
+        uint32_t whole = 0;
+        uint8_t add[4] = {}, mul[4] = {};
         for (int i = 0; i < n; ++i) {
-            Rgba8 s = src[cols[i]];
+            const Rgba8 s = src[cols[i]];
             if (s.a == 0) continue;
-            unsigned sr, sg, sb, sa;
-            if (plain) {
-                if (s.a == 255) {
-                    if (rgbaOrder_) std::memcpy(&d[i], &s, 4);
-                    else d[i] = pack(s.r, s.g, s.b, 255);
-                    continue;
+            if (!known || std::memcmp(&s, &last, 4) != 0) {
+                known = true;
+                last = s;
+                unsigned sr = s.r, sg = s.g, sb = s.b, sa = s.a;
+                if (!plain) {
+                    if (silhouette) sr = sg = sb = 255;
+                    sr = mul255(sr, tint.r), sg = mul255(sg, tint.g), sb = mul255(sb, tint.b), sa = mul255(sa, tint.a);
                 }
-                sr = s.r, sg = s.g, sb = s.b, sa = s.a;
-            } else {
-                if (silhouette) s.r = s.g = s.b = 255;
-                sr = mul255(s.r, tint.r), sg = mul255(s.g, tint.g), sb = mul255(s.b, tint.b), sa = mul255(s.a, tint.a);
-                if (sa == 0) continue;
+                skip = sa == 0;
+                opaque = sa == 255;
+                if (opaque) {
+                    whole = pack(sr, sg, sb, 255);
+                } else {
+                    sr = mul255(sr, sa), sg = mul255(sg, sa), sb = mul255(sb, sa);
+                    const unsigned inv = 255 - sa;
+                    const uint32_t addPixel = pack(sr, sg, sb, sa), mulPixel = pack(inv, inv, inv, inv);
+                    std::memcpy(add, &addPixel, 4);
+                    std::memcpy(mul, &mulPixel, 4);
+                }
             }
-            if (sa < 255) {
-                sr = mul255(sr, sa);
-                sg = mul255(sg, sa);
-                sb = mul255(sb, sa);
+            if (skip) continue;
+            if (opaque) {
+                d[i] = whole;
+                continue;
             }
-            const unsigned inv = 255 - sa;
-            const uint32_t v = d[i];
-            const unsigned dr = (v >> (8 * r_)) & 255, dg = (v >> (8 * g_)) & 255, db = (v >> (8 * b_)) & 255;
-            const unsigned da = a_ >= 0 ? (v >> (8 * a_)) & 255 : 255;
-            d[i] = pack(sr + mul255(inv, dr), sg + mul255(inv, dg), sb + mul255(inv, db), sa + mul255(inv, da));
+            auto* o = reinterpret_cast<uint8_t*>(&d[i]);
+            for (int k = 0; k < 4; ++k) {
+                const unsigned x = unsigned(mul[k]) * o[k];
+                o[k] = uint8_t(add[k] + ((x + 1 + (x >> 8)) >> 8));
+            }
         }
     }
 }
