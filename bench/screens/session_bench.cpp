@@ -13,15 +13,17 @@
 // 60 frames), home (the press of home on the play screen), finder (its press and pulse), drag (a
 // stroke), idle (a frame that draws nothing, or a steady screen's own animation).
 //
-//   taskset -c 10 build/bench/session_bench [--runs N] [--size WxH] [--grid COLSxROWS] [--slow MS]
+//   taskset -c 10 build/bench/session_bench [--runs N] [--size WxH] [--grid COLSxROWS] [--slow MS] [--cpu]
 //
-// --slow MS lists every frame over MS milliseconds with its place in the tour.
+// --slow MS lists every frame over MS milliseconds with its place in the tour; --cpu times frames
+// by the thread's CPU time instead of the wall clock.
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,7 +83,6 @@ std::vector<Segment> bookTour(const std::string& stroke) {
                    {"popup", "clear box", "tap @DetailBin\nwait-ms 600"},
                    {"popup", "clear box closes", "tap @ClearCancel\nwait-ms 600"},
                    {"popup", "info book", "tap @DetailInfo\nwait-ms 800"},
-                   {"popup", "info book page", "tap @InfoNext\nwait-ms 600"},
                    {"popup", "info book closes", "tap @InfoHome\nwait-ms 600"},
                    {"popup", "detail view again", "tap @Slot1\nwait-ms 600"}},
                   playScreen(stroke));
@@ -104,6 +105,19 @@ struct Frame {
     std::string where;
     double ms;
 };
+
+// Frames are timed by the wall clock (what a person waits for, fsync included) or, with --cpu, by
+// the thread's own CPU time (what the frame costs, without the waits of a machine shared with
+// other work).
+bool cpuClock = false;
+double frameClock() {
+    if (cpuClock) {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+}
 
 bool active(const char* name) { return cb::Engine::get().findActive(name) != nullptr; }
 
@@ -149,9 +163,9 @@ void play(const std::vector<Segment>& tour, std::vector<Frame>& out) {
         k = now == segment ? k + 1 : 0;
         segment = now;
         const Segment& s = tour[segment];
-        const auto t0 = Clock::now();
+        const double t0 = frameClock();
         e.step();
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        const double ms = frameClock() - t0;
         const bool drew = !e.lastDamage().empty();
         playFrames = active("PlayScreen") ? playFrames + 1 : -1;
         std::string kind = s.kind;
@@ -293,10 +307,11 @@ int main(int argc, char** argv) {
         int x = 0, y = 0;
         if (a == "--runs") runs = std::max(1, std::atoi(v)), ++i;
         else if (a == "--slow") slow = std::atof(v), ++i;
+        else if (a == "--cpu") cpuClock = true;
         else if (a == "--size" && std::sscanf(v, "%dx%d", &x, &y) == 2) sizes.push_back({x, y}), ++i;
         else if (a == "--grid" && std::sscanf(v, "%dx%d", &cols, &rows) == 2) ++i;
         else {
-            std::fprintf(stderr, "usage: session_bench [--runs N] [--size WxH]... [--grid COLSxROWS] [--slow MS]\n");
+            std::fprintf(stderr, "usage: session_bench [--runs N] [--size WxH]... [--grid COLSxROWS] [--slow MS] [--cpu]\n");
             return 2;
         }
     }
@@ -309,7 +324,7 @@ int main(int argc, char** argv) {
             bookRegions = bookRun(w, h, book);
             ownRegions = ownRun(w, h, picture, own);
         }
-        std::printf("\n== %dx%d, %d runs\n", w, h, runs);
+        std::printf("\n== %dx%d, %d runs, frames timed by %s\n", w, h, runs, cpuClock ? "the thread's CPU time" : "the wall clock");
         sdlBlend(w, h);
         summarise(("book's sketch 2 (" + std::to_string(bookRegions) + " regions)").c_str(), book, slow);
         summarise(("picture of one's own, a " + std::to_string(cols) + "x" + std::to_string(rows) + " grid (" +
