@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -167,9 +168,14 @@ TEST_F(ImportFlow, APictureDroppedOnTheWindowOpensAndARefusedOneSaysWhy) {
     const float fill = find(during, "ImportProgressFill")["fill"].get<float>();
     EXPECT_GT(fill, 0.0f);
     EXPECT_LT(fill, 1.0f);
+    // How far the bar got depends on how many steps fitted in the frames' time, so the pixels
+    // looked at are the middle of its filled part and the middle of the rest (the fill spans
+    // screen x 520..1400).
     const cb::png::Image shot = png(dir_ / "working.png");
-    const uint8_t* barLeft = &shot.rgba[(size_t(1080 / 2 + 60) * 1920 + (960 - 430)) * 4];
-    const uint8_t* barRight = &shot.rgba[(size_t(1080 / 2 + 60) * 1920 + (960 + 430)) * 4];
+    const int filledX = 520 + std::max(1, int(fill * 880.0f / 2.0f));
+    const int emptyX = 520 + int((fill + (1.0f - fill) / 2.0f) * 880.0f);
+    const uint8_t* barLeft = &shot.rgba[(size_t(1080 / 2 + 60) * 1920 + size_t(filledX)) * 4];
+    const uint8_t* barRight = &shot.rgba[(size_t(1080 / 2 + 60) * 1920 + size_t(emptyX)) * 4];
     EXPECT_NE(std::vector<uint8_t>(barLeft, barLeft + 3), std::vector<uint8_t>(barRight, barRight + 3))
         << "the bar is filled on the left, not on the right";
     std::ifstream dump(dir_ / "refused.json");
