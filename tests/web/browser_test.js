@@ -125,6 +125,18 @@ for (const engine of drivers.engines()) {
       assert.ok(isWhite(after.css(...App.onPaper(paper, where.stroke.start))), 'the background stays white');
     });
 
+    await t.test('the first tap starts the sound, or the page says that it is off', async () => {
+      const end = Date.now() + 60000;
+      while (await page.eval('colorbook.sound') === 'starting' && Date.now() < end) await new Promise((r) => setTimeout(r, 250));
+      const sound = await page.eval('colorbook.sound');
+      // Headless chromium always has an output (a silent one); elsewhere it takes a sound device.
+      if (engine === 'chromium') assert.equal(sound, 'on');
+      else assert.ok(sound === 'on' || sound === 'off', sound);
+      if (sound === 'off') {
+        assert.match(await page.eval(`document.getElementById('notice').textContent`), /^Sound is off: no sound device answers/);
+      }
+    });
+
     // The background points the stroke paints.
     const strokePoints = () => [5, 15, 25].map((dx) => App.onPaper(paper, [where.stroke.start[0] + dx, where.stroke.start[1]]));
     await t.test(`a ${page.touchInput === 'touch' ? 'finger' : 'mouse'} paints a stroke that stops at the line`, async () => {

@@ -31,6 +31,8 @@ class ChromiumDriver {
   eval(expression, options) { return this.page.eval(expression, options); }
   touch(type, points) { return this.page.touch(type, points); }
   screenshot() { return this.page.screenshot(); }
+  // Gives the file input `selector` these files, as a person choosing them would.
+  setFiles(selector, files) { return this.page.setFiles(selector, files); }
   // Cuts the page's network (requests fail as on a device with none).
   setOffline(offline) {
     return this.page.send('Network.emulateNetworkConditions', { offline, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });

@@ -142,6 +142,16 @@ class FirefoxDriver {
     if (actions) await this.send('input.performActions', { context: this.context, actions });
   }
 
+  // Gives the file input `selector` these files, as a person choosing them would.
+  async setFiles(selector, files) {
+    const r = await this.send('script.evaluate', {
+      expression: `document.querySelector(${JSON.stringify(selector)})`,
+      target: { context: this.context }, awaitPromise: false, resultOwnership: 'root',
+    });
+    if (r.type === 'exception' || r.result.type !== 'node') throw new Error(`no ${selector} in the page`);
+    await this.send('input.setFiles', { context: this.context, element: { sharedId: r.result.sharedId }, files });
+  }
+
   async screenshot() {
     const { data } = await this.send('browsingContext.captureScreenshot', { context: this.context, origin: 'viewport' });
     return Buffer.from(data, 'base64');

@@ -7,6 +7,7 @@
 //   await d.goto(url); await d.reload();
 //   await d.eval(expression)            the value (awaited, as JSON) of a page expression
 //   await d.touch(type, [[x, y, id]])   'touchStart' | 'touchMove' | 'touchEnd' (the fingers still down)
+//   await d.setFiles(selector, paths)   gives a file input these files, as a person choosing them
 //   await d.screenshot()                the page in device pixels, PNG bytes
 //   await d.setOffline(true)            where the driver can cut the page's network (else absent)
 //   await d.close()                     ends the browser and removes its profile

@@ -30,6 +30,12 @@ class WebDriverSession {
   setTimeouts(t) { return this.cmd('POST', '/timeouts', t); }
   setWindowRect(rect) { return this.cmd('POST', '/window/rect', rect); }
   performActions(actions) { return this.cmd('POST', '/actions', { actions }); }
+  // Element Send Keys to a file input gives it these files (one path a line).
+  async setFiles(selector, files) {
+    const el = await this.cmd('POST', '/element', { using: 'css selector', value: selector });
+    const id = el['element-6066-11e4-a52e-4f735466cecf'];
+    return this.cmd('POST', `/element/${id}/value`, { text: files.join('\n') });
+  }
   async screenshot() { return Buffer.from(await this.cmd('GET', '/screenshot'), 'base64'); }
   delete() { return request(this.base, 'DELETE', `/session/${this.id}`); }
 }

@@ -98,6 +98,7 @@ class WebKitDriver {
     if (actions) await this.session.performActions(actions);
   }
 
+  setFiles(selector, files) { return this.session.setFiles(selector, files); }
   screenshot() { return this.session.screenshot(); }
 
   async close() {

@@ -83,6 +83,9 @@
     nextPicture() { return pictureWaiters.wait(); },
     // Whether the app has ended (quit from the title).
     ended: false,
+    // 'starting' until the first touch starts the sound, then 'on', or 'off' where it does not
+    // start (the page then says so).
+    sound: 'starting',
     // Resolves with true once the service worker keeps this build for use without a network
     // (false where the browser has no service workers or refused one).
     offline: null,
@@ -404,13 +407,44 @@
       if (!this.ctx) {
         const C = window.AudioContext || window.webkitAudioContext;
         if (!C) return null;
-        this.ctx = new C();
+        try { this.ctx = new C(); } catch (e) { console.warn('no sound: ' + e); return null; }
       }
       return this.ctx;
     },
+    // At the person's touch, click or key: starts the sound. WebKit's context can also be
+    // 'interrupted' (a call, the page in the background), and older WebKit only opens the output
+    // for a sound started inside the gesture itself: a sample of silence is. Where the context
+    // does not run a few seconds after the gesture (no Web Audio, no sound device answers: a
+    // machine without one), the page says that sound is off; everything else goes on.
     unlock() {
       const ctx = this.context();
-      if (ctx && ctx.state === 'suspended') ctx.resume();
+      if (ctx && ctx.state === 'running') { this.stateChanged(); return; }
+      if (ctx && ctx.state !== 'closed') {
+        if (!ctx.onstatechange) ctx.onstatechange = () => this.stateChanged();
+        ctx.resume().catch(() => {});
+        try {
+          const s = ctx.createBufferSource();
+          s.buffer = ctx.createBuffer(1, 1, ctx.sampleRate);
+          s.connect(ctx.destination);
+          s.start(0);
+        } catch (e) { /* no matter */ }
+      }
+      if (this.checkTimer || api.sound === 'off') return;
+      this.checkTimer = setTimeout(() => {
+        this.checkTimer = 0;
+        if (this.ctx && this.ctx.state === 'running') { this.stateChanged(); return; }
+        api.sound = 'off';
+        this.offNotice = pick('소리가 꺼졌어요: 이 브라우저에서 소리 장치가 응답하지 않아요. 색칠은 그대로 할 수 있어요.',
+          'Sound is off: no sound device answers in this browser. Colouring works as before.');
+        notice(this.offNotice);
+      }, 3000);
+    },
+    stateChanged() {
+      if (!this.ctx || this.ctx.state !== 'running') return;
+      api.sound = 'on';
+      // Started after all (a slow device): the notice was wrong.
+      const el = document.getElementById('notice');
+      if (el && this.offNotice && el.textContent === this.offNotice) el.hidden = true;
     },
     load(file) {
       let bytes;
