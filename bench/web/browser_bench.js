@@ -18,46 +18,13 @@ const zlib = require('node:zlib');
 const { Browser } = require('../../tests/web/cdp.js');
 const { serve } = require('../../tests/web/server.js');
 const { App } = require('../../tests/web/app.js');
+const { stats, fmt, treeCpuSeconds } = require('./measure.js');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const WEB = path.resolve(process.argv[2] || path.join(ROOT, 'build-web'));
 const ROUNDS = Number(process.argv[3] ?? 5);
 const IDLE_REPS = Number(process.argv[4] || 5);
 const IDLE_SECS = Number(process.argv[5] || 6);
-
-function stats(values) {
-  const v = [...values].sort((a, b) => a - b);
-  const q = (p) => v[Math.min(v.length - 1, Math.floor(p * v.length))];
-  return { median: q(0.5), min: v[0], max: v[v.length - 1], p95: q(0.95), n: v.length };
-}
-const fmt = (s, unit = 'ms') => `median ${s.median.toFixed(1)} ${unit}, range ${s.min.toFixed(1)}..${s.max.toFixed(1)}` +
-  (s.n > 10 ? `, p95 ${s.p95.toFixed(1)}` : '') + ` (n=${s.n})`;
-
-// CPU seconds (user + system) of a process and all its descendants, from /proc.
-function treeCpuSeconds(rootPid) {
-  const tick = 100;  // USER_HZ on Linux
-  const children = new Map();
-  const cpu = new Map();
-  for (const d of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      const s = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
-      const f = s.slice(s.lastIndexOf(')') + 2).split(' ');
-      const ppid = Number(f[1]);
-      cpu.set(Number(d), (Number(f[11]) + Number(f[12])) / tick);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(d));
-    } catch { /* gone */ }
-  }
-  let total = 0;
-  const stack = [rootPid];
-  while (stack.length) {
-    const p = stack.pop();
-    total += cpu.get(p) || 0;
-    stack.push(...(children.get(p) || []));
-  }
-  return total;
-}
 
 async function metrics(page) {
   const { metrics: m } = await page.send('Performance.getMetrics');
