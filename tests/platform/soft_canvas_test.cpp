@@ -72,4 +72,45 @@ TEST(SoftCanvas, AFlatSpriteBlendsAsTheTexelByTexelPathDoes) {
         }
 }
 
+// A picture at its own size, tinted (the finder's spots: runs of one colour and of clear texels,
+// a few others between), blends every pixel by the rule: the tinted texel, premultiplied, over
+// the pixel, each channel's share of the pixel rounded down.
+TEST(SoftCanvas, RunsOfOneTexelBlendByTheRule) {
+    const int w = 29, h = 5;
+    std::vector<Rgba8> texels(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            texels[size_t(y) * w + x] = (x / 6 + y) % 3 == 0   ? Rgba8{255, 184, 48, 255}
+                                        : (x / 6 + y) % 3 == 1 ? Rgba8{0, 0, 0, 0}
+                                                               : Rgba8{uint8_t(x * 9), uint8_t(y * 40), 7, uint8_t(x * 8 + 3)};
+    auto mul = [](unsigned a, unsigned b) { return a * b / 255; };
+    for (const Rgba8 tint : {Rgba8{255, 255, 255, 102}, Rgba8{255, 255, 255, 255}, Rgba8{90, 200, 255, 230}}) {
+        Picture p;
+        const Picture before;
+        cb::SoftCanvas canvas;
+        canvas.setTarget(p.px.data(), p.w, p.h, p.w * 4, 0, 1, 2, 3);
+        cb::TexelQuad q{0, float(w), 0, float(h), 3, float(3 + w), 2, float(2 + h)};
+        canvas.blit({texels.data(), w, h, w}, q, tint);
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                const uint8_t* d = &before.px[(size_t(y) * p.w + x) * 4];
+                uint8_t want[4] = {d[0], d[1], d[2], d[3]};
+                if (x >= 3 && x < 3 + w && y >= 2 && y < 2 + h) {
+                    const Rgba8 s = texels[size_t(y - 2) * w + size_t(x - 3)];
+                    unsigned c[3] = {mul(s.r, tint.r), mul(s.g, tint.g), mul(s.b, tint.b)};
+                    const unsigned a = mul(s.a, tint.a);
+                    if (a == 255) {
+                        want[0] = uint8_t(c[0]), want[1] = uint8_t(c[1]), want[2] = uint8_t(c[2]), want[3] = 255;
+                    } else if (a > 0) {
+                        for (int k = 0; k < 3; ++k) want[k] = uint8_t(mul(c[k], a) + mul(255 - a, d[k]));
+                        want[3] = uint8_t(a + mul(255 - a, d[3]));
+                    }
+                }
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_EQ(p.px[(size_t(y) * p.w + x) * 4 + size_t(k)], want[k])
+                        << "pixel " << x << ", " << y << " byte " << k << " tint alpha " << int(tint.a);
+            }
+    }
+}
+
 }  // namespace

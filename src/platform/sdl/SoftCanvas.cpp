@@ -56,6 +56,32 @@ void SoftCanvas::fill(float x0, float y0, float x1, float y1, Rgba8 c) {
     fillPixels(X0, X1, Y0, Y1, c);
 }
 
+namespace {
+
+// n pixels, each byte becoming add + mul * byte / 255 (exactly, by x / 255 = (x + 1 + (x >> 8))
+// >> 8 for x up to 255 * 255), by the pixel's four bytes. Sixteen bytes at a time, so the
+// compiler can do four pixels in one go.
+void blendSpan(uint8_t* p, int n, const uint8_t add4[4], const uint8_t mul4[4]) {
+    uint16_t add[16], mul[16];
+    for (int k = 0; k < 16; ++k) {
+        add[k] = add4[k % 4];
+        mul[k] = mul4[k % 4];
+    }
+    int i = 0;
+    for (; i + 4 <= n; i += 4, p += 16)
+        for (int k = 0; k < 16; ++k) {
+            const uint16_t x = uint16_t(mul[k] * p[k]);
+            p[k] = uint8_t(add[k] + ((x + 1 + (x >> 8)) >> 8));
+        }
+    for (; i < n; ++i, p += 4)
+        for (int k = 0; k < 4; ++k) {
+            const unsigned x = unsigned(mul[k]) * p[k];
+            p[k] = uint8_t(add[k] + ((x + 1 + (x >> 8)) >> 8));
+        }
+}
+
+}  // namespace
+
 void SoftCanvas::fillPixels(int X0, int X1, int Y0, int Y1, Rgba8 c) {
     const unsigned a = c.a, inv = 255 - a;
     const unsigned r = mul255(c.r, a), g = mul255(c.g, a), b = mul255(c.b, a);
@@ -67,33 +93,12 @@ void SoftCanvas::fillPixels(int X0, int X1, int Y0, int Y1, Rgba8 c) {
         }
         return;
     }
-    // Each byte of a pixel becomes add + inv * byte / 255 (exactly, by x / 255 = (x + 1 + (x >> 8))
-    // >> 8 for x up to 255 * 255); a picture without alpha gets 0 in that byte, as pack gives it.
-    // Sixteen bytes at a time, so the compiler can do four pixels in one go.
-    uint16_t add[16], mul[16];
+    // A blend by bytes (blendSpan); a picture without alpha gets 0 in that byte, as pack gives it.
     const uint32_t addPixel = pack(r, g, b, a), mulPixel = pack(inv, inv, inv, inv);
-    uint8_t addBytes[4], mulBytes[4];
-    std::memcpy(addBytes, &addPixel, 4);
-    std::memcpy(mulBytes, &mulPixel, 4);
-    for (int k = 0; k < 16; ++k) {
-        add[k] = addBytes[k % 4];
-        mul[k] = mulBytes[k % 4];
-    }
-    const int n = X1 - X0;
-    for (int y = Y0; y < Y1; ++y) {
-        uint8_t* p = pixels_ + size_t(y) * pitch_ + size_t(X0) * 4;
-        int i = 0;
-        for (; i + 4 <= n; i += 4, p += 16)
-            for (int k = 0; k < 16; ++k) {
-                const uint16_t x = uint16_t(mul[k] * p[k]);
-                p[k] = uint8_t(add[k] + ((x + 1 + (x >> 8)) >> 8));
-            }
-        for (; i < n; ++i, p += 4)
-            for (int k = 0; k < 4; ++k) {
-                const unsigned x = unsigned(mul[k]) * p[k];
-                p[k] = uint8_t(add[k] + ((x + 1 + (x >> 8)) >> 8));
-            }
-    }
+    uint8_t add[4], mul[4];
+    std::memcpy(add, &addPixel, 4);
+    std::memcpy(mul, &mulPixel, 4);
+    for (int y = Y0; y < Y1; ++y) blendSpan(pixels_ + size_t(y) * pitch_ + size_t(X0) * 4, X1 - X0, add, mul);
 }
 
 void SoftCanvas::copyRun(uint32_t* d, const Rgba8* s, int n) {
@@ -204,9 +209,15 @@ void SoftCanvas::blit(const Texels& t, const TexelQuad& q, Rgba8 tint, bool silh
         bool known = false, skip = false, opaque = false;
         uint32_t whole = 0;
         uint8_t add[4] = {}, mul[4] = {};
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n;) {
             const Rgba8 s = src[cols[i]];
-            if (s.a == 0) continue;
+            // The pixels up to j show this same texel.
+            int j = i + 1;
+            while (j < n && std::memcmp(&src[cols[j]], &s, 4) == 0) ++j;
+            if (s.a == 0) {
+                i = j;
+                continue;
+            }
             if (!known || std::memcmp(&s, &last, 4) != 0) {
                 known = true;
                 last = s;
@@ -227,16 +238,9 @@ void SoftCanvas::blit(const Texels& t, const TexelQuad& q, Rgba8 tint, bool silh
                     std::memcpy(mul, &mulPixel, 4);
                 }
             }
-            if (skip) continue;
-            if (opaque) {
-                d[i] = whole;
-                continue;
-            }
-            auto* o = reinterpret_cast<uint8_t*>(&d[i]);
-            for (int k = 0; k < 4; ++k) {
-                const unsigned x = unsigned(mul[k]) * o[k];
-                o[k] = uint8_t(add[k] + ((x + 1 + (x >> 8)) >> 8));
-            }
+            if (opaque) std::fill(d + i, d + j, whole);
+            else if (!skip) blendSpan(reinterpret_cast<uint8_t*>(d + i), j - i, add, mul);
+            i = j;
         }
     }
 }
