@@ -18,8 +18,8 @@
 //       [--build build-web]
 //
 // Pin it with taskset: the browsers, their helpers and Xvfb inherit the node process's core.
-// A renderer the build or the engine does not give (no 2D path, no WebGL2 headless) is reported
-// as such and skipped.
+// Each run asks for its renderer (?renderer=); one the build or the engine does not give (no 2D
+// path, no WebGL2 headless) is reported as such and skipped.
 'use strict';
 const fs = require('node:fs');
 const os = require('node:os');
@@ -34,7 +34,7 @@ const ROOT = path.resolve(__dirname, '..', '..');
 const SIZES = { phone: { width: 844, height: 390, scale: 3 }, tablet: { width: 1180, height: 820, scale: 2 } };
 
 function options() {
-  const o = { engines: 'chromium,firefox,webkit', sizes: 'phone,tablet', renderers: 'webgl2', rounds: '3', 'idle-secs': '5', moves: '120', build: path.join(ROOT, 'build-web') };
+  const o = { engines: 'chromium,firefox,webkit', sizes: 'phone,tablet', renderers: 'webgl2,2d', rounds: '3', 'idle-secs': '5', moves: '120', build: path.join(ROOT, 'build-web') };
   const a = process.argv.slice(2);
   for (let i = 0; i < a.length; i += 2) {
     const k = a[i].replace(/^--/, '');
@@ -125,9 +125,10 @@ async function zigzag(d, app, rect, moves) {
 async function launch(engine, size) { return drivers.launch(engine, { ...SIZES[size] }); }
 
 async function run(o, engine, size, renderer, server, blank) {
-  const query = `?lang=en&ads=off${renderer === '2d' ? '&renderer=2d' : ''}`;
+  const query = `?lang=en&ads=off&renderer=${renderer}`;
   const label = `${engine} ${size} ${SIZES[size].width}x${SIZES[size].height}@${SIZES[size].scale}x ${renderer}`;
-  const rendererOf = (d) => d.eval(`colorbook.renderer || 'webgl2'`);
+  // A build from before the 2D path has no colorbook.renderer and draws with WebGL2.
+  const rendererOf = (d) => d.eval(`(colorbook.renderer && colorbook.renderer.name) || 'webgl2'`);
 
   // First drawn title frame: a fresh profile each round, then the same page reloaded from the cache.
   const fresh = [], cached = [], blankFirst = [];
@@ -146,7 +147,7 @@ async function run(o, engine, size, renderer, server, blank) {
         return;
       }
       const got = await rendererOf(d);
-      if (renderer === '2d' && got !== '2d') {
+      if (got !== renderer) {
         console.log(`${label}: the build draws with ${got}, not the 2D canvas; skipped`);
         return;
       }
