@@ -16,8 +16,8 @@ void StorageSync::written(const std::string& path) {
     if (flusher()) flusher()(path);
 }
 
-// The same flusher: the browser's copies the named file if it is there, then reconciles the
-// whole folder, which takes what is gone out of the lasting copy.
+// The same flusher: the browser's puts the named file when it is there and deletes its record
+// when it is gone.
 void StorageSync::removed(const std::string& path) { written(path); }
 
 }  // namespace cb

@@ -14,8 +14,10 @@ function findChromium() {
 
 class Browser {
   // `core`: run the browser (and every process it starts) on that CPU alone, for benchmarks.
-  static async launch({ extraArgs = [], core } = {}) {
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'colorbook-chromium-'));
+  // `profile`: a user-data-dir of the caller's (kept when the browser closes, to open it again);
+  // without one, a fresh profile that goes with the browser.
+  static async launch({ extraArgs = [], core, profile: own } = {}) {
+    const profile = own || fs.mkdtempSync(path.join(os.tmpdir(), 'colorbook-chromium-'));
     const args = [
       '--headless',
       '--remote-debugging-pipe',
@@ -38,14 +40,15 @@ class Browser {
     // In a process group of its own, so that closing ends its helper processes too.
     const [exe, argv] = core === undefined ? [findChromium(), args] : ['taskset', ['-c', String(core), findChromium(), ...args]];
     const proc = spawn(exe, argv, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
-    const b = new Browser(proc, profile);
+    const b = new Browser(proc, profile, !own);
     await b.send('Target.setDiscoverTargets', { discover: true });
     return b;
   }
 
-  constructor(proc, profile) {
+  constructor(proc, profile, ownsProfile = true) {
     this.proc = proc;
     this.profile = profile;
+    this.ownsProfile = ownsProfile;
     this.nextId = 1;
     this.pending = new Map();
     this.listeners = new Map();  // sessionId|'' -> Set of (method, params)
@@ -101,6 +104,16 @@ class Browser {
     return () => this.listeners.get(key).delete(fn);
   }
 
+  // Ends the browser and every process it started at once, as a crash or a flat battery would:
+  // nothing of it runs another instruction.
+  async kill() {
+    if (!this.exited) {
+      try { process.kill(-this.proc.pid, 'SIGKILL'); } catch { /* gone already */ }
+      await new Promise((r) => (this.exited ? r() : this.proc.on('exit', r)));
+    }
+    try { process.kill(-this.proc.pid, 'SIGKILL'); } catch { /* none left */ }
+  }
+
   async newPage() {
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
@@ -121,6 +134,7 @@ class Browser {
     }
     // Helpers still writing into the profile after the browser has gone end with their group.
     try { process.kill(-this.proc.pid, 'SIGKILL'); } catch { /* none left */ }
+    if (!this.ownsProfile) return;
     for (let i = 0; ; ++i) {
       try {
         fs.rmSync(this.profile, { recursive: true, force: true });

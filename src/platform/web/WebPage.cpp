@@ -97,7 +97,8 @@ bool storageAvailable() { return cb_store_available() != 0; }
 
 void whenPageReady(std::function<void()> start) {
     gStart = std::move(start);
-    // Every replaced file under the stored folder is copied on to IndexedDB straight away.
+    // Every file replaced or removed under the stored folder goes on to IndexedDB by its path, in
+    // one transaction with whatever else the same frame wrote, before the frame's task ends.
     StorageSync::setFlusher([](const std::string& path) { cb_store_flush(path.c_str()); });
     PictureOutlet::setInstance(outlet());
     PictureSource::setInstance(std::make_shared<PagePictureSource>());

@@ -23,6 +23,7 @@
   const idleWaiters = waiters();
   const exportWaiters = waiters();
   const pictureWaiters = waiters();
+  const storeWaiters = waiters();
   let readyResolve, readyReject;
   const frameTimes = [];
 
@@ -38,16 +39,27 @@
     // Milliseconds the last frames (up to 600) took on the main thread: input, update, draw calls.
     frameTimes() { return frameTimes.slice(); },
     resetFrameTimes() { frameTimes.length = 0; },
-    // 'starting', 'indexeddb' (colourings are kept), or 'session' (refused: kept until the tab
-    // closes). `flushing` is true while a save is on its way to IndexedDB.
+    // 'starting', 'indexeddb' (colourings are kept), 'session' (refused: kept until the tab
+    // closes) or 'elsewhere' (another tab or window has taken Colorbook over). `flushing` is true
+    // while a save is on its way to IndexedDB; `flushes` counts the transactions that ended,
+    // `failures` those that did not keep their files. `lock`: 'held' (this tab keeps the folder),
+    // 'waiting', 'elsewhere', or 'none' (the browser has no Web Locks). `persisted`: whether the
+    // browser agreed not to clear the folder under storage pressure (null: it cannot say).
     storage: {
       state: 'starting',
       flushing: false,
       flushes: 0,
       failures: 0,
       lastError: null,
+      lock: null,
+      persisted: undefined,
+      persistNoticeShown: false,
+      // The last kept write: { paths (put), removed, bytes, issuedAt, doneAt } (performance.now()).
+      lastStored: null,
       // Resolves when no save is on its way to IndexedDB.
       idle() { return this.flushing ? idleWaiters.wait() : Promise.resolve(); },
+      // Resolves with the record of the next write IndexedDB has kept.
+      nextStored() { return storeWaiters.wait(); },
     },
     // The last exported picture: { name, outcome: 'shared' | 'downloaded' | 'failed', detail,
     // bytes: Uint8Array of the PNG }.
@@ -126,6 +138,7 @@
       if (status) status.textContent = pick('준비하는 중…', 'Getting ready…');
       await cbStore.mount(storeFolder);
       await cbText.loadFonts();
+      if (cbStore.state === 'elsewhere') return;  // another tab took the folder meanwhile
       Module._cb_web_page_ready();
     },
     stepped(ms) {
@@ -145,6 +158,7 @@
     },
     ended() {
       api.ended = true;
+      cbStore.ended();
       notice(pick('컬러북을 닫았어요. 다시 열려면 화면을 누르세요.', 'Colorbook has closed. Tap to open it again.'), true);
       document.addEventListener('pointerdown', () => location.reload(), { once: true });
     },
@@ -169,9 +183,18 @@
     if (Module._cb_web_back) Module._cb_web_back();
   });
 
-  function visibility(visible) { if (Module._cb_web_visibility) Module._cb_web_visibility(visible ? 1 : 0); }
+  // Hidden, frozen or closing: the app stores what it stores on pausing, and that, with anything
+  // else on its way, goes to IndexedDB inside this very event (a frozen or closed page gets no
+  // later turn). A page that gave the folder to another tab stays paused.
+  function visibility(visible) {
+    if (visible && cbStore.state === 'elsewhere') return;
+    if (Module._cb_web_visibility) Module._cb_web_visibility(visible ? 1 : 0);
+    if (!visible) cbStore.flushNow();
+  }
   document.addEventListener('visibilitychange', () => visibility(document.visibilityState === 'visible'));
   window.addEventListener('pagehide', () => visibility(false));
+  document.addEventListener('freeze', () => visibility(false));
+  document.addEventListener('resume', () => { if (document.visibilityState === 'visible') visibility(true); });
   window.addEventListener('pageshow', (e) => { if (e.persisted) visibility(true); });
   // A save still on its way to IndexedDB: the browser asks before the tab closes.
   window.addEventListener('beforeunload', (e) => {
@@ -186,11 +209,53 @@
     document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
   }
 
-  // ---- the stored colourings: IndexedDB behind the folder ----------------------------------
+  // ---- the stored colourings: the folder's files kept in IndexedDB -------------------------
+  // The folder lives in memory (the module's file system) and every file of it is a record of
+  // its own in IndexedDB, in the layout earlier builds used (database named after the folder,
+  // version 21, store 'FILE_DATA', key the file's path, value {timestamp, mode, contents}), so
+  // colourings stored by them open here and the other way round. A write reaches IndexedDB by
+  // the paths that changed: files this tab replaced are put, files it removed are deleted, and a
+  // record it never read (another tab's) is never touched. Everything the app wrote in one go (a
+  // colouring and its undo history in the same frame) goes in one transaction, all or nothing.
+  // A save counts as kept once its transaction has completed (durability 'strict': on disk).
+  //
+  // One tab or window at a time keeps the folder (a Web Lock): a newly opened one asks the one
+  // that has it to store what it has and hand it over (BroadcastChannel), takes it when it does,
+  // and takes it anyway from a tab that does not answer (frozen in the background, which stored
+  // everything on its way there). The tab that gave it up covers its canvas and says that
+  // Colorbook is open elsewhere; a tap there opens it here again the same way.
+  const DB_VERSION = 21, DB_STORE = 'FILE_DATA';
+  const LOCK_NAME = 'colorbook-store';
+  const HANDOVER_WAIT_MS = 3000;
+  const RETRY_MS = [2000, 5000, 15000, 60000];
+
+  function cover(text, onTap) {
+    const loading = document.getElementById('loading');
+    const status = document.getElementById('status');
+    if (status) status.textContent = text;
+    if (!loading) return;
+    loading.hidden = false;
+    if (onTap) loading.addEventListener('pointerdown', onTap, { once: true });
+  }
+
+  function errorText(e) { return String(e && (e.message || e.name || e)); }
+
   window.cbStore = {
     state: 'starting',
-    running: false,
-    again: false,
+    folder: null,
+    db: null,
+    stored: new Map(),  // path -> version of the file IndexedDB holds (or will, once in flight)
+    named: new Set(),   // paths the app named since the last transaction
+    scheduled: false,
+    inFlight: 0,
+    failing: false,
+    retries: 0,
+    retryTimer: 0,
+    releaseLock: null,
+    holds: 0,
+    holdId: 0,
+    channel: null,
+
     async mount(folder) {
       const parts = folder.split('/').filter(Boolean);
       let path = '';
@@ -198,69 +263,320 @@
         path += '/' + p;
         try { FS.mkdir(path); } catch (e) { /* already there */ }
       }
+      this.folder = folder;
       try {
         if (!window.indexedDB) throw new Error('no IndexedDB');
-        FS.mount(IDBFS, {}, folder);
-        this.folder = folder;
-        await new Promise((resolve, reject) => FS.syncfs(true, (err) => (err ? reject(err) : resolve())));
+        await this.claim();
+        this.db = await this.open(folder);
+        await this.load();
+        if (this.state === 'elsewhere') return;  // taken over while it loaded
         this.state = 'indexeddb';
       } catch (e) {
-        try { FS.unmount(folder); } catch (ignored) { /* never mounted */ }
-        try { FS.mkdir(folder); } catch (ignored) { /* already there */ }
         this.state = 'session';
-        api.storage.lastError = String(e && (e.message || e.name || e));
+        this.db = null;
+        api.storage.lastError = errorText(e);
         notice(pick('이 브라우저는 색칠한 그림을 저장하지 않아요. 탭을 닫으면 사라져요.',
           'This browser does not keep your colourings: they last until the tab is closed.'), true);
       }
       api.storage.state = this.state;
+      if (this.state === 'indexeddb') this.askToPersist();
     },
-    // Copies a replaced file to IndexedDB. The file itself is put in the same moment, before the
-    // save returns to the app, so the browser holds it even if the tab is closed right after;
-    // then the folder is reconciled (temporary names and removed files gone; a removed file has
-    // nothing to put), and a save made meanwhile is copied by a second pass straight after, so
-    // the last one is always kept.
+
+    open(name) {
+      return new Promise((resolve, reject) => {
+        const req = indexedDB.open(name, DB_VERSION);
+        req.onupgradeneeded = () => {
+          const db = req.result;
+          const store = db.objectStoreNames.contains(DB_STORE) ? req.transaction.objectStore(DB_STORE) : db.createObjectStore(DB_STORE);
+          if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', { unique: false });
+        };
+        req.onsuccess = () => {
+          const db = req.result;
+          // A later build opening a newer layout: this one steps aside (its writes then fail
+          // and say so) rather than blocking it.
+          db.onversionchange = () => db.close();
+          resolve(db);
+        };
+        req.onerror = () => reject(req.error);
+        req.onblocked = () => reject(new Error('IndexedDB is held by an older page'));
+      });
+    },
+
+    // Every record of the folder into the module's file system, folders first.
+    load() {
+      return new Promise((resolve, reject) => {
+        const tx = this.db.transaction([DB_STORE], 'readonly');
+        const store = tx.objectStore(DB_STORE);
+        const keys = store.getAllKeys();
+        const values = store.getAll();
+        tx.onabort = () => reject(tx.error || new Error('reading IndexedDB was aborted'));
+        tx.oncomplete = () => {
+          const prefix = this.folder + '/';
+          const entries = keys.result.map((k, i) => [k, values.result[i]])
+            .filter(([k]) => typeof k === 'string' && k.startsWith(prefix))
+            .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
+          for (const [p, entry] of entries) {
+            try {
+              if (FS.isDir(entry.mode)) {
+                FS.mkdirTree(p);
+              } else if (FS.isFile(entry.mode)) {
+                const bytes = entry.contents instanceof Uint8Array ? entry.contents : new Uint8Array(entry.contents);
+                FS.writeFile(p, bytes, { canOwn: true });
+              } else {
+                continue;
+              }
+              const t = new Date(entry.timestamp).getTime();
+              if (t > 0) FS.utime(p, t, t);
+              this.stored.set(p, this.version(p));
+            } catch (e) {
+              // Left alone in IndexedDB: never read here, never written over or removed.
+              console.warn('the stored file ' + p + ' does not open: ' + e);
+            }
+          }
+          resolve();
+        };
+      });
+    },
+
+    // What tells one content of a file from the next: every replacing write is a new file.
+    version(p) {
+      const st = FS.stat(p);
+      return FS.isDir(st.mode) ? 'dir' : st.ino + ':' + st.size + ':' + st.mtime.getTime();
+    },
+
+    // The folder's files and folders now, but not the temporary files of writes on their way.
+    local() {
+      const out = new Map();
+      const walk = (dir) => {
+        for (const n of FS.readdir(dir)) {
+          if (n === '.' || n === '..' || n.includes('.tmp.')) continue;
+          const p = dir + '/' + n;
+          let v;
+          try { v = this.version(p); } catch (e) { continue; }
+          out.set(p, v);
+          if (v === 'dir') walk(p);
+        }
+      };
+      walk(this.folder);
+      return out;
+    },
+
+    // The app replaced (or removed) `path`: its copy, with anything else that changed, goes to
+    // IndexedDB straight after the app's current work returns (in the same task).
     flush(path) {
       if (this.state !== 'indexeddb') return;
+      if (path) this.named.add(path);
       api.storage.flushing = true;
-      if (path) this.putNow(path);
-      if (this.running) { this.again = true; return; }
-      this.running = true;
-      FS.syncfs(false, (err) => {
-        this.running = false;
-        api.storage.flushes++;
-        if (err) {
-          api.storage.failures++;
-          api.storage.lastError = String(err && (err.message || err.name || err));
-          const n = Module.lengthBytesUTF8(api.storage.lastError) + 1;
-          const p = Module._malloc(n);
-          Module.stringToUTF8(api.storage.lastError, p, n);
-          Module._cb_web_storage_failed(p);
-          Module._free(p);
+      if (this.scheduled) return;
+      this.scheduled = true;
+      queueMicrotask(() => { if (this.scheduled) this.commit(); });
+    },
+
+    // Now, in this event's handler: the page is being hidden, frozen or closed.
+    flushNow() {
+      if (this.state !== 'indexeddb') return;
+      this.scheduled = true;
+      this.commit();
+    },
+
+    commit() {
+      this.scheduled = false;
+      if (this.state !== 'indexeddb' || !this.db) { this.named.clear(); this.settle(); return; }
+      const local = this.local();
+      const puts = [], removes = [];
+      for (const [p, v] of local) if (this.named.has(p) || this.stored.get(p) !== v) puts.push(p);
+      for (const p of this.stored.keys()) if (!local.has(p)) removes.push(p);
+      this.named.clear();
+      if (!puts.length && !removes.length) { this.settle(); return; }
+      puts.sort();
+      removes.sort().reverse();
+      const record = { paths: puts, removed: removes, bytes: 0, issuedAt: performance.now(), doneAt: 0 };
+      let tx;
+      try {
+        tx = this.db.transaction([DB_STORE], 'readwrite', { durability: 'strict' });
+        const store = tx.objectStore(DB_STORE);
+        for (const p of puts) {
+          const st = FS.stat(p);
+          const entry = { timestamp: st.mtime, mode: st.mode };
+          if (!FS.isDir(st.mode)) {
+            entry.contents = FS.readFile(p);
+            record.bytes += entry.contents.length;
+          }
+          store.put(entry, p);
         }
-        if (this.again) { this.again = false; this.flush(); return; }
+        for (const p of removes) store.delete(p);
+        if (tx.commit) tx.commit();  // no waiting for this page's next turn (it may be frozen)
+      } catch (e) {
+        if (tx) try { tx.abort(); } catch (ignored) { /* ended */ }
+        this.failed(e);
         this.settle();
-      });
+        return;
+      }
+      const versions = puts.map((p) => local.get(p));
+      puts.forEach((p, i) => this.stored.set(p, versions[i]));
+      removes.forEach((p) => this.stored.delete(p));
+      this.inFlight++;
+      tx.oncomplete = () => {
+        this.inFlight--;
+        record.doneAt = performance.now();
+        api.storage.flushes++;
+        api.storage.lastStored = record;
+        this.failing = false;
+        this.retries = 0;
+        storeWaiters.fire(record);
+        this.settle();
+      };
+      tx.onabort = () => {
+        this.inFlight--;
+        api.storage.flushes++;
+        // What this one carried is written again by the next.
+        puts.forEach((p, i) => { if (this.stored.get(p) === versions[i]) this.stored.delete(p); });
+        removes.forEach((p) => { if (!this.stored.has(p)) this.stored.set(p, 'removed'); });
+        this.failed(tx.error || new Error('the write to IndexedDB was aborted'));
+        this.settle();
+      };
     },
-    puts: 0,
-    putNow(path) {
-      const db = IDBFS.dbs[this.folder];
-      if (!db || !path.startsWith(this.folder + '/')) return;
-      IDBFS.loadLocalEntry(path, (err, entry) => {
-        if (err) return;
-        try {
-          const tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
-          this.puts++;
-          const done = () => { this.puts--; this.settle(); };
-          tx.oncomplete = done;
-          tx.onabort = done;  // the reconciling pass reports failures
-          IDBFS.storeRemoteEntry(tx.objectStore(IDBFS.DB_STORE_NAME), path, entry, () => {});
-        } catch (e) { /* the reconciling pass copies it, or reports why not */ }
-      });
+
+    // A failed write stays pending here and is tried again; the app shows its message once for a
+    // run of failures, not at every try.
+    failed(e) {
+      api.storage.failures++;
+      api.storage.lastError = errorText(e);
+      if (!this.failing) {
+        this.failing = true;
+        const n = Module.lengthBytesUTF8(api.storage.lastError) + 1;
+        const p = Module._malloc(n);
+        Module.stringToUTF8(api.storage.lastError, p, n);
+        Module._cb_web_storage_failed(p);
+        Module._free(p);
+      }
+      if (!this.retryTimer) {
+        const ms = RETRY_MS[Math.min(this.retries++, RETRY_MS.length - 1)];
+        this.retryTimer = setTimeout(() => { this.retryTimer = 0; this.flush(); }, ms);
+      }
     },
+
     settle() {
-      if (this.running || this.again || this.puts > 0) return;
+      if (this.scheduled || this.inFlight > 0) return;
       api.storage.flushing = false;
       idleWaiters.fire();
+    },
+
+    // Asks the browser not to clear the folder under storage pressure; says so when it refuses
+    // (at most once a week: it is the grown-up's business, not the child's).
+    async askToPersist() {
+      const s = navigator.storage;
+      if (!s || !s.persist) { api.storage.persisted = null; return; }
+      try {
+        api.storage.persisted = (s.persisted && await s.persisted()) || await s.persist();
+      } catch (e) {
+        api.storage.persisted = false;
+      }
+      if (api.storage.persisted) return;
+      const key = 'colorbook.persistRefusedShown';
+      let last = 0;
+      try { last = Number(localStorage.getItem(key)) || 0; } catch (e) { /* no storage: show it */ }
+      if (Date.now() - last < 7 * 24 * 3600 * 1000) return;
+      try { localStorage.setItem(key, String(Date.now())); } catch (e) { /* shown every time then */ }
+      api.storage.persistNoticeShown = true;
+      notice(pick('이 브라우저는 저장 공간이 모자라면 색칠한 그림을 지울 수도 있어요. 홈 화면에 추가하면 더 잘 지켜져요.',
+        'This browser may clear your colourings when the device runs short of space. Add Colorbook to the home screen to keep them safer.'));
+    },
+
+    // ---- one tab at a time ----
+    async claim() {
+      if (!navigator.locks || !navigator.locks.request) { api.storage.lock = 'none'; return; }
+      try {
+        await this.takeLock();
+      } catch (e) {
+        // A page the browser gives no locks (a sandboxed frame): the folder is kept all the same.
+        console.warn('Colorbook cannot tell other tabs it is open: ' + e);
+        api.storage.lock = 'none';
+      }
+    },
+
+    async takeLock() {
+      if (typeof BroadcastChannel === 'function') {
+        this.channel = new BroadcastChannel(LOCK_NAME);
+        this.channel.onmessage = (e) => { if (e.data && e.data.type === 'handover') this.handOver(); };
+      }
+      if (await this.lock({ ifAvailable: true })) return;
+      const status = document.getElementById('status');
+      if (status) status.textContent = pick('다른 탭에 열린 컬러북을 이리로 가져오는 중…', 'Bringing Colorbook over from another tab…');
+      api.storage.lock = 'waiting';
+      if (this.channel) this.channel.postMessage({ type: 'handover' });
+      const giveUp = new AbortController();
+      const queued = this.lock({ signal: giveUp.signal }).catch(() => false);
+      const late = new Promise((r) => setTimeout(() => r(false), HANDOVER_WAIT_MS));
+      if (await Promise.race([queued, late])) return;
+      giveUp.abort();
+      await this.lock({ steal: true });
+    },
+
+    // Resolves true once this tab holds the lock (false: not free, with ifAvailable). The lock is
+    // kept until handOver lets it go or another tab takes it (then lost()). Each hold has its
+    // number: only the newest one's loss counts (a queued request granted just before this tab
+    // took the lock anyway loses it to that one, harmlessly).
+    lock(options) {
+      const id = ++this.holds;
+      return new Promise((resolve, reject) => {
+        let held = false;
+        navigator.locks.request(LOCK_NAME, options, (lock) => {
+          if (!lock) { resolve(false); return null; }
+          if (this.state === 'elsewhere') { resolve(false); return null; }
+          held = true;
+          this.holdId = id;
+          api.storage.lock = 'held';
+          resolve(true);
+          return new Promise((release) => { this.releaseLock = release; });
+        }).then(() => {}, (e) => {
+          if (!held) reject(e);
+          else if (this.holdId === id) this.lost();
+        });
+      });
+    },
+
+    // Another tab asks for the folder: the app stores what it stores on pausing, everything on
+    // its way to IndexedDB arrives, then the lock goes.
+    async handOver() {
+      if (api.storage.lock !== 'held' || !this.releaseLock || api.ended) return;
+      this.leave(true);
+      await api.storage.idle();
+      this.letGo();
+    },
+
+    // Taken without a handover: not one more write from here.
+    lost() {
+      this.releaseLock = null;
+      this.leave(false);
+    },
+
+    letGo() {
+      const release = this.releaseLock;
+      this.releaseLock = null;
+      if (release) release();
+    },
+
+    // The app is paused for good (the pause stores the colouring when `store`), and the canvas
+    // covered: a tap opens Colorbook here again, taking it back.
+    leave(store) {
+      if (this.state === 'elsewhere') return;
+      const open = this.state === 'indexeddb';
+      if (!store) this.state = 'elsewhere';
+      if (Module._cb_web_visibility) Module._cb_web_visibility(0);
+      if (store && open) this.flushNow();
+      this.state = 'elsewhere';
+      api.storage.state = 'elsewhere';
+      api.storage.lock = 'elsewhere';
+      if (this.retryTimer) clearTimeout(this.retryTimer);
+      cover(pick('컬러북이 다른 탭이나 창에서 열려 있어요. 여기서 색칠하려면 화면을 누르세요.',
+        'Colorbook is open in another tab or window. Tap here to colour here instead.'), () => location.reload());
+    },
+
+    // The app has quit: once its last save is kept, the folder is free for another tab.
+    async ended() {
+      await api.storage.idle();
+      this.letGo();
     },
   };
 
