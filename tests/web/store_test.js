@@ -1,7 +1,8 @@
 // The browser keeps every colouring through whatever ends the page: a stroke whose save the page
 // has reported kept is there after the browser is killed (SIGKILL, the same profile opened
-// again), after a reload, and after the page is frozen and its renderer then dies (a discarded
-// background tab); undo then takes it back. Two tabs of one profile never lose each other's work.
+// again), after a reload, after home with the tab closed at once, and after the page is frozen
+// and its renderer then dies (a discarded background tab); undo then takes it back. Two tabs of
+// one profile never lose each other's work.
 //
 //   node --test tests/web/store_test.js     (CB_WEB_BUILD, CB_ASSETS as for browser_test.js)
 'use strict';
@@ -138,6 +139,23 @@ test('a reload straight after a stroke keeps it: the page stores it as it goes',
   await app.page.reload();
   await playScreen(app);
   await expectStrokeThenUndo(app, stroke, 'reloaded');
+});
+
+test('home, then the tab closed at once, keeps the colouring', { timeout: 300000 }, async (t) => {
+  const { server, launch } = await setUp(t);
+  const stroke = backgroundStroke(1);
+  const browser = await launch();
+  const app = await openSketch(browser, server, 1);
+  await paint(app, stroke);
+  // The home button pressed and lifted, and the tab closed the moment the page has taken the lift.
+  const home = await app.waitFor('PlayHome');
+  await app.page.touch('touchStart', [[home.x + home.width / 2, home.y + home.height / 2]]);
+  await app.frames(2);
+  await app.page.touch('touchEnd', []);
+  await browser.send('Target.closeTarget', { targetId: app.page.targetId });
+
+  const again = await openSketch(browser, server, 1);
+  await expectStrokeThenUndo(again, stroke, 'closed');
 });
 
 test('a frozen page whose renderer then dies (a discarded tab) keeps the stroke', { timeout: 300000 }, async (t) => {

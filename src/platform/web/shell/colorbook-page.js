@@ -36,7 +36,7 @@
     framesDrawn: 0,
     // Resolves after the next frame that drew a new picture.
     nextFrame() { return drawnWaiters.wait(); },
-    // Milliseconds the last frames (up to 600) took on the main thread: input, update, draw calls.
+    // Milliseconds the last frames (up to 1200) took on the main thread: input, update, draw calls.
     frameTimes() { return frameTimes.slice(); },
     resetFrameTimes() { frameTimes.length = 0; },
     // 'starting', 'indexeddb' (colourings are kept), 'session' (refused: kept until the tab
@@ -144,7 +144,7 @@
     stepped(ms) {
       api.steps++;
       frameTimes.push(ms);
-      if (frameTimes.length > 600) frameTimes.shift();
+      if (frameTimes.length > 1200) frameTimes.shift();
     },
     drawn() {
       api.framesDrawn++;
