@@ -235,7 +235,8 @@
     if (status) status.textContent = text;
     if (!loading) return;
     loading.hidden = false;
-    if (onTap) loading.addEventListener('pointerdown', onTap, { once: true });
+    // On the click, once the tap is over: the page the tap began on answers for all of it.
+    if (onTap) loading.addEventListener('click', onTap, { once: true });
   }
 
   function errorText(e) { return String(e && (e.message || e.name || e)); }
@@ -365,11 +366,21 @@
     // IndexedDB straight after the app's current work returns (in the same task).
     flush(path) {
       if (this.state !== 'indexeddb') return;
-      if (path) this.named.add(path);
+      if (path) this.named.add(this.absolute(path));
       api.storage.flushing = true;
       if (this.scheduled) return;
       this.scheduled = true;
       queueMicrotask(() => { if (this.scheduled) this.commit(); });
+    },
+
+    // The store names its files from the working folder ("./SaveData/Sketch000.df").
+    absolute(path) {
+      const out = [];
+      for (const part of (path.startsWith('/') ? path : FS.cwd() + '/' + path).split('/')) {
+        if (part === '..') out.pop();
+        else if (part && part !== '.') out.push(part);
+      }
+      return '/' + out.join('/');
     },
 
     // Now, in this event's handler: the page is being hidden, frozen or closed.
