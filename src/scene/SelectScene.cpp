@@ -9,6 +9,7 @@
 #include "scene/InfoBookScene.h"
 #include "platform/TopInsetFit.h"
 #include "scene/SceneKit.h"
+#include "screens/Detail_ReplayCtr.h"
 #include "screens/InfoPageCtr.h"
 #include "screens/Page_Select_Ctr.h"
 #include "core/ScreenText.h"
@@ -114,6 +115,25 @@ void buildClearBox(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
                                         [c] { c->OnClick_RemoveCancel(); });
 }
 
+// "Watch again": a labelled button on the picture's lower left corner, and the veil that takes
+// the tap stopping the replay, over the whole view while it runs.
+void buildReplay(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
+    Detail_ReplayCtr& replay = detail.addComponent<Detail_ReplayCtr>();
+    replay.scSelect = &ctr;
+    Detail_ReplayCtr* r = &replay;
+    cb::Button& watch = makePressButton(detail, "DetailReplay", "ui/badge", {-455, -330}, {340, 150},
+                                        [r] { r->OnClick_Replay(); });
+    cb::Text& label = makeText(watch.object(), "ReplayText", ScreenText::Pick("다시 보기", "Watch again"), {0, 2},
+                               {320, 120}, 52, kInk);
+    label.setFont("fonts/NanumGothicBold");
+    label.setRaycastTarget(false);
+    replay.goReplayButton = &watch.object();
+    cb::Button& veil = makeButton(detail, "ReplayStop", "", {170, 0}, {1920, 1080}, [r] { r->OnClick_Stop(); });
+    veil.object().getComponent<cb::Image>()->setColor({1, 1, 1, 0});
+    replay.goStopVeil = &veil.object();
+    veil.object().setActive(false);
+}
+
 void buildDetail(cb::SceneObject& select, Page_Select_Ctr& ctr) {
     Page_Select_Ctr* c = &ctr;
     cb::SceneObject& detail = makeNode(select, "SelectSketch", {-170, 0}, {1920, 1080});
@@ -149,6 +169,7 @@ void buildDetail(cb::SceneObject& select, Page_Select_Ctr& ctr) {
     remove.object().setActive(false);
     makePressButton(detail, "DetailSave", "ui/btn_save", {x, -370}, {150, 150}, [c] { c->OnClick_Save(); });
 
+    buildReplay(detail, ctr);
     detail.addComponent<PopupOpenAction>(true);
     buildClearBox(detail, ctr);
     detail.setActive(false);

@@ -1,0 +1,85 @@
+#include "screens/Detail_ReplayCtr.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/G_Data.h"
+#include "core/ScreenText.h"
+#include "platform/Engine.h"
+#include "screens/Page_Select_Ctr.h"
+#include "sound/SoundMgr.h"
+#include "store/G_HistoryCtr.h"
+
+void Detail_ReplayCtr::OnClick_Replay() {
+    if (replay || !scSelect || !scSelect->txDetail) return;
+    const cb::Texture& paper = *scSelect->txDetail;
+    std::vector<cb::Rgba8> stored(paper.data(), paper.data() + size_t(paper.width()) * size_t(paper.height()));
+    // The store's reader: the history as checked against the stored colouring.
+    const Sketch_History& history = G_HistoryCtr::Instance().Open(scSelect->nSelectIndex);
+    replay = std::make_unique<Sketch_Replay>(std::move(stored), paper.width(), paper.height(), history);
+    if (replay->Prepare() && replay->StepCount() == 0) {
+        replay.reset();
+        ScreenText::Show(ScreenText::Pick("다시 볼 색칠 과정이 남아 있지 않아요.", "No steps of this colouring are kept to watch."));
+        return;
+    }
+    fElapsed = 0;
+    if (goReplayButton) goReplayButton->setActive(false);
+    if (goStopVeil) goStopVeil->setActive(true);
+    // Music, and no click: the replay is something to watch.
+    if (SoundMgr* sound = G_Data::Instance().scSoundMgr) {
+        bMusicWasOff = sound->eBGM_Now == SoundMgr::BGM_LIST::MAX;
+        if (bMusicWasOff) sound->SetBGM(SoundMgr::BGM_LIST::MAIN, true);
+    }
+    // The oldest picture shows once the history is walked back (at once for most histories).
+    if (replay->Prepared()) show({0, 0, replay->Width(), replay->Height()});
+}
+
+void Detail_ReplayCtr::OnClick_Stop() {
+    if (replay) finish();
+}
+
+void Detail_ReplayCtr::show(cb::IntRect r) {
+    if (r.empty() || !scSelect || !scSelect->txDetail) return;
+    cb::Texture& paper = *scSelect->txDetail;
+    if (paper.width() != replay->Width() || paper.height() != replay->Height()) return;
+    const cb::Rgba8* src = replay->Shown();
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const size_t at = size_t(y) * size_t(paper.width()) + size_t(r.x);
+        std::memcpy(paper.data() + at, src + at, size_t(r.w) * sizeof(cb::Rgba8));
+    }
+    paper.upload(r);
+}
+
+void Detail_ReplayCtr::update() {
+    if (!replay) return;
+    cb::Engine& engine = cb::Engine::get();
+    engine.requestFrame();
+    if (!replay->Prepared()) {
+        if (replay->Prepare()) show({0, 0, replay->Width(), replay->Height()});
+        return;
+    }
+    fElapsed += double(engine.time().deltaTime());
+    show(replay->SeekTo((fElapsed - kHoldStart) / kPlay));
+    if (fElapsed >= kHoldStart + kPlay + kHoldEnd) finish();
+}
+
+void Detail_ReplayCtr::finish() {
+    // The view ends on the stored colouring, also when stopped part-way.
+    if (scSelect && scSelect->txDetail) {
+        cb::Texture& paper = *scSelect->txDetail;
+        const auto& stored = replay->Final();
+        if (stored.size() == size_t(paper.width()) * size_t(paper.height())) {
+            std::copy(stored.begin(), stored.end(), paper.data());
+            paper.upload();
+        }
+    }
+    replay.reset();
+    if (goStopVeil) goStopVeil->setActive(false);
+    if (goReplayButton) goReplayButton->setActive(true);
+    if (SoundMgr* sound = G_Data::Instance().scSoundMgr)
+        if (bMusicWasOff) sound->PauseBGM();
+}
+
+void Detail_ReplayCtr::onDisable() {
+    if (replay) finish();
+}

@@ -1,0 +1,252 @@
+// Watching a colouring again: the replay walks the undo history back to its oldest picture and
+// plays it forward to the stored colouring, which its last frame equals pixel for pixel, for every
+// kind of step; a history that does not reach white paper starts where it does; the detail view's
+// button plays it with the music on, and a tap stops it on the stored colouring.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "screens/AppTestSupport.h"
+#include "screens/Detail_ReplayCtr.h"
+#include "screens/Sketch_Replay.h"
+#include "sound/SoundMgr.h"
+#include "store/G_HistoryCtr.h"
+#include "store/Sketch_History.h"
+
+namespace {
+
+using Picture = std::vector<cb::Rgba8>;
+constexpr cb::Rgba8 kWhite{255, 255, 255, 255};
+
+// A sequence of pictures from white paper and the history of steps between them.
+struct Made {
+    int w = 0, h = 0;
+    std::vector<Picture> pictures;  // [0] white, [k] after step k
+    Sketch_History history;
+};
+
+using Change = std::function<void(Picture&, int w, int h)>;
+
+Made make(int w, int h, const std::vector<Change>& changes) {
+    Made m{w, h, {Picture(size_t(w) * size_t(h), kWhite)}, {}};
+    for (const Change& change : changes) {
+        Picture after = m.pictures.back();
+        change(after, w, h);
+        Paper_Step step = Paper_Step::Diff(m.pictures.back().data(), after.data(), w, h, w, {0, 0, w, h});
+        EXPECT_FALSE(step.empty());
+        m.history.Push(std::move(step));
+        m.pictures.push_back(std::move(after));
+    }
+    return m;
+}
+
+// The kinds of step a colouring is made of.
+const Change kFill = [](Picture& p, int w, int h) {
+    for (int y = h / 4; y < h * 3 / 4; ++y)
+        for (int x = 0; x < w / 2; ++x) p[size_t(y) * w + x] = {240, 90, 90, 255};
+};
+const Change kStroke = [](Picture& p, int w, int h) {  // a soft diagonal line
+    for (int i = 0; i < std::min(w, h); ++i)
+        for (int d = -2; d <= 2; ++d)
+            if (i + d >= 0 && i + d < w) p[size_t(i) * w + i + d] = {20, 60, 200, uint8_t(255 - 40 * std::abs(d))};
+};
+const Change kBlend = [](Picture& p, int w, int h) {  // the blending brush: colours mix a little
+    for (int y = 0; y < h; y += 2)
+        for (int x = w / 3; x < w; x += 3) {
+            cb::Rgba8& c = p[size_t(y) * w + x];
+            c = {uint8_t((c.r + 30) / 2), uint8_t((c.g + 200) / 2), c.b, c.a};
+        }
+};
+const Change kPattern = [](Picture& p, int w, int h) {  // a pattern paper: every pixel its own
+    for (int y = h / 2; y < h; ++y)
+        for (int x = w / 2; x < w; ++x) p[size_t(y) * w + x] = {uint8_t(x * 7), uint8_t(y * 13), uint8_t(x ^ y), 255};
+};
+const Change kErase = [](Picture& p, int w, int h) {  // back to white in a band
+    for (int y = 0; y < h; ++y)
+        for (int x = w / 4; x < w / 4 + 6; ++x) p[size_t(y) * w + x] = kWhite;
+};
+const Change kPixel = [](Picture& p, int w, int) { p[size_t(3) * w + 5] = {1, 2, 3, 4}; };
+const Change kClear = [](Picture& p, int, int) { std::fill(p.begin(), p.end(), kWhite); };
+
+// Plays the whole replay in `frames` even steps, checking each frame on the way: every pixel is
+// the picture before or after the step being shown.
+void playThrough(Sketch_Replay& r, const Made& m, size_t first, int frames) {
+    const size_t n = r.StepCount();
+    for (int f = 1; f <= frames; ++f) {
+        const double t = double(f) / frames;
+        r.SeekTo(t);
+        const size_t k = std::min(n - 1, size_t(t * double(n)));  // step shown (played index)
+        const Picture& before = m.pictures[first + k];
+        const Picture& after = m.pictures[first + k + 1];
+        for (size_t i = 0; i < before.size(); ++i)
+            ASSERT_TRUE(r.Shown()[i] == before[i] || r.Shown()[i] == after[i]) << "frame " << f << " pixel " << i;
+    }
+}
+
+TEST(SketchReplay, EndsOnTheStoredColouringForEveryKindOfStep) {
+    const struct {
+        const char* name;
+        std::vector<Change> changes;
+    } cases[] = {
+        {"fill", {kFill}},
+        {"stroke over a fill", {kFill, kStroke}},
+        {"blend", {kFill, kBlend}},
+        {"pattern", {kPattern}},
+        {"erase", {kFill, kStroke, kErase}},
+        {"one pixel, colour and alpha", {kPixel}},
+        {"clear to white", {kFill, kPattern, kClear}},
+        {"all of them", {kFill, kStroke, kBlend, kPattern, kErase, kPixel, kClear, kFill, kStroke}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Made m = make(97, 61, c.changes);
+        Sketch_Replay r(m.pictures.back(), m.w, m.h, m.history);
+        ASSERT_TRUE(r.Prepare());
+        EXPECT_EQ(r.StepCount(), c.changes.size());
+        EXPECT_TRUE(r.FromWhite());
+        EXPECT_TRUE(std::equal(m.pictures[0].begin(), m.pictures[0].end(), r.Shown())) << "does not start white";
+        for (int frames : {7, 240}) {
+            Sketch_Replay again(m.pictures.back(), m.w, m.h, m.history);
+            again.Prepare();
+            playThrough(again, m, 0, frames);
+            EXPECT_TRUE(again.Finished());
+            EXPECT_TRUE(std::equal(m.pictures.back().begin(), m.pictures.back().end(), again.Shown()))
+                << "last frame differs, " << frames << " frames";
+        }
+    }
+}
+
+TEST(SketchReplay, AStepFlowsInFromOneEndOfItsPixels) {
+    const Made m = make(97, 61, {kStroke});
+    Sketch_Replay r(m.pictures.back(), m.w, m.h, m.history);
+    r.Prepare();
+    const cb::IntRect early = r.SeekTo(0.2);
+    // A fifth of a diagonal stroke: a small rectangle at one of its ends.
+    ASSERT_FALSE(early.empty());
+    EXPECT_LE(early.w, 97 / 4 + 6);
+    EXPECT_LE(early.h, 61 / 4 + 2);
+    EXPECT_TRUE(early.y == 0 || early.y + early.h >= 56) << early.y;
+    EXPECT_TRUE(r.SeekTo(0.1).empty()) << "the replay went back";
+}
+
+TEST(SketchReplay, AHistoryThatDoesNotReachWhiteStartsAtItsOldestPicture) {
+    const Made m = make(64, 40, {kFill, kStroke, kPattern, kBlend});
+    struct Case {
+        const char* name;
+        std::function<void(Sketch_History&)> change;
+        size_t firstPicture;  // the picture the replay starts from
+        size_t steps;
+        size_t finalPicture;
+    } cases[] = {
+        {"oldest step dropped by a cap", [](Sketch_History& h) { h.DropOldest(); }, 1, 3, 4},
+        {"a damaged step", [](Sketch_History& h) { h.listStep[1].png.resize(10); }, 2, 2, 4},
+        {"the newest damaged", [](Sketch_History& h) { h.listStep[3].png.clear(); }, 4, 0, 4},
+        {"redo steps are not part of the colouring", [](Sketch_History& h) { h.nApplied = 2; }, 0, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sketch_History h = m.history;
+        c.change(h);
+        Sketch_Replay r(m.pictures[c.finalPicture], m.w, m.h, h);
+        ASSERT_TRUE(r.Prepare());
+        EXPECT_EQ(r.StepCount(), c.steps);
+        EXPECT_EQ(r.FromWhite(), c.firstPicture == 0);
+        const Picture& start = m.pictures[c.firstPicture];
+        EXPECT_TRUE(std::equal(start.begin(), start.end(), r.Shown()));
+        r.SeekTo(1);
+        EXPECT_TRUE(r.Finished());
+        const Picture& last = m.pictures[c.finalPicture];
+        EXPECT_TRUE(std::equal(last.begin(), last.end(), r.Shown()));
+    }
+}
+
+TEST(SketchReplay, PreparesABudgetAtATime) {
+    const Made m = make(64, 40, {kFill, kStroke, kPattern, kBlend, kFill});
+    Sketch_Replay r(m.pictures.back(), m.w, m.h, m.history);
+    int calls = 1;
+    while (!r.Prepare(1)) ++calls;
+    EXPECT_EQ(calls, 5);  // one step a call
+    EXPECT_TRUE(r.FromWhite());
+    r.SeekTo(1);
+    EXPECT_TRUE(std::equal(m.pictures.back().begin(), m.pictures.back().end(), r.Shown()));
+}
+
+// The detail view's "watch again" on a stored colouring with its history.
+class Replay : public apptest::AppFixture {
+protected:
+    static constexpr int kW = G_Def::SIZE::PAPER_WIDTH, kH = G_Def::SIZE::PAPER_HEIGHT;
+
+    void store(const std::vector<Change>& changes) {
+        made = make(kW, kH, changes);
+        cb::Texture t(kW, kH);
+        std::copy(made.pictures.back().begin(), made.pictures.back().end(), t.data());
+        Sketch_Info& info = G_Data::Instance().arrSketch.at(0);
+        info.txbyte = t.encodePng();
+        Sketch_History& h = G_HistoryCtr::Instance().Get(0);
+        h = made.history;
+        h.nPictureHash = G_HistoryCtr::PictureHash(info);
+    }
+    Detail_ReplayCtr& replay() { return ctr<Detail_ReplayCtr>("SelectSketch"); }
+    bool detailShows(const Picture& p) {
+        const cb::Texture& t = *select().txDetail;
+        return std::equal(p.begin(), p.end(), t.data());
+    }
+    Made made;
+};
+
+TEST_F(Replay, PlaysFromWhiteToTheStoredColouringWithMusicAndEndsOnIt) {
+    startToGrid();
+    store({kFill, kStroke, kPattern, kClear, kFill, kStroke});
+    tap("Slot0");
+    ASSERT_TRUE(detailShows(made.pictures.back()));
+    SoundMgr& sound = *G_Data::Instance().scSoundMgr;
+    sound.StopSound();
+    tap("DetailReplay");
+    ASSERT_TRUE(replay().Playing());
+    EXPECT_FALSE(isActive("DetailReplay"));
+    EXPECT_TRUE(isActive("ReplayStop"));
+    EXPECT_EQ(sound.eBGM_Now, SoundMgr::BGM_LIST::MAIN);
+    EXPECT_EQ(sound.GetPlaySound(), SoundMgr::SOUND_LIST::MAX) << "the replay's button clicked";
+    EXPECT_TRUE(detailShows(made.pictures[0])) << "the replay starts on white paper";
+    int frames = 0;
+    while (replay().Playing() && frames < 60 * 25) step(), ++frames;
+    EXPECT_FALSE(replay().Playing());
+    // About ten seconds, never over twenty.
+    EXPECT_GE(frames, 60 * 9);
+    EXPECT_LE(frames, 60 * 12);
+    EXPECT_TRUE(detailShows(made.pictures.back())) << "the last frame is not the stored colouring";
+    EXPECT_TRUE(isActive("DetailReplay"));
+    EXPECT_FALSE(isActive("ReplayStop"));
+}
+
+TEST_F(Replay, ATapStopsItOnTheStoredColouring) {
+    startToGrid();
+    store({kFill, kPattern, kStroke});
+    tap("Slot0");
+    tap("DetailReplay");
+    step(200);
+    ASSERT_TRUE(replay().Playing());
+    EXPECT_FALSE(detailShows(made.pictures.back()));
+    tap("ReplayStop");
+    EXPECT_FALSE(replay().Playing());
+    EXPECT_TRUE(detailShows(made.pictures.back()));
+    EXPECT_TRUE(isActive("DetailReplay"));
+    // The back key during a replay closes the view, and opening it again shows the colouring.
+    tap("DetailReplay");
+    step(100);
+    back();
+    EXPECT_FALSE(replay().Playing());
+    tap("Slot0");
+    EXPECT_TRUE(detailShows(made.pictures.back()));
+}
+
+TEST_F(Replay, NoStepsKeptSaysSoAndShowsTheColouring) {
+    startToGrid();
+    tap("Slot0");
+    tap("DetailReplay");
+    EXPECT_FALSE(replay().Playing());
+    EXPECT_EQ(balloonText(), "No steps of this colouring are kept to watch.");
+    EXPECT_TRUE(isActive("DetailReplay"));
+}
+
+}  // namespace
