@@ -83,6 +83,37 @@ void Play_SpotFinder::Hide() {
         if (s) s->object().setActive(false);
 }
 
+std::vector<cb::IntRect> Play_SpotFinder::Pieces(const cb::Texture& spots, cb::IntRect drawn) {
+    // Blocks holding a spot pixel, then each row's neighbouring blocks joined.
+    const int b = kPieceTexels;
+    const cb::IntRect area = drawn.intersected({0, 0, spots.width(), spots.height()});
+    std::vector<cb::IntRect> pieces;
+    if (area.empty()) return pieces;
+    for (int by = area.y / b; by * b < area.y + area.h; ++by) {
+        const int y0 = std::max(area.y, by * b), y1 = std::min(area.y + area.h, (by + 1) * b);
+        int runStart = -1;
+        auto close = [&](int bx) {
+            if (runStart < 0) return;
+            const int x0 = std::max(area.x, runStart * b), x1 = std::min(area.x + area.w, bx * b);
+            pieces.push_back({x0, y0, x1 - x0, y1 - y0});
+            runStart = -1;
+        };
+        int bx = area.x / b;
+        for (; bx * b < area.x + area.w; ++bx) {
+            const int x0 = std::max(area.x, bx * b), x1 = std::min(area.x + area.w, (bx + 1) * b);
+            bool any = false;
+            for (int y = y0; y < y1 && !any; ++y) {
+                const cb::Rgba8* row = spots.data() + size_t(y) * size_t(spots.width());
+                for (int x = x0; x < x1 && !any; ++x) any = row[x].a != 0;
+            }
+            if (any && runStart < 0) runStart = bx;
+            if (!any) close(bx);
+        }
+        close(bx);
+    }
+    return pieces;
+}
+
 void Play_SpotFinder::DrawSpots(const std::vector<int>& white) {
     const auto& parts = *scPlayMgr->listPaperPart;
     const cb::Texture& paper = *scPlayMgr->txPaper;
@@ -116,6 +147,7 @@ void Play_SpotFinder::DrawSpots(const std::vector<int>& white) {
     t.upload(old.united(rtDrawn));
     if (riSpots) {
         riSpots->setTexture(txSpots);
+        riSpots->setPieces(Pieces(t, rtDrawn));
         riSpots->object().setActive(!white.empty());
     }
 }

@@ -34,6 +34,11 @@ public:
     static std::vector<int> WhiteParts(const PlayMgr::Part_List& parts, const cb::Texture& paper);
     // Whether some pixel of the region lies in the paper rectangle [x0, x1) x [y0, y1).
     static bool PartShowsIn(const PlayMgr::Part_Info& part, int x0, int y0, int x1, int y1);
+    // The spots' texture drawn in pieces that hold its spots (blocks of kPieceTexels with a spot
+    // pixel, a row's neighbours joined), inside `drawn`: the pulse repaints the spots' own
+    // boxes, not the whole paper.
+    static constexpr int kPieceTexels = 64;
+    static std::vector<cb::IntRect> Pieces(const cb::Texture& spots, cb::IntRect drawn);
     // "3 spots left", "1 spot left", or the celebration's words, in the device's language.
     static std::string CountText(int nCount);
 

@@ -104,6 +104,34 @@ TEST_F(SpotFinderTest, CountsAndShowsExactlyTheRegionsStillWhite) {
     cb::Application::setSystemLanguage(cb::SystemLanguage::English);
 }
 
+// The pulse changes the spots' colour every frame: they are drawn in pieces around the spots, so
+// it repaints those and not the whole paper. Every spot pixel is in exactly one piece.
+TEST_F(SpotFinderTest, TheSpotsAreDrawnInPiecesAroundThemselves) {
+    fillAllBut({2, 7});
+    ASSERT_EQ(finder_->OnClick_Finder(), 2);
+    const cb::Texture& spots = *finder_->riSpots->texture();
+    const std::vector<cb::IntRect>& pieces = finder_->riSpots->pieces();
+    ASSERT_FALSE(pieces.empty());
+    int64_t area = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        area += int64_t(pieces[i].w) * pieces[i].h;
+        for (size_t j = i + 1; j < pieces.size(); ++j) EXPECT_FALSE(pieces[i].intersects(pieces[j])) << i << ", " << j;
+    }
+    for (int y = 0; y < spots.height(); ++y)
+        for (int x = 0; x < spots.width(); ++x)
+            if (spots.getPixel32(x, y).a != 0) {
+                int holders = 0;
+                for (const cb::IntRect& r : pieces) holders += x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+                ASSERT_EQ(holders, 1) << "spot pixel " << x << ", " << y;
+            }
+    // Two of twelve regions, in blocks: far less than the paper.
+    EXPECT_LT(area, int64_t(spots.width()) * spots.height() / 3);
+    // One command a piece, each over its own part of the paper.
+    std::vector<cb::DrawCommand> out;
+    finder_->riSpots->emitDraws({engine_->camera(), engine_->backend()}, out);
+    EXPECT_EQ(out.size(), pieces.size());
+}
+
 TEST_F(SpotFinderTest, AZoomedPaperMovesToTheNearestSpotUnlessOneIsInView) {
     // The two middle regions of the middle row stay white.
     const int a = regionAt({600, 525}), b = regionAt({1000, 525});
