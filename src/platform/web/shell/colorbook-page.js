@@ -761,8 +761,8 @@
         this.checkTimer = 0;
         if (this.ctx && this.ctx.state === 'running') { this.stateChanged(); return; }
         api.sound = 'off';
-        this.offNotice = pick('소리가 꺼졌어요: 이 브라우저에서 소리 장치가 응답하지 않아요. 색칠은 그대로 할 수 있어요.',
-          'Sound is off: no sound device answers in this browser. Colouring works as before.');
+        this.offNotice = pick('소리가 꺼졌어요: 이 브라우저에서 소리 장치가 응답하지 않아요.',
+          'Sound is off: no sound device answers in this browser.');
         notice(this.offNotice);
       }, 3000);
     },
