@@ -27,10 +27,12 @@ InfoPageCtr& buildInfoBook(cb::SceneObject& parent) {
     ctr.goPagePoint = &makeNode(area, "InfoPoints", {0, -465}, {600, 60});
 
     ctr.goPrev =
-        &makePressButton(area, "InfoPrev", "ui/btn_prev", {-872, 40}, {130, 130}, [c] { c->OnClick_Prev(); }).object();
+        &makeTouchButton(area, "InfoPrev", "ui/btn_prev", {-872, 40}, {150, 150}, {130, 130}, [c] { c->OnClick_Prev(); })
+             .object();
     ctr.goNext =
-        &makePressButton(area, "InfoNext", "ui/btn_next", {872, 40}, {130, 130}, [c] { c->OnClick_Next(); }).object();
-    makePressButton(area, "InfoHome", "ui/btn_home", {860, 455}, {130, 130}, [c] { c->OnClick_Home(); });
+        &makeTouchButton(area, "InfoNext", "ui/btn_next", {872, 40}, {150, 150}, {130, 130}, [c] { c->OnClick_Next(); })
+             .object();
+    makeTouchButton(area, "InfoHome", "ui/btn_home", {860, 455}, {150, 150}, {130, 130}, [c] { c->OnClick_Home(); });
     return ctr;
 }
 

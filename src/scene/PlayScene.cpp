@@ -63,28 +63,40 @@ void paperFrame(cb::SceneObject& parent) {
     ring(6, 3, glow, "Glow");
 }
 
+// The tool column, top to bottom: home alone; the tool; the palette; undo and redo; zoom and the
+// finder; clear. Every touch rectangle is at least 134 world units (48 CSS pixels on a phone's
+// 844 x 390 page, where a unit is 0.36 of a CSS pixel) and at least 24 units (8.7 CSS pixels) from
+// its neighbours. Undo and redo are two rows below home, so a child reaching for undo does not
+// leave the picture.
 void buildColumn(cb::SceneObject& root, PlayScreen& s, Play_MenuCtr& menu) {
     cb::SceneObject& column = root.find("Menu") ? *root.find("Menu") : root;
-    makeImage(column, "MenuPanel", "menu/panel", {kColumnX, 38}, {0, 0});
-    // Two buttons side by side: their offsets from the column's centre and their size, so that both
-    // disks and their shadows stay inside the panel's body and their tap areas just meet.
-    constexpr float kPair = 56, kPairSize = 112;
+    makeImage(column, "MenuPanel", "menu/panel", {kColumnX, 0}, {0, 0});
+    // Two buttons side by side: their touch rectangles fill the column's width with the gap between
+    // them, their pictures sit nearer the middle so the disks stay on the panel's body.
+    constexpr float kPairTouch = 134, kPairGap = 24, kPairPicture = 112;
+    constexpr float kPair = (kPairTouch + kPairGap) / 2;  // 79: a touch rectangle's offset
+    constexpr float kPairArt = 12;                         // how far its picture leans inwards
+    auto pair = [&](const std::string& left, const std::string& leftSprite, cb::Button::Handler onLeft,
+                    const std::string& right, const std::string& rightSprite, cb::Button::Handler onRight, float y) {
+        cb::Button& l = makeTouchButton(column, left, leftSprite, {kColumnX - kPair, y}, {kPairTouch, kPairTouch},
+                                        {kPairPicture, kPairPicture}, std::move(onLeft), {kPairArt, 0});
+        cb::Button& r = makeTouchButton(column, right, rightSprite, {kColumnX + kPair, y}, {kPairTouch, kPairTouch},
+                                        {kPairPicture, kPairPicture}, std::move(onRight), {-kPairArt, 0});
+        return std::pair<cb::Button*, cb::Button*>{&l, &r};
+    };
 
     PlayMgr* play = s.playMgr;
-    menuButton(column, "PlayHome", "ui/btn_home", {kColumnX, 440}, [play] { play->OnClick_Home(); }, {128, 128});
+    makeTouchButton(column, "PlayHome", "ui/btn_home", {kColumnX, 448}, {136, 136}, {128, 128},
+                    [play] { play->OnClick_Home(); });
 
-    menu.btUndo = &menuButton(column, "PlayUndo", "ui/btn_undo", {kColumnX - kPair, 305},
-                              [&menu] { menu.OnClick_Undo(); }, {kPairSize, kPairSize});
-    menu.btRedo = &menuButton(column, "PlayRedo", "ui/btn_redo", {kColumnX + kPair, 305},
-                              [&menu] { menu.OnClick_Redo(); }, {kPairSize, kPairSize});
-
-    // The current tool, drawn in the current colour or pattern; opens the tool box.
-    cb::Button& tools = menuButton(column, "MenuTools", "menu/tool/crayon/01", {kColumnX, 160},
-                                   [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kToolsBox); }, {150, 150});
-    menu.ImgTool = tools.object().getComponent<cb::Image>();
+    // The current tool, drawn in the current colour or pattern; opens the tool box. The menu sizes
+    // the icon to its picture; the touch rectangle keeps still.
+    cb::Button& tools = makeTouchButton(column, "MenuTools", "menu/tool/crayon/01", {kColumnX, 273}, {150, 150},
+                                        {0, 0}, [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kToolsBox); });
+    menu.ImgTool = static_cast<cb::Image*>(tools.targetGraphic());
 
     // The palette button with the current stamp tinted in the current colour beside its icon.
-    cb::Button& palette = menuButton(column, "MenuPalette", "ui/btn_palette", {kColumnX, 8},
+    cb::Button& palette = menuButton(column, "MenuPalette", "ui/btn_palette", {kColumnX, 100},
                                      [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kPaletteBox); }, {140, 140});
     // The rim carries the swatch's backing and the swatch, so the three dip together while pressed.
     cb::Image& swatchRim = makeImage(palette.object(), "SwatchRim", "menu/palette/texture/04", {48, -44}, {80, 80},
@@ -99,14 +111,16 @@ void buildColumn(cb::SceneObject& root, PlayScreen& s, Play_MenuCtr& menu) {
     palette.object().addComponent<ButtonDownSubImgPos>(12.0f);
     menu.ImtColor = &swatch;
 
-    menuButton(column, "MenuZoom", "ui/btn_zoom", {kColumnX - kPair, -148},
-               [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kZoomCtr); }, {kPairSize, kPairSize});
-    menuButton(column, "PlayFinder", "ui/btn_finder", {kColumnX + kPair, -148}, [&menu] { menu.OnClick_Finder(); },
-               {kPairSize, kPairSize});
+    auto [undo, redo] = pair("PlayUndo", "ui/btn_undo", [&menu] { menu.OnClick_Undo(); }, "PlayRedo", "ui/btn_redo",
+                             [&menu] { menu.OnClick_Redo(); }, -65);
+    menu.btUndo = undo;
+    menu.btRedo = redo;
+    pair("MenuZoom", "ui/btn_zoom", [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kZoomCtr); }, "PlayFinder",
+         "ui/btn_finder", [&menu] { menu.OnClick_Finder(); }, -227);
 
-    cb::Button& clear = menuButton(column, "MenuClear", "ui/btn_clear", {kColumnX, -300},
+    cb::Button& clear = menuButton(column, "MenuClear", "ui/btn_clear", {kColumnX, -388},
                                    [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kClearBox); }, {140, 140});
-    cb::Image& caption = makeImage(clear.object(), "BinCaption", "menu/bin/txt_bin_en", {0, -90}, {0, 0});
+    cb::Image& caption = makeImage(clear.object(), "BinCaption", "menu/bin/txt_bin_en", {0, -80}, {0, 0});
     caption.setRaycastTarget(false);
     menu.ImgBinText = &caption;
     clear.object().addComponent<ButtonDownSubImgPos>(12.0f);
@@ -138,7 +152,7 @@ Play_SpotFinder& buildSpotFinder(cb::SceneObject& root, cb::SceneObject& paperOb
 }
 
 void buildToolsBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, Play_MenuCtr& menu) {
-    cb::SceneObject& box = makeNode(popupRoot, "ToolsBox", {kPaperLeft + 20 + 590, 195}, {1180, 300});
+    cb::SceneObject& box = makeNode(popupRoot, "ToolsBox", {kPaperLeft + 20 + 590, 273}, {1180, 300});
     // The box's backing pops up; its buttons keep still, so a quick tap always lands.
     makeImage(box, "ToolsBoxBack", "menu/popup/box_tools", {0, 0}, {0, 0}).object().addComponent<PopupOpenAction>();
     // A soft glow behind the current tool; the menu moves it. The six tools are spaced so that
@@ -153,7 +167,9 @@ void buildToolsBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, Play_Me
     // pattern and which dips while pressed.
     for (int t = 0; t < 6; ++t) {
         const std::string n = std::to_string(t);
-        cb::Button& b = makeButton(box, "Tool" + n, "", {kFirstTool + kToolStep * float(t), 0}, {160, 160},
+        // The touch rectangle (150) is a little smaller than the icon's picture (160, whose edge is
+        // clear) so neighbouring tools keep 30 units (11 CSS pixels on a phone) apart.
+        cb::Button& b = makeButton(box, "Tool" + n, "", {kFirstTool + kToolStep * float(t), 0}, {150, 150},
                                    [&popup, t] { popup.OnClick_Tool(t); });
         b.object().getComponent<cb::Image>()->setColor({1, 1, 1, 0});
         cb::Image& icon = makeImage(b.object(), "ToolIcon" + n,
@@ -192,7 +208,7 @@ Play_MenuPaletteBox& buildPaletteBox(cb::SceneObject& popupRoot, Play_MenuPopupC
 }
 
 void buildZoomBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, PlayMgr& play) {
-    cb::SceneObject& box = makeNode(popupRoot, "ZoomBox", {kPaperLeft + 20 + 320, -135}, {640, 280});
+    cb::SceneObject& box = makeNode(popupRoot, "ZoomBox", {kPaperLeft + 20 + 320, -227}, {640, 280});
     // The box's backing pops up; its buttons keep still, so a quick tap always lands.
     makeImage(box, "ZoomBoxBack", "menu/popup/box_zoom", {0, 0}, {0, 0}).object().addComponent<PopupOpenAction>();
     PlayMgr* p = &play;
@@ -281,8 +297,8 @@ PlayScreen buildPlayScreen(cb::SceneObject& canvas, cb::SceneObject* selectMenu)
     s.palette = &buildPaletteBox(popupObj, popup);
     buildZoomBox(popupObj, popup, play);
     buildClearBox(popupObj, popup, menu);
-    menuButton(popupObj, "PopupClose", "ui/btn_close", {870, 450}, [&popup] { popup.OnClick_ClosePopup(); },
-               {120, 120});
+    makeTouchButton(popupObj, "PopupClose", "ui/btn_close", {866, 446}, {140, 140}, {120, 120},
+                    [&popup] { popup.OnClick_ClosePopup(); });
 
     play.scPaletteBox = s.palette;
     play.scPopups = &popup;

@@ -64,4 +64,16 @@ cb::Button& makePressButton(cb::SceneObject& parent, const std::string& name, co
     return b;
 }
 
+cb::Button& makeTouchButton(cb::SceneObject& parent, const std::string& name, const std::string& sprite,
+                            cb::Vec2 pos, cb::Vec2 touch, cb::Vec2 picture, cb::Button::Handler onClick,
+                            cb::Vec2 pictureOffset) {
+    cb::Button& b = makeButton(parent, name, "", pos, touch, std::move(onClick));
+    b.object().getComponent<cb::Image>()->setColor({1, 1, 1, 0});
+    cb::Image& art = makeImage(b.object(), name + "Art", sprite, pictureOffset, picture);
+    art.setRaycastTarget(false);
+    b.setTargetGraphic(&art);
+    b.object().addComponent<Menu_PressScale>();
+    return b;
+}
+
 }  // namespace scene

@@ -34,6 +34,14 @@ cb::Button& makeButton(cb::SceneObject& parent, const std::string& name, const s
 cb::Button& makePressButton(cb::SceneObject& parent, const std::string& name, const std::string& sprite,
                             cb::Vec2 pos, cb::Vec2 size, cb::Button::Handler onClick);
 
+// A button whose touch rectangle (`touch`) is larger than its picture (`picture`, centred on it,
+// moved by `pictureOffset`): an invisible, steady hit area carrying the picture ("<name>Art"), which
+// gives way a little while held. Small round controls get a finger-sized target this way while
+// their pictures keep the room they are drawn in.
+cb::Button& makeTouchButton(cb::SceneObject& parent, const std::string& name, const std::string& sprite,
+                            cb::Vec2 pos, cb::Vec2 touch, cb::Vec2 picture, cb::Button::Handler onClick,
+                            cb::Vec2 pictureOffset = {0, 0});
+
 // A 1 x 1 white sprite for flat-colour images.
 cb::SpritePtr whiteSprite();
 

@@ -79,8 +79,10 @@ void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
     ctr.goAddPicture = &add.object();
     add.object().setActive(false);
 
-    makePressButton(root, "PagePrev", "ui/btn_prev", {-230, -432}, {130, 130}, [c] { c->OnClick_PagePrev(); });
-    makePressButton(root, "PageNext", "ui/btn_next", {230, -432}, {130, 130}, [c] { c->OnClick_PageNext(); });
+    // The arrows' touch rectangles (150) are larger than their pictures: 49 CSS pixels on a phone
+    // with the banner's strip kept, 30 units below the cards.
+    makeTouchButton(root, "PagePrev", "ui/btn_prev", {-230, -432}, {150, 150}, {130, 130}, [c] { c->OnClick_PagePrev(); });
+    makeTouchButton(root, "PageNext", "ui/btn_next", {230, -432}, {150, 150}, {130, 130}, [c] { c->OnClick_PageNext(); });
     cb::Image& badge = makeImage(root, "PageBadge", "select/page_badge", {0, -432}, {240, 90});
     badge.setRaycastTarget(false);
     cb::Text& page = makeText(badge.object(), "PageText", "1 / 2", {0, 2}, {220, 80}, 50, kInk);

@@ -225,14 +225,15 @@ TEST_F(PlayScene, ClearBoxAnswers) {
 
 namespace {
 
-// The tool column's round buttons stay inside the panel's body, clear of its rim, and no two
-// buttons' tap areas overlap. A round button's picture is a disk of radius 65 of its 150 pixels
-// (the rest is its shadow); the panel's rim is the outer 30 of its 280 pixels across.
+// The tool column's round buttons' pictures stay inside the panel's body, clear of its rim, and no
+// two buttons' tap areas overlap (the tap areas are larger than the pictures, "<name>Art"). A round
+// button's picture is a disk of radius 65 of its 150 pixels (the rest is its shadow); the panel's
+// rim is the outer 30 of its 294 pixels across.
 TEST_F(PlayScene, TheToolColumnsButtonsSitInsideThePanelAndApart) {
     openPlay();
     cb::Vec2 p[4];
     engine().find("MenuPanel")->transform().worldCorners(p);
-    const float rim = (p[1].x - p[0].x) * 30.0f / 280.0f;
+    const float rim = (p[1].x - p[0].x) * 30.0f / 294.0f;
     const float left = p[0].x + rim, right = p[1].x - rim;
     struct Box {
         std::string name;
@@ -240,9 +241,10 @@ TEST_F(PlayScene, TheToolColumnsButtonsSitInsideThePanelAndApart) {
     };
     std::vector<Box> boxes;
     for (const char* name : {"PlayHome", "PlayUndo", "PlayRedo", "MenuZoom", "PlayFinder"}) {
-        cb::Vec2 c[4];
+        cb::Vec2 c[4], art[4];
         engine().find(name)->transform().worldCorners(c);
-        const float w = c[1].x - c[0].x, r = w * 65.0f / 150.0f, cx = (c[0].x + c[1].x) / 2;
+        engine().find(std::string(name) + "Art")->transform().worldCorners(art);
+        const float w = art[1].x - art[0].x, r = w * 65.0f / 150.0f, cx = (art[0].x + art[1].x) / 2;
         EXPECT_GE(cx - r, left) << name << " reaches over the panel's left rim";
         EXPECT_LE(cx + r, right) << name << " reaches over the panel's right rim";
         boxes.push_back({name, c[0].x, c[1].x, c[0].y, c[2].y});

@@ -26,6 +26,7 @@
 #include "platform/GameServices.h"
 #include "platform/Resources.h"
 #include "platform/ScriptPlayer.h"
+#include "platform/sim/SimAdStage.h"
 #include "scene/AppScene.h"
 #include "screens/FadeInOutCtr.h"
 #include "core/MsgBalloonCtr.h"
@@ -61,9 +62,13 @@ protected:
     }
 
     // A fresh start of the app: new engine, new global state, the files stay.
-    void launch(cb::SystemLanguage lang = cb::SystemLanguage::English) {
+    void launch(cb::SystemLanguage lang = cb::SystemLanguage::English) { launchWithAds(cb::AdMode::Off, lang); }
+    // The same with the simulated advert networks in `mode` (their stage emptied first).
+    void launchWithAds(cb::AdMode mode, cb::SystemLanguage lang = cb::SystemLanguage::English) {
         if (cb::Engine::exists()) cb::Engine::shutdown();
         resetGlobals(lang);
+        cb::SimAdStage::instance().resetForTest();
+        cb::AdSettings::current().applyMode(mode);
         cb::Engine& e = cb::Engine::create(makeBackend(), engineOptions());
         scene::buildAppScene(e, 0, {});
         step(2);

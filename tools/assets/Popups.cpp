@@ -155,7 +155,7 @@ void addPopupJobs(const Context& ctx, Jobs& jobs) {
         ctx.out.png("play/bg", s.surface());
     }});
     jobs.push_back({"menu-boxes", [&ctx] {
-        box(ctx, "menu/panel", 280, 1030, ui::sun);
+        box(ctx, "menu/panel", 294, 1076, ui::sun);
         box(ctx, "menu/popup/box_tools", 1180, 300, ui::sky);
         {
             // The glow behind the current tool: a white disk whose edge fades over its outer

@@ -22,7 +22,7 @@ namespace {
 
 constexpr float kW = Camera::kWorldWidth;
 constexpr float kH = Camera::kWorldHeight;
-constexpr float kBannerHeight = 96;
+constexpr float kBannerHeight = SimAdStage::kBannerHeight;
 
 SpritePtr flatSprite() {
     static SpritePtr s = [] {
@@ -193,12 +193,12 @@ void SimAdStage::buildOverlay(Showing& s) {
     s.progress->setFillAmount(0);
 
     // The close control is one large button: its picture and its words are all one target.
-    SceneObject& close = node(root, "SimAdClose", {0, -250}, {900, 130});
+    SceneObject& close = node(root, "SimAdClose", {0, -250}, {900, 150});
     Image& cimg = close.addComponent<Image>();
     cimg.setSprite(flatSprite());
     cimg.setColor({0.95f, 0.95f, 0.97f, 1});
     close.addComponent<Button>().setOnClick([this] { pressClose(); });
-    s.closeLabel = &label(close, "SimAdCloseLabel", "", {0, 0}, {860, 130}, 52, {0.1f, 0.1f, 0.14f, 1});
+    s.closeLabel = &label(close, "SimAdCloseLabel", "", {0, 0}, {860, 150}, 52, {0.1f, 0.1f, 0.14f, 1});
     s.close = &close;
 }
 

@@ -26,6 +26,7 @@ class Button;
 
 class SimAdStage {
 public:
+    static constexpr float kBannerHeight = 96;  // world units
     static SimAdStage& instance();
     // Tests: drops queued events, overlays and banners.
     void resetForTest();
