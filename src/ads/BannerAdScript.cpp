@@ -1,6 +1,7 @@
 #include "ads/BannerAdScript.h"
 
 #include "platform/AdSettings.h"
+#include "platform/ScreenInsets.h"
 
 void BannerAdScript::onEnable() {
     if (!isAdsBannerLoaded) RequestBanner();
@@ -12,11 +13,14 @@ void BannerAdScript::RequestBanner() {
     request = cb::AdRequest::Builder().build();
     bannerview->loadAd(*request);
     isAdsBannerLoaded = true;
+    // The layout keeps the banner's strip from now on: nothing moves when it arrives or fails.
+    cb::ScreenInsets::setReservedTop(bannerview->stripHeight());
 }
 
 void BannerAdScript::onDisable() {
     if (!bannerview) return;
     bannerview->destroy();
     bannerview.reset();
+    cb::ScreenInsets::setReservedTop(0);
     isAdsBannerLoaded = false;
 }

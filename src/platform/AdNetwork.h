@@ -113,6 +113,9 @@ public:
     virtual void loadAd(const AdRequest& request) = 0;
     // Removes the banner from the screen and frees it.
     virtual void destroy() = 0;
+    // The height in world units of the strip the banner takes once it shows, known before it
+    // arrives so a layout can keep it from the start; 0 when no banner will show.
+    virtual float stripHeight() const { return 0; }
 };
 
 class AdNetwork {

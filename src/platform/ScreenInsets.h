@@ -7,8 +7,13 @@ namespace cb {
 
 class ScreenInsets {
 public:
-    static float top() { return top_; }
+    // The strip across the top: what is covered, or what is kept for a banner on its way, if more.
+    static float top() { return top_ > reservedTop_ ? top_ : reservedTop_; }
     static void setTop(float units) { top_ = units > 0 ? units : 0; }
+    // A banner that has been asked for keeps its strip from then on, so the layout below does not
+    // move when it arrives, or when it never does.
+    static float reservedTop() { return reservedTop_; }
+    static void setReservedTop(float units) { reservedTop_ = units > 0 ? units : 0; }
 
     // Whether a full-screen picture (an advert) hides the app.
     static bool wholeScreen() { return wholeScreen_; }
@@ -16,6 +21,7 @@ public:
 
 private:
     static inline float top_ = 0;
+    static inline float reservedTop_ = 0;
     static inline bool wholeScreen_ = false;
 };
 

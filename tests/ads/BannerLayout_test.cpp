@@ -50,4 +50,35 @@ TEST_F(BannerLayout, TheGridAndTheInfoBookKeepClearOfTheBanner) {
     EXPECT_EQ(top("SelectHeading"), headingAlone) << "the layout comes back when the banner goes";
 }
 
+// The strip is kept from the moment the selection screen shows: the cards stand where they will
+// stand under the banner, and stay there when it arrives, and when it never comes. Without a
+// network (adverts off) no banner can come, and no strip is kept.
+TEST_F(BannerLayout, TheCardsDoNotMoveWhenTheBannerArrivesOrFails) {
+    struct Case {
+        cb::AdMode mode;
+        bool banner;  // whether one arrives
+        bool strip;   // whether the strip is kept
+    };
+    float kept = 0, without = 0;
+    for (Case c : {Case{cb::AdMode::Fill, true, true}, Case{cb::AdMode::NoFill, false, true},
+                   Case{cb::AdMode::Off, false, false}}) {
+        SCOPED_TRACE(cb::AdSettings::modeName(c.mode));
+        launchWithAds(c.mode);
+        tap("StartButton");
+        for (int i = 0; i < 60 && !isActive("SelectRoot"); ++i) step();
+        ASSERT_TRUE(isActive("SelectRoot"));
+        step(40);  // the page's swell is over; the banner's load (1.2 s) is not
+        ASSERT_FALSE(isActive("SimAdBanner")) << "the banner came early: nothing to keep";
+        const float first = top("Slot0");
+        step(150);  // 2.5 s: the banner's load is over, whatever came of it
+        EXPECT_EQ(isActive("SimAdBanner"), c.banner);
+        EXPECT_EQ(top("Slot0"), first) << "the cards moved";
+        if (c.banner) {
+            EXPECT_LE(top("SelectHeading"), bannerBottom());
+        }
+        (c.strip ? kept : without) = first;
+    }
+    EXPECT_LT(kept, without) << "the strip kept for a banner is below the top of the screen";
+}
+
 }  // namespace

@@ -35,6 +35,7 @@ inline void resetAppGlobals(cb::SystemLanguage lang) {
     G_HistoryCtr::ResetForTest();
     cb::PictureSource::setInstance(nullptr);
     cb::ScreenInsets::setTop(0);
+    cb::ScreenInsets::setReservedTop(0);
     cb::ScreenInsets::setWholeScreen(false);
     G_SaveData::ResetData();
     G_Interstitial_Pg::ResetForTest();

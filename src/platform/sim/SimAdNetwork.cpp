@@ -157,6 +157,10 @@ public:
             self->handle_ = SimAdStage::instance().addBanner("unit " + self->unit_, self->top_);
         });
     }
+    // Where adverts are off none ever shows; otherwise a banner may come, so its strip is kept.
+    float stripHeight() const override {
+        return AdSettings::current().mode == AdMode::Off ? 0.0f : SimAdStage::kBannerHeight;
+    }
     void destroy() override {
         net_->record("banner.destroy " + unit_);
         destroyed_ = true;
