@@ -41,6 +41,55 @@ void Play_MenuPaletteBox::onEnable() {
     const bool pattern = G_Data::Instance().eSelectTool == G_Def::TOOLS::PATTERN;
     if (goType01) goType01->setActive(!pattern);
     if (goType02) goType02->setActive(pattern);
+    PlaceRings();
+}
+
+void Play_MenuPaletteBox::PlaceRings() {
+    const G_Data& data = G_Data::Instance();
+    if (goColorRing) {
+        const int n = data.nSelectColor;
+        const bool known = txType01 && n >= 1 && n <= MAX_COLOR;
+        goColorRing->setActive(known);
+        if (known) {
+            const auto& s = kSamplePos[size_t(n - 1)];
+            goColorRing->transform().setLocalPosition(
+                {float(s[0] - txType01->width() / 2), float(s[1] - txType01->height() / 2), 0});
+        }
+    }
+    if (goPatternRing && goType02) {
+        const int n = data.nSelectPattern;
+        const bool known = n >= 1 && n <= 16;
+        goPatternRing->setActive(known);
+        if (known) {
+            const cb::Vec2 size = goType02->transform().rectSize();
+            const int col = (n - 1) % 4, rowFromTop = (n - 1) / 4;
+            goPatternRing->transform().setLocalPosition(
+                {(float(col) + 0.5f) * size.x / 4 - size.x / 2, size.y / 2 - (float(rowFromTop) + 0.5f) * size.y / 4, 0});
+        }
+    }
+}
+
+int Play_MenuPaletteBox::ColorNumberNear(int x, int y) {
+    if (!txType01) return 0;
+    const int w = txType01->width(), h = txType01->height();
+    if (x < 0 || x >= w || y < 0 || y >= h) return 0;
+    auto numberAt = [&](int px, int py) {
+        const cb::Color c = txType01->getPixel(px, py);
+        return c.a != 0 ? Check_ColorNumber(c) : 0;
+    };
+    if (int n = numberAt(x, y)) return n;
+    // Within reach, the nearest pixel of a chip; at equal distance the first in row order.
+    int best = 0, bestD2 = kChipReach * kChipReach + 1;
+    for (int dy = -kChipReach; dy <= kChipReach; ++dy)
+        for (int dx = -kChipReach; dx <= kChipReach; ++dx) {
+            const int d2 = dx * dx + dy * dy, px = x + dx, py = y + dy;
+            if (d2 >= bestD2 || px < 0 || px >= w || py < 0 || py >= h) continue;
+            if (int n = numberAt(px, py)) {
+                best = n;
+                bestD2 = d2;
+            }
+        }
+    return best;
 }
 
 cb::Color Play_MenuPaletteBox::GetPalettColor(int _nNum) {
@@ -72,14 +121,9 @@ void Play_MenuPaletteBox::OnClick_Type01_Color() {
         const int w = txType01->width(), h = txType01->height();
         const int x = int(p.x - o.x) + int(float(w) * 0.5f);
         const int y = int(p.y - o.y) + int(float(h) * 0.5f);
-        if (x >= 0 && x < w && y >= 0 && y < h) {
-            const cb::Color px = txType01->getPixel(x, y);
-            if (px.a != 0) {
-                if (int n = Check_ColorNumber(px); n != 0) {
-                    G_Data::Instance().nSelectColor = n;
-                    closeBox();
-                }
-            }
+        if (int n = ColorNumberNear(x, y); n != 0) {
+            G_Data::Instance().nSelectColor = n;
+            closeBox();
         }
     }
     playClick();

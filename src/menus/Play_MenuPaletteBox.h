@@ -29,6 +29,13 @@ public:
     // Scene references.
     cb::SceneObject* goType01 = nullptr;  // the wheel view; its image's sprite is the wheel picture
     cb::SceneObject* goType02 = nullptr;  // the pattern-grid view; its rectangle is the grid
+    // The marks of the current colour and pattern (children of the two views), laid on the chosen
+    // chip and cell each time the box opens.
+    cb::SceneObject* goColorRing = nullptr;
+    cb::SceneObject* goPatternRing = nullptr;
+    // How far from a press a colour chip is still taken, in wheel pixels: a press in the thin
+    // transparent gap between two chips (6 pixels) takes the nearer one.
+    static constexpr int kChipReach = 6;
 
     cb::TexturePtr txType01;
     cb::TexturePtr txSelectPatten;
@@ -47,6 +54,12 @@ public:
     cb::Color GetPalettColor(int _nNum) override;
     cb::TexturePtr GetPattern() const override { return txSelectPatten; }
     int Check_ColorNumber(const cb::Color& clr);
+
+    // The colour number under wheel pixel (x, y), or of the nearest chip within kChipReach; 0
+    // when none is that near (or the pixel is outside the picture).
+    int ColorNumberNear(int x, int y);
+    // Puts the marks on the current colour's chip and the current pattern's cell.
+    void PlaceRings();
 
     void OnClick_Type01_Color();
     void OnClick_Type02_Pattern();

@@ -203,6 +203,14 @@ Play_MenuPaletteBox& buildPaletteBox(cb::SceneObject& popupRoot, Play_MenuPopupC
                                                          });
     palette.goType01 = &wheel.object();
     palette.goType02 = &grid.object();
+    // The marks of the current colour and pattern: a ring on the chosen chip, and round the chosen
+    // swatch. They take no presses: a press on a mark picks what is under it.
+    cb::Image& colorRing = makeImage(wheel.object(), "ColorRing", "menu/palette/chip_ring", {0, 0}, {0, 0});
+    colorRing.setRaycastTarget(false);
+    palette.goColorRing = &colorRing.object();
+    cb::Image& patternRing = makeImage(grid.object(), "PatternRing", "menu/palette/cell_ring", {0, 0}, {0, 0});
+    patternRing.setRaycastTarget(false);
+    palette.goPatternRing = &patternRing.object();
     popup.goPaletteBox = &box;
     return palette;
 }

@@ -2,6 +2,8 @@
 // wheel and the pattern grid, and which view opens for which tool.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/G_Data.h"
 #include "menus/MenuFixture.h"
 #include "menus/Play_MenuPaletteBox.h"
@@ -198,6 +200,57 @@ TEST_F(PaletteBoxTest, GridCellsGivePatternsAndLoadTheirPapers) {
         EXPECT_FALSE(closed());
         EXPECT_EQ(takeClicks(), 1);
     }
+}
+
+// A press in the transparent gap between two chips takes the nearer one; a press further than a few
+// pixels from every chip takes nothing. On the real wheel, along chip 1's direction from the centre:
+// the gap between the inner ring (to radius 247) and the middle ring (from 253), and past the outer
+// ring's edge (485).
+TEST_F(PaletteBoxTest, APressInAGapTakesTheNearestChipWithinAFewPixels) {
+    open();
+    auto tex = cb::Resources::loadTexture("menu/palette/wheel");
+    const auto& s1 = Play_MenuPaletteBox::kSamplePos[0];
+    const float cx = 515, cy = 515, dx = float(s1[0]) - cx, dy = float(s1[1]) - cy, r1 = std::hypot(dx, dy);
+    struct Case {
+        float radius;
+        int expect;  // 0: nothing
+    };
+    for (Case c : {Case{248.5f, 1}, Case{251.5f, 13}, Case{489.5f, 25}, Case{495.0f, 0}}) {
+        SCOPED_TRACE("radius " + std::to_string(c.radius));
+        const int px = int(cx + dx * c.radius / r1), py = int(cy + dy * c.radius / r1);
+        ASSERT_EQ(tex->getPixel32(px, py).a, 0) << "not a gap: " << px << "," << py;
+        open();
+        G_Data::Instance().nSelectColor = 7;
+        pointAt(wheelPoint(float(px), float(py)));
+        box_->OnClick_Type01_Color();
+        EXPECT_EQ(G_Data::Instance().nSelectColor, c.expect ? c.expect : 7);
+        EXPECT_EQ(closed(), c.expect != 0);
+        EXPECT_EQ(takeClicks(), 1);
+    }
+}
+
+// Opening the box marks the current colour's chip and the current pattern's cell with a ring, centred
+// on the chip's sample position and the cell's middle.
+TEST_F(PaletteBoxTest, OpeningMarksTheCurrentColourAndPattern) {
+    cb::SceneObject& colorRing = wheel_->addChild("ColorRing");
+    cb::SceneObject& patternRing = grid_->addChild("PatternRing");
+    box_->goColorRing = &colorRing;
+    box_->goPatternRing = &patternRing;
+    for (int colour : {1, 29, 38}) {
+        G_Data::Instance().nSelectColor = colour;
+        G_Data::Instance().nSelectPattern = 6;  // second row, second cell
+        open();
+        const auto& s = Play_MenuPaletteBox::kSamplePos[size_t(colour - 1)];
+        EXPECT_TRUE(colorRing.activeSelf());
+        EXPECT_EQ(colorRing.transform().position().x, kWheelPos.x + float(s[0] - 515)) << colour;
+        EXPECT_EQ(colorRing.transform().position().y, kWheelPos.y + float(s[1] - 515)) << colour;
+        boxObj_->setActive(false);
+    }
+    G_Data::Instance().eSelectTool = G_Def::TOOLS::PATTERN;
+    open();
+    EXPECT_TRUE(patternRing.activeSelf());
+    EXPECT_EQ(patternRing.transform().position().x, kGridPos.x - 360 + 270);
+    EXPECT_EQ(patternRing.transform().position().y, kGridPos.y - 360 + 450);
 }
 
 TEST_F(PaletteBoxTest, PaperPathsUseTwoDigitsOfPatternPlusFour) {

@@ -4,6 +4,7 @@
 #include "Palette.h"
 
 #include <cmath>
+#include <tuple>
 
 #include "Draw.h"
 #include "Generator.h"
@@ -101,11 +102,42 @@ void makeGrid(const Context& ctx) {
     ctx.out.png("menu/palette/pattern_grid", s.surface());
 }
 
+// The mark of the current colour or pattern: a dark ring between two white ones, so it reads as a
+// shape on light and deep colours alike (not a change of hue). The menu lays it centred on the
+// chosen chip, and enlarged round the chosen pattern's swatch.
+void makeChipRing(const Context& ctx) {
+    constexpr int size = 96;
+    Surface s(size, size);
+    cairo_t* cr = s.cr();
+    const double c = size / 2.0, r = 38;
+    cairo_arc(cr, c, c, r, 0, 2 * M_PI);
+    cairo_set_line_width(cr, 16);
+    setColor(cr, Rgb::hex(0xFFFFFF), 0.95);
+    cairo_stroke(cr);
+    cairo_arc(cr, c, c, r, 0, 2 * M_PI);
+    cairo_set_line_width(cr, 8);
+    setColor(cr, ui::ink);
+    cairo_stroke(cr);
+    ctx.out.png("menu/palette/chip_ring", s.surface());
+    // Round the chosen pattern's swatch (166 pixels with its backing, in 180 pixel cells): the same
+    // rings as a rounded square just outside it.
+    constexpr int cell = 180;
+    Surface q(cell, cell);
+    for (auto [width, rgb, alpha] : {std::tuple{14.0, Rgb::hex(0xFFFFFF), 0.95}, std::tuple{7.0, ui::ink, 1.0}}) {
+        roundedRect(q.cr(), 7, 7, cell - 14, cell - 14, 32);
+        cairo_set_line_width(q.cr(), width);
+        setColor(q.cr(), rgb, alpha);
+        cairo_stroke(q.cr());
+    }
+    ctx.out.png("menu/palette/cell_ring", q.surface());
+}
+
 }  // namespace
 
 void addPaletteJobs(const Context& ctx, Jobs& jobs) {
     jobs.push_back({"palette-wheel", [&ctx] { makeWheel(ctx); }});
     jobs.push_back({"palette-grid", [&ctx] { makeGrid(ctx); }});
+    jobs.push_back({"palette-ring", [&ctx] { makeChipRing(ctx); }});
 }
 
 }  // namespace assetgen
