@@ -20,7 +20,34 @@ float easeOut(float t) { return 1.0f - (1.0f - t) * (1.0f - t); }
 
 }  // namespace
 
-std::vector<int> Play_SpotFinder::WhiteParts(const PlayMgr::Part_List& parts, const cb::Texture& paper) {
+bool Play_SpotFinder::Findable(const PlayMgr::Part_Info& part, const cb::Texture* line) {
+    if (!part.tx) return false;
+    const Part_Mask& mask = *part.tx;
+    const int rx = int(part.rt.x), ry = int(part.rt.y);
+    const int w = std::min(mask.width(), int(part.rt.w)), h = std::min(mask.height(), int(part.rt.h));
+    if (w < kSpotSide || h < kSpotSide) return false;
+    const int lw = line ? line->width() : 0, lh = line ? line->height() : 0;
+    // up[j]: open pixels of column j ending at this row; a run of kSpotSide columns each with
+    // kSpotSide of them is the square.
+    std::vector<uint16_t> up(size_t(w), 0);
+    for (int i = 0; i < h; ++i) {
+        const uint8_t* m = mask.row(i);
+        const int y = ry + i;
+        const cb::Rgba8* ink = line && y >= 0 && y < lh ? line->data() + size_t(y) * size_t(lw) : nullptr;
+        int run = 0;
+        for (int j = 0; j < w; ++j) {
+            const int x = rx + j;
+            const bool open = m[j] && !(ink && x >= 0 && x < lw && ink[x].a >= 128);
+            up[size_t(j)] = open ? uint16_t(std::min<int>(up[size_t(j)] + 1, kSpotSide)) : uint16_t(0);
+            run = up[size_t(j)] >= kSpotSide ? run + 1 : 0;
+            if (run >= kSpotSide) return true;
+        }
+    }
+    return false;
+}
+
+std::vector<int> Play_SpotFinder::WhiteParts(const PlayMgr::Part_List& parts, const cb::Texture& paper,
+                                             const cb::Texture* line) {
     std::vector<int> out;
     const int pw = paper.width(), ph = paper.height();
     for (size_t k = 0; k < parts.size(); ++k) {
@@ -45,7 +72,7 @@ std::vector<int> Play_SpotFinder::WhiteParts(const PlayMgr::Part_List& parts, co
                 }
             }
         }
-        if (white && any) out.push_back(int(k));
+        if (white && any && Findable(*part, line)) out.push_back(int(k));
     }
     return out;
 }
@@ -186,7 +213,7 @@ void Play_SpotFinder::StartPan(const std::vector<int>& white) {
 
 int Play_SpotFinder::OnClick_Finder() {
     if (!scPlayMgr || !scPlayMgr->txPaper || !scPlayMgr->listPaperPart) return 0;
-    const std::vector<int> white = WhiteParts(*scPlayMgr->listPaperPart, *scPlayMgr->txPaper);
+    const std::vector<int> white = WhiteParts(*scPlayMgr->listPaperPart, *scPlayMgr->txPaper, scPlayMgr->txLine.get());
     nSpotCount = int(white.size());
     DrawSpots(white);
     StartPan(white);

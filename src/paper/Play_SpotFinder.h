@@ -5,7 +5,8 @@
 // the view moves it so the nearest one is in the middle. With none left it says so, with a burst
 // of sparkles.
 //
-// Counting reads the region masks against the paper; it stops at a region's first coloured pixel.
+// Counting reads the region masks against the paper; it stops at a region's first coloured pixel,
+// and the test of a region's size at its first square large enough.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,8 +31,17 @@ public:
     cb::Text* txCount = nullptr;
     std::vector<cb::Image*> listSparkle;  // the celebration's sparkles
 
-    // The regions of `parts` whose marked pixels are all opaque white on `paper`, by list index.
-    static std::vector<int> WhiteParts(const PlayMgr::Part_List& parts, const cb::Texture& paper);
+    // A spot counts only where a child can see it and tap it: its region holds a square of
+    // kSpotSide x kSpotSide of its own pixels that the line art's ink does not cover (alpha under
+    // half). Specks and slivers along a line (the soft edge of a line, the nook where two lines
+    // meet) are too small to find and to hit with a finger, even at 3x: they do not count.
+    static constexpr int kSpotSide = 8;
+    static bool Findable(const PlayMgr::Part_Info& part, const cb::Texture* line);
+
+    // The findable regions of `parts` whose marked pixels are all opaque white on `paper`, by list
+    // index; `line` is the line art over the paper (none: nothing covers the paper).
+    static std::vector<int> WhiteParts(const PlayMgr::Part_List& parts, const cb::Texture& paper,
+                                       const cb::Texture* line = nullptr);
     // Whether some pixel of the region lies in the paper rectangle [x0, x1) x [y0, y1).
     static bool PartShowsIn(const PlayMgr::Part_Info& part, int x0, int y0, int x1, int y1);
     // The spots' texture drawn in pieces that hold its spots (blocks of kPieceTexels with a spot

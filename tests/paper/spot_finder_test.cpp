@@ -132,6 +132,54 @@ TEST_F(SpotFinderTest, TheSpotsAreDrawnInPiecesAroundThemselves) {
     EXPECT_EQ(out.size(), pieces.size());
 }
 
+// A region is a spot only where a child can see and tap it: it holds an 8 x 8 square of its own
+// pixels that the line art's ink (alpha from half) does not cover. Shapes drawn at (100, 100) in
+// their own box; ink marks the covered pixels of the line art over the paper.
+TEST(SpotFinderRule, ASpotHoldsAnEightPixelSquareClearOfTheInk) {
+    struct Case {
+        const char* what;
+        int w, h;
+        std::vector<std::pair<int, int>> rows;  // per row from the bottom: [x0, x1) inside; empty: all
+        int inkFrom;                             // columns from here on are under the ink (-1: none)
+        uint8_t inkAlpha;
+        bool findable;
+    };
+    const Case cases[] = {
+        {"an 8 x 8 square", 8, 8, {}, -1, 0, true},
+        {"a 7 x 40 sliver along a line", 7, 40, {}, -1, 0, false},
+        {"a 40 x 7 sliver", 40, 7, {}, -1, 0, false},
+        {"a speck of 3 x 3", 3, 3, {}, -1, 0, false},
+        {"a stair of 7-wide steps", 14, 14, {{0, 7}, {0, 7}, {0, 7}, {0, 7}, {0, 7}, {0, 7}, {0, 7},
+                                             {7, 14}, {7, 14}, {7, 14}, {7, 14}, {7, 14}, {7, 14}, {7, 14}}, -1, 0, false},
+        {"30 x 30 with all but 7 columns under the ink", 30, 30, {}, 7, 255, false},
+        {"30 x 30 with all but 8 columns under the ink", 30, 30, {}, 8, 255, true},
+        {"under the ink's faint edge only (alpha 100)", 30, 30, {}, 0, 100, true},
+        {"under the ink's half (alpha 128)", 30, 30, {}, 0, 128, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto part = std::make_shared<PlayMgr::Part_Info>();
+        part->tx = std::make_shared<Part_Mask>(c.w, c.h);
+        part->rt = {100, 100, float(c.w), float(c.h)};
+        for (int y = 0; y < c.h; ++y) {
+            const auto [x0, x1] = c.rows.empty() ? std::pair{0, c.w} : c.rows[size_t(y)];
+            part->tx->setRun(y, x0, x1);
+        }
+        cb::Texture line(300, 300);
+        line.fill32({0, 0, 0, 0});
+        if (c.inkFrom >= 0)
+            for (int y = 100; y < 100 + c.h; ++y)
+                for (int x = 100 + c.inkFrom; x < 100 + c.w; ++x) line.setPixel32(x, y, {40, 30, 30, c.inkAlpha});
+        EXPECT_EQ(Play_SpotFinder::Findable(*part, &line), c.findable);
+        if (c.inkFrom < 0) {
+            EXPECT_EQ(Play_SpotFinder::Findable(*part, nullptr), c.findable) << "without line art";
+        }
+        cb::Texture paper(300, 300);
+        paper.fill32({255, 255, 255, 255});
+        EXPECT_EQ(Play_SpotFinder::WhiteParts({part}, paper, &line).size(), c.findable ? 1u : 0u);
+    }
+}
+
 TEST_F(SpotFinderTest, AZoomedPaperMovesToTheNearestSpotUnlessOneIsInView) {
     // The two middle regions of the middle row stay white.
     const int a = regionAt({600, 525}), b = regionAt({1000, 525});
