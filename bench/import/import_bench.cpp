@@ -6,6 +6,7 @@
 //   taskset -c N build/bench/import_bench --benchmark_repetitions=9
 //   build/bench/import_bench --write-photo FILE   (writes the photo, for the browser's benchmark)
 //   build/bench/import_bench --peak-png16         (peak memory of a 40-megapixel 16-bit PNG's import)
+//   build/bench/import_bench --write-table-photo FILE  (the README's photo of the page on a table)
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgcodecs.hpp>
@@ -26,6 +27,7 @@
 #include "import/Import_Job.h"
 #include "import/Imported_Sketches.h"
 #include "import/Picture_Import.h"
+#include "import/SheetFinder.h"
 #include "platform/FileRead.h"
 #include "platform/Png.h"
 #include "support/ImportFixtures.h"
@@ -35,11 +37,109 @@ namespace {
 
 constexpr int W = 1613, H = 1042;
 
+// The drawing printed on a sheet lying on a wooden table, photographed at a slant with a shadow
+// across it: the README's before picture (1600 x 1200) and, at 4000 x 3000, the benchmark's.
+importfix::SheetPhoto tablePhoto(int width, int height) {
+    importfix::SheetPhoto p;
+    p.width = width;
+    p.height = height;
+    p.table = importfix::Table::Wood;
+    p.turnDeg = -8;
+    p.tiltDeg = 18;
+    p.tiltAxisDeg = 20;
+    p.fill = 0.6;
+    p.shadowAt = 0.5;
+    p.shadowAngleDeg = 20;
+    return p;
+}
+
 const std::vector<uint8_t>& photo12mp() {
     // 4323 x 2793 (12.1 megapixels), quality 90 as a phone saves it.
     static const std::vector<uint8_t> bytes =
         importfix::jpeg(importfix::photograph(importfix::drawing(2.68, 0, 20, 235)), 90);
     return bytes;
+}
+
+// A 12-megapixel photo (4000 x 3000, JPEG 90) of the page on a wooden table.
+const std::vector<uint8_t>& tablePhoto12mp() {
+    static const std::vector<uint8_t> bytes = importfix::jpeg(importfix::sheetPhoto(tablePhoto(4000, 3000)), 90);
+    return bytes;
+}
+
+// The photo of the page on the table to the page on the paper: decoded (at twice the paper's
+// size, as the import decodes), the sheet found, straightened and fitted.
+void BM_PhotoToPageOurs(benchmark::State& state) {
+    const auto& bytes = tablePhoto12mp();
+    for (auto _ : state) {
+        auto g = picture_import::decodePicture(bytes, picture_import::kDecodeScale * W, picture_import::kDecodeScale * H);
+        picture_import::SheetCorners found;
+        auto page = picture_import::fitPage(g, W, H, &found);
+        if (!found.found) state.SkipWithError("no sheet found");
+        benchmark::DoNotOptimize(page.v.data());
+    }
+}
+
+// The same steps as OpenCV's documents show them: a grey decode at the same reduced size, then on
+// a 640-pixel copy a blur, Canny edges (dilated to join them), every contour, each
+// approximated by a polygon, the largest convex quadrilateral; its corners ordered, the
+// perspective transform to the straightened sheet at the resolution the photo gives it, and an
+// area resize into the paper on white.
+void BM_PhotoToPageOpenCV(benchmark::State& state) {
+    const auto& bytes = tablePhoto12mp();
+    const cv::Mat buf(1, int(bytes.size()), CV_8U, const_cast<uint8_t*>(bytes.data()));
+    for (auto _ : state) {
+        cv::Mat g = cv::imdecode(buf, cv::IMREAD_GRAYSCALE);  // 4000 x 3000 covers twice the paper
+        const double f = 640.0 / std::max(g.cols, g.rows);
+        cv::Mat small, blur, edges;
+        cv::resize(g, small, cv::Size(), f, f, cv::INTER_AREA);
+        cv::GaussianBlur(small, blur, cv::Size(5, 5), 0);
+        cv::Canny(blur, edges, 75, 200);
+        cv::dilate(edges, edges, cv::Mat());
+        std::vector<std::vector<cv::Point>> contours;
+        cv::findContours(edges, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+        std::vector<cv::Point> best;
+        double bestArea = 0;
+        for (const auto& c : contours) {
+            std::vector<cv::Point> poly;
+            cv::approxPolyDP(c, poly, 0.02 * cv::arcLength(c, true), true);
+            const double a = cv::contourArea(poly);
+            if (poly.size() == 4 && cv::isContourConvex(poly) && a > bestArea) best = poly, bestArea = a;
+        }
+        if (best.empty()) {
+            state.SkipWithError("OpenCV found no sheet");
+            break;
+        }
+        std::array<cv::Point2f, 4> q;
+        for (int i = 0; i < 4; ++i) q[size_t(i)] = cv::Point2f(best[size_t(i)].x / float(f), best[size_t(i)].y / float(f));
+        // Top-left has the smallest x + y, bottom-right the largest; top-right the smallest y - x.
+        std::sort(q.begin(), q.end(), [](auto a, auto b) { return a.x + a.y < b.x + b.y; });
+        if (q[1].y - q[1].x > q[2].y - q[2].x) std::swap(q[1], q[2]);
+        const cv::Point2f src[4] = {q[0], q[1], q[3], q[2]};
+        const float sw = float((cv::norm(q[1] - q[0]) + cv::norm(q[3] - q[2])) / 2);
+        const float sh = float((cv::norm(q[2] - q[0]) + cv::norm(q[3] - q[1])) / 2);
+        const double fit = std::min(W / sw, H / sh);
+        const double up = std::clamp(1 / fit, 1.0, 2.0);
+        const int tw = int(sw * fit * up), th = int(sh * fit * up);
+        const cv::Point2f dst[4] = {{0, 0}, {float(tw), 0}, {float(tw), float(th)}, {0, float(th)}};
+        cv::Mat straight, fitted;
+        cv::warpPerspective(g, straight, cv::getPerspectiveTransform(src, dst), cv::Size(tw, th), cv::INTER_LINEAR,
+                            cv::BORDER_CONSTANT, cv::Scalar(255));
+        cv::resize(straight, fitted, cv::Size(int(sw * fit), int(sh * fit)), 0, 0, cv::INTER_AREA);
+        cv::Mat paper(H, W, CV_8U, cv::Scalar(255));
+        fitted.copyTo(paper(cv::Rect((W - fitted.cols) / 2, (H - fitted.rows) / 2, fitted.cols, fitted.rows)));
+        benchmark::DoNotOptimize(paper.data);
+        // How far its corners are from ours (photo pixels): the two found the same sheet.
+        state.PauseTiming();
+        static const picture_import::SheetCorners ours = picture_import::findSheet(picture_import::decodePicture(bytes));
+        double worst = 0;
+        for (const cv::Point2f& c : q) {
+            double nearest = 1e9;
+            for (const auto& o : ours.corner) nearest = std::min(nearest, std::hypot(c.x - o[0], c.y - o[1]));
+            worst = std::max(worst, nearest);
+        }
+        state.counters["corner_px_from_ours"] = worst;
+        state.ResumeTiming();
+    }
 }
 
 void BM_ImportPhoto12MP(benchmark::State& state) {
@@ -111,11 +211,11 @@ void BM_ThresholdOurs(benchmark::State& state) {
 // into a sketch, both pictures encoded and the three files written (atomically, with fsync), one
 // step a frame. The counters give each step's time in the last run; the longest is what a frame
 // costs while the bar moves.
-void BM_ImportJobToStored12MP(benchmark::State& state) {
+void ImportJobToStored(benchmark::State& state, const std::vector<uint8_t>& (*photo)()) {
     cbtest::TempDir dir("cbimportbench");
     const std::string file = dir.str() + "/photo.jpg", folder = dir.str() + "/data/";
     {
-        const auto& bytes = photo12mp();
+        const auto& bytes = photo();
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     std::vector<std::pair<std::string, double>> steps;
@@ -142,6 +242,10 @@ void BM_ImportJobToStored12MP(benchmark::State& state) {
     }
     state.counters["ms_longest_step"] = longest;
 }
+
+void BM_ImportJobToStored12MP(benchmark::State& state) { ImportJobToStored(state, photo12mp); }
+// The photo of the page on the table: the sheet found and straightened in the fitting step.
+void BM_ImportJobToStoredTablePhoto12MP(benchmark::State& state) { ImportJobToStored(state, tablePhoto12mp); }
 
 void BM_ThresholdOpenCV_AdaptiveMean(benchmark::State& state) {
     const auto paper = picture_import::fitInto(picture_import::decodePicture(photo12mp(), W, H), W, H);
@@ -266,9 +370,18 @@ BENCHMARK(BM_SketchFromPaperOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThresholdOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThresholdOpenCV_AdaptiveMean)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportJobToStored12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhotoToPageOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhotoToPageOpenCV)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportJobToStoredTablePhoto12MP)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--write-photo") {
         const auto& bytes = photo12mp();
+        std::ofstream out(argv[2], std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return out ? 0 : 1;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--write-table-photo") {
+        const auto bytes = importfix::jpeg(importfix::sheetPhoto(tablePhoto(1600, 1200)), 80);
         std::ofstream out(argv[2], std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return out ? 0 : 1;

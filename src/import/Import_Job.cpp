@@ -70,7 +70,7 @@ std::unique_ptr<Import_Job> Import_Job::FromPicture(std::string folder, std::str
     job->strName = ReadableName(std::filesystem::path(name).stem().string());
     if (job->strName.empty()) job->strName = "Picture";
     job->picture = std::move(picture);
-    job->eStep = Phase::Fit;
+    job->eStep = Phase::Find;
     job->bStartsDecoded = true;
     try {
         picture_import::checkSize(job->picture.width, job->picture.height);
@@ -87,7 +87,7 @@ std::unique_ptr<Import_Job> Import_Job::FromPicture(std::string folder, std::str
 float Import_Job::Progress() const {
     if (eStep == Phase::Finished) return 1.0f;
     // A picture the platform decoded starts at the fitting: its bar runs from 0 all the same.
-    const float start = bStartsDecoded ? PhaseDone(Phase::Fit) : 0.0f;
+    const float start = bStartsDecoded ? PhaseDone(Phase::Find) : 0.0f;
     return (PhaseDone(eStep) - start) / (1.0f - start);
 }
 
@@ -95,6 +95,7 @@ const char* Import_Job::StepName() const {
     switch (eStep) {
         case Phase::Read: return "read";
         case Phase::Decode: return "decode";
+        case Phase::Find: return "find";
         case Phase::Fit: return "fit";
         case Phase::Sketch: return "sketch";
         case Phase::EncodeMap: return "encode_map";
@@ -112,8 +113,9 @@ float Import_Job::PhaseDone(Phase phase) const {
     // quarter, the sketch's own steps a half, fitting, encoding and storing the rest.
     switch (phase) {
         case Phase::Read: return 0.0f;
-        case Phase::Decode: return 0.01f + 0.27f * (scDecoder ? scDecoder->progress() : 0.0f);
-        case Phase::Fit: return 0.28f;
+        case Phase::Decode: return 0.03f + 0.25f * (scDecoder ? scDecoder->progress() : 0.0f);
+        case Phase::Find: return 0.28f;
+        case Phase::Fit: return 0.31f;
         case Phase::Sketch: return 0.34f + 0.52f * (scMaker ? scMaker->progress() : 0.0f);
         case Phase::EncodeMap: return 0.86f;
         case Phase::EncodeLine: return 0.89f;
@@ -146,7 +148,8 @@ bool Import_Job::Step() {
                                           : "The file " + shown + " cannot be read (" + ReadableName(e.what()) + ").");
                 }
                 // The header is read here; the pixels a band of rows a step.
-                scDecoder = std::make_unique<picture_import::PictureDecoder>(arrBytes, W, H);
+                scDecoder = std::make_unique<picture_import::PictureDecoder>(arrBytes, picture_import::kDecodeScale * W,
+                                                                             picture_import::kDecodeScale * H);
                 eStep = Phase::Decode;
                 break;
             }
@@ -155,11 +158,16 @@ bool Import_Job::Step() {
                     picture = scDecoder->take();
                     scDecoder.reset();
                     arrBytes = {};
-                    eStep = Phase::Fit;
+                    eStep = Phase::Find;
                 }
                 break;
+            case Phase::Find:
+                sheet = picture_import::findSheet(picture);
+                eStep = Phase::Fit;
+                break;
             case Phase::Fit:
-                scMaker = std::make_unique<picture_import::SketchMaker>(picture_import::fitInto(picture, W, H));
+                scMaker = std::make_unique<picture_import::SketchMaker>(
+                    sheet.found ? picture_import::warpSheet(picture, sheet, W, H) : picture_import::fitInto(picture, W, H));
                 picture = {};
                 eStep = Phase::Sketch;
                 break;

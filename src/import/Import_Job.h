@@ -1,7 +1,8 @@
 #pragma once
 // One import of a person's picture, done in steps of bounded work so that the window keeps
 // drawing (and a progress bar moves) while it runs, with or without threads: read the file (and
-// the picture's header), decode it (a JPEG in eight bands of rows), fit it to the paper, the
+// the picture's header), decode it (in eight bands of rows), find the sheet a photo shows, fit the
+// page to the paper (straightened, or the whole picture where there is no sheet), the
 // sketch's own steps (lines, specks, gaps, the region map), encode the two pictures, write the
 // three files one a step, the record last. The caller runs Step() until it answers false, as
 // many steps a frame as fit its frame's share (scene::PictureDropCtr).
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "import/Picture_Import.h"
+#include "import/SheetFinder.h"
 
 class Import_Job {
 public:
@@ -47,7 +49,7 @@ public:
     static std::string ReadableName(const std::string& bytes);
 
 private:
-    enum class Phase { Read, Decode, Fit, Sketch, EncodeMap, EncodeLine, StoreMap, StoreLine, StoreRecord, Finished };
+    enum class Phase { Read, Decode, Find, Fit, Sketch, EncodeMap, EncodeLine, StoreMap, StoreLine, StoreRecord, Finished };
     Import_Job() = default;
     float PhaseDone(Phase phase) const;
     void DropStored();
@@ -57,6 +59,7 @@ private:
     std::vector<uint8_t> arrBytes;
     std::unique_ptr<picture_import::PictureDecoder> scDecoder;  // reads arrBytes: declared after it
     picture_import::GrayPicture picture;
+    picture_import::SheetCorners sheet;  // where the photo's sheet is, once looked for
     std::unique_ptr<picture_import::SketchMaker> scMaker;
     picture_import::Sketch sketch;
     std::vector<uint8_t> arrMapPng, arrLinePng;

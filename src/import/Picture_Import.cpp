@@ -10,6 +10,7 @@
 #include "core/ScreenText.h"
 #include "platform/ExifOrientation.h"
 #include "import/PngGray.h"
+#include "import/SheetFinder.h"
 #include "regionmap/RegionMap.h"
 
 #ifdef CB_HAVE_JPEG
@@ -292,7 +293,68 @@ std::vector<uint8_t> squareFilter(const std::vector<uint8_t>& in, int w, int h, 
     return out;
 }
 
+// Running maximum (or minimum) over 2r + 1 samples along a line of n samples `step` apart, in
+// three comparisons a sample whatever r (van Herk / Gil-Werman: block prefix and suffix runs).
+void runExtreme(const uint8_t* in, uint8_t* out, int n, ptrdiff_t step, int r, bool maximum, std::vector<uint8_t>& pre,
+                std::vector<uint8_t>& suf) {
+    const int k = 2 * r + 1;
+    pre.resize(size_t(n));
+    suf.resize(size_t(n));
+    auto pick = [maximum](uint8_t a, uint8_t b) { return maximum ? std::max(a, b) : std::min(a, b); };
+    for (int i = 0; i < n; ++i) pre[size_t(i)] = i % k ? pick(pre[size_t(i - 1)], in[i * step]) : in[i * step];
+    for (int i = n - 1; i >= 0; --i)
+        suf[size_t(i)] = (i % k == k - 1 || i == n - 1) ? in[i * step] : pick(suf[size_t(i + 1)], in[i * step]);
+    for (int i = 0; i < n; ++i) {
+        const int a = std::max(0, i - r), b = std::min(n - 1, i + r);
+        // [a, b] spans at most two blocks: the suffix run of a's block and the prefix run up to b.
+        out[i * step] = (a / k == b / k) ? [&] {
+            uint8_t v = in[a * step];
+            for (int j = a + 1; j <= b; ++j) v = pick(v, in[j * step]);
+            return v;
+        }()
+                                         : pick(suf[size_t(a)], pre[size_t(b)]);
+    }
+}
+
 }  // namespace
+
+std::vector<uint8_t> squareExtreme(const std::vector<uint8_t>& in, int w, int h, int r, bool maximum) {
+    std::vector<uint8_t> tmp(in.size()), pre, suf;
+    for (int y = 0; y < h; ++y) runExtreme(&in[size_t(y) * w], &tmp[size_t(y) * w], w, 1, r, maximum, pre, suf);
+    // Down the columns the same way, whole rows at a time (a column at a time would read memory
+    // a row apart at every step).
+    const int k = 2 * r + 1;
+    std::vector<uint8_t> up(in.size()), down(in.size()), out(in.size());
+    auto pick = [maximum](uint8_t* o, const uint8_t* a, const uint8_t* b, int n) {
+        if (maximum)
+            for (int i = 0; i < n; ++i) o[i] = std::max(a[i], b[i]);
+        else
+            for (int i = 0; i < n; ++i) o[i] = std::min(a[i], b[i]);
+    };
+    auto row = [w](std::vector<uint8_t>& v, int y) { return &v[size_t(y) * w]; };
+    for (int y = 0; y < h; ++y) {
+        if (y % k) pick(row(up, y), row(up, y - 1), row(tmp, y), w);
+        else std::copy(row(tmp, y), row(tmp, y) + w, row(up, y));
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        if (y % k != k - 1 && y != h - 1) pick(row(down, y), row(down, y + 1), row(tmp, y), w);
+        else std::copy(row(tmp, y), row(tmp, y) + w, row(down, y));
+    }
+    for (int y = 0; y < h; ++y) {
+        const int a = std::max(0, y - r), b = std::min(h - 1, y + r);
+        if (a / k != b / k) {
+            pick(row(out, y), row(down, a), row(up, b), w);
+        } else {
+            std::copy(row(tmp, a), row(tmp, a) + w, row(out, y));
+            for (int j = a + 1; j <= b; ++j) pick(row(out, y), row(out, y), row(tmp, j), w);
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> grayClosing(const std::vector<uint8_t>& v, int w, int h, int r) {
+    return squareExtreme(squareExtreme(v, w, h, r, true), w, h, r, false);
+}
 
 PictureDecoder::PictureDecoder(std::span<const uint8_t> bytes, int fitWidth, int fitHeight, int64_t maxPixels) {
     if (isPng(bytes)) {
@@ -446,8 +508,17 @@ std::vector<uint8_t> lineOpacity(const GrayPicture& paper, const Options& opt) {
         }
     }
 
-    // Darkness against the local mean, as a fraction of it (so a shadow, which scales paper and
-    // ink alike, changes nothing), ramped into the line's opacity.
+    // The paper's own brightness at each pixel, for the edge of a shadow: the blurred picture
+    // closed (a running maximum, then minimum, over a square of 2 closeRadiusPx + 1), which lifts
+    // every dark line narrower than the square to the paper around it but keeps a step in the
+    // light where it is. Against the mean alone, the paper just inside a sharp shadow (or beside
+    // brighter paper, a page's letterbox) is darker than the mean around it, as a line is.
+    const std::vector<uint8_t> lit =
+        opt.closeRadiusPx > 0 ? grayClosing(soft, w, h, opt.closeRadiusPx) : std::vector<uint8_t>();
+
+    // Darkness against the local mean and against the paper's own brightness, whichever is less,
+    // as a fraction of it (so a shadow, which scales paper and ink alike, changes nothing), ramped
+    // into the line's opacity.
     std::vector<uint8_t> alpha(n, 0);
     const int rad = std::max(1, opt.windowPx / 2);
     const float span = std::max(0.01f, opt.solidAt - opt.lineAt);
@@ -466,7 +537,9 @@ std::vector<uint8_t> lineOpacity(const GrayPicture& paper, const Options& opt) {
             if (v < 40) {
                 a = 1;  // ink wider than the window still reads as ink
             } else if (mean > 1) {
-                a = std::clamp((1.0f - v / mean - opt.lineAt) / span, 0.0f, 1.0f);
+                float dark = 1.0f - v / mean;
+                if (!lit.empty()) dark = std::min(dark, 1.0f - v / std::max(1.0f, float(lit[size_t(y) * w + x])));
+                a = std::clamp((dark - opt.lineAt) / span, 0.0f, 1.0f);
             }
             alpha[size_t(y) * w + x] = uint8_t(a * 255 + 0.5f);
         }
@@ -561,7 +634,8 @@ Sketch makeSketch(const GrayPicture& paper, const Options& opt) {
 
 Sketch importPicture(std::span<const uint8_t> bytes, int width, int height, const Options& options,
                      int64_t maxPixels) {
-    return makeSketch(fitInto(decodePicture(bytes, width, height, maxPixels), width, height), options);
+    return makeSketch(fitPage(decodePicture(bytes, kDecodeScale * width, kDecodeScale * height, maxPixels), width, height),
+                      options);
 }
 
 std::vector<uint8_t> regionMapRgba(const Sketch& s) {

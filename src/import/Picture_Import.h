@@ -95,7 +95,16 @@ struct Options {
     int windowPx = 41;       // side of the square the local mean brightness is taken over
     float lineAt = 0.12f;    // darker than the local mean by this fraction: the line begins
     float solidAt = 0.45f;   // darker by this fraction: the line is solid
+    int closeRadiusPx = 12;  // lines narrower than 2 r + 1 are measured against the paper beside them
 };
+
+// The running maximum (or minimum) of a w x h picture over a square of 2 r + 1 (outside the
+// picture ignored), in a few comparisons a pixel whatever r.
+std::vector<uint8_t> squareExtreme(const std::vector<uint8_t>& v, int w, int h, int r, bool maximum);
+
+// A grey closing of a w x h picture over a square of 2 r + 1: the running maximum, then minimum.
+// Dark things narrower than the square go; steps in brightness stay where they are.
+std::vector<uint8_t> grayClosing(const std::vector<uint8_t>& v, int w, int h, int r);
 
 struct Sketch {
     int width = 0;
@@ -140,7 +149,13 @@ private:
 // ImportError when it holds no lines to colour between.
 Sketch makeSketch(const GrayPicture& paper, const Options& options = {});
 
-// The whole way from file bytes to a sketch on a width x height paper.
+// A photo is decoded at (at least) this many times the paper's size, as the browser hands its
+// pictures over: a sheet that fills only part of the photo keeps enough pixels to be straightened.
+constexpr int kDecodeScale = 2;
+
+// The whole way from file bytes to a sketch on a width x height paper: decoded, the sheet found
+// and straightened where it is a photo of one (SheetFinder.h), else fitted whole, then made into
+// a sketch.
 Sketch importPicture(std::span<const uint8_t> bytes, int width, int height, const Options& options = {},
                      int64_t maxPixels = kMaxPixels);
 

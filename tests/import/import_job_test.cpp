@@ -51,8 +51,9 @@ TEST(ImportJob, StepByStepStoresWhatTheImportAtOnceStores) {
 
     const auto job = Import_Job::FromFile(stepped, dir.str() + "/page.jpg");
     const int steps = runSteps(*job);
-    // Read, the decode's eight bands, fit, the sketch's nine, two encodings, three files.
-    EXPECT_EQ(steps, 24);
+    // Read, the decode's eight bands, the sheet looked for, fit, the sketch's nine, two encodings,
+    // three files.
+    EXPECT_EQ(steps, 25);
     ASSERT_FALSE(job->Refused()) << job->Message();
     EXPECT_EQ(job->Progress(), 1.0f);
     EXPECT_EQ(job->Number(), 1);
@@ -107,9 +108,9 @@ TEST(ImportJob, ARefusalAtAnyStepSaysWhyAndStoresNothing) {
     EXPECT_FALSE(unwritable->Message().empty());
     EXPECT_THROW(unwritable->RunToEnd(), StoreError);
 
-    // A picture the platform decoded begins at the fitting, its bar at 0 all the same.
+    // A picture the platform decoded begins at looking for the sheet, its bar at 0 all the same.
     const auto decoded = Import_Job::FromPicture(folder, "camera.jpg", importfix::drawing());
-    EXPECT_EQ(runSteps(*decoded), 15);
+    EXPECT_EQ(runSteps(*decoded), 16);
     EXPECT_FALSE(decoded->Refused()) << decoded->Message();
 }
 

@@ -20,24 +20,6 @@ namespace {
 
 constexpr int W = 1613, H = 1042;
 
-// The colourable areas of a sketch's region map, as the loader finds them (4-connected, holding a
-// scan point): one label per pixel, -1 elsewhere.
-std::vector<int> regionsOf(const Sketch& s, int* count) {
-    assetgen::LineMask m{s.width, s.height, s.boundary};
-    std::vector<int> label;
-    const int n = assetgen::labelWhite(m, label);
-    std::vector<int> seeded(size_t(n), -1);
-    int next = 0;
-    for (int y = 0; y < s.height; ++y)
-        for (int x = 0; x < s.width; ++x) {
-            const int l = label[size_t(y) * s.width + x];
-            if (l >= 0 && assetgen::isScanPoint(x, y, s.height) && seeded[size_t(l)] < 0) seeded[size_t(l)] = next++;
-        }
-    for (int& l : label) l = l >= 0 ? seeded[size_t(l)] : -1;
-    *count = next;
-    return label;
-}
-
 std::vector<uint8_t> pngOf(const GrayPicture& g) {
     std::vector<uint8_t> rgba(g.v.size() * 4);
     for (size_t i = 0; i < g.v.size(); ++i) {
@@ -81,7 +63,7 @@ TEST(PictureImport, ACleanDrawingGivesItsRegionsExactly) {
     const GrayPicture clean = importfix::drawing();
     const Sketch s = importPicture(pngOf(clean), W, H);
     int n = 0;
-    const std::vector<int> label = regionsOf(s, &n);
+    const std::vector<int> label = importfix::regionsOf(s, &n);
     ASSERT_EQ(n, 6);
     EXPECT_EQ(s.regions, 6);
     EXPECT_EQ(s.leaks, 0);
@@ -125,13 +107,13 @@ TEST(PictureImport, ACleanDrawingGivesItsRegionsExactly) {
 TEST(PictureImport, ABadPhotoOfTheDrawingGivesTheSameRegions) {
     int n0 = 0;
     const Sketch clean = importPicture(pngOf(importfix::drawing()), W, H);
-    const std::vector<int> want = regionsOf(clean, &n0);
+    const std::vector<int> want = importfix::regionsOf(clean, &n0);
     ASSERT_EQ(n0, 6);
     // Photographed at twice the paper's size, saved as a JPEG of quality 60.
     const std::vector<uint8_t> photo = importfix::jpeg(importfix::photograph(importfix::drawing(2, 0, 20, 235)), 60);
     const Sketch s = importPicture(photo, W, H);
     int n = 0;
-    const std::vector<int> got = regionsOf(s, &n);
+    const std::vector<int> got = importfix::regionsOf(s, &n);
     ASSERT_EQ(n, 6) << "specks dropped " << s.specksDropped << ", line px " << s.linePixels;
     EXPECT_EQ(s.leaks, 0);
     expectSameRegions(want, got, 0.97);
@@ -179,13 +161,13 @@ std::vector<uint8_t> withOrientation(std::vector<uint8_t> jpeg, int tag, bool li
 TEST(PictureImport, APhotoTakenOnItsSideOrUpsideDownIsTurnedUpright) {
     const GrayPicture seen = importfix::photograph(importfix::drawing(1, 0, 20, 235));
     int n0 = 0;
-    const std::vector<int> want = regionsOf(importPicture(importfix::jpeg(seen, 80), W, H), &n0);
+    const std::vector<int> want = importfix::regionsOf(importPicture(importfix::jpeg(seen, 80), W, H), &n0);
     ASSERT_EQ(n0, 6);
     for (const auto& [tag, little] : {std::pair{6, false}, std::pair{3, true}}) {
         const std::vector<uint8_t> bytes = withOrientation(importfix::jpeg(asStored(seen, tag), 80), tag, little);
         ASSERT_EQ(cb::jpegOrientation(bytes), tag);
         int n = 0;
-        const std::vector<int> got = regionsOf(importPicture(bytes, W, H), &n);
+        const std::vector<int> got = importfix::regionsOf(importPicture(bytes, W, H), &n);
         ASSERT_EQ(n, 6) << "tag " << tag;
         expectSameRegions(want, got, 0.99);
     }
@@ -248,6 +230,38 @@ TEST(PictureImport, CmykAndYcckJpegsOpenAsTheirLight) {
         EXPECT_LT(double(diff) / double(g.v.size()), 3.0) << (ycck ? "YCCK" : "CMYK");
         EXPECT_EQ(importPicture(bytes, W, H).regions, 6) << (ycck ? "YCCK" : "CMYK");
     }
+}
+
+// A shadow band with sharp edges across the page (a ruler's, a phone's) is no line: the paper just
+// inside the shadow is measured against the shadowed paper beside it, not the lit paper further.
+TEST(PictureImport, ASharpShadowBandIsNoLineNorARegionEdge) {
+    GrayPicture page = importfix::drawing(1, 0, 30, 235);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const double d = x * 0.9 + y * 0.4;
+            if (d > 600 && d < 800) page.v[size_t(y) * W + x] = uint8_t(page.v[size_t(y) * W + x] * 0.55);
+        }
+    auto strayLine = [&](const Sketch& s) {
+        int stray = 0;  // line pixels well away from every drawn line
+        for (int y = 3; y < H - 3; ++y)
+            for (int x = 3; x < W - 3; ++x) {
+                if (!s.lineAlpha[size_t(y) * W + x]) continue;
+                bool near = false;
+                for (int dy = -3; dy <= 3 && !near; ++dy)
+                    for (int dx = -3; dx <= 3 && !near; ++dx) near = importfix::onLine(x + dx + 0.5, y + dy + 0.5, 0);
+                stray += !near;
+            }
+        return stray;
+    };
+    const Sketch s = makeSketch(page);
+    EXPECT_EQ(s.regions, 6);
+    EXPECT_LT(strayLine(s), 50);
+    // Measured against the mean alone, both edges of the band become lines and cut regions.
+    Options meanOnly;
+    meanOnly.closeRadiusPx = 0;
+    const Sketch before = makeSketch(page, meanOnly);
+    EXPECT_GT(before.regions, 6);
+    EXPECT_GT(strayLine(before), 2000);
 }
 
 TEST(PictureImport, AGapOfThreePixelsDoesNotLeak) {
