@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/sdl/SoftCanvas.h"
+#include "platform/SoftCanvas.h"
 
 namespace {
 

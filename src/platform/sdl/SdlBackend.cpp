@@ -16,7 +16,6 @@
 #include <unordered_map>
 
 #include "platform/Camera.h"
-#include "platform/DamageTracker.h"
 #include "platform/DesktopGestures.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -29,7 +28,8 @@
 #include "platform/TextCache.h"
 #include "platform/Texture.h"
 #include "platform/sdl/SdlAudio.h"
-#include "platform/sdl/SoftCanvas.h"
+#include "platform/SoftCanvas.h"
+#include "platform/SoftFrame.h"
 
 namespace cb {
 namespace {
@@ -92,25 +92,13 @@ struct TextEntry {
     }
 };
 
-// Where an unturned rectangle's texels go; false for a turned one.
-bool axisQuad(const SDL_FPoint p[4], const Rect& uv, int tw, int th, TexelQuad& q) {
-    if (p[0].x != p[3].x || p[1].x != p[2].x || p[0].y != p[1].y || p[2].y != p[3].y) return false;
-    const float u0 = uv.x, u1 = uv.x + uv.w, v0 = uv.y, v1 = uv.y + uv.h;
-    // Texel rows run top first in the copies drawn from: v = 1 is row 0.
-    q.sx0 = std::min(u0, u1) * tw;
-    q.sx1 = std::max(u0, u1) * tw;
-    q.sy0 = (1 - std::max(v0, v1)) * th;
-    q.sy1 = (1 - std::min(v0, v1)) * th;
-    q.dx0 = std::min(p[0].x, p[1].x);
-    q.dx1 = std::max(p[0].x, p[1].x);
-    q.dy0 = std::min(p[0].y, p[3].y);
-    q.dy1 = std::max(p[0].y, p[3].y);
-    q.flipX = (u0 < u1) != (p[0].x < p[1].x);
-    q.flipY = (v0 < v1) != (p[0].y > p[3].y);
-    return true;
+// SDL's points as the software drawing takes them, and back.
+void toVec2(const SDL_FPoint in[4], Vec2 out[4]) {
+    for (int i = 0; i < 4; ++i) out[i] = {in[i].x, in[i].y};
 }
-
-Rgba8 rgba(const SDL_Color& c) { return {c.r, c.g, c.b, c.a}; }
+void toSdl(const Vec2 in[4], SDL_FPoint out[4]) {
+    for (int i = 0; i < 4; ++i) out[i] = {in[i].x, in[i].y};
+}
 
 
 
@@ -401,17 +389,10 @@ public:
         lastTick_ = (now - lastTick_ > 4 * frameTicks) ? now : due;
     }
 
-    void forgetKeptPictures() override {
-        lostPicture();
-        drawPlain_ = true;
-    }
+    void forgetKeptPictures() override { soft_.forgetKeptPictures(); }
 
     // The window's picture is gone: nothing kept stands for it.
-    void lostPicture() {
-        screenIsTracked_ = false;
-        underKept_ = false;
-        underTracker_.invalidate();
-    }
+    void lostPicture() { soft_.lostPicture(); }
 
     // Whether an event other than pointer motion waits in the queue.
     static bool pressQueued() {
@@ -525,7 +506,9 @@ private:
         int tw = 0, th = 0;
         if (!tex || SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0) return false;
         TexelQuad q;
-        if (!axisQuad(p, uv, tw, th, q)) return false;
+        Vec2 corners[4];
+        toVec2(p, corners);
+        if (!SoftFrame::axisQuad(corners, uv, tw, th, q)) return false;
         SDL_Rect src{int(std::lround(q.sx0)), int(std::lround(q.sy0)), int(std::lround(q.sx1 - q.sx0)),
                      int(std::lround(q.sy1 - q.sy0))};
         if (src.w <= 0 || src.h <= 0) return true;
@@ -597,128 +580,34 @@ private:
 
     void draw(const Camera& cam, const std::vector<DrawCommand>& commands, const Damage& damage) {
         SDL_RenderSetViewport(renderer_, nullptr);
+        if (SDL_Surface* target = softwareRenderer_ ? softTarget() : nullptr; target && beginSoft(target)) {
+            soft_.draw(canvas_, cam, commands, damage, width_, height_);
+            endSoft(target);
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            return;
+        }
         Rect pr = cam.pixelRect();
         IntRect view{int(std::lround(pr.x)), int(std::lround(height_ - pr.y - pr.h)), int(std::lround(pr.w)),
                      int(std::lround(pr.h))};
         bounds_.resize(commands.size());
         for (size_t i = 0; i < commands.size(); ++i) bounds_[i] = pixelBounds(cam, commands[i]);
-        SDL_Surface* target = softwareRenderer_ ? softTarget() : nullptr;
-        if (target && !beginSoft(target)) target = nullptr;
-        soft_ = target != nullptr;
-        if (!soft_ || !drawLayered(cam, commands, damage, view, target))
-            forEachDamagedTile(damage, width_, height_, [&](IntRect tile) { drawTile(cam, commands, commands.size(), tile, view); });
-        if (soft_) endSoft(target);
-        soft_ = false;
-        SDL_RenderSetClipRect(renderer_, nullptr);
-    }
-
-    // Paints a tile afresh: black, then the first `count` commands that reach it inside the view.
-    void drawTile(const Camera& cam, const std::vector<DrawCommand>& commands, size_t count, IntRect tile, IntRect view) {
-        ++tilesDrawn_;
-        setClip(tile);
-        if (soft_) {
-            canvas_.clear({0, 0, 0, 255});
-        } else {
+        forEachDamagedTile(damage, width_, height_, [&](IntRect tile) {
+            setClip(tile);
             SDL_Rect clip{tile.x, tile.y, tile.w, tile.h};
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
             SDL_RenderFillRect(renderer_, &clip);
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        }
-        IntRect inView = tile.intersected(view);
-        if (inView.empty()) return;
-        setClip(inView);
-        for (size_t i = 0; i < count; ++i)
-            if (bounds_[i].intersects(inView)) drawCommand(cam, commands[i]);
-    }
-
-    // The layer a frame is split at: the topmost command that lies over much of the view as one
-    // flat layer (a translucent tint, a flat colour or a tiny picture stretched: the screen fade,
-    // a popup's dim); -1 when the topmost large command is a picture of its own.
-    long veilOf(const std::vector<DrawCommand>& commands, IntRect view) const {
-        const int64_t viewArea = int64_t(view.w) * view.h;
-        for (size_t i = commands.size(); i-- > 0;) {
-            const DrawCommand& c = commands[i];
-            const IntRect b = bounds_[i].intersected(view);
-            if (c.kind == DrawCommand::Kind::Text || b.empty() || int64_t(b.w) * b.h * 10 < viewArea * 4) continue;
-            if (c.color.a < 1 || !c.texture || int64_t(c.texture->width()) * c.texture->height() <= 256) return long(i);
-            return -1;
-        }
-        return -1;
-    }
-
-    // Copies a rectangle of pixels between the window's picture and the kept picture under the
-    // layer (`under_`, rows of width_ pixels).
-    void copyUnder(SDL_Surface* target, IntRect r, bool toUnder) {
-        auto* px = static_cast<uint8_t*>(target->pixels);
-        for (int y = r.y; y < r.y + r.h; ++y) {
-            uint8_t* screen = px + size_t(y) * target->pitch + size_t(r.x) * 4;
-            uint8_t* kept = reinterpret_cast<uint8_t*>(under_.data() + size_t(y) * width_ + r.x);
-            if (toUnder) std::memcpy(kept, screen, size_t(r.w) * 4);
-            else std::memcpy(screen, kept, size_t(r.w) * 4);
-        }
-    }
-
-    // A frame drawn in memory over a flat layer, or the first one after it went: the picture of
-    // what lies under the layer is kept, repainted only where that changed (its own damage), and
-    // each repainted tile of the window is that picture with the layer and what lies over it
-    // drawn again. A fade's frame costs a copy and a blend instead of the whole screen, a popup
-    // opens and closes without the screen under its dim being drawn again. The pixels are those
-    // of drawing every command in the tile: the kept picture is what the commands under the
-    // layer draw there. False: drawn the ordinary way (no layer, and none in the last frame).
-    bool drawLayered(const Camera& cam, const std::vector<DrawCommand>& commands, const Damage& damage, IntRect view,
-                     SDL_Surface* target) {
-        const long veil = veilOf(commands, view);
-        const size_t below = veil < 0 ? commands.size() : size_t(veil);
-        underCommands_.assign(commands.begin(), commands.begin() + long(below));
-        Damage underDamage = underTracker_.update(cam, underCommands_);
-        const bool sized = target->w >= width_ && target->h >= height_;
-        if (drawPlain_) {
-            drawPlain_ = false;
-            underKept_ = false;
-            screenIsTracked_ = veil < 0;
-            return false;
-        }
-        if (veil < 0 && !underKept_) {
-            screenIsTracked_ = true;  // the window shows what the tracker saw last
-            return false;
-        }
-        if (!sized) {
-            underKept_ = false;
-            screenIsTracked_ = false;
-            return false;
-        }
-        if (!underKept_) {
-            // The layer came: the window shows the commands the tracker saw last, so the picture
-            // under the layer is the window's but for the damage under it.
-            under_.resize(size_t(width_) * height_);
-            if (screenIsTracked_) copyUnder(target, {0, 0, width_, height_}, true);
-            else underDamage = Damage::whole();
-        }
-        forEachDamagedTile(underDamage, width_, height_, [&](IntRect tile) {
-            drawTile(cam, commands, below, tile, view);
-            SDL_RenderFlush(renderer_);
-            copyUnder(target, tile, true);
-        });
-        auto over = [&](IntRect tile) {
-            copyUnder(target, tile, false);
-            const IntRect inView = tile.intersected(view);
+            IntRect inView = tile.intersected(view);
             if (inView.empty()) return;
             setClip(inView);
-            for (size_t i = below; i < commands.size(); ++i)
+            for (size_t i = 0; i < commands.size(); ++i)
                 if (bounds_[i].intersects(inView)) drawCommand(cam, commands[i]);
-        };
-        forEachDamagedTile(damage, width_, height_, over);
-        // Tiles repainted under the layer outside the window's damage: shown as they were.
-        if (!damage.full) forEachDamagedTile(underDamage, width_, height_, over);
-        underKept_ = veil >= 0;
-        screenIsTracked_ = veil < 0;
-        return true;
+        });
+        SDL_RenderSetClipRect(renderer_, nullptr);
     }
 
     void setClip(IntRect r) {
-        clip_ = r;
-        if (soft_) canvas_.setClip(r);
         SDL_Rect c{r.x, r.y, r.w, r.h};
         SDL_RenderSetClipRect(renderer_, &c);
     }
@@ -746,50 +635,46 @@ private:
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     }
 
+    // The software drawing's text pixels: the set text's surface, top row first.
+    const Texels* softText(const DrawCommand& c) {
+        const Text& t = *c.text;
+        TextEntry* e = textTexture(t.layoutFontFile(), c.textPixelSize, c.textWrap, t.layoutColumn(), t.text());
+        if (!e || !e->pixels) return nullptr;
+        softText_ = {static_cast<const Rgba8*>(e->pixels->pixels), e->w, e->h, e->pixels->pitch / 4};
+        return &softText_;
+    }
+
     // A turned quad in a frame drawn in memory: the renderer draws it at once, under the clip.
-    void geometryNow(SDL_Texture* tex, const SDL_FPoint p[4], const Rect& uv, const Color& c) {
+    void softTurned(const DrawCommand& c, const Texels* texels, const Vec2 corners[4], const Rect& uv, Rgba8 colour,
+                    bool silhouette) {
+        SDL_Texture* tex = nullptr;
+        if (texels) {
+            if (c.kind == DrawCommand::Kind::Text) {
+                const Text& t = *c.text;
+                TextEntry* e = textTexture(t.layoutFontFile(), c.textPixelSize, c.textWrap, t.layoutColumn(), t.text());
+                tex = e ? textureOf(*e) : nullptr;
+            } else {
+                tex = silhouette ? silhouetteFor(*c.texture) : gpuFor(*c.texture);
+            }
+            if (!tex) return;
+        }
         SDL_Surface* target = softTarget();
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-        geometry(tex, p, uv, c);
+        const IntRect r = canvas_.clip();
+        const SDL_Rect clip{r.x, r.y, r.w, r.h};
+        SDL_RenderSetClipRect(renderer_, &clip);
+        SDL_FPoint p[4];
+        toSdl(corners, p);
+        geometry(tex, p, uv, toColor(colour));
         SDL_RenderFlush(renderer_);
         if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
     }
 
-    // Texels of a texture as the software path reads them: straight from its memory, top row
-    // first.
-    static Texels texelsOf(const Texture& t) {
-        return {t.data() + size_t(t.height() - 1) * t.width(), t.width(), t.height(), -std::ptrdiff_t(t.width())};
-    }
-
-    void softQuad(const Texels* tx, const SDL_FPoint p[4], const Rect& uv, const Color& c, bool silhouette,
-                  const std::function<SDL_Texture*()>& turned) {
-        const SDL_Color col = sdlColor(c);
-        TexelQuad q;
-        if (!tx) {
-            if (axisQuad(p, uv, 1, 1, q)) {
-                canvas_.fill(q.dx0, q.dy0, q.dx1, q.dy1, rgba(col));
-                return;
-            }
-            geometryNow(nullptr, p, uv, c);
-            return;
-        }
-        if (axisQuad(p, uv, tx->width, tx->height, q)) {
-            canvas_.blit(*tx, q, rgba(col), silhouette);
-            return;
-        }
-        if (SDL_Texture* t = turned()) geometryNow(t, p, uv, c);
-    }
-
     void drawCommand(const Camera& cam, const DrawCommand& c) {
-        ++commandsDrawn_;
         SDL_FPoint p[4];
         for (int i = 0; i < 4; ++i) p[i] = toPixels(cam, c.corners[i]);
         if (c.kind == DrawCommand::Kind::Text) {
             drawText(c, p);
-            return;
-        }
-        if (soft_) {
-            drawSoft(c, p);
             return;
         }
         SDL_Texture* tex = c.texture ? gpuFor(*c.texture) : nullptr;
@@ -806,35 +691,10 @@ private:
         quad(tex, p, c.uv, c.color);
     }
 
-    void drawSoft(const DrawCommand& c, const SDL_FPoint p[4]) {
-        if (!c.texture) {
-            softQuad(nullptr, p, c.uv, c.color, false, {});
-            return;
-        }
-        const Texture& t = *c.texture;
-        if (t.width() <= 0 || t.height() <= 0) return;
-        const Texels tx = texelsOf(t);
-        float size = 0;
-        Color oc;
-        if (outlineOf(c, size, oc))
-            forEachOutlineOffset(size, [&](float dx, float dy) {
-                SDL_FPoint q[4];
-                for (int i = 0; i < 4; ++i) q[i] = {p[i].x + dx, p[i].y + dy};
-                softQuad(&tx, q, c.uv, oc, true, [&] { return silhouetteFor(t); });
-            });
-        softQuad(&tx, p, c.uv, c.color, false, [&] { return gpuFor(t); });
-    }
-
     void drawText(const DrawCommand& c, const SDL_FPoint p[4]) {
         const Text& t = *c.text;
         TextEntry* e = textTexture(t.layoutFontFile(), c.textPixelSize, c.textWrap, t.layoutColumn(), t.text());
         if (!e) return;
-        // The rendered surface has its top row first, as the renderer's copies do.
-        if (soft_ && e->pixels) {
-            Texels tx{static_cast<const Rgba8*>(e->pixels->pixels), e->w, e->h, e->pixels->pitch / 4};
-            softQuad(&tx, p, {0, 0, 1, 1}, c.color, false, [&] { return textureOf(*e); });
-            return;
-        }
         quad(textureOf(*e), p, {0, 0, 1, 1}, c.color);
     }
 
@@ -896,23 +756,15 @@ private:
     std::vector<DrawCommand> lastCommands_;
     std::vector<IntRect> bounds_;  // of lastCommands_, in window pixels
     std::vector<SDL_Rect> rects_;  // the rectangles a frame presents
-    IntRect clip_;                 // where drawing goes now
     SoftCanvas canvas_;            // the software renderer's picture, drawn in memory
-    bool soft_ = false;            // this frame is drawn in memory
+    Texels softText_;              // the text the software drawing asked for last
+    SoftFrame soft_{[this](const DrawCommand& c) { return softText(c); },
+                    [this](const DrawCommand& c, const Texels* tx, const Vec2 p[4], const Rect& uv, Rgba8 colour,
+                           bool silhouette) { softTurned(c, tx, p, uv, colour, silhouette); }};
     bool drawnOnce_ = false;
     bool softwareRenderer_ = false;
-    // Drawing in memory over a flat layer (drawLayered): the picture of the commands under it, the
-    // tracker of their changes, whether that picture is kept now and whether the window shows
-    // exactly the commands the tracker saw last.
-    std::vector<uint32_t> under_;
-    std::vector<DrawCommand> underCommands_;
-    DamageTracker underTracker_{false};
-    bool underKept_ = false;
-    bool screenIsTracked_ = false;
-    bool drawPlain_ = false;  // the next frame is drawn tile by tile from the commands alone
     SDL_Texture* keep_ = nullptr;  // keeps the picture for renderers that do not
     int keepW_ = 0, keepH_ = 0;
-    uint64_t tilesDrawn_ = 0, commandsDrawn_ = 0;
     uint64_t frame_ = 0;
     Uint64 lastTick_ = 0;
 };

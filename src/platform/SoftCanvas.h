@@ -35,6 +35,12 @@ public:
     void setTarget(uint8_t* pixels, int width, int height, int pitch, int r, int g, int b, int a);
     // Drawing stays inside this rectangle of the picture.
     void setClip(IntRect clip);
+    IntRect clip() const { return clip_; }
+    // The picture set by setTarget.
+    uint8_t* pixels() const { return pixels_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int pitch() const { return pitch_; }
     // Writes this colour over the clip, replacing what is there.
     void clear(Rgba8 colour);
     // Blends a colour over a rectangle (pixel edges in window pixels).
@@ -42,6 +48,10 @@ public:
     // Blends the texels, multiplied by `tint`, over the rectangle. `silhouette` draws every texel
     // white with its own alpha (outlines).
     void blit(const Texels& texels, const TexelQuad& quad, Rgba8 tint, bool silhouette = false);
+    // A turned (or sheared) rectangle: corners `p` in window pixels (bottom-left, bottom-right,
+    // top-right, top-left), `texel` the texel coordinates at each (null texels: a flat colour).
+    // A pixel is drawn when its centre lies inside, with the texel under its centre.
+    void turned(const Texels* texels, const Vec2 p[4], const Vec2 texel[4], Rgba8 tint, bool silhouette = false);
 
 private:
     // The first and one-past-last pixels whose centres fall in [lo, hi), cut to the clip.
@@ -52,6 +62,8 @@ private:
     bool uniform(const Texels& texels, Rgba8& texel) const;
     // Blends n texels in a row over n pixels of a picture in Rgba8's byte order, untinted.
     static void copyRun(uint32_t* d, const Rgba8* s, int n);
+    // Blends one texel (times `tint` unless `plain`) over a pixel.
+    void blendTexel(uint32_t& pixel, Rgba8 texel, Rgba8 tint, bool plain, bool silhouette) const;
     // A pixel of the picture from its channels.
     uint32_t pack(unsigned r, unsigned g, unsigned b, unsigned a) const;
     uint8_t* pixels_ = nullptr;

@@ -1,4 +1,4 @@
-#include "platform/sdl/SoftCanvas.h"
+#include "platform/SoftCanvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,6 +241,69 @@ void SoftCanvas::blit(const Texels& t, const TexelQuad& q, Rgba8 tint, bool silh
             if (opaque) std::fill(d + i, d + j, whole);
             else if (!skip) blendSpan(reinterpret_cast<uint8_t*>(d + i), j - i, add, mul);
             i = j;
+        }
+    }
+}
+
+void SoftCanvas::blendTexel(uint32_t& d, Rgba8 s, Rgba8 tint, bool plain, bool silhouette) const {
+    if (s.a == 0) return;
+    unsigned sr, sg, sb, sa;
+    if (plain) {
+        if (s.a == 255) {
+            if (rgbaOrder_) std::memcpy(&d, &s, 4);
+            else d = pack(s.r, s.g, s.b, 255);
+            return;
+        }
+        sr = s.r, sg = s.g, sb = s.b, sa = s.a;
+    } else {
+        if (silhouette) s.r = s.g = s.b = 255;
+        sr = mul255(s.r, tint.r), sg = mul255(s.g, tint.g), sb = mul255(s.b, tint.b), sa = mul255(s.a, tint.a);
+        if (sa == 0) return;
+    }
+    if (sa < 255) {
+        sr = mul255(sr, sa);
+        sg = mul255(sg, sa);
+        sb = mul255(sb, sa);
+    }
+    const unsigned inv = 255 - sa;
+    const uint32_t v = d;
+    const unsigned dr = (v >> (8 * r_)) & 255, dg = (v >> (8 * g_)) & 255, db = (v >> (8 * b_)) & 255;
+    const unsigned da = a_ >= 0 ? (v >> (8 * a_)) & 255 : 255;
+    d = pack(sr + mul255(inv, dr), sg + mul255(inv, dg), sb + mul255(inv, db), sa + mul255(inv, da));
+}
+
+void SoftCanvas::turned(const Texels* t, const Vec2 p[4], const Vec2 texel[4], Rgba8 tint, bool silhouette) {
+    if (!pixels_ || tint.a == 0 || (t && (!t->base || t->width <= 0 || t->height <= 0))) return;
+    // A parallelogram from corner 0 along edges 0->1 and 0->3: pixel centre c is at
+    // p0 + a (p1 - p0) + b (p3 - p0), inside for a and b in [0, 1).
+    const float ex = p[1].x - p[0].x, ey = p[1].y - p[0].y, fx = p[3].x - p[0].x, fy = p[3].y - p[0].y;
+    const float det = ex * fy - ey * fx;
+    if (std::fabs(det) < 1e-6f) return;
+    float lo[2] = {p[0].x, p[0].y}, hi[2] = {p[0].x, p[0].y};
+    for (int i = 1; i < 4; ++i) {
+        lo[0] = std::min(lo[0], p[i].x), hi[0] = std::max(hi[0], p[i].x);
+        lo[1] = std::min(lo[1], p[i].y), hi[1] = std::max(hi[1], p[i].y);
+    }
+    int X0, X1, Y0, Y1;
+    span(lo[0], hi[0], clip_.x, clip_.x + clip_.w, X0, X1);
+    span(lo[1], hi[1], clip_.y, clip_.y + clip_.h, Y0, Y1);
+    const Rgba8 flat{255, 255, 255, 255};
+    const bool plain = t && tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255 && !silhouette;
+    for (int y = Y0; y < Y1; ++y) {
+        auto* d = reinterpret_cast<uint32_t*>(pixels_ + size_t(y) * pitch_);
+        for (int x = X0; x < X1; ++x) {
+            const float cx = float(x) + 0.5f - p[0].x, cy = float(y) + 0.5f - p[0].y;
+            const float a = (cx * fy - cy * fx) / det, b = (ex * cy - ey * cx) / det;
+            if (a < 0 || a >= 1 || b < 0 || b >= 1) continue;
+            if (!t) {
+                blendTexel(d[x], flat, tint, false, false);
+                continue;
+            }
+            const float u = texel[0].x + a * (texel[1].x - texel[0].x) + b * (texel[3].x - texel[0].x);
+            const float v = texel[0].y + a * (texel[1].y - texel[0].y) + b * (texel[3].y - texel[0].y);
+            const int tx = std::clamp(int(std::floor(u)), 0, t->width - 1);
+            const int ty = std::clamp(int(std::floor(v)), 0, t->height - 1);
+            blendTexel(d[x], t->base[std::ptrdiff_t(ty) * t->rowStep + tx], tint, plain, silhouette);
         }
     }
 }
