@@ -241,8 +241,9 @@ async function openSketchOne(app) {
 
 // The build served on 127.0.0.1 and a fresh browser, both closed when test `t` ends, with one page
 // at the address `query` (e.g. '?lang=en&ads=off'): at a phone's size with touch, or with the
-// device metrics given (Emulation.setDeviceMetricsOverride).
-async function openBuild(t, webBuild, query, { metrics = null } = {}) {
+// device metrics given (Emulation.setDeviceMetricsOverride); `beforeScripts` runs in the page
+// before any of its own scripts.
+async function openBuild(t, webBuild, query, { metrics = null, beforeScripts = null } = {}) {
   const { Browser } = require('./cdp.js');
   const { serve } = require('./server.js');
   const server = await serve(webBuild);
@@ -254,6 +255,7 @@ async function openBuild(t, webBuild, query, { metrics = null } = {}) {
   const page = await browser.newPage();
   if (metrics) await page.send('Emulation.setDeviceMetricsOverride', metrics);
   else await page.emulatePhone();
+  if (beforeScripts) await page.send('Page.addScriptToEvaluateOnNewDocument', { source: beforeScripts });
   await page.goto(server.url + query);
   return { server, browser, page, app: new App(page) };
 }

@@ -72,8 +72,12 @@ async function downloaded(folder, name, timeoutMs = 60000) {
   }
 }
 
-for (const engine of drivers.engines()) {
-  test(`${engine}: a phone colours sketch 1, undoes, keeps it over a reload and exports it`, { timeout: 900000 }, async (t) => {
+// In chromium through both renderers: WebGL2, and the engine's own software drawing in the 2D
+// canvas (what headless chromium, whose WebGL runs in software, chooses by itself). Elsewhere the
+// renderer the page chooses.
+const runs = drivers.engines().flatMap((engine) => (engine === 'chromium' ? [[engine, 'webgl2'], [engine, '2d']] : [[engine, null]]));
+for (const [engine, renderer] of runs) {
+  test(`${engine}${renderer ? ` (${renderer})` : ''}: a phone colours sketch 1, undoes, keeps it over a reload and exports it`, { timeout: 900000 }, async (t) => {
     const sketch = new Sketch(ASSETS, 1);
     const where = plan(sketch);
     const server = await serve(WEB_BUILD);
@@ -84,11 +88,12 @@ for (const engine of drivers.engines()) {
       await server.close();
       fs.rmSync(downloads, { recursive: true, force: true });
     });
-    await page.goto(server.url + PAGE);
+    await page.goto(server.url + PAGE + (renderer ? `&renderer=${renderer}` : ''));
     const app = new App(page);
 
     await t.test('the title draws at the phone\'s pixel ratio', async () => {
       await page.eval('colorbook.ready');
+      if (renderer) assert.equal(await page.eval('colorbook.renderer.name'), renderer);
       assert.equal(await page.eval('devicePixelRatio'), 3);
       assert.deepEqual(await page.eval('[innerWidth, innerHeight]'), [844, 390]);
       assert.equal(await page.eval('colorbook.storage.state'), 'indexeddb');

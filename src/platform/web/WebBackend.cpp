@@ -26,6 +26,7 @@
 #include "platform/TextCache.h"
 #include "platform/Texture.h"
 #include "platform/web/WebAudio.h"
+#include "platform/web/WebCanvas2d.h"
 #include "platform/web/WebPage.h"
 #include "platform/web/WebText.h"
 
@@ -35,6 +36,23 @@ EM_JS(void, cb_observe_canvas_size, (), {
     const canvas = document.getElementById('canvas');
     if (!canvas || typeof ResizeObserver === 'undefined') return;
     new ResizeObserver(() => { if (Module._cb_web_canvas_resized) Module._cb_web_canvas_resized(); }).observe(canvas);
+});
+// Which renderer the page chose (colorbook-page.js): 1 the 2D canvas, 0 WebGL2; 2 when the
+// address forces WebGL2.
+EM_JS(int, cb_page_renderer, (), {
+    const r = cbPage.chooseRenderer();
+    return r === '2d' ? 1 : cbPage.parameter('renderer') === 'webgl2' ? 2 : 0;
+});
+// The canvas element once more, without the WebGL context it held (a canvas keeps the first
+// kind of context it gave), in the same place with the same attributes.
+EM_JS(void, cb_replace_canvas, (), {
+    const old = document.getElementById('canvas');
+    const fresh = old.cloneNode(false);
+    old.replaceWith(fresh);
+    Module.canvas = fresh;
+});
+EM_JS(void, cb_page_renderer_now, (int canvas2d, const char* why), {
+    cbPage.rendererNow(canvas2d ? '2d' : 'webgl2', UTF8ToString(why));
 });
 // clang-format on
 
@@ -154,6 +172,24 @@ WebBackend* gBackend = nullptr;  // the one the page draws with
 class WebBackend : public Backend {
 public:
     WebBackend() {
+        gBackend = this;
+        const int choice = cb_page_renderer();
+        if (choice != 1 && startGl()) {
+            cb_page_renderer_now(0, "");
+        } else if (choice == 2) {
+            throw std::runtime_error("this browser gives no WebGL2 context");
+        } else {
+            canvas2d_ = Canvas2d::create();
+            if (!canvas2d_) throw std::runtime_error("this browser gives the canvas neither a WebGL2 nor a 2D context");
+            cb_page_renderer_now(1, choice == 1 ? "" : "no WebGL2 context");
+        }
+        updateSize();
+        audio_ = createWebAudioDevice();
+        installInput();
+    }
+
+    // A WebGL2 context on the canvas; false when the browser gives none.
+    bool startGl() {
         EmscriptenWebGLContextAttributes attr;
         emscripten_webgl_init_context_attributes(&attr);
         attr.majorVersion = 2;
@@ -166,26 +202,36 @@ public:
         attr.preserveDrawingBuffer = EM_TRUE;  // a frame repaints only its damage
         attr.powerPreference = EM_WEBGL_POWER_PREFERENCE_LOW_POWER;
         context_ = emscripten_webgl_create_context(kCanvas, &attr);
-        gBackend = this;
-        if (context_ <= 0) throw std::runtime_error("this browser gives no WebGL2 context");
+        if (context_ <= 0) return false;
         emscripten_webgl_make_context_current(context_);
         setUpGl();
-        updateSize();
-        audio_ = createWebAudioDevice();
-        installInput();
         emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE, onContextLost);
         emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_TRUE, onContextRestored);
+        return true;
     }
 
     // A phone may take the GL context away (memory pressure, a long time in the background).
     // Nothing is drawn until the browser gives it back; then every GL object is made anew and
-    // the whole picture is drawn again.
+    // the whole picture is drawn again. A context not back within kRestoreWaitMs (a browser that
+    // has blocked WebGL after its GPU process failed restores none) gives way to the 2D canvas:
+    // the pictures are all in memory, so nothing of the colouring is lost.
+    static constexpr double kRestoreWaitMs = 3000;
     static EM_BOOL onContextLost(int, const void*, void* self) {
-        static_cast<WebBackend*>(self)->lost_ = true;
+        auto* b = static_cast<WebBackend*>(self);
+        b->lost_ = true;
+        if (!b->restoreTimer_) b->restoreTimer_ = emscripten_set_timeout(onRestoreOverdue, kRestoreWaitMs, b);
         return EM_TRUE;  // asks the browser to restore it
+    }
+    static void onRestoreOverdue(void* self) {
+        auto* b = static_cast<WebBackend*>(self);
+        b->restoreTimer_ = 0;
+        if (b->lost_) b->switchTo2d();
     }
     static EM_BOOL onContextRestored(int, const void*, void* self) {
         auto* b = static_cast<WebBackend*>(self);
+        if (b->restoreTimer_) emscripten_clear_timeout(b->restoreTimer_);
+        b->restoreTimer_ = 0;
+        if (!b->lost_) return EM_TRUE;
         ++*b->context_token_;  // every texture's GL copy is made again on its next use
         b->texts_.forget();
         b->setUpGl();
@@ -196,12 +242,39 @@ public:
         return EM_TRUE;
     }
 
+    // From WebGL2 to the 2D canvas on a canvas element of its own; the next frame draws it all.
+    void switchTo2d() {
+        stopGl();
+        cb_replace_canvas();
+        canvas2d_ = Canvas2d::create();
+        if (!canvas2d_) {
+            Log::error("the canvas gives no 2D context either: nothing can be drawn");
+            return;
+        }
+        installCanvasInput();
+        width_ = height_ = 0;  // the new canvas is sized at the next frame
+        sizeChanged_ = true;
+        drawnOnce_ = false;
+        lost_ = false;
+        cb_page_renderer_now(1, "WebGL2 lost and not restored");
+        Log::info("WebGL2 was lost and not restored: drawing through the 2D canvas");
+        wakeMainLoop();
+    }
+
+    void stopGl() {
+        if (context_ <= 0) return;
+        texts_.clear();
+        *context_token_ = 0;  // textures that outlive the context leave their GL copy alone
+        if (white_ && !lost_) glDeleteTextures(1, &white_);
+        white_ = 0;
+        emscripten_webgl_destroy_context(context_);
+        context_ = 0;
+    }
+
     ~WebBackend() override {
         if (gBackend == this) gBackend = nullptr;
-        texts_.clear();
-        *context_token_ = 0;  // textures that outlive the backend leave their GL copy alone
-        if (white_) glDeleteTextures(1, &white_);
-        emscripten_webgl_destroy_context(context_);
+        if (restoreTimer_) emscripten_clear_timeout(restoreTimer_);
+        stopGl();
     }
 
     // Input is queued that the last frame left for the next.
@@ -272,6 +345,15 @@ public:
 
     void render(const Camera& camera, const std::vector<DrawCommand>& commands, const Damage& damage) override {
         ++frame_;
+        if (canvas2d_) {
+            lastCamera_ = camera;
+            lastCommands_ = commands;
+            canvas2d_->paint(camera, commands, drawnOnce_ ? damage : Damage::whole(), width_, height_);
+            drawnOnce_ = true;
+            canvas2d_->trimTexts();
+            notifyFrameDrawn();
+            return;
+        }
         if (lost_) return;  // drawn whole once the context is back
         // The engine hands over only frames that changed; a frame it leaves out keeps the last
         // picture on the screen (a WebGL canvas that is not drawn to is not presented again,
@@ -302,13 +384,8 @@ public:
     }
 
     bool screenshot(const std::string& path, std::string* error) override {
-        draw(lastCamera_, lastCommands_, nullptr);
-        std::vector<uint8_t> px(size_t(width_) * height_ * 4);
-        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        // GL reads the bottom row first; the file wants the top row first.
-        std::vector<uint8_t> flipped(px.size());
+        const std::vector<uint8_t> flipped = wholePicture();
         const size_t row = size_t(width_) * 4;
-        for (int y = 0; y < height_; ++y) std::memcpy(&flipped[size_t(height_ - 1 - y) * row], &px[size_t(y) * row], row);
         auto bytes = png::encode(flipped.data(), width_, height_, int(row));
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -319,10 +396,47 @@ public:
         return true;
     }
 
+    // The last frame drawn whole, RGBA, top row first.
+    std::vector<uint8_t> wholePicture() {
+        if (canvas2d_) {
+            canvas2d_->paint(lastCamera_, lastCommands_, Damage::whole(), width_, height_);
+            return canvas2d_->read();
+        }
+        draw(lastCamera_, lastCommands_, nullptr);
+        std::vector<uint8_t> px(size_t(width_) * height_ * 4);
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        // GL reads the bottom row first; the file wants the top row first.
+        std::vector<uint8_t> flipped(px.size());
+        const size_t row = size_t(width_) * 4;
+        for (int y = 0; y < height_; ++y) std::memcpy(&flipped[size_t(height_ - 1 - y) * row], &px[size_t(y) * row], row);
+        return flipped;
+    }
+
+    int textBoxes(int* out, int max) const {
+        int n = 0;
+        for (const DrawCommand& c : lastCommands_) {
+            if (c.kind != DrawCommand::Kind::Text || n >= max) continue;
+            const IntRect r = pixelBounds(lastCamera_, c);
+            if (r.empty()) continue;
+            out[4 * n] = r.x, out[4 * n + 1] = r.y, out[4 * n + 2] = r.w, out[4 * n + 3] = r.h;
+            ++n;
+        }
+        return n;
+    }
+
     // How many canvas pixels differ from a whole redraw of the last frame drawn (0: its partial
     // repaints left exactly the picture a full one draws; -1: nothing to compare yet). For tests.
     int redrawDifferences() {
-        if (lost_ || !drawnOnce_) return -1;
+        if (!drawnOnce_) return -1;
+        if (canvas2d_) {
+            // What the canvas shows against what a whole redraw puts there.
+            const std::vector<uint8_t> kept = canvas2d_->read(), whole = wholePicture();
+            int differ = 0;
+            for (size_t i = 0; i + 3 < kept.size() && i + 3 < whole.size(); i += 4)
+                differ += std::memcmp(&kept[i], &whole[i], 4) != 0;
+            return differ;
+        }
+        if (lost_) return -1;
         const size_t n = size_t(width_) * height_;
         std::vector<uint32_t> kept(n), whole(n);
         glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, kept.data());
@@ -499,6 +613,14 @@ private:
 
     void installInput() {
         emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onResize);
+        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE, onMouseUpOutside);
+        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
+        emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onBlur);
+        installCanvasInput();
+    }
+
+    // What listens on the canvas element itself (again on a new one).
+    void installCanvasInput() {
         // The canvas can change size with no window resize (the page's layout, a split screen,
         // some browsers' address bars): its own size is watched too.
         cb_observe_canvas_size();
@@ -509,10 +631,7 @@ private:
         emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, onMouse);
         emscripten_set_mousemove_callback(kCanvas, this, EM_TRUE, onMouse);
         emscripten_set_mouseup_callback(kCanvas, this, EM_TRUE, onMouse);
-        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE, onMouseUpOutside);
         emscripten_set_wheel_callback(kCanvas, this, EM_TRUE, onWheel);
-        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
-        emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onBlur);
     }
 
     // --- size ------------------------------------------------------------------------------
@@ -744,6 +863,8 @@ private:
     uint64_t damagedPixels_ = 0;
     ContextToken context_token_ = std::make_shared<uint32_t>(1);
     bool lost_ = false;
+    long restoreTimer_ = 0;             // waits for a lost context to come back
+    std::unique_ptr<Canvas2d> canvas2d_;  // set: the 2D canvas draws, not WebGL2
     bool drawnOnce_ = false;
 
     int width_ = 0, height_ = 0;
@@ -845,4 +966,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void cb_web_canvas_resized() { cb::web::wakeMain
 
 extern "C" EMSCRIPTEN_KEEPALIVE int cb_web_redraw_differences() {
     return cb::web::gBackend ? cb::web::gBackend->redrawDifferences() : -1;
+}
+
+// The canvas pixels (x, y, w, h, up to `max` of them) that the last frame's texts may touch, for
+// tests that compare the picture with the desktop's: the browser sets text with its own engine.
+extern "C" EMSCRIPTEN_KEEPALIVE int cb_web_text_boxes(int* out, int max) {
+    return cb::web::gBackend ? cb::web::gBackend->textBoxes(out, max) : 0;
 }

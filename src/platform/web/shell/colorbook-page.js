@@ -93,6 +93,19 @@
     pictures: { opened: 0, buttonOffered: 0, delivered: 0, refused: 0, last: null },
     // Resolves with the next chosen or dropped picture's record once it is delivered or refused.
     nextPicture() { return pictureWaiters.wait(); },
+    // Which renderer draws: { name: 'webgl2' | '2d', why, gpu } (`why`: what chose the 2D canvas;
+    // `gpu`: the WebGL renderer the browser reported, when it was asked).
+    renderer: null,
+    // The canvas pixels { x, y, width, height } the last frame's texts may touch.
+    textBoxes() {
+      const max = 256, out = Module._malloc(16 * max);
+      const n = Module._cb_web_text_boxes(out, max);
+      const v = new Int32Array(Module.HEAP32.buffer, out, 4 * n);
+      const boxes = [];
+      for (let i = 0; i < n; ++i) boxes.push({ x: v[4 * i], y: v[4 * i + 1], width: v[4 * i + 2], height: v[4 * i + 3] });
+      Module._free(out);
+      return boxes;
+    },
     // Whether the app has ended (quit from the title).
     ended: false,
     // 'starting' until the first touch starts the sound, then 'on', or 'off' where it does not
@@ -140,6 +153,36 @@
       await cbText.loadFonts();
       if (cbStore.state === 'elsewhere') return;  // another tab took the folder meanwhile
       Module._cb_web_page_ready();
+    },
+    // The renderer to start with: '2d' (the engine's own software drawing put into the canvas's
+    // 2D context) or 'webgl2'. `?renderer=2d` or `?renderer=webgl2` decides; otherwise the 2D
+    // canvas where the browser gives no WebGL2 context or runs WebGL in software
+    // (SwiftShader, llvmpipe), where it measures faster (bench/web/browser_bench.js), and WebGL2
+    // on a GPU. The probe is a canvas of its own: a canvas keeps the first kind of context it gave.
+    chooseRenderer() {
+      const asked = this.parameter('renderer');
+      if (asked === '2d' || asked === 'webgl2') {
+        api.renderer = { name: asked, why: 'asked for', gpu: null };
+        return asked;
+      }
+      let gl = null;
+      try { gl = document.createElement('canvas').getContext('webgl2'); } catch (e) { gl = null; }
+      if (!gl) {
+        api.renderer = { name: '2d', why: 'no WebGL2 context', gpu: null };
+        return '2d';
+      }
+      const info = gl.getExtension('WEBGL_debug_renderer_info');
+      const gpu = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || '');
+      const lose = gl.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
+      const software = /swiftshader|llvmpipe|softpipe|software|basic render/i.test(gpu);
+      api.renderer = { name: software ? '2d' : 'webgl2', why: software ? 'WebGL in software' : null, gpu };
+      return api.renderer.name;
+    },
+    // The renderer now drawing (it changes when WebGL2 is lost for good).
+    rendererNow(name, why) {
+      api.renderer = Object.assign({}, api.renderer, { name }, why ? { why } : {});
+      console.log('Colorbook draws with ' + (name === '2d' ? 'the 2D canvas' : 'WebGL2') + (why ? ' (' + why + ')' : ''));
     },
     stepped(ms) {
       api.steps++;
