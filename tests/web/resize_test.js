@@ -55,93 +55,96 @@ async function expectWholePicture(app, what) {
   assert.equal(await app.page.eval('Module._cb_web_redraw_differences()'), 0, `${what}: pixels unlike a whole redraw`);
 }
 
-test('a tap in the first frame after the page changes size lands on what it tapped', { timeout: 300000 }, async (t) => {
-  const { page, app } = await openBuild(t, WEB_BUILD, '?lang=en&ads=off');
-  await page.eval('colorbook.ready');
-  await app.waitFor('StartButton');
-  await app.frames(60);
-  const phone = [844, 390];
+// Through both renderers: each keeps the picture across sizes its own way.
+for (const renderer of ['2d', 'webgl2']) {
+  test(`a tap in the first frame after the page changes size lands on what it tapped (${renderer})`, { timeout: 300000 }, async (t) => {
+    const { page, app } = await openBuild(t, WEB_BUILD, `?lang=en&ads=off&renderer=${renderer}`);
+    await page.eval('colorbook.ready');
+    await app.waitFor('StartButton');
+    await app.frames(60);
+    const phone = [844, 390];
 
-  await t.test('the address bar shows (a shorter canvas): the start button is still where it shows', async () => {
-    const start = centre(await app.find('StartButton'));
-    const bar = [844, 300];
-    await resizeAndTap(page, bar, moved(start, phone, bar));
-    await app.waitFor('Slot0', { timeoutMs: 20000 });
-    await expectWholePicture(app, 'with the address bar');
-  });
+    await t.test('the address bar shows (a shorter canvas): the start button is still where it shows', async () => {
+      const start = centre(await app.find('StartButton'));
+      const bar = [844, 300];
+      await resizeAndTap(page, bar, moved(start, phone, bar));
+      await app.waitFor('Slot0', { timeoutMs: 20000 });
+      await expectWholePicture(app, 'with the address bar');
+    });
 
-  await t.test('the page turns narrower than the picture (bands above and below): a slot opens', async () => {
-    await app.frames(40);
-    const bar = [844, 300];
-    const slot = centre(await app.find('Slot0'));
-    const narrow = [560, 390];
-    await resizeAndTap(page, narrow, moved(slot, bar, narrow));
-    await app.waitFor('DetailPlay', { timeoutMs: 20000 });
-    await expectWholePicture(app, 'narrower');
-  });
+    await t.test('the page turns narrower than the picture (bands above and below): a slot opens', async () => {
+      await app.frames(40);
+      const bar = [844, 300];
+      const slot = centre(await app.find('Slot0'));
+      const narrow = [560, 390];
+      await resizeAndTap(page, narrow, moved(slot, bar, narrow));
+      await app.waitFor('DetailPlay', { timeoutMs: 20000 });
+      await expectWholePicture(app, 'narrower');
+    });
 
-  await t.test('back to the phone\'s own size: the whole picture is drawn again, laid out for it', async () => {
-    await app.frames(40);
-    const play = centre(await app.find('DetailPlay'));
-    await page.eval(`(() => {
-      const c = document.getElementById('canvas');
-      c.style.width = '';
-      c.style.height = '';
-      dispatchEvent(new Event('resize'));
-    })()`);
-    await expectWholePicture(app, 'restored');
-    assert.equal(await page.eval('document.getElementById(\'canvas\').width'), 844 * 3);
-    const [x, y] = centre(await app.find('DetailPlay'));
-    const [ex, ey] = moved(play, [560, 390], phone);
-    assert.ok(Math.abs(x - ex) < 1 && Math.abs(y - ey) < 1, `play button at ${x}, ${y}, not ${ex}, ${ey}`);
-  });
+    await t.test('back to the phone\'s own size: the whole picture is drawn again, laid out for it', async () => {
+      await app.frames(40);
+      const play = centre(await app.find('DetailPlay'));
+      await page.eval(`(() => {
+        const c = document.getElementById('canvas');
+        c.style.width = '';
+        c.style.height = '';
+        dispatchEvent(new Event('resize'));
+      })()`);
+      await expectWholePicture(app, 'restored');
+      assert.equal(await page.eval('document.getElementById(\'canvas\').width'), 844 * 3);
+      const [x, y] = centre(await app.find('DetailPlay'));
+      const [ex, ey] = moved(play, [560, 390], phone);
+      assert.ok(Math.abs(x - ex) < 1 && Math.abs(y - ey) < 1, `play button at ${x}, ${y}, not ${ex}, ${ey}`);
+    });
 
-  await t.test('a finger down before the address bar shows paints its dot where it came down', async () => {
-    await app.tap('DetailPlay');
-    await app.waitFor('Paper');
-    await app.waitFor('LoadingScreen', { gone: true });
-    await app.frames(20);
-    await app.chooseTool(1);
-    const sketch = new Sketch(ASSETS, 1);
-    const spot = sketch.interiorPoint(sketch.regionsBySize[1].id);
-    const at = App.onPaper(await app.find('Paper'), spot);
-    // Down on the whole phone-sized picture, then the canvas shortens, all before the next frame.
-    await page.eval(`(() => {
-      const c = document.getElementById('canvas');
-      ${finger('touchstart', at)}
-      c.style.height = '300px';
-      dispatchEvent(new Event('resize'));
-    })()`);
-    await app.frames(5);
-    await page.eval(`(() => { const c = document.getElementById('canvas'); ${finger('touchend', at)} })()`);
-    await expectWholePicture(app, 'the dot');
-    assert.equal(await page.eval('document.getElementById(\'canvas\').height'), 300 * 3);
-    const shot = await app.screenshot('dot');
-    const there = App.onPaper(await app.find('Paper'), spot);
-    assert.ok(!isWhite(shot.css(...there)), `no dot at paper ${spot}: ${shot.css(...there)}`);
-  });
+    await t.test('a finger down before the address bar shows paints its dot where it came down', async () => {
+      await app.tap('DetailPlay');
+      await app.waitFor('Paper');
+      await app.waitFor('LoadingScreen', { gone: true });
+      await app.frames(20);
+      await app.chooseTool(1);
+      const sketch = new Sketch(ASSETS, 1);
+      const spot = sketch.interiorPoint(sketch.regionsBySize[1].id);
+      const at = App.onPaper(await app.find('Paper'), spot);
+      // Down on the whole phone-sized picture, then the canvas shortens, all before the next frame.
+      await page.eval(`(() => {
+        const c = document.getElementById('canvas');
+        ${finger('touchstart', at)}
+        c.style.height = '300px';
+        dispatchEvent(new Event('resize'));
+      })()`);
+      await app.frames(5);
+      await page.eval(`(() => { const c = document.getElementById('canvas'); ${finger('touchend', at)} })()`);
+      await expectWholePicture(app, 'the dot');
+      assert.equal(await page.eval('document.getElementById(\'canvas\').height'), 300 * 3);
+      const shot = await app.screenshot('dot');
+      const there = App.onPaper(await app.find('Paper'), spot);
+      assert.ok(!isWhite(shot.css(...there)), `no dot at paper ${spot}: ${shot.css(...there)}`);
+    });
 
-  await t.test('the canvas changes size by the page\'s layout alone while the app sleeps: drawn whole at once', async () => {
-    await app.frames(120);  // until the play screen sleeps
-    // Just after a frame of the sleeping loop's one-second timer, so that timer cannot be what
-    // redraws; the canvas then shrinks with no window resize event, and ten animation frames
-    // later it must have been measured and drawn.
-    const seen = await page.eval(`new Promise((resolve) => {
-      const c = document.getElementById('canvas');
-      const raf = () => new Promise((r) => requestAnimationFrame(r));
-      const s0 = colorbook.steps;
-      const start = async () => {
-        while (colorbook.steps === s0) await raf();
-        await raf();
-        await raf();
-        const s1 = colorbook.steps;
-        c.style.height = '250px';
-        for (let i = 0; i < 10 && c.height !== 250 * 3; ++i) await raf();
-        resolve({ height: c.height, steps: colorbook.steps - s1 });
-      };
-      start();
-    })`);
-    assert.equal(seen.height, 250 * 3, `canvas still ${seen.height} pixels high after ${seen.steps} frames`);
-    await expectWholePicture(app, 'shrunk by the layout');
+    await t.test('the canvas changes size by the page\'s layout alone while the app sleeps: drawn whole at once', async () => {
+      await app.frames(120);  // until the play screen sleeps
+      // Just after a frame of the sleeping loop's one-second timer, so that timer cannot be what
+      // redraws; the canvas then shrinks with no window resize event, and ten animation frames
+      // later it must have been measured and drawn.
+      const seen = await page.eval(`new Promise((resolve) => {
+        const c = document.getElementById('canvas');
+        const raf = () => new Promise((r) => requestAnimationFrame(r));
+        const s0 = colorbook.steps;
+        const start = async () => {
+          while (colorbook.steps === s0) await raf();
+          await raf();
+          await raf();
+          const s1 = colorbook.steps;
+          c.style.height = '250px';
+          for (let i = 0; i < 10 && c.height !== 250 * 3; ++i) await raf();
+          resolve({ height: c.height, steps: colorbook.steps - s1 });
+        };
+        start();
+      })`);
+      assert.equal(seen.height, 250 * 3, `canvas still ${seen.height} pixels high after ${seen.steps} frames`);
+      await expectWholePicture(app, 'shrunk by the layout');
+    });
   });
-});
+}
