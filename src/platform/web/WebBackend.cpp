@@ -396,9 +396,14 @@ public:
         return true;
     }
 
-    // The last frame drawn whole, RGBA, top row first.
+    void forgetKeptPictures() override {
+        if (canvas2d_) canvas2d_->forgetKeptPictures();
+    }
+
+    // The last frame drawn whole from its commands alone, RGBA, top row first.
     std::vector<uint8_t> wholePicture() {
         if (canvas2d_) {
+            canvas2d_->forgetKeptPictures();
             canvas2d_->paint(lastCamera_, lastCommands_, Damage::whole(), width_, height_);
             return canvas2d_->read();
         }

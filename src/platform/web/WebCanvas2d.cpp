@@ -104,6 +104,7 @@ void Canvas2d::paint(const Camera& camera, const std::vector<DrawCommand>& comma
         s.width = width;
         s.height = height;
         s.picture.assign(size_t(width) * height, Rgba8{0, 0, 0, 255});
+        s.soft.lostPicture();
         d = &whole;
     }
     s.canvas.setTarget(reinterpret_cast<uint8_t*>(s.picture.data()), width, height, width * 4, 0, 1, 2, 3);
@@ -119,6 +120,8 @@ void Canvas2d::paint(const Camera& camera, const std::vector<DrawCommand>& comma
     }
     if (!s.rects.empty()) cb_canvas2d_put(s.picture.data(), width, height, s.rects.data(), int(s.rects.size() / 4));
 }
+
+void Canvas2d::forgetKeptPictures() { s_->soft.forgetKeptPictures(); }
 
 std::vector<uint8_t> Canvas2d::read() const {
     std::vector<uint8_t> px(size_t(s_->width) * s_->height * 4);

@@ -27,6 +27,8 @@ public:
     // Draws `damage` of the frame on the width x height canvas (its size changed: all of it).
     void paint(const Camera& camera, const std::vector<DrawCommand>& commands, const Damage& damage, int width,
                int height);
+    // The next paint draws every pixel from its commands alone (nothing kept stands in).
+    void forgetKeptPictures();
     // The canvas's pixels as the page shows them, RGBA, top row first.
     std::vector<uint8_t> read() const;
     // Lets go of texts unused for a while.
