@@ -66,6 +66,17 @@ function nativePicture(t, args, script, [width, height]) {
   return decodePng(fs.readFileSync(path.join(dir, 'native.png')));
 }
 
+// The pixels inside a box that are not its commonest colour (its background): a text's ink.
+function ink(picture, box) {
+  const counts = new Map();
+  const key = (c) => (c[0] << 16) | (c[1] << 8) | c[2];
+  for (let y = box.y; y < box.y + box.height; ++y) for (let x = box.x; x < box.x + box.width; ++x) {
+    const k = key(picture.at(x, y));
+    counts.set(k, (counts.get(k) || 0) + 1);
+  }
+  return box.width * box.height - Math.max(...counts.values());
+}
+
 // Pixels of two pictures that differ, apart from those inside `skip` boxes (canvas pixels) and
 // counted apart inside `text` boxes.
 function compare(a, b, text, skip) {
@@ -88,8 +99,9 @@ function compare(a, b, text, skip) {
 // Each screen in the browser's 2D canvas against the desktop's offscreen picture of it. Outside
 // texts they are equal pixel for pixel. Inside the boxes of texts the browser's text engine sets
 // the glyphs (its own rasteriser and hinting, the fonts cut to the app's characters), so there
-// only most pixels agree. The selection screen's padlocks breathe by the clock, which differs
-// between a scripted run and the browser's: their boxes are left out.
+// only most pixels agree, and each text has about as much ink as the desktop's. The selection
+// screen's padlocks breathe by the clock, which differs between a scripted run and the
+// browser's: their boxes are left out.
 const SCREENS = [
   {
     name: 'play screen of sketch 1',
@@ -137,7 +149,13 @@ for (const screen of SCREENS) {
     assert.equal(native.height, shot.height);
     const r = compare(shot, native, text, skip);
     assert.equal(r.differ, 0, `pixels outside texts unlike the desktop's, first at ${r.first}`);
-    assert.ok(r.differInText <= r.textPixels / 2, `${r.differInText} of ${r.textPixels} pixels in text boxes differ`);
+    // Each text is set: about as much ink as the desktop's, and at most a quarter of its box's
+    // pixels unlike the desktop's (a glyph edge a pixel over; 12% on the selection screen).
+    for (const box of text) {
+      const [mine, theirs] = [ink(shot, box), ink(native, box)];
+      assert.ok(mine > 0.75 * theirs && mine < 1.33 * theirs, `text at ${box.x}, ${box.y}: ${mine} pixels of ink against ${theirs}`);
+    }
+    assert.ok(r.differInText <= r.textPixels / 4, `${r.differInText} of ${r.textPixels} pixels in text boxes differ`);
     t.diagnostic(`${text.length} texts: ${r.differInText} of ${r.textPixels} pixels in their boxes differ`);
   });
 }

@@ -157,7 +157,7 @@
     // The renderer to start with: '2d' (the engine's own software drawing put into the canvas's
     // 2D context) or 'webgl2'. `?renderer=2d` or `?renderer=webgl2` decides; otherwise the 2D
     // canvas where the browser gives no WebGL2 context or runs WebGL in software
-    // (SwiftShader, llvmpipe), where it measures faster (bench/web/browser_bench.js), and WebGL2
+    // (SwiftShader, llvmpipe), where it measures faster (bench/web/engines_bench.js), and WebGL2
     // on a GPU. The probe is a canvas of its own: a canvas keeps the first kind of context it gave.
     chooseRenderer() {
       const asked = this.parameter('renderer');
