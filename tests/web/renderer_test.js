@@ -61,8 +61,10 @@ function nativePicture(t, args, script, [width, height]) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'colorbook-native-'));
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   fs.writeFileSync(path.join(dir, 'steps.txt'), script + '\nscreenshot native.png\n');
+  // A data folder of its own: a fresh start, and nothing of the person's colourings touched.
   execFileSync(NATIVE, ['--offscreen', '--ads', 'off', '--lang', 'en', '--size', `${width}x${height}`, '--assets', ASSETS,
-    '--script', 'steps.txt', ...args], { cwd: dir, stdio: 'pipe', timeout: 120000 });
+    '--data', path.join(dir, 'data'), '--export-dir', path.join(dir, 'export'), '--script', 'steps.txt', ...args],
+  { cwd: dir, stdio: 'pipe', timeout: 120000 });
   return decodePng(fs.readFileSync(path.join(dir, 'native.png')));
 }
 
