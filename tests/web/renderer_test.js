@@ -144,6 +144,10 @@ for (const screen of SCREENS) {
     await page.eval('colorbook.ready');
     assert.equal((await page.eval('colorbook.renderer')).name, '2d');
     const skip = await screen.settle(app);
+    // The page's own notices (HTML over the canvas, such as the one about the browser's storage)
+    // are not the renderer's.
+    await page.eval(`document.getElementById('notice').hidden = true`);
+    await app.frames(2);
     const shot = await app.screenshot(`2d-${screen.name}`);
     const text = await page.eval('colorbook.textBoxes()');
     const native = nativePicture(t, screen.args, screen.script, [shot.width, shot.height]);
