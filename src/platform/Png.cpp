@@ -124,6 +124,8 @@ std::vector<uint8_t> encode(const uint8_t* rgba, int width, int height, std::ptr
     return out;
 }
 
+uint32_t crc32(const uint8_t* data, size_t size) { return chunkCrc(data, size); }
+
 bool readSize(std::span<const uint8_t> bytes, int& width, int& height) {
     if (bytes.size() < 33 || std::memcmp(bytes.data(), kSignature, 8) != 0) return false;
     if (readBe32(bytes.data() + 8) != 13 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return false;

@@ -56,4 +56,7 @@ bool decodeInto(std::span<const uint8_t> bytes, const std::function<Target(int w
 // Reads only the header: true with width and height when the bytes start like a valid PNG.
 bool readSize(std::span<const uint8_t> bytes, int& width, int& height);
 
+// The CRC-32 a chunk carries (over its type and data).
+uint32_t crc32(const uint8_t* data, size_t size);
+
 }  // namespace cb::png

@@ -117,7 +117,7 @@ void buildClearBox(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
                                         [c] { c->OnClick_RemoveCancel(); });
 }
 
-// "Watch again": a labelled button on the picture's lower left corner, and the veil that takes
+// "Watch again" and "Save replay": labelled buttons along the picture's lower left edge, and the veil that takes
 // the tap stopping the replay, over the whole view while it runs.
 void buildReplay(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
     Detail_ReplayCtr& replay = detail.addComponent<Detail_ReplayCtr>();
@@ -130,6 +130,13 @@ void buildReplay(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
     label.setFont("fonts/NanumGothicBold");
     label.setRaycastTarget(false);
     replay.goReplayButton = &watch.object();
+    cb::Button& save = makePressButton(detail, "DetailSaveReplay", "ui/badge", {-85, -330}, {360, 150},
+                                       [r] { r->OnClick_SaveReplay(); });
+    cb::Text& saveLabel = makeText(save.object(), "SaveReplayText", ScreenText::Pick("다시 보기 저장", "Save replay"),
+                                   {0, 2}, {340, 120}, 52, kInk);
+    saveLabel.setFont("fonts/NanumGothicBold");
+    saveLabel.setRaycastTarget(false);
+    replay.goSaveReplayButton = &save.object();
     cb::Button& veil = makeButton(detail, "ReplayStop", "", {170, 0}, {1920, 1080}, [r] { r->OnClick_Stop(); });
     veil.object().getComponent<cb::Image>()->setColor({1, 1, 1, 0});
     replay.goStopVeil = &veil.object();

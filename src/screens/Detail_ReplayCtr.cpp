@@ -5,25 +5,47 @@
 
 #include "core/G_Data.h"
 #include "core/ScreenText.h"
+#include "platform/DateTime.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
+#include "screens/GalleryExport.h"
+#include "screens/ReplayMovie.h"
 #include "screens/Page_Select_Ctr.h"
 #include "sound/SoundMgr.h"
 #include "store/G_HistoryCtr.h"
 
-void Detail_ReplayCtr::OnClick_Replay() {
-    if (replay || !scSelect || !scSelect->txDetail) return;
-    const cb::Texture& paper = *scSelect->txDetail;
-    std::vector<cb::Rgba8> stored(paper.data(), paper.data() + size_t(paper.width()) * size_t(paper.height()));
+namespace {
+void sayNoSteps() {
+    ScreenText::Show(ScreenText::Pick("다시 볼 색칠 과정이 남아 있지 않아요.", "No steps of this colouring are kept to watch."));
+}
+}  // namespace
+
+const Sketch_History* Detail_ReplayCtr::stepsToPlay() {
+    if (!scSelect || !scSelect->txDetail) return nullptr;
     // The store's reader: the history as checked against the stored colouring.
     const Sketch_History& history = G_HistoryCtr::Instance().Open(scSelect->nSelectIndex);
-    replay = std::make_unique<Sketch_Replay>(std::move(stored), paper.width(), paper.height(), history);
+    if (history.nApplied == 0) {
+        sayNoSteps();
+        return nullptr;
+    }
+    return &history;
+}
+
+void Detail_ReplayCtr::OnClick_Replay() {
+    if (replay) return;
+    const Sketch_History* history = stepsToPlay();
+    if (!history) return;
+    const cb::Texture& paper = *scSelect->txDetail;
+    std::vector<cb::Rgba8> stored(paper.data(), paper.data() + size_t(paper.width()) * size_t(paper.height()));
+    replay = std::make_unique<Sketch_Replay>(std::move(stored), paper.width(), paper.height(), *history);
     if (replay->Prepare() && replay->StepCount() == 0) {
         replay.reset();
-        ScreenText::Show(ScreenText::Pick("다시 볼 색칠 과정이 남아 있지 않아요.", "No steps of this colouring are kept to watch."));
+        sayNoSteps();
         return;
     }
     fElapsed = 0;
     if (goReplayButton) goReplayButton->setActive(false);
+    if (goSaveReplayButton) goSaveReplayButton->setActive(false);
     if (goStopVeil) goStopVeil->setActive(true);
     // Music, and no click: the replay is something to watch.
     if (SoundMgr* sound = G_Data::Instance().scSoundMgr) {
@@ -32,6 +54,25 @@ void Detail_ReplayCtr::OnClick_Replay() {
     }
     // The oldest picture shows once the history is walked back (at once for most histories).
     if (replay->Prepared()) show({0, 0, replay->Width(), replay->Height()});
+}
+
+void Detail_ReplayCtr::OnClick_SaveReplay() {
+    if (replay) return;
+    const Sketch_History* history = stepsToPlay();
+    if (!history) return;
+    const cb::Sprite* line = scSelect->ImgSelect_Line ? scSelect->ImgSelect_Line->sprite().get() : nullptr;
+    const int number = scSelect->nSelectIndex + 1;
+    std::string path;
+    try {
+        if (!line || !line->texture) throw ExportError("no line art in the detail view");
+        path = GalleryExport::Write(ReplayMovie::Make(*scSelect->txDetail, *line->texture, *history),
+                                    GalleryExport::ReplayFileName(cb::DateTime::now()));
+    } catch (const std::exception& e) {
+        cb::Log::error("saving the replay of sketch " + std::to_string(number) + " failed: " + e.what());
+        ScreenText::Show(ScreenText::ExportFailed());
+        return;
+    }
+    scSelect->ReportExport(path);
 }
 
 void Detail_ReplayCtr::OnClick_Stop() {
@@ -76,6 +117,7 @@ void Detail_ReplayCtr::finish() {
     replay.reset();
     if (goStopVeil) goStopVeil->setActive(false);
     if (goReplayButton) goReplayButton->setActive(true);
+    if (goSaveReplayButton) goSaveReplayButton->setActive(true);
     if (SoundMgr* sound = G_Data::Instance().scSoundMgr)
         if (bMusicWasOff) sound->PauseBGM();
 }

@@ -10,6 +10,7 @@
 #include "screens/Sketch_Replay.h"
 
 class Page_Select_Ctr;
+class Sketch_History;
 
 class Detail_ReplayCtr : public cb::Component {
 public:
@@ -24,8 +25,11 @@ public:
     cb::SceneObject* goStopVeil = nullptr;
     // The "watch again" button, hidden while a replay runs.
     cb::SceneObject* goReplayButton = nullptr;
+    cb::SceneObject* goSaveReplayButton = nullptr;
 
     void OnClick_Replay();
+    // Saves the replay as an animated PNG through the picture's export path (ReplayMovie).
+    void OnClick_SaveReplay();
     void OnClick_Stop();
     bool Playing() const { return replay != nullptr; }
     // The replay being shown (tests look at it), or null.
@@ -36,6 +40,9 @@ public:
 
 private:
     void finish();
+    // The steps a replay of the chosen sketch would play; null with the balloon saying so when
+    // there are none.
+    const Sketch_History* stepsToPlay();
     void show(cb::IntRect changed);
 
     std::unique_ptr<Sketch_Replay> replay;

@@ -94,12 +94,21 @@ int GalleryExport::RemoveLeftovers() {
 }
 
 std::string GalleryExport::Export(const cb::Texture& colouring, const cb::Texture& lineArt) {
+    if (cb::Application::platform() == cb::RuntimePlatform::Android && !cb::AndroidBridge::instance())
+        throw ExportError("no Android bridge for the media scanner");
+    cb::TexturePtr picture = ComposeSketch(colouring, lineArt);
+    return Write(picture->encodePng(), FileName(cb::DateTime::now()));
+}
+
+std::string GalleryExport::ReplayFileName(const cb::DateTime& when) {
+    std::string name = FileName(when);
+    return name.insert(name.size() - 4, " replay");
+}
+
+std::string GalleryExport::Write(const std::vector<uint8_t>& png, const std::string& name) {
     const bool android = cb::Application::platform() == cb::RuntimePlatform::Android;
     cb::AndroidBridge* bridge = cb::AndroidBridge::instance();
     if (android && !bridge) throw ExportError("no Android bridge for the media scanner");
-
-    cb::TexturePtr picture = ComposeSketch(colouring, lineArt);
-    const std::vector<uint8_t> png = picture->encodePng();
 
     const std::string folder = FolderPath();
     std::error_code ec;
@@ -107,7 +116,7 @@ std::string GalleryExport::Export(const cb::Texture& colouring, const cb::Textur
         fs::create_directories(folder, ec);
         if (ec || !fs::is_directory(folder)) throw ExportError("cannot create the folder \"" + folder + "\"");
     }
-    const std::string path = folder + FileName(cb::DateTime::now());
+    const std::string path = folder + name;
     writeWhole(path, png);
 
     if (android) {

@@ -13,6 +13,7 @@
 // at the temporary name is never written through.
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/DateTime.h"
 #include "platform/Texture.h"
@@ -41,6 +42,13 @@ public:
     // asks the media scanner to add it. Returns the path written. Throws ExportError naming what
     // failed; nothing is written or sent past the failing step.
     static std::string Export(const cb::Texture& colouring, const cb::Texture& lineArt);
+
+    // "MySketch_2025-02-01 09_05_03 replay.png": a replay saved as an animated PNG.
+    static std::string ReplayFileName(const cb::DateTime& when);
+
+    // Writes finished picture bytes under `name` in the export folder, as Export does (the folder
+    // made when missing, the write atomic, the media scanner told on Android). Returns the path.
+    static std::string Write(const std::vector<uint8_t>& png, const std::string& name);
 
     // Removes the temporary files of exports that were killed part-way from the export folder.
     // Called at start by the app that owns the store folder. Returns how many went.

@@ -427,6 +427,10 @@ void Page_Select_Ctr::OnClick_Save() {
     } catch (const std::exception& e) {
         return failed(e.what());
     }
+    ReportExport(path);
+}
+
+void Page_Select_Ctr::ReportExport(const std::string& path) {
     cb::PictureOutlet* outlet = cb::PictureOutlet::instance();
     if (!outlet) {
         if (cb::Application::platform() == cb::RuntimePlatform::Android) {

@@ -105,6 +105,9 @@ public:
     void OnClick_ClearPaper();
     void OnClick_Info();
     void OnClick_Save();
+    // Says where an exported file went (desktop: the folder; Android: the gallery) or hands it to
+    // the browser's download or share sheet, which says how it went.
+    void ReportExport(const std::string& path);
     void OnClick_SketchOpenAD(int _nIndex);
     // The clear box's way to close without clearing.
     void OnClick_ClearCancel();

@@ -4,10 +4,14 @@
 // button plays it with the music on, and a tap stops it on the stored colouring.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "screens/AppTestSupport.h"
 #include "screens/Detail_ReplayCtr.h"
+#include "platform/Png.h"
+#include "screens/GalleryExport.h"
+#include "screens/ReplayMovie.h"
 #include "screens/Sketch_Replay.h"
 #include "sound/SoundMgr.h"
 #include "store/G_HistoryCtr.h"
@@ -247,6 +251,158 @@ TEST_F(Replay, NoStepsKeptSaysSoAndShowsTheColouring) {
     EXPECT_FALSE(replay().Playing());
     EXPECT_EQ(balloonText(), "No steps of this colouring are kept to watch.");
     EXPECT_TRUE(isActive("DetailReplay"));
+}
+
+}  // namespace
+
+namespace {
+
+// A small APNG reader for the saved replay: every chunk's CRC, the frame control and data chunks'
+// sequence numbers (0, 1, 2... over fcTL and fdAT together), the first frame as the default image
+// over the whole picture, and each frame drawn as the file says (no disposal, source blend).
+struct ApngRead {
+    int width = 0, height = 0;
+    uint32_t frames = 0;      // acTL's count
+    uint32_t fcTLs = 0;       // frame controls found
+    int totalDelayMs = 0;
+    std::vector<cb::Rgba8> first, last;  // top row first
+    std::string error;
+};
+
+uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+
+ApngRead readApng(const std::vector<uint8_t>& f) {
+    ApngRead r;
+    auto fail = [&](std::string why) {
+        r.error = std::move(why);
+        return r;
+    };
+    static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (f.size() < 8 || !std::equal(sig, sig + 8, f.begin())) return fail("no PNG signature");
+    uint32_t nextSeq = 0;
+    struct Pending {
+        uint32_t w = 0, h = 0, x = 0, y = 0;
+        std::vector<uint8_t> z;
+        bool open = false;
+    } frame;
+    std::vector<uint8_t> ihdr;
+    auto draw = [&]() -> bool {
+        if (!frame.open) return true;
+        // The frame's pixels: a PNG of its own size around its data.
+        std::vector<uint8_t> png(sig, sig + 8);
+        auto put = [&](const char* type, const std::vector<uint8_t>& d) {
+            for (int s = 24; s >= 0; s -= 8) png.push_back(uint8_t(d.size() >> s));
+            const size_t at = png.size();
+            png.insert(png.end(), type, type + 4);
+            png.insert(png.end(), d.begin(), d.end());
+            const uint32_t crc = cb::png::crc32(png.data() + at, d.size() + 4);
+            for (int s = 24; s >= 0; s -= 8) png.push_back(uint8_t(crc >> s));
+        };
+        std::vector<uint8_t> h = ihdr;
+        for (int i = 0; i < 4; ++i) h[size_t(i)] = uint8_t(frame.w >> (24 - 8 * i)), h[size_t(4 + i)] = uint8_t(frame.h >> (24 - 8 * i));
+        put("IHDR", h);
+        put("IDAT", frame.z);
+        put("IEND", {});
+        cb::png::Image img;
+        if (!cb::png::decode(png, img)) return false;
+        if (frame.x + frame.w > uint32_t(r.width) || frame.y + frame.h > uint32_t(r.height)) return false;
+        for (uint32_t y = 0; y < frame.h; ++y)
+            std::memcpy(&r.last[size_t(frame.y + y) * size_t(r.width) + frame.x], img.rgba.data() + size_t(y) * frame.w * 4,
+                        frame.w * 4);
+        if (r.fcTLs == 1) r.first = r.last;
+        frame = {};
+        return true;
+    };
+    size_t pos = 8;
+    bool ended = false;
+    while (pos + 12 <= f.size() && !ended) {
+        const uint32_t len = be32(&f[pos]);
+        if (pos + 12 + len > f.size()) return fail("a chunk runs past the end");
+        const std::string type(reinterpret_cast<const char*>(&f[pos + 4]), 4);
+        const uint8_t* d = &f[pos + 8];
+        if (cb::png::crc32(&f[pos + 4], len + 4) != be32(d + len)) return fail("CRC of " + type);
+        if (type == "IHDR") {
+            ihdr.assign(d, d + len);
+            r.width = int(be32(d));
+            r.height = int(be32(d + 4));
+            r.last.assign(size_t(r.width) * size_t(r.height), {});
+        } else if (type == "acTL") {
+            r.frames = be32(d);
+        } else if (type == "fcTL") {
+            if (!draw()) return fail("a frame does not decode");
+            if (be32(d) != nextSeq++) return fail("fcTL sequence number");
+            frame.w = be32(d + 4), frame.h = be32(d + 8), frame.x = be32(d + 12), frame.y = be32(d + 16);
+            const int num = (d[20] << 8) | d[21], den = (d[22] << 8) | d[23];
+            r.totalDelayMs += num * 1000 / (den ? den : 100);
+            if (d[24] != 0 || d[25] != 0) return fail("disposal or blending other than none / source");
+            if (r.fcTLs == 0 && (frame.w != uint32_t(r.width) || frame.h != uint32_t(r.height) || frame.x || frame.y))
+                return fail("the first frame is not the whole picture");
+            frame.open = true;
+            ++r.fcTLs;
+        } else if (type == "IDAT") {
+            if (r.fcTLs != 1) return fail("IDAT that is not the first frame's");
+            frame.z.insert(frame.z.end(), d, d + len);
+        } else if (type == "fdAT") {
+            if (be32(d) != nextSeq++) return fail("fdAT sequence number");
+            if (r.fcTLs < 2) return fail("fdAT in the first frame");
+            frame.z.insert(frame.z.end(), d + 4, d + len);
+        } else if (type == "IEND") {
+            if (!draw()) return fail("a frame does not decode");
+            ended = true;
+        }
+        pos += 12 + len;
+    }
+    if (!ended) return fail("no IEND");
+    if (r.frames != r.fcTLs) return fail("acTL counts " + std::to_string(r.frames) + " frames, the file has " +
+                                         std::to_string(r.fcTLs));
+    return r;
+}
+
+// A paper-sized picture as the movie shows it: with the line art, halved, top row first.
+std::vector<cb::Rgba8> asMovieFrame(const Picture& colouring, const cb::Texture& line) {
+    cb::Texture t(G_Def::SIZE::PAPER_WIDTH, G_Def::SIZE::PAPER_HEIGHT);
+    std::copy(colouring.begin(), colouring.end(), t.data());
+    cb::Texture half(ReplayMovie::Width(), ReplayMovie::Height());
+    cb::downscaleInto(*GalleryExport::ComposeSketch(t, line), half);
+    std::vector<cb::Rgba8> out;
+    for (int y = half.height() - 1; y >= 0; --y) out.insert(out.end(), half.data() + size_t(y) * half.width(), half.data() + size_t(y + 1) * half.width());
+    return out;
+}
+
+TEST_F(Replay, SavedAsAnAnimatedPngThatPlaysFromWhiteToTheColouring) {
+    cb::DateTime::setNowForTest(cb::DateTime{2025, 2, 1, 9, 5, 3, 250});
+    startToGrid();
+    store({kFill, kStroke, kPattern, kBlend, kClear, kFill, kStroke});
+    tap("Slot0");
+    tap("DetailSaveReplay");
+    const apptest::fs::path file = work() / "SaveSketch" / "MySketch_2025-02-01 09_05_03 replay.png";
+    ASSERT_TRUE(apptest::fs::exists(file));
+    EXPECT_EQ(balloonText(), "Saved in the folder " + (work() / "SaveSketch").lexically_normal().string() +
+                                 " as\nMySketch_2025-02-01 09_05_03 replay.png");
+    const std::vector<uint8_t> bytes = apptest::readFile(file);
+    EXPECT_LT(bytes.size(), size_t(10) << 20);
+    const ApngRead movie = readApng(bytes);
+    ASSERT_EQ(movie.error, "");
+    EXPECT_EQ(movie.width, 806);
+    EXPECT_EQ(movie.height, 521);
+    EXPECT_GE(movie.frames, 8u);  // at least one frame a step, and the first
+    EXPECT_LE(movie.frames, 92u);
+    EXPECT_EQ(movie.totalDelayMs, ReplayMovie::kHoldStartMs + ReplayMovie::kPlayMs + ReplayMovie::kHoldEndMs);
+    const cb::Texture& line = *select().ImgSelect_Line->sprite()->texture;
+    EXPECT_TRUE(movie.first == asMovieFrame(made.pictures[0], line)) << "the first frame is not white paper";
+    EXPECT_TRUE(movie.last == asMovieFrame(made.pictures.back(), line)) << "the last frame is not the colouring";
+    // Viewers without animation show the default image: the first frame.
+    cb::png::Image still;
+    ASSERT_TRUE(cb::png::decode(bytes, still));
+    EXPECT_EQ(still.width, 806);
+}
+
+TEST_F(Replay, SavingWithNoStepsKeptWritesNothing) {
+    startToGrid();
+    tap("Slot0");
+    tap("DetailSaveReplay");
+    EXPECT_EQ(balloonText(), "No steps of this colouring are kept to watch.");
+    EXPECT_FALSE(apptest::fs::exists(work() / "SaveSketch"));
 }
 
 }  // namespace
