@@ -130,7 +130,7 @@ void buildReplay(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
     label.setFont("fonts/NanumGothicBold");
     label.setRaycastTarget(false);
     replay.goReplayButton = &watch.object();
-    cb::Button& save = makePressButton(detail, "DetailSaveReplay", "ui/badge", {-85, -330}, {360, 150},
+    cb::Button& save = makePressButton(detail, "DetailSaveReplay", "ui/badge", {-70, -330}, {360, 150},
                                        [r] { r->OnClick_SaveReplay(); });
     cb::Text& saveLabel = makeText(save.object(), "SaveReplayText", ScreenText::Pick("다시 보기 저장", "Save replay"),
                                    {0, 2}, {340, 120}, 52, kInk);

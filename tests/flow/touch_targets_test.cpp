@@ -106,7 +106,7 @@ TEST_F(TouchTargets, EveryButtonOnEveryScreenIsFingerSizedAndApart) {
     tap("Slot0");
     waitMs(500);
     auto detail = check("detail view");
-    for (const char* n : {"DetailHome", "DetailPlay", "DetailBin", "DetailInfo", "DetailSave"})
+    for (const char* n : {"DetailHome", "DetailPlay", "DetailBin", "DetailInfo", "DetailSave", "DetailReplay", "DetailSaveReplay"})
         EXPECT_TRUE(has(detail, n)) << n;
     tap("DetailBin");
     waitMs(500);
