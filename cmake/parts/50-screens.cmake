@@ -16,4 +16,6 @@ if(COLORBOOK_BENCH)
   cb_screens_bench(frame_bench cb_sdl benchmark::benchmark)
   # A scripted session frame by frame, per kind of frame, beside SDL's full-window blend.
   cb_screens_bench(session_bench cb_sdl PkgConfig::SDL2)
+  # A 200-step replay frame by frame, and its animated PNG.
+  cb_screens_bench(replay_bench)
 endif()

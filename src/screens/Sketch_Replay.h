@@ -27,7 +27,7 @@ public:
     // Undoes steps, newest first, until about `pixelBudget` pixels of rectangles were worked;
     // true once the oldest picture is reached. A step that does not apply ends the walk there:
     // the replay starts after it.
-    bool Prepare(size_t pixelBudget = size_t(4) << 20);
+    bool Prepare(size_t pixelBudget = size_t(1) << 20);
     bool Prepared() const { return bPrepared; }
 
     // Steps played (after Prepare): those from the oldest picture on.

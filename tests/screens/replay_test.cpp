@@ -211,8 +211,10 @@ TEST_F(Replay, PlaysFromWhiteToTheStoredColouringWithMusicAndEndsOnIt) {
     EXPECT_TRUE(isActive("ReplayStop"));
     EXPECT_EQ(sound.eBGM_Now, SoundMgr::BGM_LIST::MAIN);
     EXPECT_EQ(sound.GetPlaySound(), SoundMgr::SOUND_LIST::MAX) << "the replay's button clicked";
-    EXPECT_TRUE(detailShows(made.pictures[0])) << "the replay starts on white paper";
+    // The history is walked back a budget a frame (whole-paper steps take one each).
     int frames = 0;
+    while (!replay().Current()->Prepared() && frames < 10) step(), ++frames;
+    EXPECT_TRUE(detailShows(made.pictures[0])) << "the replay starts on white paper";
     while (replay().Playing() && frames < 60 * 25) step(), ++frames;
     EXPECT_FALSE(replay().Playing());
     // About ten seconds, never over twenty.
