@@ -1,7 +1,7 @@
 // Colorbook's browser build in real browsers: Debian's chromium (headless, touch), Firefox ESR
-// (in a window under Xvfb, touch) and WebKitGTK (in a window under Xvfb, mouse), each at a phone's
-// size and pixel ratio (844 x 390 CSS pixels at 3x), through the drivers of drivers/. Pixels are
-// asserted from screenshots and from the exported file.
+// (in a window under Xvfb, touch; and headless, on the 2D canvas) and WebKitGTK (in a window
+// under Xvfb, mouse), each at a phone's size and pixel ratio (844 x 390 CSS pixels at 3x), through
+// the drivers of drivers/. Pixels are asserted from screenshots and from the exported file.
 //
 //   node --test tests/web/browser_test.js        (CB_WEB_BUILD: the build, default build-web;
 //                                                CB_ASSETS: the native build's assets, default build/assets;
@@ -74,8 +74,10 @@ async function downloaded(folder, name, timeoutMs = 60000) {
 
 // In chromium through both renderers: WebGL2, and the engine's own software drawing in the 2D
 // canvas (what headless chromium, whose WebGL runs in software, chooses by itself). Elsewhere the
-// renderer the page chooses.
-const runs = drivers.engines().flatMap((engine) => (engine === 'chromium' ? [[engine, 'webgl2'], [engine, '2d']] : [[engine, null]]));
+// renderer the page chooses; with Firefox also headless Firefox, which gives no WebGL2 context at
+// all: the page must choose the 2D canvas by itself there.
+const runs = drivers.engines().flatMap((engine) => (engine === 'chromium' ? [[engine, 'webgl2'], [engine, '2d']]
+  : engine === 'firefox' ? [[engine, null], ['firefox-headless', null]] : [[engine, null]]));
 for (const [engine, renderer] of runs) {
   test(`${engine}${renderer ? ` (${renderer})` : ''}: a phone colours sketch 1, undoes, keeps it over a reload and exports it`, { timeout: 900000 }, async (t) => {
     const sketch = new Sketch(ASSETS, 1);
@@ -94,6 +96,7 @@ for (const [engine, renderer] of runs) {
     await t.test('the title draws at the phone\'s pixel ratio', async () => {
       await page.eval('colorbook.ready');
       if (renderer) assert.equal(await page.eval('colorbook.renderer.name'), renderer);
+      if (engine === 'firefox-headless') assert.deepEqual(await page.eval('colorbook.renderer'), { name: '2d', why: 'no WebGL2 context', gpu: null });
       assert.equal(await page.eval('devicePixelRatio'), 3);
       assert.deepEqual(await page.eval('[innerWidth, innerHeight]'), [844, 390]);
       assert.equal(await page.eval('colorbook.storage.state'), 'indexeddb');
