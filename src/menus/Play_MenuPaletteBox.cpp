@@ -4,6 +4,8 @@
 
 #include "core/G_Data.h"
 #include "core/G_Function.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
 #include "platform/Image.h"
 #include "platform/Resources.h"
 #include "sound/SoundMgr.h"
@@ -141,14 +143,60 @@ void Play_MenuPaletteBox::OnClick_Type02_Pattern() {
         if (x >= 0 && y >= 0 && W > float(x) && H > float(y) && cellW > 0 && cellH > 0) {
             // A leftover strip at the right or top edge belongs to the last column or row.
             const int column = std::min(x / cellW, 3), row = std::min(y / cellH, 3);
-            G_Data::Instance().nSelectPattern = column - 4 * row + 13;
-            try {
-                txSelectPatten = cb::Resources::loadTexture(PatternPaperPath(G_Data::Instance().nSelectPattern));
-            } catch (const cb::ResourceError&) {
-                txSelectPatten = nullptr;
-            }
-            closeBox();
+            selectPattern(column - 4 * row + 13);
         }
     }
     playClick();
+}
+
+void Play_MenuPaletteBox::selectPattern(int n) {
+    G_Data::Instance().nSelectPattern = n;
+    try {
+        txSelectPatten = cb::Resources::loadTexture(PatternPaperPath(n));
+    } catch (const cb::ResourceError&) {
+        txSelectPatten = nullptr;
+    }
+    closeBox();
+}
+
+void Play_MenuPaletteBox::PickColor(int n) {
+    if (n < 1 || n > MAX_COLOR) return;
+    G_Data::Instance().nSelectColor = n;
+    closeBox();
+    playClick();
+}
+
+void Play_MenuPaletteBox::PickPattern(int n) {
+    if (n < 1 || n > 16) return;
+    selectPattern(n);
+    playClick();
+}
+
+void Play_MenuPaletteBox::focusItems(cb::Engine& engine, std::vector<cb::FocusItem>& out) {
+    if (!isLive()) return;
+    const cb::Camera& cam = engine.camera();
+    auto add = [&](int index, cb::Vec2 centre, cb::Vec2 size, std::function<void()> press) {
+        const cb::Vec3 a = cam.worldToScreen({centre.x - size.x / 2, centre.y - size.y / 2, 0});
+        const cb::Vec3 b = cam.worldToScreen({centre.x + size.x / 2, centre.y + size.y / 2, 0});
+        out.push_back({this, index, std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y),
+                       std::move(press)});
+    };
+    if (goType01 && goType01->activeInHierarchy() && txType01) {
+        const cb::Vec3 o = goType01->transform().position();
+        for (int k = 1; k <= MAX_COLOR; ++k) {
+            const auto& s = kSamplePos[size_t(k - 1)];
+            const cb::Vec2 c{o.x + float(s[0] - txType01->width() / 2), o.y + float(s[1] - txType01->height() / 2)};
+            add(k, c, {kChipFocusSize, kChipFocusSize}, [this, k] { PickColor(k); });
+        }
+    }
+    if (goType02 && goType02->activeInHierarchy()) {
+        const cb::Vec3 o = goType02->transform().position();
+        const cb::Vec2 size = goType02->transform().rectSize();
+        for (int n = 1; n <= 16; ++n) {
+            const int col = (n - 1) % 4, rowFromTop = (n - 1) / 4;
+            const cb::Vec2 c{o.x + (float(col) + 0.5f) * size.x / 4 - size.x / 2,
+                             o.y + size.y / 2 - (float(rowFromTop) + 0.5f) * size.y / 4};
+            add(100 + n, c, {size.x / 4 - 14, size.y / 4 - 14}, [this, n] { PickPattern(n); });
+        }
+    }
 }

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/KeyboardFocus.h"
 #include "platform/Math.h"
 #include "platform/SceneObject.h"
 #include "platform/Texture.h"
 #include "paper/PlayLinks.h"
 
-class Play_MenuPaletteBox : public cb::Component, public PaperPalette {
+class Play_MenuPaletteBox : public cb::Component, public PaperPalette, public cb::FocusProvider {
 public:
     static constexpr int MAX_COLOR = 38;
     // Sample positions in the wheel picture (origin bottom-left, y up); entry k-1 is colour k.
@@ -63,9 +64,17 @@ public:
 
     void OnClick_Type01_Color();
     void OnClick_Type02_Pattern();
+    // Picks colour n (1..38) or pattern n (1..16) as a press on its chip or cell does.
+    void PickColor(int n);
+    void PickPattern(int n);
+
+    // The keyboard reaches the 38 chips of the wheel, or the 16 cells of the grid, one by one.
+    static constexpr float kChipFocusSize = 72;  // world units round a chip's sample position
+    void focusItems(cb::Engine& engine, std::vector<cb::FocusItem>& out) override;
 
 private:
     void closeBox();
+    void selectPattern(int n);
     static void playClick();
     bool built_ = false;
 };

@@ -25,7 +25,9 @@ struct Touch {
 
 // Back: Escape or the phone's back key. Undo and Redo: the edit shortcuts, which the backend
 // recognises (Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z).
-enum class Key { Back, Undo, Redo };
+// Back (Escape, a phone's back key), the edit keys, and the keyboard's way through a screen: Tab
+// and Shift+Tab (Next, Previous), Return and Space (Press), the arrows.
+enum class Key { Back, Undo, Redo, Next, Previous, Press, Left, Right, Up, Down };
 
 // A picture the platform decoded itself (a browser decodes the person's photo, turning it the way
 // it was taken): its luminance, top row first, and the name it had.

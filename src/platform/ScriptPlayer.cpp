@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/Engine.h"
@@ -14,6 +15,19 @@
 #include "platform/Text.h"
 
 namespace cb {
+
+namespace {
+// The keys a script names.
+std::optional<Key> scriptKey(const std::string& name) {
+    static const std::pair<const char*, Key> keys[] = {
+        {"back", Key::Back}, {"undo", Key::Undo},  {"redo", Key::Redo}, {"tab", Key::Next}, {"backtab", Key::Previous},
+        {"enter", Key::Press}, {"left", Key::Left}, {"right", Key::Right}, {"up", Key::Up}, {"down", Key::Down},
+    };
+    for (const auto& [n, k] : keys)
+        if (name == n) return k;
+    return std::nullopt;
+}
+}  // namespace
 namespace {
 
 constexpr int kFingerA = 101;
@@ -144,8 +158,8 @@ ScriptPlayer ScriptPlayer::fromText(const std::string& text, const std::string& 
             integer(true);
             number();
         } else if (op == "key") {
-            if (i >= tok.size() || (tok[i] != "back" && tok[i] != "undo" && tok[i] != "redo"))
-                throw bad("the keys are \"back\", \"undo\" and \"redo\"");
+            if (i >= tok.size() || !scriptKey(tok[i]))
+                throw bad("the keys are \"back\", \"undo\", \"redo\", \"tab\", \"backtab\", \"enter\", \"left\", \"right\", \"up\" and \"down\"");
             c.text = tok[i++];
         } else if (op == "tap2") {
             point();
@@ -270,7 +284,7 @@ void ScriptPlayer::beforeFrame(Engine& engine) {
                 }
             });
         } else if (op == "key") {
-            const Key key = c.text == "undo" ? Key::Undo : c.text == "redo" ? Key::Redo : Key::Back;
+            const Key key = *scriptKey(c.text);
             play(1, [key, &in](Engine&, long) { in.keyDown(key); });
         } else if (op == "tap2") {
             // Two fingers 120 pixels apart, down in one frame and up in the next.

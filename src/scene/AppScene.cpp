@@ -21,6 +21,7 @@
 #include "screens/Page_Select_Ctr.h"
 #include "screens/TitleCtr.h"
 #include "sound/SoundMgr.h"
+#include "platform/KeyboardFocus.h"
 #include "platform/sim/SimAdNetwork.h"
 #include "platform/sim/SimGameServices.h"
 #include "platform/sim/SimVideoAdNetwork.h"
@@ -81,6 +82,8 @@ void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
     select.goTitle = &title.object();
     select.scLoading = loading.loader;
 
+    // The keyboard's focus ring, drawn over everything (over an advert too).
+    engine.createObject("FocusRing").addComponent<cb::KeyboardFocus>();
     canvas.setActive(true);
     // A picture dropped on the window opens as a sketch of one's own.
     PictureDropCtr& drop = canvas.addComponent<PictureDropCtr>();

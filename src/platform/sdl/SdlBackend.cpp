@@ -44,6 +44,24 @@ std::optional<Key> editKey(const SDL_KeyboardEvent& key) {
     return std::nullopt;
 }
 
+// The keyboard's way through a screen: Tab and Shift+Tab, Return and Space, the arrows (without
+// Ctrl, Alt or the system key, which belong to the window manager and the edit keys).
+std::optional<Key> focusKey(const SDL_KeyboardEvent& key) {
+    const Uint16 mod = key.keysym.mod;
+    if (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return std::nullopt;
+    switch (key.keysym.sym) {
+        case SDLK_TAB: return (mod & KMOD_SHIFT) ? Key::Previous : Key::Next;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+        case SDLK_SPACE: return key.repeat ? std::nullopt : std::optional<Key>(Key::Press);
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        default: return std::nullopt;
+    }
+}
+
 constexpr int kMouseFinger = 0;
 
 // Lets textures that outlive the renderer (cached resources) skip freeing their copy.
@@ -291,6 +309,7 @@ public:
                                            ev.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
                         input.keyDown(Key::Back);
                     if (const auto edit = editKey(ev.key)) input.keyDown(*edit);
+                    if (const auto focus = focusKey(ev.key)) input.keyDown(*focus);
                     break;
                 default: break;
             }

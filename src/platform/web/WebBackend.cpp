@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -335,6 +336,7 @@ public:
                 case Pending::Undo: input.keyDown(Key::Undo); break;
                 case Pending::Redo: input.keyDown(Key::Redo); break;
                 case Pending::Cancel: input.cancelAll(); break;
+                case Pending::KeyPress: input.keyDown(static_cast<Key>(p.finger)); break;
             }
         }
         pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(take));
@@ -470,7 +472,7 @@ private:
         CanvasSize canvas;  // the canvas's size when the event came
     };
     struct Pending {
-        enum Kind { Down, Move, Up, Hover, RightDown, RightMove, RightUp, Wheel, Back, Undo, Redo, Cancel } kind;
+        enum Kind { Down, Move, Up, Hover, RightDown, RightMove, RightUp, Wheel, Back, Undo, Redo, Cancel, KeyPress } kind;
         int finger = 0;
         CssPoint css;  // from the canvas's top-left corner
         float amount = 0;
@@ -601,7 +603,26 @@ private:
                 return EM_TRUE;
             }
         }
+        // The keyboard's way through a screen: Tab and Shift+Tab, Return and Space, the arrows.
+        if (!e->ctrlKey && !e->metaKey && !e->altKey) {
+            if (const auto k = focusKey(e)) {
+                b->pending_.push_back({Pending::KeyPress, int(*k)});
+                return EM_TRUE;
+            }
+        }
         return EM_FALSE;
+    }
+
+    static std::optional<Key> focusKey(const EmscriptenKeyboardEvent* e) {
+        auto is = [e](const char* name) { return std::strcmp(e->key, name) == 0; };
+        if (is("Tab")) return e->shiftKey ? Key::Previous : Key::Next;
+        if (is("Enter") || is(" ") || std::strcmp(e->code, "Space") == 0)
+            return e->repeat ? std::nullopt : std::optional<Key>(Key::Press);
+        if (is("ArrowLeft")) return Key::Left;
+        if (is("ArrowRight")) return Key::Right;
+        if (is("ArrowUp")) return Key::Up;
+        if (is("ArrowDown")) return Key::Down;
+        return std::nullopt;
     }
 
     static EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* self) {
