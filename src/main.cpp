@@ -50,6 +50,7 @@ const char* kUsage =
     "                       Colorbook in the pictures folder, e.g. ~/Pictures/Colorbook)\n"
     "  --ads MODE           simulated adverts: fill, nofill, slow or off (default fill; env CB_ADS)\n"
     "  --fullscreen         fill the screen\n"
+    "  --reduced-motion     calm motion: looping decorations stand still, adverts do not flash\n"
     "  --help, --version\n";
 
 [[noreturn]] void usage(const std::string& why) {
@@ -192,6 +193,8 @@ int main(int argc, char** argv) {
             cfg.offscreen = true;
         } else if (a == "--fullscreen") {
             cfg.fullscreen = true;
+        } else if (a == "--reduced-motion") {
+            cb::Application::setReducedMotion(true);
         } else if (a == "--script") {
             script = value();
         } else if (a == "--size") {

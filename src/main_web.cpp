@@ -90,6 +90,7 @@ int main() {
         cb::AdMode mode;
         if (cb::AdSettings::parseMode(*ads, mode)) cb::AdSettings::current().applyMode(mode);
     }
+    cb::Application::setReducedMotion(cb::web::prefersReducedMotion());
     cb::web::whenPageReady(start);
     return 0;
 }

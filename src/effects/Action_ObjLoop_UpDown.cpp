@@ -2,6 +2,7 @@
 
 #include "core/G_Data.h"
 #include "core/G_Function.h"
+#include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/Transform.h"
 
@@ -17,6 +18,11 @@ void Action_ObjLoop_UpDown::onEnable() {
 
 void Action_ObjLoop_UpDown::update() {
     if (!bStart) return;
+    // Calm motion: the decoration stands still where it rests.
+    if (cb::Application::reducedMotion()) {
+        transform().setLocalPosition(vStartPos);
+        return;
+    }
     // A gentle motion: frames at the rate it moves a screen pixel, not at the full rate.
     if (nHarfTime > 0) cb::Engine::get().requestFrameForMotion(fTop * 1000.0f / float(nHarfTime));
     else cb::Engine::get().requestFrame();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/Transform.h"
 
@@ -30,6 +31,11 @@ void ImgScaleConverter::Step() {
 
 void ImgScaleConverter::update() {
     cb::Engine& engine = cb::Engine::get();
+    // Calm motion: no breathing; the picture keeps its own size.
+    if (cb::Application::reducedMotion()) {
+        transform().setLocalScale({1, 1, 1});
+        return;
+    }
     // A stall (a breakpoint, a page coming back) moves it on by a tenth of a second at most.
     dPending += std::min(double(engine.time().deltaTime()), 0.1);
     // A frame a hair shorter than a step (a clock of 16.6667 ms frames) still takes its step.

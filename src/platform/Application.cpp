@@ -21,6 +21,7 @@ struct State {
     std::string storeFolder;
     std::string exportFolder;
     bool quit = false;
+    bool reducedMotion = false;
     int sceneLoad = -1;
 };
 State& state() {
@@ -56,6 +57,9 @@ bool Application::quitRequested() { return state().quit; }
 void Application::loadScene(int index) { state().sceneLoad = index; }
 int Application::pendingSceneLoad() { return state().sceneLoad; }
 void Application::clearPendingSceneLoad() { state().sceneLoad = -1; }
+bool Application::reducedMotion() { return state().reducedMotion; }
+void Application::setReducedMotion(bool on) { state().reducedMotion = on; }
+
 void Application::resetForTest() { state() = State{}; }
 
 }  // namespace cb

@@ -33,6 +33,11 @@ public:
     static void setExportFolder(std::string path);
 
     // Asks the engine to end the run after the current frame.
+    // Calm motion (the browser's prefers-reduced-motion, the desktop's --reduced-motion): looping
+    // decorations stand still and nothing flashes; everything works the same.
+    static bool reducedMotion();
+    static void setReducedMotion(bool on);
+
     static void quit();
     static bool quitRequested();
 

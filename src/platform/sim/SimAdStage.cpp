@@ -206,7 +206,8 @@ void SimAdStage::updateOverlay(Showing& s) {
     const double len = double(std::max<int64_t>(s.ad.lengthMs, 1));
     const double left = std::max(0.0, len - s.elapsedMs);
     const int secs = int(std::ceil(left / 1000.0));
-    s.picture->setColor(hue(s.elapsedMs / 1000.0));
+    // Calm motion: the "video" keeps one colour instead of turning through hues.
+    s.picture->setColor(hue(Application::reducedMotion() ? 0.0 : s.elapsedMs / 1000.0));
     s.progress->setFillAmount(float(std::min(1.0, s.elapsedMs / len)));
     const std::string n = std::to_string(secs);
     if (s.ended) {

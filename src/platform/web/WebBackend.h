@@ -27,6 +27,8 @@ void whenPageReady(std::function<void()> start);
 
 // A parameter of the page's address ("?lang=ko&sketch=3"), or none.
 std::optional<std::string> pageParameter(const std::string& name);
+// Whether the person asked the browser for calm motion (prefers-reduced-motion: reduce).
+bool prefersReducedMotion();
 
 // Whether IndexedDB took the stored colourings' folder at start-up (false: a private window that
 // refuses storage; colourings then last for the session only).

@@ -35,6 +35,9 @@ EM_JS(char*, cb_page_parameter, (const char* name), {
     stringToUTF8(v, p, n);
     return p;
 });
+EM_JS(int, cb_page_reduced_motion, (), {
+    return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+});
 // clang-format on
 
 namespace cb::web {
@@ -112,6 +115,8 @@ std::optional<std::string> pageParameter(const std::string& name) {
     std::free(p);
     return v;
 }
+
+bool prefersReducedMotion() { return cb_page_reduced_motion() != 0; }
 
 }  // namespace cb::web
 
