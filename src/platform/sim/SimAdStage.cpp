@@ -22,7 +22,6 @@ namespace {
 
 constexpr float kW = Camera::kWorldWidth;
 constexpr float kH = Camera::kWorldHeight;
-constexpr float kBannerHeight = SimAdStage::kBannerHeight;
 
 SpritePtr flatSprite() {
     static SpritePtr s = [] {
