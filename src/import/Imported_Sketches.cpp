@@ -41,6 +41,8 @@ bool readText(const std::string& path, std::string& out) {
 }
 
 std::string historyFileName(int k) { return G_HistoryCtr::HistoryFileName(G_Def::MAX::SKETCH + k - 1); }
+// The history as it waits for its colouring to be written (G_HistoryCtr::WritePair).
+std::string waitingHistoryFileName(int k) { return historyFileName(k) + G_HistoryCtr::kNextSuffix; }
 
 }  // namespace
 
@@ -87,7 +89,8 @@ void Imported_Sketches::SetAside(const std::string& folder, int k) {
     // leaves no file of the old picture where a new import would write.
     bool moved = false;
     for (const std::string& name :
-         {MapFileName(k), LineFileName(k), ColouringFileName(k), historyFileName(k), RecordFileName(k)}) {
+         {MapFileName(k), LineFileName(k), ColouringFileName(k), historyFileName(k), waitingHistoryFileName(k),
+          RecordFileName(k)}) {
         const std::string path = folder + name;
         std::error_code ec;
         if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) continue;
@@ -131,7 +134,7 @@ int Imported_Sketches::FreeNumber(const std::string& folder) {
     std::filesystem::create_directories(folder, ec);
     // A removal cut short may have left the old picture's colouring or undo history; they would
     // show on (or undo into) the new picture, so the number is not taken while one stays.
-    for (const std::string& name : {ColouringFileName(k), historyFileName(k)}) {
+    for (const std::string& name : {ColouringFileName(k), historyFileName(k), waitingHistoryFileName(k)}) {
         const std::string path = folder + name;
         std::filesystem::remove(path, ec);  // no error when there is none
         if (ec)
@@ -167,7 +170,7 @@ int Imported_Sketches::RemoveLeftovers(const std::string& folder) {
     std::vector<std::string> names;
     for (int k = 1; k <= kMaxImports; ++k)
         for (const std::string& n : {MapFileName(k), LineFileName(k), RecordFileName(k), ColouringFileName(k),
-                                     historyFileName(k)})
+                                     historyFileName(k), waitingHistoryFileName(k)})
             names.push_back(n);
     return store::AtomicFile::removeLeftovers(folder, names);
 }
@@ -179,6 +182,7 @@ bool Imported_Sketches::Remove(const std::string& folder, int k) {
     std::filesystem::remove(folder + LineFileName(k), ec);
     std::filesystem::remove(folder + ColouringFileName(k), ec);
     std::filesystem::remove(folder + historyFileName(k), ec);
+    std::filesystem::remove(folder + waitingHistoryFileName(k), ec);
     cb::StorageSync::removed(folder + RecordFileName(k));
     return existed;
 }

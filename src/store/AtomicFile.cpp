@@ -19,16 +19,23 @@ namespace {
 struct Fault {
     std::optional<AtomicFile::Step> step;
     int error = EIO;
+    std::string fileName;  // empty: any file
 };
 Fault& fault() {
     static Fault f;
     return f;
 }
 
-// True (with errno set) when the test asked this step to fail.
-bool injected(AtomicFile::Step step) {
+bool endsWithName(const std::string& path, const std::string& name) {
+    return name.empty() || path == name ||
+           (path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+            path[path.size() - name.size() - 1] == '/');
+}
+
+// True (with errno set) when the test asked this step of a write of `path` to fail.
+bool injected(AtomicFile::Step step, const std::string& path = {}) {
     auto& f = fault();
-    if (f.step && *f.step == step) {
+    if (f.step && *f.step == step && endsWithName(path, f.fileName)) {
         f.step.reset();
         errno = f.error;
         return true;
@@ -58,7 +65,9 @@ StoreError::Cause causeOf(int err) {
 
 }  // namespace
 
-void AtomicFile::failNextForTest(std::optional<Step> step, int error) { fault() = {step, error}; }
+void AtomicFile::failNextForTest(std::optional<Step> step, int error, std::string fileName) {
+    fault() = {step, error, std::move(fileName)};
+}
 
 int AtomicFile::syncFolder(const std::string& folder) {
     if (injected(Step::SyncFolder)) return errno;
@@ -78,7 +87,7 @@ void AtomicFile::write(const std::string& path, std::span<const std::span<const 
     static std::atomic<unsigned> counter{0};
     const std::string tmp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++counter);
 
-    const int fd = injected(Step::Create) ? -1 : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = injected(Step::Create, path) ? -1 : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) raise(path, "cannot create the temporary file " + tmp, errno);
 
     auto abandon = [&](const std::string& what, int err, bool open) {
@@ -91,7 +100,7 @@ void AtomicFile::write(const std::string& path, std::span<const std::span<const 
         const uint8_t* p = piece.data();
         size_t left = piece.size();
         while (left > 0) {
-            const ssize_t n = injected(Step::Write) ? -1 : ::write(fd, p, left);
+            const ssize_t n = injected(Step::Write, path) ? -1 : ::write(fd, p, left);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 abandon("writing " + tmp + " failed", errno, true);
@@ -100,21 +109,40 @@ void AtomicFile::write(const std::string& path, std::span<const std::span<const 
             left -= size_t(n);
         }
     }
-    while (injected(Step::Sync) || ::fsync(fd) != 0) {
+    while (injected(Step::Sync, path) || ::fsync(fd) != 0) {
         if (errno == EINTR) continue;
         abandon("fsync of " + tmp + " failed", errno, true);
     }
-    if (injected(Step::Close)) {
+    if (injected(Step::Close, path)) {
         const int err = errno;
         ::close(fd);
         abandon("closing " + tmp + " failed", err, false);
     }
     if (::close(fd) != 0 && errno != EINTR) abandon("closing " + tmp + " failed", errno, false);
-    if (injected(Step::Rename) || ::rename(tmp.c_str(), path.c_str()) != 0)
+    if (injected(Step::Rename, path) || ::rename(tmp.c_str(), path.c_str()) != 0)
         abandon("renaming " + tmp + " over it failed", errno, false);
     const int err = syncFolder(folderOf(path));
     cb::StorageSync::written(path);  // the new file is in place: copy it on to lasting storage
     if (err != 0) raise(path, "the new file is in place but fsync of its folder " + folderOf(path) + " failed", err);
+}
+
+bool AtomicFile::linkOver(const std::string& from, const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    const std::string tmp = path + ".tmp." + std::to_string(::getpid()) + ".l" + std::to_string(++counter);
+    if (::link(from.c_str(), tmp.c_str()) != 0) {
+        const int err = errno;
+        if (err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EXDEV || err == ENOSYS) return false;
+        raise(path, "cannot link " + from + " as " + tmp, err);
+    }
+    if (injected(Step::Rename, path) || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        raise(path, "renaming " + tmp + " over it failed", err);
+    }
+    const int err = syncFolder(folderOf(path));
+    cb::StorageSync::written(path);
+    if (err != 0) raise(path, "the new file is in place but fsync of its folder " + folderOf(path) + " failed", err);
+    return true;
 }
 
 std::string AtomicFile::unreadableSuffix() {

@@ -28,6 +28,11 @@ public:
         write(path, one);
     }
 
+    // Gives the file at `from` the name `path` as well (a hard link renamed over `path`, then the
+    // folder fsync'ed), keeping `from`. False, with nothing changed, where the folder has no hard
+    // links; throws StoreError for any other failure.
+    static bool linkOver(const std::string& from, const std::string& path);
+
     // The temporary name prefix for `fileName` ("Sketch003.df" -> "Sketch003.df.tmp.").
     static std::string tempPrefix(const std::string& fileName) { return fileName + ".tmp."; }
 
@@ -49,8 +54,9 @@ public:
 
     // --- tests -----------------------------------------------------------------------------
     enum class Step { Create, Write, Sync, Close, Rename, SyncFolder };
-    // Makes the next write fail at `step` with `error` (once), as if the system call had.
-    static void failNextForTest(std::optional<Step> step, int error = EIO);
+    // Makes the next write fail at `step` with `error` (once), as if the system call had; with
+    // `fileName`, the next write of a file of that name.
+    static void failNextForTest(std::optional<Step> step, int error = EIO, std::string fileName = {});
 };
 
 }  // namespace store

@@ -81,9 +81,38 @@ void G_HistoryCtr::SetAside(int index, const std::string& why) {
                        std::strerror(errno));
 }
 
+void G_HistoryCtr::Recover(int index, uint64_t picture) {
+    const std::string path = PathOf(index);
+    const size_t maxBytes = limits.nMaxFileBytes + kFileSlack;
+    // The hash a history file ends in, or nothing when it is missing or does not read.
+    auto endsIn = [&](const std::string& file, std::vector<uint8_t>* keep) -> std::optional<uint64_t> {
+        try {
+            auto bytes = readFile(file, maxBytes);
+            if (!bytes) return std::nullopt;
+            const uint64_t hash = Sketch_History::Decode(*bytes, kW, kH, maxBytes).nPictureHash;
+            if (keep) *keep = std::move(*bytes);
+            return hash;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    if (endsIn(path, nullptr) == picture) return;
+    std::vector<uint8_t> waiting;
+    if (endsIn(path + kNextSuffix, &waiting) != picture) return;
+    // The colouring was replaced and the kill came before its history was: the history that
+    // waited for it takes its name.
+    try {
+        store::AtomicFile::write(path, waiting);
+        cb::Log::info("undo history of sketch " + std::to_string(index + 1) + " finished from " + path + kNextSuffix);
+    } catch (const std::exception& e) {
+        cb::Log::error("undo history " + path + kNextSuffix + " could not take its place: " + e.what());
+    }
+}
+
 void G_HistoryCtr::Load(int index) {
     auto& h = arrHistory[size_t(index)];
     const uint64_t picture = PictureHash(G_Data::Instance().arrSketch.at(size_t(index)));
+    Recover(index, picture);
     h.emplace();
     h->nPictureHash = picture;
     const std::string path = PathOf(index);
@@ -193,14 +222,44 @@ void G_HistoryCtr::Stamp(int index) {
     h.nPictureHash = picture;
 }
 
-void G_HistoryCtr::Write(int index) {
-    if (!IsLoaded(index)) return;
-    auto& h = *arrHistory[size_t(index)];
-    if (!h.bDirty) return;
-    try {
-        store::AtomicFile::write(PathOf(index), h.Encode());
-        h.bDirty = false;
-    } catch (const std::exception& e) {
-        cb::Log::error(std::string("undo history not stored: ") + e.what());
+void G_HistoryCtr::WritePair(const std::string& path, const std::vector<uint8_t>* history,
+                             const std::function<void()>& writeColouring, std::string& historyError) {
+    const std::string next = path + kNextSuffix;
+    bool waiting = false;
+    if (history) {
+        try {
+            store::AtomicFile::write(next, *history);
+            waiting = true;
+        } catch (const std::exception& e) {
+            historyError = e.what();
+        }
     }
+    // A waiting history that does not end in the stored colouring is never used, so a failure
+    // here leaves nothing to clear up.
+    writeColouring();
+    if (!waiting) return;
+    // The history under its own name: a second name for the file that waited where the folder
+    // has hard links, a copy where it has none. The waiting one stays, so no file the browser's
+    // storage is copying goes away under it.
+    try {
+        if (!store::AtomicFile::linkOver(next, path)) store::AtomicFile::write(path, *history);
+    } catch (const std::exception& e) {
+        historyError = e.what();
+    }
+}
+
+std::optional<Sketch_History> G_HistoryCtr::TakeForWrite(int index) {
+    if (!IsLoaded(index)) return std::nullopt;
+    auto& h = *arrHistory[size_t(index)];
+    std::optional<Sketch_History> copy = h;
+    h.bDirty = false;
+    return copy;
+}
+
+void G_HistoryCtr::WriteFailed(int index) {
+    if (IsLoaded(index)) arrHistory[size_t(index)]->bDirty = true;
+}
+
+void G_HistoryCtr::Stored(int index, uint64_t picture) {
+    if (IsLoaded(index)) arrHistory[size_t(index)]->nPictureHash = picture;
 }

@@ -9,11 +9,21 @@
 //
 // Caps (the oldest steps go first): kMaxSteps per sketch, kMaxFileBytes per sketch (memory and
 // file alike) and kMaxMemoryBytes for all histories together.
+//
+// A colouring and its history are written as a pair (WritePair), so that no kill leaves a
+// colouring whose history cannot undo it: the history goes first to "<name>.new", then the
+// colouring replaces its file, then the history takes "<name>" too. When the history under
+// "<name>" does not end in the stored colouring but the one under "<name>.new" does (the kill came
+// between the colouring and its history), the next reading puts the waiting one in its place.
+// Readers that know nothing of ".new" see the same two files as before.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Singleton.h"
 #include "core/G_Def.h"
@@ -62,13 +72,31 @@ public:
     // one's own that was removed: a later picture under the same number starts afresh.
     void Forget(int index);
 
-    // Store hooks, called by G_SaveCtr.SavePaper around writing the sketch's file: Stamp before
-    // (the history now ends in the colouring in G_Data), Write after. Write logs a failure and
-    // never throws; the history stays dirty, so the next save writes it again.
+    // Store hook, called by G_SaveCtr.SavePaper before writing the sketch's file: the history now
+    // ends in the colouring in G_Data. The write itself is WritePair's; a history that fails to
+    // be written stays dirty, so the next save writes it again.
     void Stamp(int index);
-    void Write(int index);
+
+    // The name a history waits under while its colouring is written: HistoryFileName + ".new".
+    static constexpr const char* kNextSuffix = ".new";
+    std::string PathOf(int index) const;
+    // Writes a colouring with its history: `history` (when given) to path + kNextSuffix, then
+    // writeColouring(), then the history to `path`. Throws what writeColouring throws. A history
+    // that cannot be written is left out, so the colouring is still stored, and the reason goes to
+    // `historyError` (the caller keeps the history dirty). Uses no state: the writer thread calls
+    // it too.
+    static void WritePair(const std::string& path, const std::vector<uint8_t>* history,
+                          const std::function<void()>& writeColouring, std::string& historyError);
+    // For a writer of the pair: a copy of sketch `index`'s history to encode and write, counted as
+    // written from now on (WriteFailed puts that back). Nothing when none is loaded.
+    std::optional<Sketch_History> TakeForWrite(int index);
+    void WriteFailed(int index);
+    // The pair was written: the history now ends in the colouring of hash `picture`.
+    void Stored(int index, uint64_t picture);
 
     bool IsLoaded(int index) const;
+    // Loaded and changed since it was last written or read.
+    bool IsDirty(int index) const { return IsLoaded(index) && arrHistory[size_t(index)]->bDirty; }
     size_t MemoryBytes() const;
     // Lines logged for files set aside since the start (tests read them).
     int SetAsideCount() const { return nSetAside; }
@@ -76,8 +104,10 @@ public:
 private:
     friend class cb::Singleton<G_HistoryCtr>;
     G_HistoryCtr() = default;
-    std::string PathOf(int index) const;
     void Load(int index);
+    // Puts the history that waited under kNextSuffix in its place when it, and not the one under
+    // the history's own name, ends in the stored colouring (a write cut short).
+    void Recover(int index, uint64_t picture);
     void SetAside(int index, const std::string& why);
     void ApplyCaps(int index);
 

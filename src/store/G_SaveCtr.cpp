@@ -18,6 +18,7 @@
 #include "platform/DateTime.h"
 #include "platform/FileRead.h"
 #include "platform/GameServices.h"
+#include "platform/Log.h"
 #include "store/AtomicFile.h"
 #include "store/G_HistoryCtr.h"
 #include "store/G_SaveData.h"
@@ -35,6 +36,7 @@ std::vector<std::string> storeFileNames() {
     for (int i = 0; i < int(G_Def::MAX::SKETCH); ++i) {
         names.push_back(G_SaveCtr::SketchFileName(i));
         names.push_back(G_HistoryCtr::HistoryFileName(i));
+        names.push_back(G_HistoryCtr::HistoryFileName(i) + G_HistoryCtr::kNextSuffix);
     }
     names.emplace_back(G_SaveCtr::kLockFileName);
     return names;
@@ -69,7 +71,31 @@ cb::DateTime stampOf(const SaveDate& d, const char* which) {
     return cb::DateTime{d.nYear, d.nMonth, d.nDay, d.nHour, d.nMin, d.nSec, d.nMillSec};
 }
 
+std::function<void()>& writeBarrier() {
+    static std::function<void()> barrier;
+    return barrier;
+}
+
+void passBarrier() {
+    if (auto& barrier = writeBarrier()) barrier();
+}
+
 }  // namespace
+
+void G_SaveCtr::SetWriteBarrier(std::function<void()> barrier) { writeBarrier() = std::move(barrier); }
+
+std::string G_SaveCtr::PrepareSketchWrite(int index) {
+    if (index < 0 || size_t(index) >= kLockSlot) throw std::out_of_range("sketch index " + std::to_string(index));
+    prepareFolder();
+    if (unreadable_[size_t(index)]) keepAside(size_t(index));
+    return slotPath(size_t(index));
+}
+
+void G_SaveCtr::SketchWritten(int index, bool stored) {
+    if (index < 0 || size_t(index) >= kLockSlot) return;
+    pending_[size_t(index)] = !stored;
+    if (stored) ++filesWritten_;
+}
 
 void G_SaveCtr::ResetForTest() {
     cb::Singleton<G_SaveCtr>::reset();
@@ -161,14 +187,30 @@ void G_SaveCtr::writeSlot(size_t slot) {
     if (slot == kLockSlot) {
         BinarySerialize(data.bLockSketch, slotPath(slot));
     } else {
-        BinarySerialize(data.arrSketch[slot], slotPath(slot));
-        G_HistoryCtr::Instance().Write(int(slot));
+        // The history (when it changed) and the colouring go as a pair: no kill between the two
+        // writes leaves a colouring whose history cannot undo it.
+        auto& histories = G_HistoryCtr::Instance();
+        std::optional<std::vector<uint8_t>> history;
+        if (histories.IsDirty(int(slot))) history = histories.TakeForWrite(int(slot))->Encode();
+        std::string historyError;
+        try {
+            G_HistoryCtr::WritePair(histories.PathOf(int(slot)), history ? &*history : nullptr,
+                                    [&] { BinarySerialize(data.arrSketch[slot], slotPath(slot)); }, historyError);
+        } catch (...) {
+            if (history) histories.WriteFailed(int(slot));
+            throw;
+        }
+        if (!historyError.empty()) {
+            histories.WriteFailed(int(slot));
+            cb::Log::error("undo history not stored: " + historyError);
+        }
     }
     pending_[slot] = false;
     ++filesWritten_;
 }
 
 void G_SaveCtr::store(size_t first) {
+    passBarrier();
     pending_[first] = true;
     std::optional<StoreError> failure;
     auto attempt = [&](size_t slot) {
@@ -228,6 +270,7 @@ void G_SaveCtr::SavePaper(int _nIndex) {
     auto& data = G_Data::Instance();
     if (_nIndex < 0 || size_t(_nIndex) >= data.arrSketch.size() || size_t(_nIndex) >= kLockSlot)
         throw std::out_of_range("SavePaper: sketch index " + std::to_string(_nIndex) + " is out of range");
+    passBarrier();
     // The sketch's undo history goes with it: it ends in this colouring from now on, whether or
     // not this write succeeds, and is written beside it when the sketch's file is.
     G_HistoryCtr::Instance().Stamp(_nIndex);
@@ -237,6 +280,7 @@ void G_SaveCtr::SavePaper(int _nIndex) {
 void G_SaveCtr::Save_AdOpenSketch() { store(kLockSlot); }
 
 int G_SaveCtr::Load_File() {
+    passBarrier();
     auto& data = G_Data::Instance();
     loadFailures_.clear();
     // A file that is there as a regular file but does not read is kept aside before it is first

@@ -18,6 +18,7 @@
 // One running app owns the store folder: the store holds an advisory lock on its lock file
 // (kFolderLockName) while it lives. Only the owner removes temporary files left by a killed save,
 // so a second instance never takes the files of a first one that is still writing.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,17 @@ public:
     // Writes every pending record. Throws StoreError for the first that failed.
     void StorePending();
     bool HasPending() const;
+
+    // --- a writer of its own (the play screen's colouring, written away from the frames) ------
+    // Runs before every write and read of the store's files: the play screen installs what
+    // finishes its writes in flight, so a file is never written by two hands at once.
+    static void SetWriteBarrier(std::function<void()> barrier);
+    // Makes the folder ready for a write of sketch `index`'s file (created, an unreadable file kept
+    // aside) and returns the file's path. Throws StoreError.
+    std::string PrepareSketchWrite(int index);
+    // Sketch `index`'s file was written by another hand (true), or its write failed and the
+    // record in G_Data waits to be written (false).
+    void SketchWritten(int index, bool stored);
 
     // False when another running app holds the store folder (see kFolderLockName).
     bool OwnsFolder() const { return ownsFolder_; }

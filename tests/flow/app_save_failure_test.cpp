@@ -51,7 +51,8 @@ const Cause kCauses[] = {
      [](const char* file) {
          return "Cannot save: a folder named " + std::string(file) + " is in the way. Move it and it saves next time";
      }},
-    {"a full disk", [](const fs::path&, const char*) { store::AtomicFile::failNextForTest(store::AtomicFile::Step::Write, ENOSPC); },
+    {"a full disk",
+     [](const fs::path&, const char* file) { store::AtomicFile::failNextForTest(store::AtomicFile::Step::Write, ENOSPC, file); },
      [](const fs::path&, const char*) {},
      [](const char*) { return std::string(ScreenText::SaveFailed()); }},
 };
