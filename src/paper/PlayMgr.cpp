@@ -48,6 +48,8 @@ void PlayMgr::onCreate() {
     nReDrawCtrCount = 0;
     if (riPaper) riPaper->transform().setLocalScale({1, 1, 1});
     if (riLine) riLine->transform().setLocalScale({1, 1, 1});
+    // Every other write of the store's files waits for the writer's jobs in flight.
+    G_SaveCtr::SetWriteBarrier([] { ApplySaves(true); });
 }
 
 void PlayMgr::onEnable() { m_bZoomMode = false; }
@@ -76,6 +78,7 @@ void PlayMgr::update() {
     }
     CheckTouch();
     CheckUndoInput();
+    Autosave();
 }
 
 void PlayMgr::Init_Paper(int _nPaper, std::shared_ptr<Part_List> _listPart) {
@@ -110,6 +113,9 @@ void PlayMgr::Init_Paper(int _nPaper, std::shared_ptr<Part_List> _listPart) {
     G_HistoryCtr::Instance().Open(nPaper - 1);
     if (rec.txbyte && !restored) G_HistoryCtr::Instance().Discard(nPaper - 1, "the stored colouring did not open");
     m_eTap = TapState::Idle;
+    m_cSaveSchedule.Reset();
+    m_uSaveTicket = 0;
+    listCutSerial.clear();
     if (riPaper) riPaper->setTexture(txPaper);
 
     // The line art is read afresh each time instead of through the resource cache, so the line
@@ -146,16 +152,20 @@ void PlayMgr::DoClear_Paper() {
 
 void PlayMgr::SaveSketch() {
     if (!txPaper || nPaper < 1 || nPaper > int(G_Data::Instance().arrSketch.size())) return;
-    const int index = nPaper - 1;
     EndStep();
-    G_Data::Instance().arrSketch[size_t(index)].txbyte = txPaper->encodePng();
+    // Through the same writer as the saves made while colouring, after what it has under way.
     // The colouring is in memory either way; a failed write is reported and the screen goes on,
     // so the next save (home, leaving, pausing) tries again.
-    try {
-        StoreColouring(index);
-    } catch (const std::exception& e) {
-        cb::Log::error("storing sketch " + std::to_string(nPaper) + " failed: " + e.what());
-        ScreenText::Show(SaveFailedText(e));
+    SubmitSave();
+    m_cSaveSchedule.Saved();
+    ApplySaves(true, m_uSaveTicket);
+    // Records whose earlier writes failed go with it, as every store write takes them.
+    if (G_SaveCtr::Instance().HasPending()) {
+        try {
+            G_SaveCtr::Instance().StorePending();
+        } catch (const std::exception& e) {
+            cb::Log::error("a save that failed before failed again: " + std::string(e.what()));
+        }
     }
 }
 
@@ -164,15 +174,25 @@ void PlayMgr::StoreColouring(int nIndex) {
     // A person's own picture keeps its colouring beside its line art, never locked.
     const auto& bytes = G_Data::Instance().arrSketch.at(size_t(nIndex)).txbyte;
     if (!bytes) return;
-    G_HistoryCtr::Instance().Stamp(nIndex);
+    auto& histories = G_HistoryCtr::Instance();
+    histories.Stamp(nIndex);
+    std::optional<std::vector<uint8_t>> history;
+    if (histories.IsDirty(nIndex)) history = histories.TakeForWrite(nIndex)->Encode();
+    std::string historyError;
     try {
-        Imported_Sketches::WriteColouring(G_SaveCtr::Instance().t_FilePath, nIndex + 1 - G_Def::MAX::SKETCH, *bytes);
+        G_HistoryCtr::WritePair(histories.PathOf(nIndex), history ? &*history : nullptr, [&] {
+            Imported_Sketches::WriteColouring(G_SaveCtr::Instance().t_FilePath, nIndex + 1 - G_Def::MAX::SKETCH, *bytes);
+        }, historyError);
     } catch (...) {
         unstoredOwn().insert(nIndex);  // readers keep to memory until a write succeeds
+        if (history) histories.WriteFailed(nIndex);
         throw;
     }
     unstoredOwn().erase(nIndex);
-    G_HistoryCtr::Instance().Write(nIndex);
+    if (!historyError.empty()) {
+        histories.WriteFailed(nIndex);
+        cb::Log::error("undo history not stored: " + historyError);
+    }
 }
 
 std::optional<std::vector<uint8_t>> PlayMgr::OwnColouring(int nIndex) {
@@ -183,6 +203,8 @@ std::optional<std::vector<uint8_t>> PlayMgr::OwnColouring(int nIndex) {
 }
 
 void PlayMgr::ForgetOwn(int nIndex) { unstoredOwn().erase(nIndex); }
+
+void PlayMgr::MarkOwnUnstored(int nIndex) { unstoredOwn().insert(nIndex); }
 
 void PlayMgr::StoreUnstoredOwn() {
     const std::set<int> unstored = unstoredOwn();
@@ -223,6 +245,7 @@ void PlayMgr::setBothPosition(cb::Vec3 world) {
 void PlayMgr::markChanged(cb::IntRect r) {
     changed_ = changed_.united(r);
     rtStep = rtStep.united(r);
+    m_cSaveSchedule.Touched();
 }
 
 void PlayMgr::uploadChanged() {

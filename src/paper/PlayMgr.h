@@ -18,6 +18,7 @@
 
 #include "paper/Part_Mask.h"
 #include "paper/PlayLinks.h"
+#include "paper/Save_Schedule.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/RawImage.h"
@@ -100,9 +101,10 @@ public:
     cb::IntRect rtStep{};
     void OnDrawing_Up();
     // Ends the open step: the pixels that differ from txStepBase become one step. A press that
-    // changed nothing makes none.
+    // changed nothing makes none. `cut`: a save cuts the step of a stroke still under way; the
+    // stroke's end joins the pieces into one step again.
     // True when a step was recorded.
-    bool EndStep();
+    bool EndStep(bool cut = false);
     bool CanUndo();
     bool CanRedo();
     // Undo or redo one step on the paper, with one upload of its rectangle. False when there is
@@ -129,6 +131,26 @@ public:
     };
     std::vector<TapFinger> listTapFinger;
 
+    // --- saving as the paper is used (PlayMgr_Autosave.cpp) --------------------------------------
+    // Every change is stored soon after it is made (Save_Schedule: about a second after the hand
+    // rests, every few seconds during a long stroke), by the writer off the frames (Paper_Writer).
+    // Home, pause and leaving still store at once (SaveSketch), through the same writer, waiting
+    // for it.
+    Save_Schedule m_cSaveSchedule;
+    // Once per frame: takes the writer's results and hands the paper over when a save is due.
+    void Autosave();
+    // Hands the open paper and its history to the writer.
+    void SubmitSave();
+    // Takes every result of the writer into G_Data and the store's state (waiting for the jobs in
+    // flight when `wait`). A failed autosave is told once until one succeeds again.
+    // A failure of the save with ticket `tell` is told whether or not one was told before (a save
+    // the person asked for: home, leaving).
+    static void ApplySaves(bool wait, uint64_t tell = 0);
+    // Frames a second asked for while a save waits, so the engine's clock counts the rest.
+    static constexpr int kSaveWaitRate = 10;
+    uint64_t m_uSaveTicket = 0;        // the writer's ticket of this paper's last save
+    std::vector<uint64_t> listCutSerial;  // steps cut from the stroke under way, oldest first
+
     // --- touches (PlayMgr_Zoom.cpp) --------------------------------------------------------------
     void CheckTouch();
     void Process_Zoom();
@@ -150,6 +172,8 @@ public:
     // failed (memory is newer than the file), else its file. ForgetOwn drops that state (a removal).
     static std::optional<std::vector<uint8_t>> OwnColouring(int nIndex);
     static void ForgetOwn(int nIndex);
+    // The write of such a colouring failed: readers keep to G_Data's until one succeeds.
+    static void MarkOwnUnstored(int nIndex);
     // Writes every such colouring again (OwnSaveRetryCtr, at pause and quit); a failure is logged
     // and the colouring stays in memory.
     static void StoreUnstoredOwn();

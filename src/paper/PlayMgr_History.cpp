@@ -23,19 +23,73 @@ bool synthetic(int fingerId) {
 
 void PlayMgr::OnDrawing_Up() { EndStep(); }
 
-bool PlayMgr::EndStep() {
-    const cb::IntRect area = rtStep;
+namespace {
+
+// Takes the steps a save cut from the stroke under way back off the history and out of the base,
+// so the stroke's end makes one step of the whole stroke again. Returns the area they covered
+// (empty, leaving everything as it was, when they are no longer the newest steps).
+cb::IntRect joinCutSteps(PlayMgr& play, const std::vector<uint64_t>& serials) {
+    Sketch_History& history = G_HistoryCtr::Instance().Get(play.nPaper - 1);
+    if (serials.empty() || history.nApplied != history.listStep.size() || history.nApplied < serials.size())
+        return {};
+    for (size_t i = 0; i < serials.size(); ++i)
+        if (history.listStep[history.nApplied - serials.size() + i].nSerial != serials[i]) return {};
+    const int w = play.txPaper->width(), h = play.txPaper->height();
+    cb::IntRect area{};
+    // Newest first, each undone on the base alone: the base goes back to where the stroke began.
+    for (size_t i = 0; i < serials.size(); ++i) {
+        const Paper_Step& step = history.listStep.back();
+        // Cannot fail for steps made in this run; should it, the base is the picture after the
+        // steps still there, and the pieces taken so far join the stroke's end.
+        if (!step.Apply({play.txStepBase->data()}, w, h)) return area;
+        area = area.united(step.rt);
+        history.listStep.pop_back();
+        --history.nApplied;
+        history.bDirty = true;
+    }
+    return area;
+}
+
+}  // namespace
+
+bool PlayMgr::EndStep(bool cut) {
+    cb::IntRect area = rtStep;
     rtStep = {};
-    if (area.empty() || nPaper < 1 || !txPaper || !txStepBase || !sameSize(*txPaper, *txStepBase)) return false;
+    std::vector<uint64_t> cutBefore;
+    cutBefore.swap(listCutSerial);
+    // The end of a stroke that a save cut joins its pieces, even when nothing changed after the cut.
+    const bool join = !cut && !cutBefore.empty();
+    if ((area.empty() && !join) || nPaper < 1 || !txPaper || !txStepBase || !sameSize(*txPaper, *txStepBase)) {
+        if (cut) cutBefore.swap(listCutSerial);  // the stroke may still go on
+        return false;
+    }
     const int w = txPaper->width(), h = txPaper->height();
+    const cb::IntRect joined = join ? joinCutSteps(*this, cutBefore) : cb::IntRect{};
+    area = area.united(joined);
     Paper_Step step = Paper_Step::Diff(txStepBase->data(), txPaper->data(), w, h, w, area);
-    if (step.empty()) return false;  // the action changed no pixel
+    if (step.empty()) {
+        // The stroke undid what its cut pieces did: the picture is back where it began.
+        if (!joined.empty()) m_cSaveSchedule.Stepped();
+        if (cut) cutBefore.swap(listCutSerial);
+        return false;  // the action changed no pixel
+    }
     // The base follows the paper where they differ, which is inside the step's rectangle.
     for (int y = step.rt.y; y < step.rt.y + step.rt.h; ++y) {
         const size_t at = size_t(y) * size_t(w) + size_t(step.rt.x);
         std::memcpy(txStepBase->data() + at, txPaper->data() + at, size_t(step.rt.w) * sizeof(cb::Rgba8));
     }
-    return G_HistoryCtr::Instance().Record(nPaper - 1, std::move(step));
+    m_cSaveSchedule.Stepped();
+    const bool kept = G_HistoryCtr::Instance().Record(nPaper - 1, std::move(step));
+    if (cut) {
+        listCutSerial = std::move(cutBefore);
+        if (kept) {
+            const Sketch_History& history = G_HistoryCtr::Instance().Get(nPaper - 1);
+            listCutSerial.push_back(history.listStep[history.nApplied - 1].nSerial);
+        } else {
+            listCutSerial.clear();
+        }
+    }
+    return kept;
 }
 
 bool PlayMgr::CanUndo() {
@@ -70,6 +124,7 @@ bool applyStep(PlayMgr& play, bool undo) {
         return false;
     }
     play.txPaper->upload(step->rt);
+    play.m_cSaveSchedule.Stepped();
     // The blend flags belong to the stroke being drawn; after an undo or a redo none is.
     std::fill(play.bReDrawCtr.begin(), play.bReDrawCtr.end(), uint8_t(0));
     play.nReDrawCtrCount = 0;

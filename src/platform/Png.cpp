@@ -76,6 +76,9 @@ inline uint8_t paeth(int a, int b, int c) {
 
 }  // namespace
 
+// The PNG file around a zlib stream of RGBA8 scanlines.
+static std::vector<uint8_t> wrap(int width, int height, const std::vector<uint8_t>& z);
+
 std::vector<uint8_t> encode(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride,
                             const EncodeOptions& options) {
     std::vector<uint8_t> out;
@@ -103,6 +106,11 @@ std::vector<uint8_t> encode(const uint8_t* rgba, int width, int height, std::ptr
         z.resize(libdeflate_zlib_compress(comp.get(), raw.data(), raw.size(), z.data(), z.size()));
     }
 #endif
+    return wrap(width, height, z);
+}
+
+static std::vector<uint8_t> wrap(int width, int height, const std::vector<uint8_t>& z) {
+    std::vector<uint8_t> out;
     const size_t zlen = z.size();
 
     out.reserve(zlen + 64);
@@ -125,6 +133,18 @@ std::vector<uint8_t> encode(const uint8_t* rgba, int width, int height, std::ptr
 }
 
 uint32_t crc32(const uint8_t* data, size_t size) { return chunkCrc(data, size); }
+
+Encoder::Encoder(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride)
+    : width_(width), height_(height), stream_(std::make_unique<RunDeflateStream>(rgba, width, height, stride)) {}
+
+Encoder::~Encoder() = default;
+
+bool Encoder::step(int rows) { return stream_->rows(rows); }
+
+std::vector<uint8_t> Encoder::take() {
+    if (width_ <= 0 || height_ <= 0) return {};
+    return wrap(width_, height_, stream_->finish());
+}
 
 bool readSize(std::span<const uint8_t> bytes, int& width, int& height) {
     if (bytes.size() < 33 || std::memcmp(bytes.data(), kSignature, 8) != 0) return false;

@@ -3,6 +3,7 @@
 // Buffers here hold the top row first, as PNG files do; Texture flips rows to its bottom-up order.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <span>
 #include <string>
@@ -31,6 +32,26 @@ struct EncodeOptions {
 // without a copy by passing a pointer to its last row).
 std::vector<uint8_t> encode(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride,
                             const EncodeOptions& options = {});
+
+class RunDeflateStream;
+
+// encode() at its default level, a slice of rows at a time, for a caller that spreads the work
+// over frames; the file is the same bytes. The pixels must stay as they are until take().
+class Encoder {
+public:
+    Encoder(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride);
+    ~Encoder();
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+    // Encodes up to `rows` more rows; true once every row is in.
+    bool step(int rows);
+    // The whole file (rows not yet encoded are encoded first). Once.
+    std::vector<uint8_t> take();
+
+private:
+    int width_, height_;
+    std::unique_ptr<RunDeflateStream> stream_;
+};
 
 // Decodes any non-interlaced PNG (grey, grey+alpha, RGB, RGBA, palette; 1 to 16 bits) to RGBA8.
 // Returns false with a message in `error` on any damage: bad signature, CRC, missing chunks,

@@ -300,25 +300,47 @@ void filterRow(uint8_t f, const uint8_t* cur, const uint8_t* prev, size_t w, uin
     }
 }
 
-std::vector<uint8_t> runDeflateRgba(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride) {
+struct RunDeflateStream::State {
+    State(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride)
+        : rgba(rgba), stride(stride), height(size_t(height)), w(size_t(width)), rowBytes(w * 4), line(rowBytes + 1),
+          s(line * size_t(height)), useUp(line <= kWindow), dist{distCode(4), distCode(useUp ? line : 4)},
+          bw(out), zeroRow(rowBytes, 0) {
+        out.reserve(s.size() / 16 + 64);
+        out.push_back(0x78);  // zlib: deflate, 32 KB window
+        out.push_back(0x01);  // fastest compression, no dictionary
+        tokens.reserve(kBlockTokens + line);
+    }
+    const uint8_t* rgba;
+    std::ptrdiff_t stride;
+    size_t height, w, rowBytes, line;
+    std::vector<uint8_t> s;  // the scanlines as the decoder will see them
+    bool useUp;
+    DistCode dist[2];
     std::vector<uint8_t> out;
-    if (width <= 0 || height <= 0) return out;
-    const size_t w = size_t(width), rowBytes = w * 4, line = rowBytes + 1;
-    std::vector<uint8_t> s(line * size_t(height));  // the scanlines as the decoder will see them
-    const bool useUp = line <= kWindow;
-    const DistCode dist[2] = {distCode(4), distCode(useUp ? line : 4)};
-
-    out.reserve(s.size() / 16 + 64);
-    out.push_back(0x78);  // zlib: deflate, 32 KB window
-    out.push_back(0x01);  // fastest compression, no dictionary
-    BitWriter bw(out);
-    const std::vector<uint8_t> zeroRow(rowBytes, 0);  // what the first row's filters see above it
+    BitWriter bw;
+    std::vector<uint8_t> zeroRow;  // what the first row's filters see above it
     std::vector<uint32_t> tokens;
-    tokens.reserve(kBlockTokens + line);
+    size_t y = 0;
+};
 
-    for (size_t y = 0; y < size_t(height); ++y) {
-        const uint8_t* cur = rgba + std::ptrdiff_t(y) * stride;
-        const uint8_t* prev = y ? rgba + std::ptrdiff_t(y - 1) * stride : zeroRow.data();
+RunDeflateStream::RunDeflateStream(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride)
+    : s_(width > 0 && height > 0 ? std::make_unique<State>(rgba, width, height, stride) : nullptr) {}
+
+RunDeflateStream::~RunDeflateStream() = default;
+
+bool RunDeflateStream::done() const { return !s_ || s_->y >= s_->height; }
+
+bool RunDeflateStream::rows(int count) {
+    if (done()) return true;
+    State& st = *s_;
+    const size_t w = st.w, line = st.line;
+    const bool useUp = st.useUp;
+    std::vector<uint8_t>& s = st.s;
+    std::vector<uint32_t>& tokens = st.tokens;
+    const size_t last = std::min(st.height, st.y + size_t(std::max(count, 0)));
+    for (size_t y = st.y; y < last; ++y) {
+        const uint8_t* cur = st.rgba + std::ptrdiff_t(y) * st.stride;
+        const uint8_t* prev = y ? st.rgba + std::ptrdiff_t(y - 1) * st.stride : st.zeroRow.data();
         uint8_t* dst = s.data() + y * line;
         filterRow(chooseFilter(cur, prev, w), cur, prev, w, dst);
         // Greedy matches against the byte 4 back and the byte one scanline back.
@@ -339,19 +361,34 @@ std::vector<uint8_t> runDeflateRgba(const uint8_t* rgba, int width, int height, 
             }
         }
         if (tokens.size() >= kBlockTokens) {
-            writeBlock(bw, tokens, false, dist);
+            writeBlock(st.bw, tokens, false, st.dist);
             tokens.clear();
         }
     }
-    writeBlock(bw, tokens, true, dist);
-    bw.flush();
+    st.y = last;
+    return done();
+}
+
+std::vector<uint8_t> RunDeflateStream::finish() {
+    if (!s_) return {};
+    rows(int(s_->height));
+    State& st = *s_;
+    writeBlock(st.bw, st.tokens, true, st.dist);
+    st.bw.flush();
 #ifdef CB_OWN_INFLATE
-    const uint32_t adler = zlib::adler32(1, s.data(), s.size());
+    const uint32_t adler = zlib::adler32(1, st.s.data(), st.s.size());
 #else
-    const uint32_t adler = libdeflate_adler32(1, s.data(), s.size());
+    const uint32_t adler = libdeflate_adler32(1, st.s.data(), st.s.size());
 #endif
-    for (int k = 24; k >= 0; k -= 8) out.push_back(uint8_t(adler >> k));
+    for (int k = 24; k >= 0; k -= 8) st.out.push_back(uint8_t(adler >> k));
+    std::vector<uint8_t> out = std::move(st.out);
+    s_.reset();
     return out;
+}
+
+std::vector<uint8_t> runDeflateRgba(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride) {
+    RunDeflateStream stream(rgba, width, height, stride);
+    return stream.finish();
 }
 
 }  // namespace cb::png

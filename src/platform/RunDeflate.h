@@ -6,6 +6,7 @@
 // the smallest residuals. Tokens are Huffman coded with codes built for each block.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace cb::png {
@@ -13,6 +14,25 @@ namespace cb::png {
 // Filters and compresses width x height RGBA8 rows (`stride` bytes apart, negative for
 // bottom-up) into a zlib stream of PNG scanlines (filter byte + row).
 std::vector<uint8_t> runDeflateRgba(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride);
+
+// The same stream made a few rows at a time, for a caller that spreads the work over frames; its
+// bytes are runDeflateRgba's. The rows must stay as they are until finish().
+class RunDeflateStream {
+public:
+    RunDeflateStream(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride);
+    ~RunDeflateStream();
+    RunDeflateStream(const RunDeflateStream&) = delete;
+    RunDeflateStream& operator=(const RunDeflateStream&) = delete;
+    // Filters and compresses up to `count` more rows; true once every row is in.
+    bool rows(int count);
+    bool done() const;
+    // The whole zlib stream (the rows not yet taken are taken first). Once.
+    std::vector<uint8_t> finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 // The row filter runDeflateRgba picks for RGBA8 row `cur` of `w` pixels under `prev` (zeros above
 // the first row), and that filter applied: `dst` gets the filter byte and the filtered row.

@@ -6,7 +6,10 @@
 #include <functional>
 
 #include "paper/PaperTestSupport.h"
+#include "paper/Paper_Writer.h"
+#include "platform/FileRead.h"
 #include "store/G_HistoryCtr.h"
+#include "store/NrbfReader.h"
 
 using namespace papertest;
 
@@ -402,4 +405,117 @@ TEST_F(HistoryTest, TheCapsDropTheOldestSteps) {
     EXPECT_TRUE(std::equal(now.begin(), now.end(), was.end() - std::ptrdiff_t(now.size())));  // the newest stay
     EXPECT_EQ(history(2).listStep.size(), 1u);
     EXPECT_LE(hc.MemoryBytes(), hc.limits.nMaxMemoryBytes);
+}
+
+// Saving while colouring: the play screen stores each change about a second after the hand
+// rests and every few seconds during a long stroke, through the writer thread, with the history
+// beside it; a restart shows the last stored step and undo takes it back.
+class AutosaveTest : public HistoryTest {
+protected:
+    // Frames of the play screen, then whatever the writer has under way is finished and taken in.
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine_->step();
+        PlayMgr::ApplySaves(true);
+    }
+    int written() const { return G_SaveCtr::Instance().filesWritten(); }
+    std::vector<uint8_t> storedPng() {
+        const auto bytes = cb::readRegularFile((saveDir() / "Sketch000.df").string(), size_t(64) << 20);
+        return *store::NrbfReader::readSketchInfo(bytes).txbyte;
+    }
+    Sketch_History storedHistory() {
+        const auto bytes = cb::readRegularFile((saveDir() / "Sketch000.undo").string(), size_t(64) << 20);
+        return Sketch_History::Decode(bytes, kW, kH, size_t(64) << 20);
+    }
+    // The stored colouring is the paper as it is, and the stored history ends in it.
+    void expectStoredAsShown() {
+        const auto png = storedPng();
+        cb::Texture back(1, 1);
+        ASSERT_TRUE(back.loadPng(png));
+        EXPECT_EQ(differing({back.pixels().begin(), back.pixels().end()}, pixels()), 0u);
+        EXPECT_EQ(storedHistory().nPictureHash, Sketch_History::Hash64(png));
+    }
+};
+
+TEST_F(AutosaveTest, ChangesAreStoredAfterARestAndDuringALongStrokeAndNothingWhileIdle) {
+    open();
+    const int start = written();
+    frames(200);
+    EXPECT_EQ(written(), start) << "written while nothing changed";
+    EXPECT_FALSE(fs::exists(saveDir() / "Sketch000.df"));
+
+    // A fill, then rest: not before a second of rest, then once.
+    tool(G_Def::TOOLS::PAINT);
+    stroke({{200, 200}});
+    frames(55);
+    EXPECT_EQ(written(), start) << "written before the hand rested";
+    frames(10);
+    EXPECT_EQ(written(), start + 1);
+    expectStoredAsShown();
+    EXPECT_EQ(storedHistory().listStep.size(), 1u);
+
+    // The same fill again changes nothing: no step, nothing written.
+    stroke({{200, 200}});
+    frames(150);
+    EXPECT_EQ(written(), start + 1);
+
+    // A stroke that goes on for five seconds is written while the finger is still down.
+    tool(G_Def::TOOLS::CRAYON);
+    G_Data::Instance().nSelectColor = 4;
+    finger(0, {100, 100}, 'd');
+    engine_->step();
+    for (int i = 0; i < 300; ++i) {
+        finger(0, {100.0f + float(i % 50) * 5.0f, 100.0f + float(i % 7) * 20.0f}, 'm');
+        engine_->step();
+    }
+    PlayMgr::ApplySaves(true);
+    const int during = written();
+    EXPECT_GE(during, start + 2) << "a long stroke was not written while it went on";
+    {
+        const auto png = storedPng();
+        cb::Texture back(1, 1);
+        ASSERT_TRUE(back.loadPng(png));
+        EXPECT_EQ(back.getPixel32(100, 100), cb::toRgba8(kBlue)) << "the stroke's beginning is not stored";
+        EXPECT_EQ(storedHistory().nPictureHash, Sketch_History::Hash64(png));
+    }
+    finger(0, {100, 100}, 'u');
+    frames(70);
+    EXPECT_GT(written(), during);
+    expectStoredAsShown();
+    // The pieces the saves cut from the stroke are one step again: one undo takes it back.
+    EXPECT_EQ(history().listStep.size(), 2u);
+    EXPECT_EQ(storedHistory().listStep.size(), 2u);
+    const auto stroked = pixels();
+
+    // A new run after the files were left as they are (nothing stored on the way out).
+    G_Data::ResetForTest();
+    G_SaveCtr::ResetForTest();
+    G_SaveCtr::Instance().Load_File();
+    open();
+    EXPECT_EQ(differing(pixels(), stroked), 0u) << "the restart does not show the last stored step";
+    ASSERT_TRUE(pm_->DoUndo());
+    EXPECT_EQ(pm_->txPaper->getPixel32(200, 200), cb::toRgba8(kRed)) << "undo took more than the stroke";
+    EXPECT_NE(pm_->txPaper->getPixel32(100, 100), cb::toRgba8(kBlue));
+    ASSERT_TRUE(pm_->DoUndo());
+    EXPECT_TRUE(painted().empty());
+}
+
+// Home, pause and leaving still store at once, after what the writer has under way; a writer
+// that is slow to start never writes an older paper over a newer one.
+TEST_F(AutosaveTest, LeavingWaitsForTheWriterAndStoresTheNewestPaper) {
+    open();
+    tool(G_Def::TOOLS::PAINT);
+    Paper_Writer::Instance().HoldForTest(true);
+    stroke({{200, 200}});
+    for (int i = 0; i < 70; ++i) engine_->step();
+    EXPECT_TRUE(Paper_Writer::Instance().Busy()) << "the autosave was not handed over";
+    G_Data::Instance().nSelectColor = 4;
+    stroke({{900, 700}});
+    leave();  // releases the writer and waits for it
+    EXPECT_FALSE(Paper_Writer::Instance().Busy());
+    cb::Texture back(1, 1);
+    ASSERT_TRUE(back.loadPng(storedPng()));
+    EXPECT_EQ(back.getPixel32(200, 200), cb::toRgba8(kRed));
+    EXPECT_EQ(back.getPixel32(900, 700), cb::toRgba8(kBlue));
+    EXPECT_EQ(storedHistory().listStep.size(), 2u);
+    EXPECT_EQ(storedHistory().nPictureHash, Sketch_History::Hash64(storedPng()));
 }

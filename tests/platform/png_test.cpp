@@ -454,7 +454,7 @@ TEST(Png, FailedLoadLeavesTheTextureAsItWas) {
 // The default encoder writes its own deflate stream: the row filters it uses, both match distances,
 // several blocks and the widest rows (where the row above is beyond the deflate window) must
 // come back exactly.
-TEST(Png, RunDeflateEncoderRoundTripsEveryKindOfRow) {
+TEST(Png, RunDeflateEncoderRoundTripsEveryKindOfRowWholeOrInSlices) {
     struct Case {
         const char* what;
         int w, h;
@@ -498,6 +498,12 @@ TEST(Png, RunDeflateEncoderRoundTripsEveryKindOfRow) {
             const uint8_t* start = bottomUp ? px.data() + size_t(c.h - 1) * c.w * 4 : px.data();
             const std::ptrdiff_t stride = (bottomUp ? -1 : 1) * std::ptrdiff_t(c.w) * 4;
             auto bytes = png::encode(start, c.w, c.h, stride);
+            // Spread over slices of a few rows (a frame's share each), the file is the same.
+            png::Encoder sliced(start, c.w, c.h, stride);
+            int slices = 1;
+            while (!sliced.step(7)) ++slices;
+            EXPECT_EQ(slices, (c.h + 6) / 7);
+            EXPECT_EQ(sliced.take(), bytes) << "encoded in slices";
             png::Image img;
             std::string err;
             ASSERT_TRUE(png::decode(bytes, img, &err)) << err;

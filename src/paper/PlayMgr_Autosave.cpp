@@ -1,0 +1,108 @@
+// Saving as the paper is used: the schedule decides when, the writer encodes and writes away from
+// the frames, and the results come back here, on the main thread, into G_Data and the store.
+#include "core/G_Data.h"
+#include "core/ScreenText.h"
+#include "import/Imported_Sketches.h"
+#include "paper/Paper_Writer.h"
+#include "paper/PlayMgr.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "store/G_HistoryCtr.h"
+#include "store/G_SaveCtr.h"
+
+namespace {
+
+// A failed autosave is told once; the next one that succeeds makes the next failure news again.
+bool& failureTold() {
+    static bool told = false;
+    return told;
+}
+
+}  // namespace
+
+void PlayMgr::ApplySaves(bool wait, uint64_t tell) {
+    auto& writer = Paper_Writer::Instance();
+    if (wait) writer.Drain();
+    for (Paper_Writer::Done& d : writer.Collect()) {
+        auto& sketches = G_Data::Instance().arrSketch;
+        if (sketches.size() <= size_t(d.nIndex)) sketches.resize(size_t(d.nIndex) + 1);
+        // The bytes are the colouring in memory whether or not they reached the file.
+        sketches[size_t(d.nIndex)].txbyte = std::move(d.png);
+        auto& histories = G_HistoryCtr::Instance();
+        histories.Stored(d.nIndex, d.nPictureHash);
+        const bool own = IsImported(d.nIndex + 1);
+        if (!d.error) {
+            failureTold() = false;
+            if (own)
+                ForgetOwn(d.nIndex);
+            else
+                G_SaveCtr::Instance().SketchWritten(d.nIndex, true);
+            if (!d.strHistoryError.empty()) {
+                histories.WriteFailed(d.nIndex);
+                cb::Log::error("undo history not stored: " + d.strHistoryError);
+            }
+            continue;
+        }
+        if (d.bHadHistory) histories.WriteFailed(d.nIndex);
+        if (own)
+            MarkOwnUnstored(d.nIndex);
+        else
+            G_SaveCtr::Instance().SketchWritten(d.nIndex, false);
+        cb::Log::error("storing sketch " + std::to_string(d.nIndex + 1) + " failed: " + d.error->what());
+        if (!failureTold() || d.nTicket == tell) {
+            failureTold() = true;
+            ScreenText::Show(SaveFailedText(*d.error));
+        }
+    }
+}
+
+void PlayMgr::SubmitSave() {
+    if (!txPaper || nPaper < 1) return;
+    const int index = nPaper - 1;
+    Paper_Writer::Job job;
+    job.nIndex = index;
+    job.nWidth = txPaper->width();
+    job.nHeight = txPaper->height();
+    job.vPixels.assign(txPaper->pixels().begin(), txPaper->pixels().end());
+    auto& histories = G_HistoryCtr::Instance();
+    job.history = histories.TakeForWrite(index);
+    job.strHistoryPath = histories.PathOf(index);
+    const std::string folder = G_SaveCtr::Instance().t_FilePath;
+    if (IsImported(nPaper)) {
+        const int k = nPaper - G_Def::MAX::SKETCH;
+        job.writeColouring = [folder, k](const std::vector<uint8_t>& png) {
+            Imported_Sketches::WriteColouring(folder, k, png);
+        };
+    } else {
+        // Made ready here, where the store's state lives; a failure goes with the job, so the
+        // paper is still encoded into memory and the failure comes back as any other.
+        std::string path;
+        std::optional<StoreError> unready;
+        try {
+            path = G_SaveCtr::Instance().PrepareSketchWrite(index);
+        } catch (const StoreError& e) {
+            unready = e;
+        }
+        job.writeColouring = [path, unready](const std::vector<uint8_t>& png) {
+            if (unready) throw *unready;
+            Sketch_Info info;
+            info.txbyte = png;
+            G_SaveCtr::BinarySerialize(info, path);
+        };
+    }
+    m_uSaveTicket = Paper_Writer::Instance().Submit(std::move(job));
+}
+
+void PlayMgr::Autosave() {
+    ApplySaves(false);
+    // The browser build encodes a slice here; natively the writer's thread does it all.
+    Paper_Writer::Instance().Pump(4.0);
+    if (nPaper < 1 || !txPaper) return;
+    if (m_cSaveSchedule.Tick(G_Data::Instance().nElipsedTime)) {
+        if (m_cSaveSchedule.Open()) EndStep(/*cut=*/true);
+        if (m_cSaveSchedule.Dirty()) SubmitSave();
+        m_cSaveSchedule.Saved();
+    }
+    if (cb::Engine::exists() && (m_cSaveSchedule.Waiting() || Paper_Writer::Instance().Busy()))
+        cb::Engine::get().requestFrame(kSaveWaitRate);
+}
