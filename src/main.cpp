@@ -266,12 +266,19 @@ int main(int argc, char** argv) {
 
     // One running app per data folder: a second one would show colourings the first is still
     // changing, and each would write over the other's work. It quits before it shows anything.
-    if (G_SaveCtr::Instance().FolderHeldByOther()) {
-        const char* text = "Colorbook is already open. Close it before starting it again.";
-        std::fprintf(stderr, "colorbook: %s\n", text);
+    // A lock that cannot be taken stops it the same way: running without it, a second app could
+    // run beside this one unnoticed.
+    const auto& store = G_SaveCtr::Instance();
+    if (store.FolderHeldByOther() || !store.LockRefusal().empty()) {
+        const std::string text = store.FolderHeldByOther()
+                                     ? "Colorbook is already open. Close it before starting it again."
+                                     : "Colorbook cannot make sure it is open only once: " + store.LockRefusal() +
+                                           ". Move it out of the way, then start Colorbook again.";
+        std::fprintf(stderr, "colorbook: %s\n", text.c_str());
         const char* x11 = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        if (!cfg.offscreen && !script && ((x11 && *x11) || (wayland && *wayland))) cb::showSdlMessage("Colorbook", text);
+        if (!cfg.offscreen && !script && ((x11 && *x11) || (wayland && *wayland)))
+            cb::showSdlMessage("Colorbook", text.c_str());
         return 3;
     }
 

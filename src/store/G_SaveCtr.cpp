@@ -128,13 +128,32 @@ void G_SaveCtr::lockFolder() {
         return;  // no folder to own; every save reports why
     }
     const std::string path = t_FilePath + kFolderLockName;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        const bool seen = ::lstat(path.c_str(), &st) == 0;
+        if (seen && S_ISDIR(st.st_mode))
+            lockRefusal_ = path + " is a folder";
+        else if (seen && S_ISLNK(st.st_mode))
+            lockRefusal_ = path + " is a symbolic link";
+        else
+            lockRefusal_ = path + " cannot be opened: " + std::strerror(err);
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        lockRefusal_ = path + " is not a regular file";
+        ::close(fd);
+        return;
+    }
     int rc;
     do rc = ::flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
     if (rc != 0) {
-        heldByOther_ = errno == EWOULDBLOCK;
+        const int err = errno;
+        heldByOther_ = err == EWOULDBLOCK;
+        if (!heldByOther_) lockRefusal_ = path + " cannot be locked: " + std::strerror(err);
         ::close(fd);
         return;
     }

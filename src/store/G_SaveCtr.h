@@ -74,6 +74,11 @@ public:
     // False when another running app holds the store folder (see kFolderLockName).
     bool OwnsFolder() const { return ownsFolder_; }
     bool FolderHeldByOther() const { return heldByOther_; }
+    // Why the folder's lock could not be taken although no other app holds it (its lock file is
+    // a folder, a symbolic link, a file that may not be opened, a folder without locks); empty
+    // when it was taken or another app holds it. An app must not run on the folder then: a second
+    // one could run beside it unnoticed.
+    const std::string& LockRefusal() const { return lockRefusal_; }
 
     // Encodes `t` into the file at `filePath`, replacing it atomically. T = Sketch_Info or
     // std::vector<bool>. Throws StoreError.
@@ -124,6 +129,7 @@ private:
     int lockFd_ = -1;
     bool ownsFolder_ = false;
     bool heldByOther_ = false;
+    std::string lockRefusal_;
 };
 
 template <>

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -143,4 +146,47 @@ TEST(AppProcess, ASecondAppOnTheSameFolderQuitsAndLeavesTheFirstOnesFilesAlone) 
     App next = App::start(dir, "next", {"--offscreen", "--ads", "off", "--frames", "2"});
     EXPECT_EQ(next.wait(), 0) << next.errors();
     EXPECT_FALSE(fs::exists(inFlight)) << "the leftover of a gone app stays";
+}
+
+// A lock that cannot be taken stops the app as a held one does, with the reason, before it shows
+// or writes anything: running without it, a second app could run beside the first unnoticed.
+TEST(AppProcess, ALockFileThatCannotBeLockedStopsTheAppWithTheReason) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& lock)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& lock) { fs::create_directories(lock / "inside"); }, "is a folder"},
+        {"a symbolic link to a file",
+         [](const fs::path& lock) {
+             storetest::writeFile(lock.parent_path() / "elsewhere", {});
+             fs::create_symlink("elsewhere", lock);
+         },
+         "is a symbolic link"},
+        {"a dangling symbolic link", [](const fs::path& lock) { fs::create_symlink("nowhere", lock); },
+         "is a symbolic link"},
+        {"a named pipe", [](const fs::path& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+         "is not a regular file"},
+        {"a file that may not be opened",
+         [](const fs::path& lock) {
+             storetest::writeFile(lock, {});
+             fs::permissions(lock, fs::perms::none);
+         },
+         "cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.reason) == "cannot be opened" && ::geteuid() == 0) continue;  // root opens any file
+        TempDir dir;
+        const fs::path lock = dir.path() / "SaveData" / G_SaveCtr::kFolderLockName;
+        fs::create_directories(lock.parent_path());
+        c.make(lock);
+        App app = App::start(dir, "app", {"--offscreen", "--frames", "5"});
+        EXPECT_EQ(app.wait(), 3);
+        EXPECT_NE(app.errors().find("Colorbook cannot make sure it is open only once"), std::string::npos)
+            << app.errors();
+        EXPECT_NE(app.errors().find(c.reason), std::string::npos) << app.errors();
+        EXPECT_FALSE(fs::exists(dir.path() / "colorbook-offscreen.png")) << "the app ran without its lock";
+    }
 }
