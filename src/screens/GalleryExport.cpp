@@ -62,10 +62,13 @@ std::string GalleryExport::FileName(const cb::DateTime& t) {
 namespace {
 
 // The picture goes to a temporary name created exclusively (an existing file or a link planted
-// there fails the create, nothing is followed or truncated), then takes the final name.
-void writeWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
+// there fails the create, nothing is followed or truncated), then takes the first free one of
+// "<name>.png", "<name> (2).png", "<name> (3).png"..: an earlier picture is never replaced.
+std::string writeWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::string stem = path.substr(0, path.size() - 4);  // without ".png"
     try {
-        store::AtomicFile::write(path, bytes);
+        return store::AtomicFile::writeFresh(
+            [&](int n) { return n == 1 ? path : stem + " (" + std::to_string(n) + ").png"; }, bytes);
     } catch (const StoreError& e) {
         throw ExportError(e.what());
     }
@@ -116,8 +119,7 @@ std::string GalleryExport::Write(const std::vector<uint8_t>& png, const std::str
         fs::create_directories(folder, ec);
         if (ec || !fs::is_directory(folder)) throw ExportError("cannot create the folder \"" + folder + "\"");
     }
-    const std::string path = folder + name;
-    writeWhole(path, png);
+    const std::string path = writeWhole(folder + name, png);
 
     if (android) {
         try {

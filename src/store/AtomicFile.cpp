@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -83,7 +84,7 @@ int AtomicFile::syncFolder(const std::string& folder) {
     return err;
 }
 
-void AtomicFile::write(const std::string& path, std::span<const std::span<const uint8_t>> pieces) {
+std::string AtomicFile::writeTemp(const std::string& path, std::span<const std::span<const uint8_t>> pieces) {
     static std::atomic<unsigned> counter{0};
     const std::string tmp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++counter);
 
@@ -119,11 +120,67 @@ void AtomicFile::write(const std::string& path, std::span<const std::span<const 
         abandon("closing " + tmp + " failed", err, false);
     }
     if (::close(fd) != 0 && errno != EINTR) abandon("closing " + tmp + " failed", errno, false);
-    if (injected(Step::Rename, path) || ::rename(tmp.c_str(), path.c_str()) != 0)
-        abandon("renaming " + tmp + " over it failed", errno, false);
+    return tmp;
+}
+
+void AtomicFile::write(const std::string& path, std::span<const std::span<const uint8_t>> pieces) {
+    const std::string tmp = writeTemp(path, pieces);
+    if (injected(Step::Rename, path) || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        raise(path, "renaming " + tmp + " over it failed", err);
+    }
     const int err = syncFolder(folderOf(path));
     cb::StorageSync::written(path);  // the new file is in place: copy it on to lasting storage
     if (err != 0) raise(path, "the new file is in place but fsync of its folder " + folderOf(path) + " failed", err);
+}
+
+namespace {
+
+// Gives the temporary file `tmp` the name `path` unless a file (of any kind) has it: 0, or EEXIST
+// when the name is taken, or another errno.
+int takeFreeName(const std::string& tmp, const std::string& path) {
+    if (::link(tmp.c_str(), path.c_str()) == 0) {
+        ::unlink(tmp.c_str());
+        return 0;
+    }
+    const int err = errno;
+    if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP && err != ENOSYS) return err;
+#if defined(__linux__) && defined(SYS_renameat2) && !defined(__EMSCRIPTEN__)
+    // A folder without hard links: a rename that never replaces.
+    if (::syscall(SYS_renameat2, AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), 1u /* RENAME_NOREPLACE */) == 0)
+        return 0;
+    if (errno == EEXIST) return EEXIST;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    // Nothing better where neither is there (the browser's in-memory folder, one writer).
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return EEXIST;
+    return ::rename(tmp.c_str(), path.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+std::string AtomicFile::writeFresh(const std::function<std::string(int n)>& nameFor, std::span<const uint8_t> bytes) {
+    const std::string first = nameFor(1);
+    const std::span<const uint8_t> one[] = {bytes};
+    const std::string tmp = writeTemp(first, one);
+    for (int n = 1; n <= kMaxFreshNames; ++n) {
+        const std::string path = n == 1 ? first : nameFor(n);
+        const int err = injected(Step::Rename, path) ? errno : takeFreeName(tmp, path);
+        if (err == EEXIST) continue;
+        if (err != 0) {
+            ::unlink(tmp.c_str());
+            raise(path, "giving " + tmp + " its name failed", err);
+        }
+        const int synced = syncFolder(folderOf(path));
+        cb::StorageSync::written(path);
+        if (synced != 0)
+            raise(path, "the new file is in place but fsync of its folder " + folderOf(path) + " failed", synced);
+        return path;
+    }
+    ::unlink(tmp.c_str());
+    raise(first, "every name up to " + nameFor(kMaxFreshNames) + " is taken", EEXIST);
 }
 
 bool AtomicFile::linkOver(const std::string& from, const std::string& path) {

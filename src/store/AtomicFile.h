@@ -28,6 +28,12 @@ public:
         write(path, one);
     }
 
+    // Writes `bytes` as a new file named nameFor(1), or nameFor(2), nameFor(3).. when that name
+    // is taken (by a file of any kind), never replacing anything; returns the path written. The
+    // bytes are fsync'ed before the file takes its name. Throws StoreError.
+    static constexpr int kMaxFreshNames = 999;
+    static std::string writeFresh(const std::function<std::string(int n)>& nameFor, std::span<const uint8_t> bytes);
+
     // Gives the file at `from` the name `path` as well (a hard link renamed over `path`, then the
     // folder fsync'ed), keeping `from`. False, with nothing changed, where the folder has no hard
     // links; throws StoreError for any other failure.
@@ -52,6 +58,12 @@ public:
     // fsync's a folder (after creating or renaming something in it). Returns errno or 0.
     static int syncFolder(const std::string& folder);
 
+private:
+    // Writes `pieces` to a new temporary file beside `path`, fsync'ed and closed; returns its
+    // name. Throws StoreError (no temporary file is left).
+    static std::string writeTemp(const std::string& path, std::span<const std::span<const uint8_t>> pieces);
+
+public:
     // --- tests -----------------------------------------------------------------------------
     enum class Step { Create, Write, Sync, Close, Rename, SyncFolder };
     // Makes the next write fail at `step` with `error` (once), as if the system call had; with

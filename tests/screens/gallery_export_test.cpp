@@ -105,7 +105,7 @@ TEST_F(Export, DesktopCreatesSaveSketchAndWritesLineArtOverTheColouring) {
 
     cb::Application::setSystemLanguage(cb::SystemLanguage::Korean);
     tap("DetailSave");
-    EXPECT_EQ(balloonText(), shown + " 폴더에 저장했어요:\nMySketch_2025-02-01 09_05_03.png");
+    EXPECT_EQ(balloonText(), shown + " 폴더에 저장했어요:\nMySketch_2025-02-01 09_05_03 (2).png");
 }
 
 // The desktop's own export folder (the pictures folder's Colorbook/, chosen by main) is made with
@@ -121,13 +121,26 @@ TEST_F(Export, TheChosenFolderIsMadeAndNamed) {
     EXPECT_EQ(balloonText(), "Saved in the folder " + folder.string() + " as\nMySketch_2025-02-01 09_05_03.png");
 }
 
-TEST_F(Export, TwoExportsInOneSecondLeaveOneFile) {
+// An export whose name is taken gets the first free one beside it; nothing is replaced, and the
+// message names the file written.
+TEST_F(Export, ExportsInOneSecondEachKeepAFileOfTheirOwn) {
     cb::DateTime::setNowForTest(kWhen);
+    const fs::path folder = work() / "SaveSketch";
+    fs::create_directories(folder / "MySketch_2025-02-01 09_05_03 (3).png");  // a folder takes a name too
     openDetail(1);
-    tap("DetailSave");
-    cb::DateTime::setNowForTest(cb::DateTime{2025, 2, 1, 9, 5, 3, 900});
-    tap("DetailSave");
-    EXPECT_EQ(files(work() / "SaveSketch").size(), 1u);
+    const char* expected[] = {"MySketch_2025-02-01 09_05_03.png", "MySketch_2025-02-01 09_05_03 (2).png",
+                              "MySketch_2025-02-01 09_05_03 (4).png"};
+    std::vector<std::vector<uint8_t>> written;
+    for (const char* name : expected) {
+        SCOPED_TRACE(name);
+        cb::DateTime::setNowForTest(cb::DateTime{2025, 2, 1, 9, 5, 3, int(written.size()) * 300});
+        tap("DetailSave");
+        ASSERT_TRUE(fs::is_regular_file(folder / name));
+        EXPECT_NE(balloonText().find(name), std::string::npos) << balloonText();
+        written.push_back(apptest::readFile(folder / name));
+    }
+    EXPECT_EQ(apptest::readFile(folder / expected[0]), written[0]) << "the first export was replaced";
+    EXPECT_EQ(files(folder).size(), 4u) << "a temporary file was left behind";
 }
 
 // A link planted where the export writes its temporary file is never written through: the
@@ -148,7 +161,7 @@ TEST_F(Export, APlantedLinkIsNeverWrittenThrough) {
     const Row rows[] = {
         {"at the name earlier builds used", {picture + ".part"}, true},
         {"at every temporary name this process may take", everyTemp, false},
-        {"at the picture's own name", {picture}, true},
+        {"at the picture's own name: it takes the next name", {picture}, true},
     };
     openDetail(0);
     for (const Row& row : rows) {
@@ -161,7 +174,9 @@ TEST_F(Export, APlantedLinkIsNeverWrittenThrough) {
         tap("DetailSave");
         EXPECT_EQ(apptest::readFile(target), std::vector<uint8_t>({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
         if (row.exported) {
-            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(picture))) << "the picture is not a file of its own";
+            const std::string written = row.links.back() == picture ? (folder / "MySketch_2025-02-01 09_05_03 (2).png").string()
+                                                                    : picture;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(written))) << "the picture is not a file of its own";
         } else {
             EXPECT_EQ(balloonText(), ScreenText::ExportFailed());
         }
@@ -307,7 +322,9 @@ TEST_F(Export, AnOutletGetsTheWrittenPictureAndTheBalloonSaysWhatHappened) {
         tap("DetailSave");
         ASSERT_EQ(outlet->offered.size(), size_t(&c - cases) + 1);
         const fs::path offered = outlet->offered.back();
-        EXPECT_EQ(offered.filename(), "MySketch_2025-02-01 09_05_03.png");
+        const size_t n = size_t(&c - cases) + 1;
+        EXPECT_EQ(offered.filename(), n == 1 ? std::string("MySketch_2025-02-01 09_05_03.png")
+                                             : "MySketch_2025-02-01 09_05_03 (" + std::to_string(n) + ").png");
         EXPECT_TRUE(fs::exists(offered)) << "the picture is written before it is offered";
         EXPECT_EQ(balloonText(), "") << "nothing is reported before the browser answers";
         ASSERT_TRUE(outlet->pending);
