@@ -172,7 +172,26 @@ int Imported_Sketches::RemoveLeftovers(const std::string& folder) {
         for (const std::string& n : {MapFileName(k), LineFileName(k), RecordFileName(k), ColouringFileName(k),
                                      historyFileName(k), waitingHistoryFileName(k)})
             names.push_back(n);
-    return store::AtomicFile::removeLeftovers(folder, names);
+    int removed = store::AtomicFile::removeLeftovers(folder, names);
+    std::error_code ec;
+    for (int k = 1; k <= kMaxImports; ++k) {
+        // A record of any kind (even one that does not read, which the listing keeps aside with
+        // the rest) keeps the number's files.
+        if (std::filesystem::exists(std::filesystem::symlink_status(folder + RecordFileName(k), ec))) continue;
+        bool any = false;
+        for (const std::string& name : {MapFileName(k), LineFileName(k), ColouringFileName(k), historyFileName(k),
+                                        waitingHistoryFileName(k)}) {
+            const std::string path = folder + name;
+            if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) continue;
+            if (std::filesystem::remove(path, ec)) {
+                ++removed;
+                any = true;
+                cb::Log::info("removed " + path + ", left by an import that did not finish");
+            }
+        }
+        if (any) cb::StorageSync::removed(folder + MapFileName(k));
+    }
+    return removed;
 }
 
 bool Imported_Sketches::Remove(const std::string& folder, int k) {

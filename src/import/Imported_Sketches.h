@@ -76,7 +76,9 @@ public:
     static int ImportPicture(const std::string& folder, const std::string& name, const picture_import::GrayPicture& picture);
 
     // Removes the temporary files a killed write of an import (its pictures, record, colouring or
-    // undo history) left in `folder`. Only while this app owns the folder. Returns how many went.
+    // undo history) left in `folder`, and the files of a number that has no record: an import
+    // killed before it wrote its record (which comes last) leaves pictures no list ever shows.
+    // Only while this app owns the folder. Returns how many went.
     static int RemoveLeftovers(const std::string& folder);
 
     // Removes import k's files (record first, so it disappears whole) and tells lasting storage

@@ -357,6 +357,20 @@ TEST(ImportedSketches, StoredListedRemovedAndLeftoversOfAKilledWriteGo) {
     EXPECT_EQ(Imported_Sketches::RemoveLeftovers(folder), 3);
     EXPECT_TRUE(std::filesystem::exists(folder + "mine.tmp.1.1"));
     EXPECT_EQ(Imported_Sketches::List(folder).size(), 2u);
+
+    // An import killed before its record: its pictures, colouring and history go at the next
+    // start; a number with a record, even one that does not read, keeps everything.
+    const std::vector<std::string> orphans = {Imported_Sketches::MapFileName(5), Imported_Sketches::LineFileName(5),
+                                              Imported_Sketches::ColouringFileName(5), "Sketch016.undo",
+                                              "Sketch016.undo.new"};
+    for (const std::string& f : orphans) std::ofstream(folder + f) << "x";
+    std::ofstream(folder + Imported_Sketches::RecordFileName(6)) << "{damaged";
+    std::ofstream(folder + Imported_Sketches::MapFileName(6)) << "kept";
+    EXPECT_EQ(Imported_Sketches::RemoveLeftovers(folder), 5);
+    for (const std::string& f : orphans) EXPECT_FALSE(std::filesystem::exists(folder + f)) << f;
+    EXPECT_TRUE(std::filesystem::exists(folder + Imported_Sketches::MapFileName(6)));
+    EXPECT_EQ(Imported_Sketches::List(folder).size(), 2u);
+    EXPECT_EQ(Imported_Sketches::RemoveLeftovers(folder), 0);
 }
 
 // A picture the platform decoded itself (the browser's photo) is stored like an imported file;
