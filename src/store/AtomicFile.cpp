@@ -140,12 +140,14 @@ namespace {
 // Gives the temporary file `tmp` the name `path` unless a file (of any kind) has it: 0, or EEXIST
 // when the name is taken, or another errno.
 int takeFreeName(const std::string& tmp, const std::string& path) {
+#ifndef __EMSCRIPTEN__
     if (::link(tmp.c_str(), path.c_str()) == 0) {
         ::unlink(tmp.c_str());
         return 0;
     }
     const int err = errno;
     if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP && err != ENOSYS) return err;
+#endif
 #if defined(__linux__) && defined(SYS_renameat2) && !defined(__EMSCRIPTEN__)
     // A folder without hard links: a rename that never replaces.
     if (::syscall(SYS_renameat2, AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), 1u /* RENAME_NOREPLACE */) == 0)
@@ -184,6 +186,12 @@ std::string AtomicFile::writeFresh(const std::function<std::string(int n)>& name
 }
 
 bool AtomicFile::linkOver(const std::string& from, const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    // The browser's in-memory folder has no hard links.
+    (void)from;
+    (void)path;
+    return false;
+#endif
     static std::atomic<unsigned> counter{0};
     const std::string tmp = path + ".tmp." + std::to_string(::getpid()) + ".l" + std::to_string(++counter);
     if (::link(from.c_str(), tmp.c_str()) != 0) {
