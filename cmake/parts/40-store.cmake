@@ -79,3 +79,11 @@ if(COLORBOOK_BENCH)
   target_link_libraries(store_bench PRIVATE cb_app benchmark::benchmark)
   set_target_properties(store_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endif()
+
+# --- SIGKILL while colouring: the whole app headless, killed at random moments -----------------
+add_executable(autosave_crash_child tests/paper/autosave_crash_child.cpp)
+target_include_directories(autosave_crash_child PRIVATE tests)
+target_compile_options(autosave_crash_child PRIVATE ${CB_WARNINGS})
+target_link_libraries(autosave_crash_child PRIVATE cb_app)
+add_dependencies(colorbook_tests autosave_crash_child)
+target_compile_definitions(colorbook_tests PRIVATE CB_AUTOSAVE_CRASH_CHILD="$<TARGET_FILE:autosave_crash_child>")

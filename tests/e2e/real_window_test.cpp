@@ -761,3 +761,88 @@ TEST(RealWindow, TheAddCardAsksTheSystemChooserAndItsPictureOpens) {
     std::getline(args, first);
     EXPECT_EQ(first, "--file-selection");
 }
+
+// A stroke, a rest, then the process ends as a crash, a flat battery or a frozen laptop ends it
+// (SIGKILL, no chance to store on the way out): the next start shows the stroke, and undo (Ctrl+Z)
+// takes it back. The rest is waited for by the stored file's appearing, not by a fixed time.
+TEST(RealWindow, AStrokeKeptBeforeASigkillIsThereAfterAndUndoTakesItBack) {
+    if (!onPath("Xvfb") || !onPath("xdotool") || !onPath("xwd")) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    const WorkFolder folder(fs::temp_directory_path() / ("cb-e2e-kill-" + std::to_string(getpid())));
+    const fs::path& work = folder.path;
+    fs::create_directories(work / "probe");
+    fs::create_directories(work / "real");
+    const std::string bin = CB_TEST_BINARY, assets = CB_TEST_ASSET_DIR;
+
+    cb::png::Image map;
+    ASSERT_TRUE(loadPng(fs::path(assets) / "sketch/0001/a.png", map));
+    std::vector<int> label;
+    auto regs = regions(map, label);
+    const Region* roomy = nullptr;
+    for (const Region& r : regs)
+        if (!roomy || r.depth > roomy->depth) roomy = &r;
+    ASSERT_TRUE(roomy && roomy->depth >= 20);
+    const Region strokeR = *roomy;
+
+    ASSERT_EQ(runProbe(work / "probe", "frames 30\ndump play.json\nscreenshot play.png\n", {"--sketch", "1"}), 0)
+        << sh("cat " + (work / "probe/log.txt").string());
+    auto play = readDump(work / "probe/play.json");
+    ASSERT_TRUE(play.count("Paper"));
+    cb::png::Image img;
+    ASSERT_TRUE(loadPng(work / "probe/play.png", img));
+    const Picture playShot = Picture::fromPng(img);
+
+    VirtualDisplay xvfb(work / "xvfb.log", "1280x720x24");
+    const std::string display = xvfb.display;
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << sh("cat " + (work / "xvfb.log").string());
+    const std::string x = "DISPLAY=" + display + " xdotool ";
+    const std::vector<std::string> args{bin, "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets,
+                                        "--sketch", "1"};
+    auto [s0x, s0y] = toWindow(play.at("Paper"), strokeR.px - strokeR.depth / 2, strokeR.py);
+    auto [s1x, s1y] = toWindow(play.at("Paper"), strokeR.px + strokeR.depth / 2, strokeR.py);
+    auto [smx, smy] = toWindow(play.at("Paper"), strokeR.px, strokeR.py);
+    const fs::path stored = work / "real/SaveData/Sketch000.df";
+    auto white = [&](const Picture& p) {
+        const auto c = p.at(smx, smy);
+        return c[0] >= 250 && c[1] >= 250 && c[2] >= 250;
+    };
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const fs::path log = work / "real" / ("log" + std::to_string(run) + ".txt");
+        Process app(spawn(args, work / "real", windowEnv(display), log));
+        const std::string wid = findWindow(display);
+        ASSERT_FALSE(wid.empty()) << "no window appeared: " << sh("cat " + log.string());
+        Picture live;
+        auto shows = [&](const char* what, const std::function<bool(const Picture&)>& ok) {
+            std::string err;
+            const bool met = waitUntil([&] { return grabWindow("DISPLAY=" + display + " xwd -silent -id " + wid, live, err) && ok(live); }, 60);
+            if (!met) ADD_FAILURE() << "the window did not show " << what << " in time " << err;
+            return met;
+        };
+        ASSERT_TRUE(shows("the play screen", [&](const Picture& p) {
+            return p.agreement(playShot, play.at("Paper")) > (run == 1 ? 0.98 : 0.9);
+        }));
+        if (run == 1) {
+            EXPECT_FALSE(fs::exists(stored)) << "stored before anything was coloured";
+            std::system((x + "mousemove --window " + wid + " " + str(s0x) + " " + str(s0y) + " mousedown 1").c_str());
+            for (int k = 1; k <= 8; ++k) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                std::system((x + "mousemove --window " + wid + " " + str(s0x + (s1x - s0x) * k / 8) + " " + str(s0y)).c_str());
+            }
+            std::system((x + "mouseup 1").c_str());
+            ASSERT_TRUE(shows("the stroke", [&](const Picture& p) { return !white(p); }));
+            // The hand rests: the colouring is stored without going home.
+            ASSERT_TRUE(waitUntil([&] { return fs::exists(stored); }, 60)) << "not stored: " << sh("cat " + log.string());
+            ASSERT_TRUE(waitUntil([&] { return fs::exists(work / "real/SaveData/Sketch000.undo"); }, 60));
+            kill(app.pid(), SIGKILL);
+            EXPECT_EQ(app.wait(30), 128 + SIGKILL);
+        } else {
+            ASSERT_TRUE(shows("the stroke after the restart", [&](const Picture& p) { return !white(p); }))
+                << sh("cat " + log.string());
+            std::system((x + "key --window " + wid + " ctrl+z").c_str());
+            EXPECT_TRUE(shows("the stroke undone", white)) << sh("cat " + log.string());
+            app.stop();
+        }
+    }
+    xvfb.server->terminate(5);
+}
