@@ -19,3 +19,14 @@ if(COLORBOOK_BENCH)
   set_target_properties(history_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   add_dependencies(history_bench assets)
 endif()
+
+# Saving as the paper is used: frame times with autosave on and off, the time to durable files,
+# bytes written a minute. A plain program (it paces frames in wall time, as a window does).
+if(COLORBOOK_BENCH)
+  add_executable(autosave_bench bench/paper/autosave_bench.cpp)
+  target_compile_options(autosave_bench PRIVATE ${CB_WARNINGS})
+  target_compile_definitions(autosave_bench PRIVATE CB_BENCH_ASSET_DIR="${CB_ASSET_DIR}")
+  target_link_libraries(autosave_bench PRIVATE cb_app)
+  set_target_properties(autosave_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  add_dependencies(autosave_bench assets)
+endif()

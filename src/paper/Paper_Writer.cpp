@@ -9,6 +9,11 @@
 #ifndef __EMSCRIPTEN__
 #include <thread>
 #endif
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "platform/Png.h"
 #include "store/G_HistoryCtr.h"
@@ -23,6 +28,7 @@ struct Paper_Writer::Impl {
     bool hold = false;
     std::vector<Done> done;
     std::map<int, uint64_t> lastTicket;
+    std::pair<uint64_t, Clock::time_point> lastDone{};
     uint64_t nextTicket = 0;
 #ifndef __EMSCRIPTEN__
     std::thread worker;
@@ -98,12 +104,18 @@ bool Paper_Writer::Impl::Slice(double budgetMs) {
         current.reset();
         std::lock_guard lock(m);
         running = false;
+        lastDone = {d.nTicket, d.tDurable};
         done.push_back(std::move(d));
         if (spent() >= budgetMs) return true;
     }
 }
 
 void Paper_Writer::Impl::Loop() {
+#if defined(__linux__)
+    // Below the frames: on a device with one free core the encoding takes the time the frames
+    // leave, never a frame's own.
+    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
+#endif
     std::unique_lock lock(m);
     for (;;) {
         wake.wait(lock, [&] { return stop || (!hold && !queue.empty()); });
@@ -115,6 +127,7 @@ void Paper_Writer::Impl::Loop() {
         Done d = Run(job);
         lock.lock();
         running = false;
+        lastDone = {d.nTicket, d.tDurable};
         done.push_back(std::move(d));
         idle.notify_all();
     }
@@ -190,6 +203,11 @@ void Paper_Writer::Drain() {
 bool Paper_Writer::Busy() const {
     std::lock_guard lock(impl_->m);
     return !impl_->queue.empty() || impl_->running;
+}
+
+std::pair<uint64_t, Paper_Writer::Clock::time_point> Paper_Writer::LastDone() const {
+    std::lock_guard lock(impl_->m);
+    return impl_->lastDone;
 }
 
 uint64_t Paper_Writer::LastTicket(int index) const {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Math.h"
@@ -61,6 +62,9 @@ public:
     bool Busy() const;
     // The newest ticket handed over for sketch `index` (0: none).
     uint64_t LastTicket(int index) const;
+
+    // The ticket and the time of the last job finished (benchmarks: how long a save takes).
+    std::pair<uint64_t, Clock::time_point> LastDone() const;
 
     // Tests and benchmarks: hold jobs back until released (a writer that is slow to start).
     void HoldForTest(bool hold);

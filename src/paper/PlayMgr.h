@@ -137,6 +137,8 @@ public:
     // Home, pause and leaving still store at once (SaveSketch), through the same writer, waiting
     // for it.
     Save_Schedule m_cSaveSchedule;
+    // Off only to measure what saving as it goes costs (bench/paper/autosave_bench.cpp).
+    bool m_bAutosave = true;
     // Once per frame: takes the writer's results and hands the paper over when a save is due.
     void Autosave();
     // Hands the open paper and its history to the writer.

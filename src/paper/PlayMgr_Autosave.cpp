@@ -97,7 +97,7 @@ void PlayMgr::Autosave() {
     ApplySaves(false);
     // The browser build encodes a slice here; natively the writer's thread does it all.
     Paper_Writer::Instance().Pump(4.0);
-    if (nPaper < 1 || !txPaper) return;
+    if (nPaper < 1 || !txPaper || !m_bAutosave) return;
     if (m_cSaveSchedule.Tick(G_Data::Instance().nElipsedTime)) {
         if (m_cSaveSchedule.Open()) EndStep(/*cut=*/true);
         if (m_cSaveSchedule.Dirty()) SubmitSave();
