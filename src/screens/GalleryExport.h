@@ -47,7 +47,8 @@ public:
     static std::string ReplayFileName(const cb::DateTime& when);
 
     // Writes finished picture bytes under `name` in the export folder, as Export does (the folder
-    // made when missing, the write atomic, the media scanner told on Android). Returns the path.
+    // made when missing, the write atomic, a taken name replaced by the first free one beside it,
+    // the media scanner told on Android). Returns the path written.
     static std::string Write(const std::vector<uint8_t>& png, const std::string& name);
 
     // Removes the temporary files of exports that were killed part-way from the export folder.
