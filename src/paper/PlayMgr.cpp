@@ -148,6 +148,7 @@ void PlayMgr::DoClear_Paper() {
     changed_ = {};
     rtStep = {0, 0, txPaper->width(), txPaper->height()};
     EndStep();
+    if (onCleared) onCleared();
 }
 
 void PlayMgr::SaveSketch() {

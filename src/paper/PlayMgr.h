@@ -105,6 +105,11 @@ public:
     // stroke's end joins the pieces into one step again.
     // True when a step was recorded.
     bool EndStep(bool cut = false);
+    // Called after every change of the paper that ends a step: a step recorded (not a save's cut
+    // of a stroke still drawn), an undo or a redo applied (the finish checks here, never per
+    // frame). Cleared: after a clear of the paper.
+    std::function<void()> onStepEnded;
+    std::function<void()> onCleared;
     bool CanUndo();
     bool CanRedo();
     // Undo or redo one step on the paper, with one upload of its rectangle. False when there is

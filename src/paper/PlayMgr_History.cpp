@@ -89,6 +89,7 @@ bool PlayMgr::EndStep(bool cut) {
             listCutSerial.clear();
         }
     }
+    if (!cut && onStepEnded) onStepEnded();
     return kept;
 }
 
@@ -128,6 +129,7 @@ bool applyStep(PlayMgr& play, bool undo) {
     // The blend flags belong to the stroke being drawn; after an undo or a redo none is.
     std::fill(play.bReDrawCtr.begin(), play.bReDrawCtr.end(), uint8_t(0));
     play.nReDrawCtrCount = 0;
+    if (play.onStepEnded) play.onStepEnded();
     return true;
 }
 

@@ -47,10 +47,10 @@ bool Play_SpotFinder::Findable(const PlayMgr::Part_Info& part, const cb::Texture
 }
 
 std::vector<int> Play_SpotFinder::WhiteParts(const PlayMgr::Part_List& parts, const cb::Texture& paper,
-                                             const cb::Texture* line) {
+                                             const cb::Texture* line, size_t nMost) {
     std::vector<int> out;
     const int pw = paper.width(), ph = paper.height();
-    for (size_t k = 0; k < parts.size(); ++k) {
+    for (size_t k = 0; k < parts.size() && out.size() < nMost; ++k) {
         const auto& part = parts[k];
         if (!part || !part->tx) continue;
         const Part_Mask& mask = *part->tx;
@@ -75,6 +75,11 @@ std::vector<int> Play_SpotFinder::WhiteParts(const PlayMgr::Part_List& parts, co
         if (white && any && Findable(*part, line)) out.push_back(int(k));
     }
     return out;
+}
+
+bool Play_SpotFinder::AllColoured(const PlayMgr& play) {
+    if (!play.txPaper || !play.listPaperPart || play.listPaperPart->empty()) return false;
+    return WhiteParts(*play.listPaperPart, *play.txPaper, play.txLine.get(), 1).empty();
 }
 
 bool Play_SpotFinder::PartShowsIn(const PlayMgr::Part_Info& part, int x0, int y0, int x1, int y1) {

@@ -39,9 +39,13 @@ public:
     static bool Findable(const PlayMgr::Part_Info& part, const cb::Texture* line);
 
     // The findable regions of `parts` whose marked pixels are all opaque white on `paper`, by list
-    // index; `line` is the line art over the paper (none: nothing covers the paper).
+    // index; `line` is the line art over the paper (none: nothing covers the paper). The search
+    // stops once `nMost` are found.
     static std::vector<int> WhiteParts(const PlayMgr::Part_List& parts, const cb::Texture& paper,
-                                       const cb::Texture* line = nullptr);
+                                       const cb::Texture* line = nullptr, size_t nMost = SIZE_MAX);
+    // Whether no spot is left on the open sketch of `play` (WhiteParts finds none; a sketch
+    // without regions is never done). Stops at the first spot.
+    static bool AllColoured(const PlayMgr& play);
     // Whether some pixel of the region lies in the paper rectangle [x0, x1) x [y0, y1).
     static bool PartShowsIn(const PlayMgr::Part_Info& part, int x0, int y0, int x1, int y1);
     // The spots' texture drawn in pieces that hold its spots (blocks of kPieceTexels with a spot

@@ -11,6 +11,7 @@
 #include "core/G_Data.h"
 #include "paper/Load_SketchPaper.h"
 #include "paper/PlayMgr.h"
+#include "paper/Play_FinishCtr.h"
 #include "paper/Play_SpotFinder.h"
 #include "platform/Engine.h"
 #include "platform/Application.h"
@@ -149,6 +150,24 @@ Play_SpotFinder& buildSpotFinder(cb::SceneObject& root, cb::SceneObject& paperOb
         finder.listSparkle.push_back(&sparkle);
     }
     return finder;
+}
+
+// The finish's confetti: a layer over the drawing area, above everything, whose pieces fall
+// from above the paper through it.
+Play_FinishCtr& buildFinish(cb::SceneObject& root, PlayMgr& play, Play_SpotFinder& finder) {
+    cb::SceneObject& layer = makeNode(root, "Confetti", {kPaperCenterX, kPaperCenterY}, {kPaperW, kPaperH});
+    auto& finish = layer.addComponent<Play_FinishCtr>();
+    finish.scPlayMgr = &play;
+    finish.scSpotFinder = &finder;
+    finish.rtArea = {-kPaperW / 2, -kPaperH / 2, kPaperW, kPaperH};
+    for (int i = 0; i < Play_FinishCtr::kPieces; ++i) {
+        cb::Image& piece = makeImage(layer, "Confetti" + std::to_string(i), "ui/confetti", {0, 0}, {28, 16});
+        piece.setRaycastTarget(false);
+        finish.listConfetti.push_back(&piece);
+    }
+    play.onStepEnded = [&finish] { finish.CheckFinish(); };
+    play.onCleared = [&finish] { finish.OnCleared(); };
+    return finish;
 }
 
 void buildToolsBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, Play_MenuCtr& menu) {
@@ -313,6 +332,7 @@ PlayScreen buildPlayScreen(cb::SceneObject& canvas, cb::SceneObject* selectMenu)
     menu.scPaletteBox = s.palette;
     buildColumn(root, s, menu);
     menu.scSpotFinder = &buildSpotFinder(root, paperObj, play);
+    s.finish = &buildFinish(root, play, *menu.scSpotFinder);
     return s;
 }
 

@@ -6,13 +6,14 @@
 // MenuTools, MenuPalette, MenuZoom, MenuClear, Popup, PopupClose, ToolsBox, Tool0..Tool5 (by
 // tool value), PaletteBox, PaletteWheel, PatternGrid, ZoomBox, ZoomIn, ZoomOut, ZoomReset,
 // ClearBox, PaperClearYes, PaperClearNo, PlayUndo, PlayRedo, PlayFinder, Spots, SpotsBadge,
-// SpotsText, Sparkle0..Sparkle9.
+// SpotsText, Sparkle0..Sparkle9, Confetti (the finish's layer) with Confetti0..Confetti47.
 #include "platform/SceneObject.h"
 
 class PlayMgr;
 class Play_MenuCtr;
 class Play_MenuPopupCtr;
 class Play_MenuPaletteBox;
+class Play_FinishCtr;
 
 namespace scene {
 
@@ -22,6 +23,7 @@ struct PlayScreen {
     Play_MenuCtr* menu = nullptr;
     Play_MenuPopupCtr* popup = nullptr;
     Play_MenuPaletteBox* palette = nullptr;
+    Play_FinishCtr* finish = nullptr;
     cb::SceneObject* paperArea = nullptr;  // parent of Paper and LineArt: the pan limits' centre
 };
 

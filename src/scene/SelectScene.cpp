@@ -50,6 +50,10 @@ void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
         rim.setRaycastTarget(false);
         slot.setTargetGraphic(&rim);
         ctr.goObj[size_t(s)] = &slot.object();
+        // A finished colouring's star, on the card's top right corner.
+        cb::Image& finished = makeImage(pop, "Finished" + n, "select/finished", {212, 128}, {88, 88});
+        finished.setRaycastTarget(false);
+        ctr.goFinished[size_t(s)] = &finished.object();
 
         // The lock veils the whole card and takes the press in the slot's place; its veil keeps its
         // full size from the first frame so no press slips through to the slot. The icon pops in

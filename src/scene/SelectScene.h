@@ -1,7 +1,7 @@
 #pragma once
 // The selection screen ("Select"): the page grid "SelectRoot" with "Slot0".."Slot5" (each with
-// "ThumbN" and "LineN" images and the lock "LockN"), the add card "AddPicture", "PagePrev",
-// "PageNext" and "PageText"; the detail view "SelectSketch" with "DetailPaper", "DetailLine",
+// "ThumbN" and "LineN" images, the finished star "FinishedN" and the lock "LockN"), the add card
+// "AddPicture", "PagePrev", "PageNext" and "PageText"; the detail view "SelectSketch" with "DetailPaper", "DetailLine",
 // "DetailHome", "DetailPlay", "DetailBin" (caption "BinText"), "DetailInfo" or, for one's own
 // picture, "DetailRemove" (caption "RemoveText"), "DetailSave", the clear box "SelectClearBox" with
 // "ClearConfirm" and "ClearCancel" and the remove box "SelectRemoveBox" with "RemoveConfirm" and

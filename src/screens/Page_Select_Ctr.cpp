@@ -30,6 +30,7 @@
 #include "core/MsgBalloonCtr.h"
 #include "core/ScreenText.h"
 #include "sound/SoundMgr.h"
+#include "store/Finish_Marks.h"
 #include "store/G_HistoryCtr.h"
 #include "store/G_SaveCtr.h"
 
@@ -200,6 +201,7 @@ void Page_Select_Ctr::CheckPageState() {
         if (cb::SceneObject* lock = goLock[size_t(s)])
             lock->setActive(content.eKind == SlotContent::Kind::Sketch && size_t(index) < locks.size() &&
                             locks[size_t(index)]);
+        if (cb::SceneObject* star = goFinished[size_t(s)]) star->setActive(Finish_Marks::Instance().Has(index + 1));
     }
     if (goAddPicture) goAddPicture->setActive(addShown);
     Init_PaperList();
@@ -339,6 +341,10 @@ void Page_Select_Ctr::OnClick_ClearCancel() {
 void Page_Select_Ctr::OnClick_ClearPaper() {
     // The colouring can come back: the clear is a step of the sketch's history, stored with it.
     G_HistoryCtr::Instance().RecordClear(nSelectIndex);
+    // A cleared sketch can be finished and celebrated again.
+    Finish_Marks::Instance().Forget(nSelectIndex + 1);
+    if (nPageBySelIdx >= 0 && nPageBySelIdx < kSlots)
+        if (cb::SceneObject* star = goFinished[size_t(nPageBySelIdx)]) star->setActive(false);
     // The white paper-sized picture is stored; the detail view and the slot's thumbnail show it.
     if (!txDetail) txDetail = std::make_shared<cb::Texture>(0, 0);
     txDetail->resize(kPaperW, kPaperH, clrClearPaper);
@@ -391,6 +397,7 @@ void Page_Select_Ctr::OnClick_RemoveConfirm() {
     // What the app holds of it goes too: a later import may take the same number.
     G_HistoryCtr::Instance().Forget(nSelectIndex);
     PlayMgr::ForgetOwn(nSelectIndex);
+    Finish_Marks::Instance().Forget(nSelectIndex + 1);
     auto& sketches = G_Data::Instance().arrSketch;
     if (size_t(nSelectIndex) < sketches.size()) sketches[size_t(nSelectIndex)] = Sketch_Info{};
     for (auto& seen : lineShown_)

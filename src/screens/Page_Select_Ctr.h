@@ -37,6 +37,7 @@ public:
     cb::Image* ImgBinText = nullptr;
     std::array<cb::SceneObject*, kSlots> goObj{};
     std::array<cb::SceneObject*, kSlots> goLock{};
+    std::array<cb::SceneObject*, kSlots> goFinished{};  // the star of a finished colouring
     cb::Image* ImgSelect_Line = nullptr;
     cb::Image* ImgSelect_Sketch = nullptr;
     cb::SceneObject* goClearBox = nullptr;

@@ -26,6 +26,7 @@ void SoundMgr::Init() {
     }
     sound(SOUND_LIST::BT_STARTGAME)->setClip(audio.load(kStartGamePath));
     sound(SOUND_LIST::BT_CLICK)->setClip(audio.load(kButtonClickPath));
+    sound(SOUND_LIST::FINISH)->setClip(audio.load(kFinishPath));
     bInit = true;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/GameServices.h"
 #include "platform/Log.h"
 #include "store/AtomicFile.h"
+#include "store/Finish_Marks.h"
 #include "store/G_HistoryCtr.h"
 #include "store/G_SaveData.h"
 #include "store/NrbfReader.h"
@@ -39,6 +40,7 @@ std::vector<std::string> storeFileNames() {
         names.push_back(G_HistoryCtr::HistoryFileName(i) + G_HistoryCtr::kNextSuffix);
     }
     names.emplace_back(G_SaveCtr::kLockFileName);
+    names.emplace_back(Finish_Marks::kFileName);
     return names;
 }
 

@@ -42,6 +42,7 @@ protected:
         writeWav(root_ / "0_sound/BGM_Main.wav", 4.0);
         writeWav(root_ / "Sound/MM_intro.wav", 1.0);
         writeWav(root_ / "Sound/ButtonClick.wav", 0.1);
+        writeWav(root_ / "Sound/Finish.wav", 1.0);
         fs::create_directories(root_ / "menu/palette/texture");
         cb::Texture stamp(2, 2);
         stamp.fill(cb::Color::white());
@@ -89,19 +90,20 @@ protected:
 
 using V = std::vector<std::string>;
 
-TEST_F(SoundMgrTest, CreationMakesThreeSourcesWithTheirClipsAndVolumes) {
+TEST_F(SoundMgrTest, CreationMakesFourSourcesWithTheirClipsAndVolumes) {
     G_Data::Instance().fVolumeBGM = 0.25f;
     G_Data::Instance().fVolumeSound = 0.75f;
     SoundMgr& m = createdManager();
     ASSERT_TRUE(m.bInit);
     std::vector<cb::AudioSource*> sources;
     m.object().getComponentsInChildren(sources);
-    ASSERT_EQ(sources.size(), 3u);
+    ASSERT_EQ(sources.size(), 4u);
     EXPECT_EQ(m.BGMs[0]->clip()->name, "0_sound/BGM_Main");
     EXPECT_TRUE(m.BGMs[0]->loop());
     EXPECT_FLOAT_EQ(m.BGMs[0]->volume(), 0.25f);
     EXPECT_EQ(m.SOUNDs[0]->clip()->name, "Sound/MM_intro");
     EXPECT_EQ(m.SOUNDs[1]->clip()->name, "Sound/ButtonClick");
+    EXPECT_EQ(m.SOUNDs[2]->clip()->name, "Sound/Finish");
     for (auto* s : m.SOUNDs) {
         EXPECT_FALSE(s->loop());
         EXPECT_FLOAT_EQ(s->volume(), 0.75f);
@@ -234,7 +236,7 @@ TEST_F(SoundMgrTest, CallsBeforeCreationInitialiseOnce) {
     m.object().setActive(true);  // the creation hook runs now
     std::vector<cb::AudioSource*> sources;
     m.object().getComponentsInChildren(sources, true);
-    EXPECT_EQ(sources.size(), 3u) << "later calls and the creation hook must not add sources again";
+    EXPECT_EQ(sources.size(), 4u) << "later calls and the creation hook must not add sources again";
     EXPECT_TRUE(m.BGMs[0]->isPlaying());
 }
 

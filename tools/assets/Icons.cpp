@@ -309,6 +309,38 @@ void addButtonJobs(const Context& ctx, Jobs& jobs) {
         setColor(b.cr(), ui::mint);
         cairo_stroke(b.cr());
         ctx.out.png("ui/badge", b.surface());
+        // A piece of the finish's confetti: white, so the play screen tints each piece its own
+        // colour; a faint grey rim keeps it readable over white paper.
+        Surface c(28, 16);
+        roundedRect(c.cr(), 1, 1, 26, 14, 4);
+        setColor(c.cr(), Rgb::hex(0xFFFFFF));
+        cairo_fill_preserve(c.cr());
+        cairo_set_line_width(c.cr(), 1.5);
+        setColor(c.cr(), Rgb::hex(0x000000), 0.18);
+        cairo_stroke(c.cr());
+        ctx.out.png("ui/confetti", c.surface());
+        // The mark of a finished colouring on its thumbnail: a golden star on a white disc.
+        Surface m(96, 96);
+        softShadow(m.cr(), 6, 8, 84, 84, 42, 5, 0.3, 3);
+        cairo_arc(m.cr(), 48, 46, 42, 0, 2 * M_PI);
+        setColor(m.cr(), ui::paper);
+        cairo_fill_preserve(m.cr());
+        cairo_set_line_width(m.cr(), 5);
+        setColor(m.cr(), ui::sun);
+        cairo_stroke(m.cr());
+        for (int i = 0; i < 10; ++i) {
+            const double a = -M_PI / 2 + i * M_PI / 5, r = i % 2 ? 13.0 : 31.0;
+            if (i == 0) cairo_move_to(m.cr(), 48 + r * std::cos(a), 47 + r * std::sin(a));
+            else cairo_line_to(m.cr(), 48 + r * std::cos(a), 47 + r * std::sin(a));
+        }
+        cairo_close_path(m.cr());
+        setColor(m.cr(), ui::sun);
+        cairo_fill_preserve(m.cr());
+        cairo_set_line_join(m.cr(), CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_width(m.cr(), 3);
+        setColor(m.cr(), Rgb::hex(0xE0A21C));
+        cairo_stroke(m.cr());
+        ctx.out.png("select/finished", m.surface());
     }});
     jobs.push_back({"buttons", [&ctx] {
         button(ctx, "home", ui::sky, [](cairo_t* cr) {

@@ -1,5 +1,5 @@
-// The three clips, synthesised as 16-bit mono PCM WAV at 44.1 kHz: a soft click, a short rising
-// jingle and a calm music loop whose length is a whole number of bars (it loops without a seam).
+// The four clips, synthesised as 16-bit mono PCM WAV at 44.1 kHz: a soft click, a short rising
+// jingle, a finish fanfare and a calm music loop whose length is a whole number of bars (it loops without a seam).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -61,6 +61,16 @@ void addSoundJobs(const Context& ctx, Jobs& jobs) {
             const size_t fade = size_t(0.05 * kRate);
             for (size_t i = 0; i < fade; ++i) s[s.size() - 1 - i] *= float(i) / fade;
             ctx.out.file("Sound/MM_intro.wav", wav(s));
+        }
+        {   // finish: a quick run up to a bright chord that rings out, with a little shimmer on top
+            std::vector<float> s(size_t(1.6 * kRate));
+            const int run[5] = {67, 72, 76, 79, 84};
+            for (int i = 0; i < 5; ++i) note(s, i * 0.08, midi(run[i]), 0.25, 0.2);
+            for (int m : {72, 76, 79, 84}) note(s, 0.4, midi(m), 1.1, 0.11);
+            for (int i = 0; i < 6; ++i) note(s, 0.45 + i * 0.09, midi(i % 2 ? 91 : 96), 0.2, 0.05);
+            const size_t fade = size_t(0.08 * kRate);
+            for (size_t i = 0; i < fade; ++i) s[s.size() - 1 - i] *= float(i) / fade;
+            ctx.out.file("Sound/Finish.wav", wav(s));
         }
         {   // calm loop: 8 bars at 90 bpm, a gentle melody over I-vi-IV-V; notes that ring past
             // the end wrap round to the start so the loop has no seam.
