@@ -6,6 +6,7 @@
 #include "core/G_Data.h"
 #include "paper/PlayMgr.h"
 #include "paper/Play_SpotFinder.h"
+#include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "sound/SoundMgr.h"
@@ -42,6 +43,11 @@ bool Play_FinishCtr::CheckFinish() {
     marks.Mark(number);
     ++nCelebrations;
     cb::Log::info("sketch " + std::to_string(number) + " is finished");
+    if (cb::Application::reducedMotion()) {
+        // Calm motion: nothing falls or sparkles; the sound and the thumbnail's star tell it.
+        if (SoundMgr* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::FINISH, false);
+        return true;
+    }
 
     // The pieces start above the area at spread places and times and fall through it.
     listPiece.clear();

@@ -9,6 +9,7 @@
 #include "paper/PaperTestSupport.h"
 #include "paper/Play_FinishCtr.h"
 #include "paper/Play_SpotFinder.h"
+#include "platform/Application.h"
 #include "platform/Audio.h"
 #include "platform/EngineTestSupport.h"
 #include "sound/SoundMgr.h"
@@ -131,6 +132,17 @@ TEST_F(FinishTest, FillingEveryRegionCelebratesOnceWhenTheLastIsFilled) {
     ASSERT_TRUE(pm_->DoRedo());
     EXPECT_EQ(finish_->nCelebrations, 1);
     EXPECT_EQ(finishSounds(), 1);
+}
+
+TEST_F(FinishTest, WithCalmMotionTheFinishIsMarkedAndHeardButNothingFalls) {
+    cb::Application::setReducedMotion(true);
+    open();
+    EXPECT_EQ(fillAll(), (std::vector<int>{0, 0, 0, 0, 0, 1}));
+    cb::Application::setReducedMotion(false);
+    EXPECT_TRUE(Finish_Marks::Instance().Has(1));
+    EXPECT_EQ(finishSounds(), 1);
+    EXPECT_FALSE(finish_->IsShowing());
+    for (auto* c : finish_->listConfetti) EXPECT_FALSE(c->object().activeInHierarchy());
 }
 
 TEST_F(FinishTest, ReopeningOrANewRunDoesNotRepeatItAndAClearReArmsIt) {
