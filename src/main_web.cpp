@@ -18,6 +18,7 @@
 #include "scene/AppScene.h"
 #include "core/G_Def.h"
 #include "core/ScreenText.h"
+#include "paper/Save_Schedule.h"
 #include "import/Imported_Sketches.h"
 #include "import/Picture_Import.h"
 #include "store/G_SaveCtr.h"
@@ -90,6 +91,8 @@ int main() {
         cb::AdMode mode;
         if (cb::AdSettings::parseMode(*ads, mode)) cb::AdSettings::current().applyMode(mode);
     }
+    // "?autosave=off": a colouring is written only at home, on leaving or when the page is hidden.
+    if (auto autosave = cb::web::pageParameter("autosave")) Save_Schedule::SetEnabled(*autosave != "off");
     cb::Application::setReducedMotion(cb::web::prefersReducedMotion());
     cb::web::whenPageReady(start);
     return 0;

@@ -6,11 +6,13 @@ void Save_Schedule::Begin() {
 }
 
 void Save_Schedule::Touched() {
+    if (!bEnabled) return;
     Begin();
     bOpen = true;
 }
 
 void Save_Schedule::Stepped() {
+    if (!bEnabled) return;
     Begin();
     bOpen = false;
     bDirty = true;

@@ -11,12 +11,19 @@
 //
 // Two kinds of change: Touched() for a stroke under way (the tools wrote pixels that may or may
 // not differ; the step is still open), Stepped() for a finished step that changed the picture.
+// SetEnabled(false) turns autosave off for the whole app (the browser page's "?autosave=off"):
+// changes then leave nothing due, and the colouring is written only where the screens save it
+// themselves (home, leaving the play screen, the page hidden).
 #include <cstdint>
 
 class Save_Schedule {
 public:
     static constexpr int64_t kRestMs = 1000;
     static constexpr int64_t kLongestMs = 3000;
+
+    // On by default; when off, Touched() and Stepped() do nothing.
+    static void SetEnabled(bool on) { bEnabled = on; }
+    static bool Enabled() { return bEnabled; }
 
     // The tools wrote into the paper: an open step may hold a change.
     void Touched();
@@ -39,6 +46,7 @@ public:
 
 private:
     void Begin();
+    static inline bool bEnabled = true;
     bool bOpen = false;
     bool bDirty = false;
     int64_t nQuietMs = 0;    // since the last change

@@ -67,3 +67,11 @@ TEST(SaveSchedule, WaitingAsksForFramesOnlyWhileSomethingIsUnsaved) {
     EXPECT_FALSE(s.Waiting());
     EXPECT_FALSE(s.Tick(-3)) << "a clock that steps back is no rest";
 }
+
+TEST(SaveSchedule, SwitchedOffNothingComesDueUntilSwitchedOnAgain) {
+    Save_Schedule::SetEnabled(false);
+    const std::string off = dueFrames(repeat('t', 400) + "s" + repeat('.', 200));
+    Save_Schedule::SetEnabled(true);
+    EXPECT_EQ(off, "");
+    EXPECT_EQ(dueFrames("s" + repeat('.', 200)), "62 ") << "on again, a step is saved after the rest";
+}
