@@ -1,8 +1,9 @@
 // The browser keeps every colouring through whatever ends the page: a stroke whose save the page
-// has reported kept is there after the browser is killed (SIGKILL, the same profile opened
-// again), after a reload, after home with the tab closed at once, and after the page is frozen
-// and its renderer then dies (a discarded background tab); undo then takes it back. Two tabs of
-// one profile never lose each other's work.
+// has reported kept by itself (no home pressed) is there after the browser is killed (SIGKILL,
+// the same profile opened again), also when killed at once after home; after a reload, after home
+// with the tab closed at once, and after the page is frozen and its renderer then dies (a
+// discarded background tab); undo then takes it back. Two tabs of one profile never lose each
+// other's work.
 //
 //   node --test tests/web/store_test.js     (CB_WEB_BUILD, CB_ASSETS as for browser_test.js)
 'use strict';
@@ -118,18 +119,30 @@ function storedFiles(page) {
   })`);
 }
 
-test('a stroke the page reported kept survives the killed browser, and undo takes it back', { timeout: 300000 }, async (t) => {
-  const { server, launch } = await setUp(t);
-  const stroke = backgroundStroke(1);
-  let app = await openSketch(await launch(), server, 1);
-  const lifted = await paint(app, stroke);
-  await app.tap('PlayHome');
-  await kept(app, 'Sketch000.df', lifted);
-  await app.page.browser.kill();
+// Raw touches on the home button, pressed and lifted, without waiting for the home screen.
+async function pressHome(app) {
+  const home = await app.waitFor('PlayHome');
+  await app.page.touch('touchStart', [[home.x + home.width / 2, home.y + home.height / 2]]);
+  await app.frames(2);
+  await app.page.touch('touchEnd', []);
+}
 
-  app = await openSketch(await launch(), server, 1);
-  await expectStrokeThenUndo(app, stroke, 'killed');
-});
+// A stroke left to rest is stored by itself; with home, home is pressed and the browser killed
+// at once, without waiting for what home writes.
+for (const home of [false, true]) {
+  test(`a stroke left to rest is stored by itself and survives the killed browser${home ? ', killed right after home' : ''}; undo takes it back`, { timeout: 300000 }, async (t) => {
+    const { server, launch } = await setUp(t);
+    const stroke = backgroundStroke(1);
+    let app = await openSketch(await launch(), server, 1);
+    const lifted = await paint(app, stroke);
+    await kept(app, 'Sketch000.df', lifted);
+    if (home) await pressHome(app);
+    await app.page.browser.kill();
+
+    app = await openSketch(await launch(), server, 1);
+    await expectStrokeThenUndo(app, stroke, home ? 'killed_after_home' : 'killed');
+  });
+}
 
 test('a reload straight after a stroke keeps it: the page stores it as it goes', { timeout: 300000 }, async (t) => {
   const { server, launch } = await setUp(t);
@@ -148,10 +161,7 @@ test('home, then the tab closed at once, keeps the colouring', { timeout: 300000
   const app = await openSketch(browser, server, 1);
   await paint(app, stroke);
   // The home button pressed and lifted, and the tab closed the moment the page has taken the lift.
-  const home = await app.waitFor('PlayHome');
-  await app.page.touch('touchStart', [[home.x + home.width / 2, home.y + home.height / 2]]);
-  await app.frames(2);
-  await app.page.touch('touchEnd', []);
+  await pressHome(app);
   await browser.send('Target.closeTarget', { targetId: app.page.targetId });
 
   const again = await openSketch(browser, server, 1);
