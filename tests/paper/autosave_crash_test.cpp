@@ -5,8 +5,10 @@
 // on the child's own clock (its engine's), never the wall clock's. The seed is printed;
 // CB_CRASH_SEED=<seed> replays a run, CB_AUTOSAVE_KILLS=<n> sets the number of kills.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -73,6 +75,31 @@ Stored readStored(const fs::path& work) {
     return s;
 }
 
+// Reads the child's reports until one gives its clock at or past ms (or the time runs out).
+void readUntilChildClock(int fd, std::string& out, int64_t ms, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    size_t from = 0;
+    for (;;) {
+        for (size_t eol; (eol = out.find('\n', from)) != std::string::npos; from = eol + 1) {
+            std::istringstream line(out.substr(from, eol - from));
+            std::string what;
+            int64_t n = 0, t = -1;
+            line >> what;
+            if (what == "F") line >> t;
+            else if (what == "S") line >> n >> t;
+            if (t >= ms) return;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, int(left.count())) <= 0) continue;
+        char buf[4096];
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got <= 0) return;
+        out.append(buf, size_t(got));
+    }
+}
+
 }  // namespace
 
 TEST(AutosaveCrash, KilledAtRandomMomentsWhileColouringNeverTornAndNeverMoreThanTwoSecondsBehind) {
@@ -100,7 +127,13 @@ TEST(AutosaveCrash, KilledAtRandomMomentsWhileColouringNeverTornAndNeverMoreThan
         crashtest::Child c = crashtest::spawn({childExe, work.string(), CB_TEST_ASSET_DIR, std::to_string(rng())});
         std::string out;
         const bool ready = crashtest::readUntil(c.out, out, "\n", 60000);
-        if (ready) std::this_thread::sleep_for(std::chrono::microseconds(rng() % 300000));
+        // The kill comes at a moment drawn on the child's own clock (how much it has coloured),
+        // then a few wall-clock milliseconds more so it lands anywhere in the writer's work; a
+        // moment drawn on the wall clock alone left a slow (sanitizer) child nothing to check.
+        if (ready) {
+            readUntilChildClock(c.out, out, int64_t(rng() % 8000), 60000);
+            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
+        }
         ::kill(c.pid, SIGKILL);
         int status = 0;
         ::waitpid(c.pid, &status, 0);
