@@ -10,9 +10,9 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 source "$(dirname "$0")/common.sh"
 
-DESTDIR="$WORK/root" cmake --install "$BUILD" --prefix /opt/colorbook >"$WORK/install.log" 2>&1 ||
+DESTDIR="$WORK/stage" cmake --install "$BUILD" --prefix /opt/colorbook >"$WORK/install.log" 2>&1 ||
   fail "cmake --install failed: $(tail -5 "$WORK/install.log")"
-P="$WORK/root/opt/colorbook"
+P="$WORK/stage/opt/colorbook"
 for f in bin/colorbook share/applications/colorbook.desktop share/metainfo/org.colorbook.Colorbook.metainfo.xml \
          share/man/man6/colorbook.6.gz share/icons/hicolor/scalable/apps/colorbook.svg share/doc/colorbook/copyright \
          share/colorbook/title/bg.png; do

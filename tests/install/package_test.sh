@@ -31,7 +31,7 @@ if command -v lintian >/dev/null; then
   ! grep '^E:' "$WORK/lintian.log" || fail "lintian finds errors (above)"
 fi
 
-R="$WORK/root"
+R="$WORK/throwaway"
 mkdir -p "$R/var/lib/dpkg/info" "$R/var/lib/dpkg/updates" "$R/var/lib/dpkg/triggers"
 touch "$R/var/lib/dpkg/status" "$R/var/lib/dpkg/available"
 how="dpkg --root"

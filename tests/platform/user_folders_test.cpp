@@ -43,11 +43,11 @@ TEST(UserFolders, TheDesktopsRulesWithAndWithoutXdgVariables) {
          h + "/Pictures/Colorbook"},
         {"COLORBOOK_DATA and COLORBOOK_EXPORT_DIR",
          {{"HOME", h}, {"COLORBOOK_DATA", "/kids/store"}, {"COLORBOOK_EXPORT_DIR", "out/pictures/"}},
-         "/kids/store", "/work/dir/out/pictures"},
+         "/kids/store", "/home/ana/cwd/out/pictures"},
     };
     for (const Case& c : cases) {
         FakeEnv env{c.vars};
-        const cb::UserFolders f = cb::chooseUserFolders(std::nullopt, std::nullopt, env.lookup(), "/work/dir");
+        const cb::UserFolders f = cb::chooseUserFolders(std::nullopt, std::nullopt, env.lookup(), "/home/ana/cwd");
         EXPECT_EQ(f.data, c.data) << c.what;
         EXPECT_EQ(f.exports, c.exports) << c.what;
         EXPECT_EQ(f.dataChosen, c.vars.count("COLORBOOK_DATA") > 0) << c.what;
