@@ -8,6 +8,8 @@
 #include "core/G_Data.h"
 #include "platform/Application.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
 
 namespace {
 
@@ -223,6 +225,7 @@ int Play_SpotFinder::OnClick_Finder() {
     DrawSpots(white);
     StartPan(white);
     if (txCount) txCount->setText(CountText(nSpotCount));
+    fitBadge();
     if (goBadge) goBadge->setActive(true);
     // The celebration: sparkles fly out from the words.
     for (auto* s : listSparkle)
@@ -230,6 +233,41 @@ int Play_SpotFinder::OnClick_Finder() {
     m_lShowTime = 0;
     nPaperVersion = scPlayMgr->txPaper->version();
     return nSpotCount;
+}
+
+void Play_SpotFinder::fitBadge() {
+    if (!txCount || !goBadge) return;
+    if (fFontSize <= 0) fFontSize = txCount->fontSize();
+    txCount->setFontSize(fFontSize);
+    cb::Engine& engine = cb::Engine::get();
+    const cb::Vec2 ppu = engine.camera().pixelsPerUnit();
+    const cb::Vec3 scale = txCount->transform().lossyScale();
+    const float sx = std::fabs(scale.x) * ppu.x, sy = std::fabs(scale.y) * ppu.y;
+    float width = kBadgeWidth;
+    if (sx > 0 && sy > 0 && !txCount->text().empty()) {
+        try {
+            const std::string file = cb::Resources::fontFile(txCount->font());
+            // Unwrapped, at the pixel size the text is drawn at, back in world units.
+            auto measure = [&](float size) {
+                const int px = std::max(1, int(std::lround(size * sy)));
+                return engine.backend().measureText(file, px, txCount->text(), 0, 1).x / sx;
+            };
+            const float text = measure(fFontSize);
+            width = std::clamp(text + 2 * kBadgeMargin, kBadgeWidth, kBadgeMostWidth);
+            if (text + 2 * kBadgeMargin > kBadgeMostWidth)
+                txCount->setFontSize(fFontSize * (kBadgeMostWidth - 2 * kBadgeMargin) / text);
+        } catch (const cb::ResourceError& e) {
+            cb::Log::error(e.what());  // the text is not drawn either; the badge keeps its size
+        }
+    }
+    cb::Transform& badge = goBadge->transform();
+    badge.setSizeDelta({width, badge.sizeDelta().y});
+    if (imgBadgeBack) {
+        cb::Transform& back = imgBadgeBack->transform();
+        back.setSizeDelta({width, back.sizeDelta().y});
+    }
+    cb::Transform& text = txCount->transform();
+    text.setSizeDelta({width - kBadgeMargin, text.sizeDelta().y});
 }
 
 void Play_SpotFinder::update() {

@@ -28,6 +28,7 @@ public:
     PlayMgr* scPlayMgr = nullptr;
     cb::RawImage* riSpots = nullptr;      // over the paper, under the line art; follows the paper
     cb::SceneObject* goBadge = nullptr;   // the count's backing
+    cb::Image* imgBadgeBack = nullptr;    // its picture, widened with the badge
     cb::Text* txCount = nullptr;
     std::vector<cb::Image*> listSparkle;  // the celebration's sparkles
 
@@ -56,6 +57,12 @@ public:
     // "3 spots left", "1 spot left", or the celebration's words, in the device's language.
     static std::string CountText(int nCount);
 
+    // The badge's width at rest and the most it widens to for a longer text (the celebration's
+    // words), in world units; the text keeps kBadgeMargin clear of each end.
+    static constexpr float kBadgeWidth = 620;
+    static constexpr float kBadgeMostWidth = 1200;
+    static constexpr float kBadgeMargin = 60;
+
     // The finder button: counts, shows, pans. Returns the count.
     int OnClick_Finder();
 
@@ -67,11 +74,16 @@ public:
     void update() override;
 
 private:
+    // Widens the badge until its text stands on one line inside it, measured as the text is
+    // drawn (its font at the camera's pixel size); past kBadgeMostWidth the font shrinks instead.
+    void fitBadge();
+
     void Hide();
     void DrawSpots(const std::vector<int>& white);
     void StartPan(const std::vector<int>& white);
 
     cb::TexturePtr txSpots;
+    float fFontSize = 0;            // the text's own size, before fitBadge shrank it (0: not yet read)
     cb::IntRect rtDrawn{};          // the part of txSpots holding spots
     int64_t m_lShowTime = -1;       // ms since shown; -1 when hidden
     uint64_t nPaperVersion = 0;     // the paper as it was when shown: a change hides the spots

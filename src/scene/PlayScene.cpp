@@ -135,7 +135,8 @@ Play_SpotFinder& buildSpotFinder(cb::SceneObject& root, cb::SceneObject& paperOb
     spots.setRaycastTarget(false);
 
     cb::SceneObject& badge = makeNode(root, "SpotsBadge", {kPaperCenterX, kPaperTop - 90}, {620, 120});
-    makeImage(badge, "SpotsBack", "ui/badge", {0, 0}, {620, 120}).setRaycastTarget(false);
+    cb::Image& back = makeImage(badge, "SpotsBack", "ui/badge", {0, 0}, {620, 120});
+    back.setRaycastTarget(false);
     cb::Text& count = makeText(badge, "SpotsText", "", {0, 2}, {580, 100}, 54, {0.29f, 0.23f, 0.23f, 1});
     count.setFont("fonts/NanumGothicBold");
 
@@ -143,6 +144,7 @@ Play_SpotFinder& buildSpotFinder(cb::SceneObject& root, cb::SceneObject& paperOb
     finder.scPlayMgr = &play;
     finder.riSpots = &spots;
     finder.goBadge = &badge;
+    finder.imgBadgeBack = &back;
     finder.txCount = &count;
     for (int i = 0; i < 10; ++i) {
         cb::Image& sparkle = makeImage(badge, "Sparkle" + std::to_string(i), "ui/sparkle", {0, 0}, {72, 72});
