@@ -120,6 +120,9 @@ int main(int argc, char** argv) {
         for (int x = 0; x < W; ++x) line.setPixel32(x, y, {40, 30, 50, 255});
     const double m0 = cpuMs();
     const std::vector<uint8_t> movie = ReplayMovie::Make(paper, line, history);
-    std::printf("animated PNG: %.0f ms of CPU, %zu bytes\n", cpuMs() - m0, movie.size());
+    uint64_t fnv = 1469598103934665603ull;  // the file's FNV-1a, to compare one build's file with another's
+    for (uint8_t b : movie) fnv = (fnv ^ b) * 1099511628211ull;
+    std::printf("animated PNG: %.0f ms of CPU, %zu bytes, FNV-1a %016llx\n", cpuMs() - m0, movie.size(),
+                static_cast<unsigned long long>(fnv));
     return same ? 0 : 1;
 }

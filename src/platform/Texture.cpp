@@ -134,11 +134,24 @@ std::vector<uint8_t> Texture::encodePng(int level) const {
     return png::encode(base + size_t(height_ - 1) * row, width_, height_, -std::ptrdiff_t(row), {level});
 }
 
-void downscaleInto(const Texture& src, Texture& dst) {
+void downscaleInto(const Texture& src, Texture& dst) { downscaleInto(src, dst, {0, 0, dst.width(), dst.height()}); }
+
+IntRect downscaledArea(IntRect a, int sw, int sh, int dw, int dh) {
+    if (a.empty() || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return {};
+    // Destination column i reads source columns from i * sw / dw up to (i + 1) * sw / dw (one at
+    // least); one column more on each side covers the rounding.
+    const int64_t x0 = int64_t(a.x) * dw / sw - 1, x1 = (int64_t(a.x + a.w) * dw + sw - 1) / sw + 1;
+    const int64_t y0 = int64_t(a.y) * dh / sh - 1, y1 = (int64_t(a.y + a.h) * dh + sh - 1) / sh + 1;
+    return IntRect{int(x0), int(y0), int(x1 - x0), int(y1 - y0)}.intersected({0, 0, dw, dh});
+}
+
+void downscaleInto(const Texture& src, Texture& dst, IntRect area) {
     const int sw = src.width(), sh = src.height(), dw = dst.width(), dh = dst.height();
-    if (dw <= 0 || dh <= 0) return;
+    area = area.intersected({0, 0, dw, dh});
+    if (area.empty()) return;
     if (sw <= 0 || sh <= 0) {
-        dst.fill32({});
+        for (int y = area.y; y < area.y + area.h; ++y)
+            std::fill(dst.data() + size_t(y) * dw + area.x, dst.data() + size_t(y) * dw + area.x + area.w, Rgba8{});
         return;
     }
     // Source columns [x0[i], x0[i + 1]) land in destination column i; never an empty span.
@@ -148,14 +161,15 @@ void downscaleInto(const Texture& src, Texture& dst) {
         uint64_t r, g, b, a;
         uint32_t n;
     };
+    const int i0 = area.x, i1 = area.x + area.w;
     std::vector<Sum> row(static_cast<size_t>(dw));
-    for (int dy = 0; dy < dh; ++dy) {
+    for (int dy = area.y; dy < area.y + area.h; ++dy) {
         const int y0 = int(int64_t(dy) * sh / dh);
         const int y1 = std::max(y0 + 1, int(int64_t(dy + 1) * sh / dh));
-        std::fill(row.begin(), row.end(), Sum{});
+        std::fill(row.begin() + i0, row.begin() + i1, Sum{});
         for (int y = y0; y < y1; ++y) {
             const Rgba8* s = src.data() + size_t(y) * sw;
-            for (int i = 0; i < dw; ++i) {
+            for (int i = i0; i < i1; ++i) {
                 Sum& acc = row[size_t(i)];
                 const int a = x0[size_t(i)], b = std::max(a + 1, x0[size_t(i) + 1]);
                 for (int x = a; x < b; ++x) {
@@ -169,7 +183,7 @@ void downscaleInto(const Texture& src, Texture& dst) {
             }
         }
         Rgba8* d = dst.data() + size_t(dy) * dw;
-        for (int i = 0; i < dw; ++i) {
+        for (int i = i0; i < i1; ++i) {
             const Sum& acc = row[size_t(i)];
             if (acc.a == 0) {
                 d[i] = {};

@@ -118,5 +118,11 @@ using TexturePtr = std::shared_ptr<Texture>;
 // (thin lines on a clear ground keep their colour and become partly transparent). A destination
 // larger than the source in a direction repeats source pixels in that direction.
 void downscaleInto(const Texture& src, Texture& dst);
+// The same for the destination pixels inside `dstArea` alone (the others are left as they are),
+// each the very value the whole shrink gives it.
+void downscaleInto(const Texture& src, Texture& dst, IntRect dstArea);
+// The destination pixels of a shrink from srcW x srcH to dstW x dstH that read source pixels
+// inside `srcArea` (a little more at the edges is fine: they come out the same).
+IntRect downscaledArea(IntRect srcArea, int srcW, int srcH, int dstW, int dstH);
 
 }  // namespace cb

@@ -145,6 +145,28 @@ void buildReplay(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
     veil.object().getComponent<cb::Image>()->setColor({1, 1, 1, 0});
     replay.goStopVeil = &veil.object();
     veil.object().setActive(false);
+
+    // While the replay is saved: the view dimmed under a panel with a progress bar, in the look of
+    // the import's; a tap anywhere stops the saving.
+    cb::Button& progress = makeButton(detail, "SaveReplayProgress", "", {170, 0}, {1920, 1080}, [r] { r->OnClick_CancelSave(); });
+    progress.object().getComponent<cb::Image>()->setColor({0, 0, 0, 0.45f});
+    // The balloon's picture is slightly see-through; two of it make a panel the view does not show through.
+    makeImage(progress.object(), "SaveReplayBacking", "ui/balloon", {0, 0}, {1100, 330}).setRaycastTarget(false);
+    makeImage(progress.object(), "SaveReplayPanel", "ui/balloon", {0, 0}, {1100, 330}).setRaycastTarget(false);
+    cb::Text& saving = makeText(progress.object(), "SaveReplayProgressText",
+                                ScreenText::Pick("다시 보기를 저장하고 있어요… 누르면 멈춰요", "Saving the replay… Tap to stop."),
+                                {0, 60}, {1000, 90}, 48, cb::Color::white());
+    saving.setFont("fonts/NanumGothicBold");
+    saving.setRaycastTarget(false);
+    makeImage(progress.object(), "SaveReplayFrame", "ui/progress_bg", {0, -60}, {900, 70}).setRaycastTarget(false);
+    cb::Image& fill = makeImage(progress.object(), "SaveReplayFill", "ui/progress_fill", {0, -60}, {880, 50});
+    fill.setRaycastTarget(false);
+    fill.setType(cb::Image::Type::Filled);
+    fill.setFillMethod(cb::Image::FillMethod::Horizontal);
+    fill.setFillAmount(0);
+    replay.goSaveProgress = &progress.object();
+    replay.imgSaveProgressFill = &fill;
+    progress.object().setActive(false);
 }
 
 void buildDetail(cb::SceneObject& select, Page_Select_Ctr& ctr) {

@@ -1,6 +1,7 @@
 #include "screens/Detail_ReplayCtr.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "core/G_Data.h"
@@ -19,6 +20,9 @@ void sayNoSteps() {
     ScreenText::Show(ScreenText::Pick("다시 볼 색칠 과정이 남아 있지 않아요.", "No steps of this colouring are kept to watch."));
 }
 }  // namespace
+
+Detail_ReplayCtr::Detail_ReplayCtr() = default;
+Detail_ReplayCtr::~Detail_ReplayCtr() = default;
 
 const Sketch_History* Detail_ReplayCtr::stepsToPlay() {
     if (!scSelect || !scSelect->txDetail) return nullptr;
@@ -57,22 +61,68 @@ void Detail_ReplayCtr::OnClick_Replay() {
 }
 
 void Detail_ReplayCtr::OnClick_SaveReplay() {
-    if (replay) return;
+    if (replay || saving) return;
     const Sketch_History* history = stepsToPlay();
     if (!history) return;
     const cb::Sprite* line = scSelect->ImgSelect_Line ? scSelect->ImgSelect_Line->sprite().get() : nullptr;
-    const int number = scSelect->nSelectIndex + 1;
-    std::string path;
-    try {
-        if (!line || !line->texture) throw ExportError("no line art in the detail view");
-        path = GalleryExport::Write(ReplayMovie::Make(*scSelect->txDetail, *line->texture, *history),
-                                    GalleryExport::ReplayFileName(cb::DateTime::now()));
-    } catch (const std::exception& e) {
-        cb::Log::error("saving the replay of sketch " + std::to_string(number) + " failed: " + e.what());
+    nSavingNumber = scSelect->nSelectIndex + 1;
+    if (!line || !line->texture) {
+        cb::Log::error("saving the replay of sketch " + std::to_string(nSavingNumber) + " failed: no line art in the detail view");
         ScreenText::Show(ScreenText::ExportFailed());
         return;
     }
-    scSelect->ReportExport(path);
+    saving = std::make_unique<ReplayMovie_Job>(*scSelect->txDetail, *line->texture, *history);
+    if (goReplayButton) goReplayButton->setActive(false);
+    if (goSaveReplayButton) goSaveReplayButton->setActive(false);
+    if (imgSaveProgressFill) imgSaveProgressFill->setFillAmount(0);
+    if (goSaveProgress) goSaveProgress->setActive(true);
+    cb::Engine::get().requestFrame();
+}
+
+void Detail_ReplayCtr::OnClick_CancelSave() {
+    if (!saving) return;
+    cb::Log::info("saving the replay of sketch " + std::to_string(nSavingNumber) + " was stopped");
+    endSaving();
+    ScreenText::Show(ScreenText::Pick("다시 보기를 저장하지 않았어요.", "The replay was not saved."));
+}
+
+void Detail_ReplayCtr::endSaving() {
+    saving.reset();
+    if (goSaveProgress) goSaveProgress->setActive(false);
+    if (goReplayButton) goReplayButton->setActive(true);
+    if (goSaveReplayButton) goSaveReplayButton->setActive(true);
+}
+
+void Detail_ReplayCtr::saveSteps() {
+    cb::Engine::get().requestFrame();
+    // Steps until the frame's share has gone (a frame of the movie is a few ms at most), so the
+    // bar keeps moving and a tap is taken at the next frame.
+    const auto start = std::chrono::steady_clock::now();
+    bool more = true;
+    try {
+        while ((more = saving->Step()) &&
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() < fSaveFrameBudgetMs) {
+        }
+    } catch (const std::exception& e) {
+        cb::Log::error("saving the replay of sketch " + std::to_string(nSavingNumber) + " failed: " + e.what());
+        endSaving();
+        ScreenText::Show(ScreenText::ExportFailed());
+        return;
+    }
+    if (imgSaveProgressFill) imgSaveProgressFill->setFillAmount(saving->Progress());
+    if (more) return;
+    // Made: written at once, to a temporary name first, as the picture's export is.
+    const std::vector<uint8_t> file = saving->Take();
+    endSaving();
+    std::string path;
+    try {
+        path = GalleryExport::Write(file, GalleryExport::ReplayFileName(cb::DateTime::now()));
+    } catch (const std::exception& e) {
+        cb::Log::error("saving the replay of sketch " + std::to_string(nSavingNumber) + " failed: " + e.what());
+        ScreenText::Show(ScreenText::ExportFailed());
+        return;
+    }
+    if (scSelect) scSelect->ReportExport(path);
 }
 
 void Detail_ReplayCtr::OnClick_Stop() {
@@ -92,6 +142,7 @@ void Detail_ReplayCtr::show(cb::IntRect r) {
 }
 
 void Detail_ReplayCtr::update() {
+    if (saving) saveSteps();
     if (!replay) return;
     cb::Engine& engine = cb::Engine::get();
     engine.requestFrame();
@@ -124,4 +175,5 @@ void Detail_ReplayCtr::finish() {
 
 void Detail_ReplayCtr::onDisable() {
     if (replay) finish();
+    if (saving) endSaving();  // leaving the view drops the saving: nothing is written
 }

@@ -6,10 +6,12 @@
 #include <memory>
 
 #include "platform/Component.h"
+#include "platform/Image.h"
 #include "platform/SceneObject.h"
 #include "screens/Sketch_Replay.h"
 
 class Page_Select_Ctr;
+class ReplayMovie_Job;
 class Sketch_History;
 
 class Detail_ReplayCtr : public cb::Component {
@@ -26,12 +28,26 @@ public:
     // The "watch again" button, hidden while a replay runs.
     cb::SceneObject* goReplayButton = nullptr;
     cb::SceneObject* goSaveReplayButton = nullptr;
+    // Shown while the replay is being saved: a progress bar over the whole view, whose tap stops it.
+    cb::SceneObject* goSaveProgress = nullptr;
+    cb::Image* imgSaveProgressFill = nullptr;  // filled 0..1
+
+    // The saving's share of a frame: its steps run until this much time has gone (at least one
+    // step a frame; 0 for one step a frame, as tests do).
+    double fSaveFrameBudgetMs = 10.0;
+
+    Detail_ReplayCtr();
+    ~Detail_ReplayCtr() override;
 
     void OnClick_Replay();
-    // Saves the replay as an animated PNG through the picture's export path (ReplayMovie).
+    // Saves the replay as an animated PNG through the picture's export path: made in steps over
+    // the frames (ReplayMovie_Job) under a progress bar, then written at once, atomically.
     void OnClick_SaveReplay();
+    // A tap on the progress bar: drops the saving; nothing is written.
+    void OnClick_CancelSave();
     void OnClick_Stop();
     bool Playing() const { return replay != nullptr; }
+    bool Saving() const { return saving != nullptr; }
     // The replay being shown (tests look at it), or null.
     const Sketch_Replay* Current() const { return replay.get(); }
 
@@ -44,8 +60,12 @@ private:
     // there are none.
     const Sketch_History* stepsToPlay();
     void show(cb::IntRect changed);
+    void saveSteps();
+    void endSaving();
 
     std::unique_ptr<Sketch_Replay> replay;
+    std::unique_ptr<ReplayMovie_Job> saving;
+    int nSavingNumber = 0;  // the sketch being saved (1..)
     double fElapsed = 0;
     bool bMusicWasOff = true;
 };

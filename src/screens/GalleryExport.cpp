@@ -14,30 +14,37 @@
 namespace fs = std::filesystem;
 
 cb::TexturePtr GalleryExport::ComposeSketch(const cb::Texture& colouring, const cb::Texture& lineArt) {
-    const int w = G_Def::SIZE::PAPER_WIDTH, h = G_Def::SIZE::PAPER_HEIGHT;
-    auto out = std::make_shared<cb::Texture>(w, h);
-    out->fill32({255, 255, 255, 255});
+    auto out = std::make_shared<cb::Texture>(G_Def::SIZE::PAPER_WIDTH, G_Def::SIZE::PAPER_HEIGHT);
+    ComposeInto(colouring, lineArt, *out, {0, 0, out->width(), out->height()});
+    return out;
+}
+
+void GalleryExport::ComposeInto(const cb::Texture& colouring, const cb::Texture& lineArt, cb::Texture& out,
+                                cb::IntRect area) {
+    const int w = out.width();
+    area = area.intersected({0, 0, w, out.height()});
+    if (area.empty()) return;
     // `top` over `bottom` with top's opacity; the result is opaque because the bottom is.
     auto over = [](cb::Rgba8 top, cb::Rgba8& bottom) {
         const int a = top.a, keep = 255 - top.a;
         bottom = {uint8_t((top.r * a + bottom.r * keep + 127) / 255), uint8_t((top.g * a + bottom.g * keep + 127) / 255),
                   uint8_t((top.b * a + bottom.b * keep + 127) / 255), 255};
     };
-    // A stored colouring always has the paper's size; a foreign one is laid where it overlaps.
-    const int cw = std::min(w, colouring.width()), ch = std::min(h, colouring.height());
-    for (int y = 0; y < ch; ++y) {
-        const cb::Rgba8* src = colouring.data() + size_t(y) * colouring.width();
-        cb::Rgba8* dst = out->data() + size_t(y) * w;
-        for (int x = 0; x < cw; ++x) over(src[x], dst[x]);
+    const int x0 = area.x, x1 = area.x + area.w;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        cb::Rgba8* dst = out.data() + size_t(y) * w;
+        std::fill(dst + x0, dst + x1, cb::Rgba8{255, 255, 255, 255});
+        // A stored colouring always has the paper's size; a foreign one is laid where it overlaps.
+        if (y < colouring.height()) {
+            const cb::Rgba8* src = colouring.data() + size_t(y) * colouring.width();
+            for (int x = x0; x < std::min(x1, colouring.width()); ++x) over(src[x], dst[x]);
+        }
+        if (y < lineArt.height()) {
+            const cb::Rgba8* src = lineArt.data() + size_t(y) * lineArt.width();
+            for (int x = x0; x < std::min(x1, lineArt.width()); ++x)
+                if (src[x].a != 0) over(src[x], dst[x]);
+        }
     }
-    const int lw = std::min(w, lineArt.width()), lh = std::min(h, lineArt.height());
-    for (int y = 0; y < lh; ++y) {
-        const cb::Rgba8* src = lineArt.data() + size_t(y) * lineArt.width();
-        cb::Rgba8* dst = out->data() + size_t(y) * w;
-        for (int x = 0; x < lw; ++x)
-            if (src[x].a != 0) over(src[x], dst[x]);
-    }
-    return out;
 }
 
 std::string GalleryExport::FolderPath() {

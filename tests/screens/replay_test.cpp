@@ -376,8 +376,27 @@ TEST_F(Replay, SavedAsAnAnimatedPngThatPlaysFromWhiteToTheColouring) {
     startToGrid();
     store({kFill, kStroke, kPattern, kBlend, kClear, kFill, kStroke});
     tap("Slot0");
+    replay().fSaveFrameBudgetMs = 0;  // a step a frame: the bar is seen moving
     tap("DetailSaveReplay");
+    ASSERT_TRUE(replay().Saving());
+    EXPECT_TRUE(isActive("SaveReplayProgress"));
+    EXPECT_FALSE(isActive("DetailSaveReplay"));
     const apptest::fs::path file = work() / "SaveSketch" / "MySketch_2025-02-01 09_05_03 replay.png";
+    const cb::Image& fill = *active("SaveReplayFill")->getComponent<cb::Image>();
+    float last = fill.fillAmount();
+    int frames = 0, moved = 0;
+    while (replay().Saving() && frames < 1000) {
+        EXPECT_FALSE(apptest::fs::exists(file)) << "written before it was made";
+        step(), ++frames;
+        if (!replay().Saving()) break;
+        EXPECT_GE(fill.fillAmount(), last);
+        moved += fill.fillAmount() > last;
+        last = fill.fillAmount();
+    }
+    EXPECT_GT(frames, 90) << "made in one go";
+    EXPECT_GT(moved, 80);
+    EXPECT_FALSE(isActive("SaveReplayProgress"));
+    EXPECT_TRUE(isActive("DetailSaveReplay"));
     ASSERT_TRUE(apptest::fs::exists(file));
     EXPECT_EQ(balloonText(), "Saved in the folder " + (work() / "SaveSketch").lexically_normal().string() +
                                  " as\nMySketch_2025-02-01 09_05_03 replay.png");
@@ -397,6 +416,67 @@ TEST_F(Replay, SavedAsAnAnimatedPngThatPlaysFromWhiteToTheColouring) {
     cb::png::Image still;
     ASSERT_TRUE(cb::png::decode(bytes, still));
     EXPECT_EQ(still.width, 806);
+
+    // The file made in steps over the frames is the one made at once.
+    cb::Texture colouring(kW, kH);
+    std::copy(made.pictures.back().begin(), made.pictures.back().end(), colouring.data());
+    EXPECT_TRUE(bytes == ReplayMovie::Make(colouring, line, made.history)) << "the steps changed the file";
+}
+
+TEST(ReplayMovie, TheFileIsTheSameHoweverItsStepsAreSpread) {
+    // A replay whose walk back takes several steps (a whole-paper step among small ones), made at
+    // once and a step at a time with every frame's rectangle composed and shrunk alone, against
+    // the movie frames drawn whole.
+    constexpr int W = G_Def::SIZE::PAPER_WIDTH, H = G_Def::SIZE::PAPER_HEIGHT;
+    const Made m = make(W, H, {kFill, kStroke, kPattern, kPixel, kBlend, kErase, kClear, kStroke, kPixel});
+    cb::Texture colouring(W, H), line(W, H);
+    std::copy(m.pictures.back().begin(), m.pictures.back().end(), colouring.data());
+    line.fill32({0, 0, 0, 0});
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if ((x + y) % 61 < 3) line.setPixel32(x, y, {40, 30, 50, uint8_t(120 + (x % 3) * 60)});
+    const std::vector<uint8_t> once = ReplayMovie::Make(colouring, line, m.history);
+    ReplayMovie_Job job(colouring, line, m.history);
+    float progress = job.Progress();
+    int steps = 0;
+    while (job.Step()) {
+        EXPECT_GE(job.Progress(), progress);
+        progress = job.Progress();
+        ++steps;
+    }
+    EXPECT_GT(steps, ReplayMovie::kPlayFrames);
+    EXPECT_EQ(job.Progress(), 1.0f);
+    EXPECT_TRUE(job.Take() == once);
+    const ApngRead movie = readApng(once);
+    ASSERT_EQ(movie.error, "");
+    EXPECT_TRUE(movie.first == asMovieFrame(m.pictures[0], line));
+    EXPECT_TRUE(movie.last == asMovieFrame(m.pictures.back(), line));
+}
+
+TEST_F(Replay, ATapOnTheBarOrLeavingStopsTheSavingAndWritesNothing) {
+    startToGrid();
+    store({kFill, kStroke, kPattern, kBlend, kClear, kFill, kStroke});
+    tap("Slot0");
+    replay().fSaveFrameBudgetMs = 0;
+    tap("DetailSaveReplay");
+    step(5);
+    ASSERT_TRUE(replay().Saving());
+    tap("SaveReplayProgress");
+    EXPECT_FALSE(replay().Saving());
+    EXPECT_EQ(balloonText(), "The replay was not saved.");
+    EXPECT_FALSE(isActive("SaveReplayProgress"));
+    EXPECT_TRUE(isActive("DetailSaveReplay"));
+    EXPECT_TRUE(isActive("DetailReplay"));
+    step(200);
+    EXPECT_FALSE(apptest::fs::exists(work() / "SaveSketch")) << "something was written";
+    // Back closes the view mid-way: nothing either.
+    tap("DetailSaveReplay");
+    step(5);
+    ASSERT_TRUE(replay().Saving());
+    back();
+    EXPECT_FALSE(replay().Saving());
+    step(200);
+    EXPECT_FALSE(apptest::fs::exists(work() / "SaveSketch")) << "something was written";
 }
 
 TEST_F(Replay, SavingWithNoStepsKeptWritesNothing) {
