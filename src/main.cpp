@@ -23,7 +23,8 @@
 #include "platform/sdl/SdlBackend.h"
 #include "scene/AppScene.h"
 #include "core/G_Def.h"
-#include "import/Imported_Sketches.h"
+#include "import/Import_Job.h"
+#include "library/Imported_Sketches.h"
 #include "store/G_SaveCtr.h"
 #include "store/OldFolderMove.h"
 
@@ -106,7 +107,7 @@ bool parseSize(const char* v, int& w, int& h) {
 int importPicture(const std::string& path) {
     try {
         int regions = 0;
-        const int k = Imported_Sketches::ImportFile(G_SaveCtr::Instance().t_FilePath, path, &regions);
+        const int k = Import_Job::ImportFile(G_SaveCtr::Instance().t_FilePath, path, &regions);
         std::fprintf(stderr, "colorbook: imported \"%s\" as picture %d (%d regions)\n",
                      std::filesystem::path(path).stem().string().c_str(), k, regions);
         return G_Def::MAX::SKETCH + k;

@@ -19,7 +19,7 @@
 #include "core/G_Def.h"
 #include "core/ScreenText.h"
 #include "paper/Save_Schedule.h"
-#include "import/Imported_Sketches.h"
+#include "library/Imported_Sketches.h"
 #include "import/Picture_Import.h"
 #include "store/G_SaveCtr.h"
 

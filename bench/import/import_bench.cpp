@@ -25,7 +25,7 @@
 #include <fstream>
 
 #include "import/Import_Job.h"
-#include "import/Imported_Sketches.h"
+#include "library/Imported_Sketches.h"
 #include "import/Picture_Import.h"
 #include "import/SheetFinder.h"
 #include "platform/FileRead.h"

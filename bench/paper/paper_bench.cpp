@@ -34,9 +34,11 @@
 #include "PaperBenchScene.h"
 #include "core/G_Data.h"
 #include "core/G_Function.h"
+#include "library/SketchLibrary.h"
 #include "paper/Paper_Files.h"
 #include "paper/Region_Segmenter.h"
-#include "import/Imported_Sketches.h"
+#include "import/Import_Job.h"
+#include "library/Imported_Sketches.h"
 #include "platform/Resources.h"
 #include "store/G_SaveCtr.h"
 #include "support/ImportFixtures.h"
@@ -183,7 +185,7 @@ void measureMemory() {
 
 // Sketch `number`'s line art as a person would print it: grey on white, top row first.
 picture_import::GrayPicture printed(int number) {
-    const cb::TexturePtr line = Paper_Files::LoadTexture(PlayMgr::SketchFolder(number) + "b");
+    const cb::TexturePtr line = SketchLibrary::ReadPicture(SketchRef::Book(number), SketchLibrary::Picture::Line);
     picture_import::GrayPicture g{line->width(), line->height(), {}};
     g.v.resize(size_t(g.width) * g.height);
     for (int y = 0; y < g.height; ++y)
@@ -206,10 +208,10 @@ void addImports(const std::string& folder) {
         const std::string file = folder + name + ".jpg";
         const std::vector<uint8_t> bytes = importfix::jpeg(photo, 90);
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        const int k = Imported_Sketches::ImportFile(folder, file);
+        const int k = Import_Job::ImportFile(folder, file);
         MapCase m;
         m.name = "import" + std::to_string(G_Def::MAX::SKETCH + k) + "-" + name;
-        m.rgba = Paper_Files::LoadTexture(PlayMgr::SketchFolder(G_Def::MAX::SKETCH + k) + "a");
+        m.rgba = SketchLibrary::ReadPicture(SketchRef::Own(k), SketchLibrary::Picture::Map);
         m.white = whiteImage(*m.rgba);
         g_maps.push_back(std::move(m));
     }
@@ -277,12 +279,12 @@ int main(int argc, char** argv) {
     measureMemory();
 
     for (int n = 1; n <= 12; ++n) {
-        const std::string path = PlayMgr::SketchFolder(n) + "a";
+        const std::string path = SketchLibrary::BookFolder(n) + "a";
         MapCase m;
         char name[16];
         std::snprintf(name, sizeof name, "sketch%02d", n);
         m.name = name;
-        m.rgba = Paper_Files::LoadTexture(path);
+        m.rgba = cb::Resources::readTexture(path);
         m.white = whiteImage(*m.rgba);
         g_maps.push_back(std::move(m));
     }
@@ -292,7 +294,7 @@ int main(int argc, char** argv) {
         MapCase m;
         m.name = file.filename().string();
         try {
-            m.rgba = Paper_Files::LoadTexture(file.stem().string());
+            m.rgba = cb::Resources::readTexture(file.stem().string());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
             return 1;
@@ -326,7 +328,7 @@ int main(int argc, char** argv) {
     scene.pm->cPickPart = biggest;
     scene.palette->GetPalettColor(1);
     scene.palette->ColorTable.assign(Play_MenuPaletteBox::MAX_COLOR, cb::Color(0.8f, 0.3f, 0.2f, 1));
-    if (!scene.palette->txSelectPatten) scene.palette->txSelectPatten = Paper_Files::LoadTexture("menu/palette/texture_paper/05");
+    if (!scene.palette->txSelectPatten) scene.palette->txSelectPatten = cb::Resources::readTexture("menu/palette/texture_paper/05");
     G_Data::Instance().nSelectColor = 5;
     // The finger rests at the middle of the region's box, a drag moves 100 px to it from the left.
     const cb::Vec2 mid{biggest->rt.x + biggest->rt.w * 0.5f, biggest->rt.y + biggest->rt.h * 0.5f};

@@ -30,7 +30,7 @@
 
 #include "BenchApp.h"
 #include "paper/PlayMgr.h"
-#include "import/Imported_Sketches.h"
+#include "library/Imported_Sketches.h"
 #include "platform/FileRead.h"
 #include "platform/ScriptPlayer.h"
 #include "platform/sdl/SdlBackend.h"

@@ -4,7 +4,8 @@
 
 #include "core/G_Def.h"
 #include "core/ScreenText.h"
-#include "import/Imported_Sketches.h"
+#include "library/Imported_Sketches.h"
+#include "platform/Png.h"
 #include "platform/FileRead.h"
 #include "platform/Log.h"
 #include "store/AtomicFile.h"
@@ -32,6 +33,10 @@ size_t utf8Sequence(const std::string& s, size_t i) {
         return b(i + 1) >= lo && b(i + 1) <= hi && cont(i + 2) && cont(i + 3) ? 4 : 0;
     }
     return 0;
+}
+
+std::vector<uint8_t> encodeRgba(const std::vector<uint8_t>& rgba, const picture_import::Sketch& sketch) {
+    return cb::png::encode(rgba.data(), sketch.width, sketch.height, std::ptrdiff_t(sketch.width) * 4);
 }
 }  // namespace
 
@@ -180,17 +185,23 @@ bool Import_Job::Step() {
                 }
                 break;
             case Phase::EncodeMap:
-                arrMapPng = Imported_Sketches::EncodeMap(sketch);
+                arrMapPng = encodeRgba(picture_import::regionMapRgba(sketch), sketch);
                 eStep = Phase::EncodeLine;
                 break;
             case Phase::EncodeLine:
-                arrLinePng = Imported_Sketches::EncodeLine(sketch);
+                arrLinePng = encodeRgba(picture_import::lineArtRgba(sketch), sketch);
                 sketch = {};
                 eStep = Phase::StoreMap;
                 break;
             // One file a step (each written and fsync'ed whole); the record last, as Store does.
             case Phase::StoreMap:
                 nStoring = Imported_Sketches::FreeNumber(strFolder);
+                if (!nStoring)
+                    throw ImportError(ScreenText::IsKorean()
+                                          ? "내 그림이 벌써 " + std::to_string(Imported_Sketches::kMaxImports) +
+                                                "장이에요. 하나를 먼저 지워 주세요."
+                                          : "There are already " + std::to_string(Imported_Sketches::kMaxImports) +
+                                                " pictures of your own; remove one first.");
                 store::AtomicFile::write(strFolder + Imported_Sketches::MapFileName(nStoring), arrMapPng);
                 arrMapPng = {};
                 eStep = Phase::StoreLine;
@@ -250,4 +261,16 @@ int Import_Job::RunToEnd() {
     }
     if (pFailure) std::rethrow_exception(pFailure);
     return nNumber;
+}
+
+int Import_Job::ImportFile(const std::string& folder, const std::string& path, int* regions) {
+    const auto job = FromFile(folder, path);
+    const int k = job->RunToEnd();
+    if (regions) *regions = job->Regions();
+    return k;
+}
+
+int Import_Job::ImportPicture(const std::string& folder, const std::string& name,
+                              const picture_import::GrayPicture& picture) {
+    return FromPicture(folder, name, picture)->RunToEnd();
 }

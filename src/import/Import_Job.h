@@ -26,6 +26,15 @@ public:
     static std::unique_ptr<Import_Job> FromPicture(std::string folder, std::string name,
                                                    picture_import::GrayPicture picture);
 
+    // Reads the picture file at `path`, turns it into a sketch and stores it under its file name
+    // (without extension), all at once (a job run to its end). Returns its number; throws
+    // picture_import::ImportError with the reason shown to the person (nothing is then stored) or
+    // StoreError.
+    static int ImportFile(const std::string& folder, const std::string& path, int* regions = nullptr);
+    // The same for a picture the platform decoded already (its luminance at any size up to the
+    // pixel limit); `name` is what the person's file was called.
+    static int ImportPicture(const std::string& folder, const std::string& name, const picture_import::GrayPicture& picture);
+
     ~Import_Job();
 
     // Does the next step. False once the job has finished, stored or refused.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/G_Def.h"
-#include "paper/Paper_Files.h"
+#include "library/SketchLibrary.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -20,13 +20,13 @@ void Load_SketchPaper::Init_Paper(int _nPaper) {
     // (a region the canvas still has picked stays alive through the pick).
     listPaperPart->clear();
     segmenter_.Clear();
-    Paper_Files::DropPrefetch();
+    SketchLibrary::DropPrefetch();
     txOrignal.reset();
     try {
-        txOrignal = Paper_Files::LoadTexture(PlayMgr::SketchFolder(nPaper) + "a");
+        txOrignal = SketchLibrary::LoadPicture(SketchRef::FromNumber(nPaper), SketchLibrary::Picture::Map);
         if (txOrignal->width() != G_Def::SIZE::PAPER_WIDTH || txOrignal->height() != G_Def::SIZE::PAPER_HEIGHT)
             cb::Log::error("region map of sketch " + std::to_string(nPaper) + " is not paper-sized");
-    } catch (const cb::ResourceError& e) {
+    } catch (const std::exception& e) {  // cb::ResourceError, SketchRefError
         // Without a map the sketch opens with no regions: nothing can be coloured, nothing breaks.
         cb::Log::error(e.what());
     }
@@ -76,7 +76,8 @@ void Load_SketchPaper::processBand() {
     }
     // The canvas shows the line art right after the hand-over; reading it now keeps the decode out
     // of the frame that also opens the canvas.
-    if (nLoadingPartIdx == 1) Paper_Files::Prefetch(PlayMgr::SketchFolder(nPaper) + "b");
+    if (nLoadingPartIdx == 1 && nPaper >= 1 && nPaper <= SketchRef::kMaxNumber)
+        SketchLibrary::Prefetch(SketchRef::FromNumber(nPaper), SketchLibrary::Picture::Line);
     const auto& regions = segmenter_.regions();
     while (nextRegion_ < regions.size() && regions[nextRegion_].band <= nLoadingPartIdx) {
         const auto& r = regions[nextRegion_++];

@@ -1,9 +1,9 @@
 #include "paper/OwnSaveRetryCtr.h"
 
-#include "paper/PlayMgr.h"
+#include "library/SketchLibrary.h"
 
-void OwnSaveRetryCtr::onDisable() { PlayMgr::StoreUnstoredOwn(); }
+void OwnSaveRetryCtr::onDisable() { SketchLibrary::StoreUnwritten(); }
 
 void OwnSaveRetryCtr::onApplicationPause(bool paused) {
-    if (paused) PlayMgr::StoreUnstoredOwn();
+    if (paused) SketchLibrary::StoreUnwritten();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Sits on the scene's root beside SaveRetryCtr: when the app goes to the background or quits, a
-// colouring of one's own whose write failed (kept in memory, PlayMgr::OwnColouring) is written
+// colouring of one's own whose write failed (kept in memory, SketchLibrary::Colouring) is written
 // once more. Failures go to the log; the screens told the user when the save first failed.
 #include "platform/Component.h"
 

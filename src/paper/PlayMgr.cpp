@@ -1,7 +1,6 @@
 #include "paper/PlayMgr.h"
 
 #include <algorithm>
-#include <set>
 
 #include "core/G_Data.h"
 #include "core/G_Def.h"
@@ -13,7 +12,7 @@
 
 #include "ads/G_Interstitial_Pg.h"
 #include "core/ScreenText.h"
-#include "import/Imported_Sketches.h"
+#include "library/SketchLibrary.h"
 #include "store/G_HistoryCtr.h"
 #include "store/G_SaveCtr.h"
 
@@ -21,21 +20,7 @@ namespace {
 constexpr int kW = G_Def::SIZE::PAPER_WIDTH;
 constexpr int kH = G_Def::SIZE::PAPER_HEIGHT;
 
-// The sketch indices of one's own pictures whose colouring in G_Data failed to reach its file.
-std::set<int>& unstoredOwn() {
-    static std::set<int> s;
-    return s;
-}
 }  // namespace
-
-std::string PlayMgr::SketchFolder(int nNumber) {
-    if (IsImported(nNumber)) {
-        // "@imported/Picture001" + "a" / "b": the import's region map and line art.
-        const std::string file = Imported_Sketches::MapFileName(nNumber - G_Def::MAX::SKETCH);
-        return kImportedFolder + file.substr(0, file.size() - 5);
-    }
-    return std::string("sketch/00") + (nNumber <= 9 ? "0" : "") + std::to_string(nNumber) + "/";
-}
 
 void PlayMgr::onCreate() {
     txPaper = std::make_shared<cb::Texture>(kW, kH);
@@ -93,10 +78,9 @@ void PlayMgr::Init_Paper(int _nPaper, std::shared_ptr<Part_List> _listPart) {
     bool restored = false;
     // A person's own picture gets its record when it is first opened (the book's twelve always
     // have theirs); its colouring is read from its own file.
-    auto& sketches = G_Data::Instance().arrSketch;
-    if (IsImported(nPaper) && sketches.size() < size_t(nPaper)) sketches.resize(size_t(nPaper));
-    auto& rec = sketches.at(size_t(nPaper - 1));
-    if (IsImported(nPaper)) rec.txbyte = OwnColouring(nPaper - 1);
+    const SketchRef ref = SketchRef::FromNumber(nPaper);
+    auto& rec = SketchLibrary::Record(ref);
+    if (ref.IsOwn()) rec.txbyte = SketchLibrary::Colouring(ref);
     if (rec.txbyte) {
         std::string why;
         restored = Paper_Files::DecodeColouring(*rec.txbyte, *txPaper, why);
@@ -121,7 +105,7 @@ void PlayMgr::Init_Paper(int _nPaper, std::shared_ptr<Part_List> _listPart) {
     // The line art is read afresh each time instead of through the resource cache, so the line
     // art of every sketch visited does not stay in memory.
     try {
-        txLine = Paper_Files::LoadTexture(SketchFolder(nPaper) + "b");
+        txLine = SketchLibrary::LoadPicture(ref, SketchLibrary::Picture::Line);
     } catch (const cb::ResourceError& e) {
         cb::Log::error(e.what());
         txLine.reset();
@@ -166,54 +150,6 @@ void PlayMgr::SaveSketch() {
             G_SaveCtr::Instance().StorePending();
         } catch (const std::exception& e) {
             cb::Log::error("a save that failed before failed again: " + std::string(e.what()));
-        }
-    }
-}
-
-void PlayMgr::StoreColouring(int nIndex) {
-    if (!IsImported(nIndex + 1)) return G_SaveCtr::Instance().SavePaper(nIndex);
-    // A person's own picture keeps its colouring beside its line art, never locked.
-    const auto& bytes = G_Data::Instance().arrSketch.at(size_t(nIndex)).txbyte;
-    if (!bytes) return;
-    auto& histories = G_HistoryCtr::Instance();
-    histories.Stamp(nIndex);
-    std::optional<std::vector<uint8_t>> history;
-    if (histories.IsDirty(nIndex)) history = histories.TakeForWrite(nIndex)->Encode();
-    std::string historyError;
-    try {
-        G_HistoryCtr::WritePair(histories.PathOf(nIndex), history ? &*history : nullptr, [&] {
-            Imported_Sketches::WriteColouring(G_SaveCtr::Instance().t_FilePath, nIndex + 1 - G_Def::MAX::SKETCH, *bytes);
-        }, historyError);
-    } catch (...) {
-        unstoredOwn().insert(nIndex);  // readers keep to memory until a write succeeds
-        if (history) histories.WriteFailed(nIndex);
-        throw;
-    }
-    unstoredOwn().erase(nIndex);
-    if (!historyError.empty()) {
-        histories.WriteFailed(nIndex);
-        cb::Log::error("undo history not stored: " + historyError);
-    }
-}
-
-std::optional<std::vector<uint8_t>> PlayMgr::OwnColouring(int nIndex) {
-    const auto& sketches = G_Data::Instance().arrSketch;
-    if (unstoredOwn().count(nIndex) && size_t(nIndex) < sketches.size() && sketches[size_t(nIndex)].txbyte)
-        return sketches[size_t(nIndex)].txbyte;
-    return Imported_Sketches::ReadColouring(G_SaveCtr::Instance().t_FilePath, nIndex + 1 - G_Def::MAX::SKETCH);
-}
-
-void PlayMgr::ForgetOwn(int nIndex) { unstoredOwn().erase(nIndex); }
-
-void PlayMgr::MarkOwnUnstored(int nIndex) { unstoredOwn().insert(nIndex); }
-
-void PlayMgr::StoreUnstoredOwn() {
-    const std::set<int> unstored = unstoredOwn();
-    for (int index : unstored) {
-        try {
-            StoreColouring(index);
-        } catch (const std::exception& e) {
-            cb::Log::error("a save of sketch " + std::to_string(index + 1) + " that failed before failed again: " + e.what());
         }
     }
 }

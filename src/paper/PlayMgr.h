@@ -166,25 +166,6 @@ public:
     // Moves the paper and the line art to a world position, kept within the pan limits.
     void MoveView(cb::Vec3 world);
 
-    // The sketch folder of a number: "sketch/00" + ("0" when 9 or less) + number + "/".
-    static std::string SketchFolder(int nNumber);
-    // SketchFolder's prefix for a person's own pictures (numbers after the book's twelve).
-    static constexpr const char* kImportedFolder = "@imported/";
-    static bool IsImported(int nNumber) { return nNumber > G_Def::MAX::SKETCH; }
-    // Stores G_Data.arrSketch[nIndex]: a person's own picture into its own colouring file with its
-    // undo history (never locked), one of the book's twelve through the store. Throws when it
-    // cannot be written; the colouring stays in memory.
-    static void StoreColouring(int nIndex);
-    // A person's own picture's colouring as the app holds it: G_Data's while a write of it has
-    // failed (memory is newer than the file), else its file. ForgetOwn drops that state (a removal).
-    static std::optional<std::vector<uint8_t>> OwnColouring(int nIndex);
-    static void ForgetOwn(int nIndex);
-    // The write of such a colouring failed: readers keep to G_Data's until one succeeds.
-    static void MarkOwnUnstored(int nIndex);
-    // Writes every such colouring again (OwnSaveRetryCtr, at pause and quit); a failure is logged
-    // and the colouring stays in memory.
-    static void StoreUnstoredOwn();
-
 private:
     // Upload bookkeeping: stamps without upload grow the pending rectangle, the next upload sends
     // only it.

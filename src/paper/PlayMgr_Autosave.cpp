@@ -2,7 +2,7 @@
 // the frames, and the results come back here, on the main thread, into G_Data and the store.
 #include "core/G_Data.h"
 #include "core/ScreenText.h"
-#include "import/Imported_Sketches.h"
+#include "library/SketchLibrary.h"
 #include "paper/Paper_Writer.h"
 #include "paper/PlayMgr.h"
 #include "platform/Engine.h"
@@ -30,13 +30,10 @@ void PlayMgr::ApplySaves(bool wait, uint64_t tell) {
         sketches[size_t(d.nIndex)].txbyte = std::move(d.png);
         auto& histories = G_HistoryCtr::Instance();
         histories.Stored(d.nIndex, d.nPictureHash);
-        const bool own = IsImported(d.nIndex + 1);
+        const SketchRef ref = SketchRef::FromIndex(d.nIndex);
         if (!d.error) {
             failureTold() = false;
-            if (own)
-                ForgetOwn(d.nIndex);
-            else
-                G_SaveCtr::Instance().SketchWritten(d.nIndex, true);
+            SketchLibrary::Written(ref, true);
             if (!d.strHistoryError.empty()) {
                 histories.WriteFailed(d.nIndex);
                 cb::Log::error("undo history not stored: " + d.strHistoryError);
@@ -44,10 +41,7 @@ void PlayMgr::ApplySaves(bool wait, uint64_t tell) {
             continue;
         }
         if (d.bHadHistory) histories.WriteFailed(d.nIndex);
-        if (own)
-            MarkOwnUnstored(d.nIndex);
-        else
-            G_SaveCtr::Instance().SketchWritten(d.nIndex, false);
+        SketchLibrary::Written(ref, false);
         cb::Log::error("storing sketch " + std::to_string(d.nIndex + 1) + " failed: " + d.error->what());
         if (!failureTold() || d.nTicket == tell) {
             failureTold() = true;
@@ -67,29 +61,7 @@ void PlayMgr::SubmitSave() {
     auto& histories = G_HistoryCtr::Instance();
     job.history = histories.TakeForWrite(index);
     job.strHistoryPath = histories.PathOf(index);
-    const std::string folder = G_SaveCtr::Instance().t_FilePath;
-    if (IsImported(nPaper)) {
-        const int k = nPaper - G_Def::MAX::SKETCH;
-        job.writeColouring = [folder, k](const std::vector<uint8_t>& png) {
-            Imported_Sketches::WriteColouring(folder, k, png);
-        };
-    } else {
-        // Made ready here, where the store's state lives; a failure goes with the job, so the
-        // paper is still encoded into memory and the failure comes back as any other.
-        std::string path;
-        std::optional<StoreError> unready;
-        try {
-            path = G_SaveCtr::Instance().PrepareSketchWrite(index);
-        } catch (const StoreError& e) {
-            unready = e;
-        }
-        job.writeColouring = [path, unready](const std::vector<uint8_t>& png) {
-            if (unready) throw *unready;
-            Sketch_Info info;
-            info.txbyte = png;
-            G_SaveCtr::BinarySerialize(info, path);
-        };
-    }
+    job.writeColouring = SketchLibrary::ColouringWriter(SketchRef::FromNumber(nPaper));
     m_uSaveTicket = Paper_Writer::Instance().Submit(std::move(job));
 }
 

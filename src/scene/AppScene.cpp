@@ -5,7 +5,7 @@
 #include "ads/RewardVideoCtr.h"
 #include "core/MsgBalloonCtr.h"
 #include "core/TimeCtr.h"
-#include "import/Imported_Sketches.h"
+#include "library/Imported_Sketches.h"
 #include "paper/Load_SketchPaper.h"
 #include "paper/OwnSaveRetryCtr.h"
 #include "screens/FadeInOutCtr.h"

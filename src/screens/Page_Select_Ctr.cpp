@@ -11,7 +11,8 @@
 #include "core/G_Data.h"
 #include "core/G_Def.h"
 #include "effects/PointUpAction.h"
-#include "import/Imported_Sketches.h"
+#include "library/Imported_Sketches.h"
+#include "library/SketchLibrary.h"
 #include "paper/Load_SketchPaper.h"
 #include "paper/Paper_Files.h"
 #include "paper/PlayMgr.h"
@@ -45,12 +46,15 @@ cb::Image* Page_Select_Ctr::SlotImage(cb::SceneObject& slot, size_t which) {
     return which < images.size() ? images[which] : nullptr;
 }
 
-std::string Page_Select_Ctr::SketchLinePath(int n) { return PlayMgr::SketchFolder(n) + "b"; }
+std::string Page_Select_Ctr::SketchLinePath(int n) {
+    return SketchLibrary::PicturePath(SketchRef::FromNumber(n), SketchLibrary::Picture::Line);
+}
 
 cb::SpritePtr Page_Select_Ctr::GetSketch_Sprite(int _nNum) {
     // Read afresh, from the assets or, for a person's own picture, from the data folder.
-    const std::string path = SketchLinePath(_nNum);
-    return cb::Sprite::fromTexture(Paper_Files::Read(path), path);
+    const SketchRef ref = SketchRef::FromNumber(_nNum);
+    return cb::Sprite::fromTexture(SketchLibrary::ReadPicture(ref, SketchLibrary::Picture::Line),
+                                   SketchLibrary::PicturePath(ref, SketchLibrary::Picture::Line));
 }
 
 Page_Select_Ctr::SlotContent Page_Select_Ctr::SlotAt(int _nPage, int _nSlot, int _nImports) {
@@ -88,7 +92,7 @@ void Page_Select_Ctr::readImports() {
 
 void Page_Select_Ctr::PointAt(int _nNumber) {
     nSelectIndex = _nNumber - 1;
-    if (!PlayMgr::IsImported(_nNumber)) {
+    if (!SketchRef::IsOwnNumber(_nNumber)) {
         nPage = nSelectIndex / kSlots + 1;
         nPageBySelIdx = nSelectIndex % kSlots;
         return;
@@ -103,9 +107,7 @@ void Page_Select_Ctr::PointAt(int _nNumber) {
 }
 
 std::optional<std::vector<uint8_t>> Page_Select_Ctr::storedColouring(int index) const {
-    if (PlayMgr::IsImported(index + 1)) return PlayMgr::OwnColouring(index);
-    const auto& sketches = G_Data::Instance().arrSketch;
-    return size_t(index) < sketches.size() ? sketches[size_t(index)].txbyte : std::nullopt;
+    return SketchLibrary::Colouring(SketchRef::FromIndex(index));
 }
 
 void Page_Select_Ctr::click() {
@@ -164,8 +166,9 @@ void Page_Select_Ctr::showLine(int s, int number, PixelSize size) {
     if (!img) return;
     LineShown& seen = lineShown_[size_t(s)];
     if (seen.number == number && seen.size == size && img->sprite()) return;
-    const std::string path = SketchLinePath(number);
-    const cb::TexturePtr full = Paper_Files::Read(path);
+    const SketchRef ref = SketchRef::FromNumber(number);
+    const std::string path = SketchLibrary::PicturePath(ref, SketchLibrary::Picture::Line);
+    const cb::TexturePtr full = SketchLibrary::ReadPicture(ref, SketchLibrary::Picture::Line);
     cb::Texture& tx = *txLineList[size_t(s)];
     tx.resize(size.w, size.h);
     cb::downscaleInto(*full, tx);
@@ -219,12 +222,13 @@ void Page_Select_Ctr::Init_PaperList() {
         const size_t index = size_t(shownIndex);
         // The book's colourings are in memory; one's own are read from their files.
         std::optional<std::vector<uint8_t>> own;
-        if (PlayMgr::IsImported(shownIndex + 1))
+        const bool isOwn = SketchRef::IsOwnNumber(shownIndex + 1);
+        if (isOwn)
             own = storedColouring(shownIndex);
         else if (index >= sketches.size())
             continue;
         Shown& seen = shown_[size_t(s)];
-        const auto& bytes = PlayMgr::IsImported(shownIndex + 1) ? own : sketches[index].txbyte;
+        const auto& bytes = isOwn ? own : sketches[index].txbyte;
         if (seen.index == int(index) && seen.size == size && seen.bytes == bytes) continue;
         cb::Texture& tx = *txList[size_t(s)];
         tx.resize(size.w, size.h, clrClearPaper);
@@ -249,7 +253,7 @@ void Page_Select_Ctr::openDetail() {
     if (goSelect_Root) goSelect_Root->setActive(false);
     if (goSelect_Sketch) goSelect_Sketch->setActive(true);
     // The info book is the twelve's; one's own picture has the remove button in its place.
-    const bool own = PlayMgr::IsImported(nSelectIndex + 1);
+    const bool own = SketchRef::IsOwnNumber(nSelectIndex + 1);
     if (goDetailInfo) goDetailInfo->setActive(!own);
     if (goDetailRemove) goDetailRemove->setActive(own);
     // The large picture is the stored colouring at the paper's size, decoded for this view.
@@ -261,8 +265,8 @@ void Page_Select_Ctr::openDetail() {
     // One's own picture gets its record from its file, as the play screen does when it opens it,
     // so the clear and its undo step work on what is stored.
     if (own) {
-        if (sketches.size() <= size_t(nSelectIndex)) sketches.resize(size_t(nSelectIndex) + 1);
-        sketches[size_t(nSelectIndex)].txbyte = storedColouring(nSelectIndex);
+        const SketchRef ref = SketchRef::FromIndex(nSelectIndex);
+        SketchLibrary::Record(ref).txbyte = SketchLibrary::Colouring(ref);
     }
     const auto* bytes = size_t(nSelectIndex) < sketches.size() ? &sketches[size_t(nSelectIndex)].txbyte : nullptr;
     std::string why;
@@ -353,7 +357,7 @@ void Page_Select_Ctr::OnClick_ClearPaper() {
     // The white picture is in memory either way; a failed write is reported and written again
     // at the next save of any sketch or the unlocks (one's own picture: at its next save).
     try {
-        PlayMgr::StoreColouring(nSelectIndex);
+        SketchLibrary::StoreColouring(SketchRef::FromIndex(nSelectIndex));
     } catch (const std::exception& e) {
         cb::Log::error("storing the cleared sketch " + std::to_string(nSelectIndex + 1) + " failed: " + e.what());
         ScreenText::Show(SaveFailedText(e));
@@ -383,23 +387,13 @@ void Page_Select_Ctr::OnClick_RemoveCancel() {
 void Page_Select_Ctr::OnClick_RemoveConfirm() {
     click();
     if (goRemoveBox) goRemoveBox->setActive(false);
-    if (!PlayMgr::IsImported(nSelectIndex + 1)) return;
     const int number = nSelectIndex + 1;
-    const int k = number - G_Def::MAX::SKETCH;
-    const std::string& folder = G_SaveCtr::Instance().t_FilePath;
-    Imported_Sketches::Remove(folder, k);
-    std::error_code ec;
-    if (std::filesystem::exists(folder + Imported_Sketches::RecordFileName(k), ec)) {
-        cb::Log::error("removing picture " + std::to_string(k) + " failed: its record is still in " + folder);
+    if (!SketchRef::IsOwnNumber(number)) return;
+    // The library forgets what the app holds of it too: a later import may take the same number.
+    if (!SketchLibrary::Remove(SketchRef::FromNumber(number))) {
         ScreenText::Show(ScreenText::RemoveFailed());
         return;
     }
-    // What the app holds of it goes too: a later import may take the same number.
-    G_HistoryCtr::Instance().Forget(nSelectIndex);
-    PlayMgr::ForgetOwn(nSelectIndex);
-    Finish_Marks::Instance().Forget(nSelectIndex + 1);
-    auto& sketches = G_Data::Instance().arrSketch;
-    if (size_t(nSelectIndex) < sketches.size()) sketches[size_t(nSelectIndex)] = Sketch_Info{};
     for (auto& seen : lineShown_)
         if (seen.number == number) seen = {};
     for (auto& seen : shown_)
@@ -410,7 +404,7 @@ void Page_Select_Ctr::OnClick_RemoveConfirm() {
 }
 
 void Page_Select_Ctr::OnClick_Info() {
-    if (PlayMgr::IsImported(nSelectIndex + 1)) return;  // the book tells of the twelve only
+    if (SketchRef::IsOwnNumber(nSelectIndex + 1)) return;  // the book tells of the twelve only
     closeDetail();
     if (goSelect_Info) {
         if (auto* book = goSelect_Info->getComponent<InfoPageCtr>()) book->SetSelectIndex(nSelectIndex);

@@ -5,7 +5,7 @@
 // art, lock icons on locked sketches (never on one's own), the page indicator and buttons; the
 // detail view of a chosen sketch with home, play, bin, info and save (for one's own pictures
 // remove in place of info); the clear box and the remove box. Stores through G_SaveCtr (one's
-// own pictures through PlayMgr::StoreColouring) and reports failed writes in the balloon.
+// own pictures through SketchLibrary::StoreColouring) and reports failed writes in the balloon.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -94,7 +94,7 @@ public:
     void Init_PaperList();
     // The full line art of sketch number _nNum, read afresh (the cache does not keep it).
     static cb::SpritePtr GetSketch_Sprite(int _nNum);
-    static std::string SketchLinePath(int _nNum);  // the line art in PlayMgr::SketchFolder
+    static std::string SketchLinePath(int _nNum);  // the line art's path (SketchLibrary::PicturePath)
 
     // --- buttons ---------------------------------------------------------------------------------
     void OnClick_SelectObj(int _nIndex);
@@ -149,7 +149,7 @@ private:
     void click();
     void openDetail();
     // The stored colouring of sketch index `index`: the book's from G_Data, one's own from its file
-    // (from G_Data while a write of it has failed, PlayMgr::OwnColouring).
+    // (from G_Data while a write of it has failed, SketchLibrary::Colouring).
     std::optional<std::vector<uint8_t>> storedColouring(int index) const;
     // The list of one's own pictures and the page count, read again from the data folder.
     void readImports();

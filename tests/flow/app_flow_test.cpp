@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 
+#include "library/SketchLibrary.h"
 #include "paper/PlayMgr.h"
 #include "platform/Png.h"
 #include "menus/Play_MenuCtr.h"
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 
 // A paper pixel deep inside a colourable region of the sketch, found in its region map.
 cb::Vec2 regionPixel(int number) {
-    auto map = cb::Resources::loadTexture(PlayMgr::SketchFolder(number) + "a");
+    auto map = cb::Resources::loadTexture(SketchLibrary::BookFolder(number) + "a");
     const int r = 14;
     for (int y = 300; y < map->height() - r; y += 7)
         for (int x = 300; x < map->width() - r; x += 7) {

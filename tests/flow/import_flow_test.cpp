@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "import/Imported_Sketches.h"
+#include "library/Imported_Sketches.h"
 #include "platform/Json.h"
 #include "platform/Png.h"
 #include "support/ImportFixtures.h"

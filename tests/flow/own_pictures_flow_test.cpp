@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "import/Imported_Sketches.h"
+#include "import/Import_Job.h"
+#include "library/Imported_Sketches.h"
 #include "platform/Png.h"
 #include "store/G_HistoryCtr.h"
 #include "support/ImportFixtures.h"
@@ -75,8 +76,8 @@ constexpr const char* kToPage3 =
 TEST_F(OwnPicturesFlow, PageThreeAddsOpensAndRemovesPicturesOfOnesOwn) {
     fs::create_directories(dir_ / "SaveData");
     // Two imports: the first coloured red all over, the second never coloured.
-    ASSERT_EQ(Imported_Sketches::ImportPicture(folder(), "red", importfix::drawing()), 1);
-    ASSERT_EQ(Imported_Sketches::ImportPicture(folder(), "plain", importfix::drawing()), 2);
+    ASSERT_EQ(Import_Job::ImportPicture(folder(), "red", importfix::drawing()), 1);
+    ASSERT_EQ(Import_Job::ImportPicture(folder(), "plain", importfix::drawing()), 2);
     std::vector<uint8_t> red(size_t(kW) * kH * 4);
     for (size_t i = 0; i < red.size(); i += 4) red[i] = 220, red[i + 1] = 30, red[i + 2] = 40, red[i + 3] = 255;
     Imported_Sketches::WriteColouring(folder(), 1, cb::png::encode(red.data(), kW, kH, kW * 4));
@@ -159,7 +160,7 @@ TEST_F(OwnPicturesFlow, PageThreeAddsOpensAndRemovesPicturesOfOnesOwn) {
 // (--sketch 19) goes home to that page.
 TEST_F(OwnPicturesFlow, APictureIsFoundByItsPlaceInTheListNotItsNumber) {
     fs::create_directories(dir_ / "SaveData");
-    for (int k = 1; k <= 13; ++k) ASSERT_EQ(Imported_Sketches::ImportPicture(folder(), "p", importfix::drawing()), k);
+    for (int k = 1; k <= 13; ++k) ASSERT_EQ(Import_Job::ImportPicture(folder(), "p", importfix::drawing()), k);
     for (int k = 1; k <= 6; ++k) ASSERT_TRUE(Imported_Sketches::Remove(folder(), k));
     ASSERT_EQ(run("frames 10\ntap @PlayHome\nwait-ms 800\ndump home.json\ntap @DetailHome\nwait-ms 800\n"
                   "dump grid.json\nquit\n",

@@ -10,7 +10,7 @@
 #include "platform/Application.h"
 #include "platform/Log.h"
 #include "store/StoreError.h"
-#include "import/Imported_Sketches.h"
+#include "library/Imported_Sketches.h"
 #include "support/ImportFixtures.h"
 #include "support/TempDir.h"
 
@@ -60,7 +60,7 @@ TEST(ImportJob, StepByStepStoresWhatTheImportAtOnceStores) {
     EXPECT_EQ(job->Regions(), 6);
 
     int regions = 0;
-    EXPECT_EQ(Imported_Sketches::ImportFile(atOnce, dir.str() + "/page.jpg", &regions), 1);
+    EXPECT_EQ(Import_Job::ImportFile(atOnce, dir.str() + "/page.jpg", &regions), 1);
     EXPECT_EQ(regions, 6);
     for (const std::string& f : {Imported_Sketches::MapFileName(1), Imported_Sketches::LineFileName(1)})
         EXPECT_EQ(fileBytes(stepped + f), fileBytes(atOnce + f)) << f;

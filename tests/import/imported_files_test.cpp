@@ -14,7 +14,8 @@
 
 #include "core/G_Def.h"
 #include "import/Import_Job.h"
-#include "import/Imported_Sketches.h"
+#include "library/Imported_Sketches.h"
+#include "library/SketchLibrary.h"
 #include "paper/Paper_Files.h"
 #include "paper/PlayMgr.h"
 #include "platform/Resources.h"
@@ -42,8 +43,8 @@ void blockWithFolder(const std::string& path) {
 TEST(ImportedFiles, PipesAndHugeFilesInTheirPlaceAreNotReadAndDoNotHang) {
     cbtest::TempDir dir("cbimportfiles");
     const std::string folder = dir.str() + "/";
-    ASSERT_EQ(Imported_Sketches::ImportPicture(folder, "one", importfix::drawing()), 1);
-    ASSERT_EQ(Imported_Sketches::ImportPicture(folder, "two", importfix::drawing()), 2);
+    ASSERT_EQ(Import_Job::ImportPicture(folder, "one", importfix::drawing()), 1);
+    ASSERT_EQ(Import_Job::ImportPicture(folder, "two", importfix::drawing()), 2);
 
     // Import 1's record is a pipe: it is not listed (and listing returns).
     fs::remove(folder + Imported_Sketches::RecordFileName(1));
@@ -65,7 +66,7 @@ TEST(ImportedFiles, PipesAndHugeFilesInTheirPlaceAreNotReadAndDoNotHang) {
     ASSERT_EQ(::mkfifo((folder + Imported_Sketches::LineFileName(2)).c_str(), 0600), 0);
     const std::string before = G_SaveCtr::Instance().t_FilePath;
     G_SaveCtr::Instance().t_FilePath = folder;
-    EXPECT_THROW(Paper_Files::Read(PlayMgr::SketchFolder(G_Def::MAX::SKETCH + 2) + "b"), cb::ResourceError);
+    EXPECT_THROW(SketchLibrary::ReadPicture(SketchRef::Own(2), SketchLibrary::Picture::Line), cb::ResourceError);
     G_SaveCtr::Instance().t_FilePath = before;
 }
 
@@ -97,14 +98,14 @@ TEST(ImportedFiles, AReusedNumberKeepsNoColouringOrHistoryOfTheOldPicture) {
     // What a removal cut short leaves: the colouring and the history, without the record.
     std::ofstream(folder + Imported_Sketches::ColouringFileName(1)) << "old colouring";
     std::ofstream(folder + history) << "old history";
-    ASSERT_EQ(Imported_Sketches::ImportPicture(folder, "new", importfix::drawing()), 1);
+    ASSERT_EQ(Import_Job::ImportPicture(folder, "new", importfix::drawing()), 1);
     EXPECT_FALSE(fs::exists(folder + Imported_Sketches::ColouringFileName(1)));
     EXPECT_FALSE(fs::exists(folder + history));
 
     // A leftover that cannot go refuses the import, with the store's reason.
     ASSERT_TRUE(Imported_Sketches::Remove(folder, 1));
     blockWithFolder(folder + Imported_Sketches::ColouringFileName(1));
-    EXPECT_THROW(Imported_Sketches::ImportPicture(folder, "newer", importfix::drawing()), StoreError);
+    EXPECT_THROW(Import_Job::ImportPicture(folder, "newer", importfix::drawing()), StoreError);
     EXPECT_TRUE(Imported_Sketches::List(folder).empty());
     EXPECT_FALSE(fs::exists(folder + Imported_Sketches::MapFileName(1)));
 }
@@ -114,7 +115,7 @@ TEST(ImportedFiles, AReusedNumberKeepsNoColouringOrHistoryOfTheOldPicture) {
 TEST(ImportedFiles, ARemovalReachesTheLastingCopyOfTheFolder) {
     cbtest::TempDir dir("cbimportfiles");
     const std::string folder = dir.str() + "/";
-    ASSERT_EQ(Imported_Sketches::ImportPicture(folder, "one", importfix::drawing()), 1);
+    ASSERT_EQ(Import_Job::ImportPicture(folder, "one", importfix::drawing()), 1);
     std::vector<std::string> flushed;
     cb::StorageSync::setFlusher([&](const std::string& p) { flushed.push_back(p); });
     const bool removed = Imported_Sketches::Remove(folder, 1);
@@ -132,8 +133,8 @@ TEST(ImportedFiles, ADamagedRecordIsKeptAsideAndItsNumberFreed) {
     for (const std::string& bytes : damage) {
         cbtest::TempDir dir("cbimportfiles");
         const std::string folder = dir.str() + "/";
-        ASSERT_EQ(Imported_Sketches::ImportPicture(folder, "one", importfix::drawing()), 1);
-        ASSERT_EQ(Imported_Sketches::ImportPicture(folder, "two", importfix::drawing()), 2);
+        ASSERT_EQ(Import_Job::ImportPicture(folder, "one", importfix::drawing()), 1);
+        ASSERT_EQ(Import_Job::ImportPicture(folder, "two", importfix::drawing()), 2);
         std::ofstream(folder + Imported_Sketches::ColouringFileName(1)) << "colouring of one";
         std::ofstream(folder + Imported_Sketches::RecordFileName(1), std::ios::trunc) << bytes;
 
@@ -157,7 +158,7 @@ TEST(ImportedFiles, ADamagedRecordIsKeptAsideAndItsNumberFreed) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(record), {}), bytes) << "kept whole";
 
         // The number is free: a new import takes it, and shows without the old colouring.
-        ASSERT_EQ(Imported_Sketches::ImportPicture(folder, "three", importfix::drawing()), 1);
+        ASSERT_EQ(Import_Job::ImportPicture(folder, "three", importfix::drawing()), 1);
         ASSERT_EQ(Imported_Sketches::List(folder, true).size(), 2u);
         EXPECT_FALSE(Imported_Sketches::ReadColouring(folder, 1));
     }

@@ -6,7 +6,8 @@
 #include <map>
 #include <set>
 
-#include "import/Imported_Sketches.h"
+#include "import/Import_Job.h"
+#include "library/Imported_Sketches.h"
 #include "import/Picture_Import.h"
 #include "platform/ExifOrientation.h"
 #include "platform/Png.h"
@@ -337,8 +338,8 @@ TEST(ImportedSketches, StoredListedRemovedAndLeftoversOfAKilledWriteGo) {
     cbtest::TempDir dir("cbimported");
     const std::string folder = dir.str() + "/";
     const GrayPicture drawing = importfix::drawing();
-    EXPECT_EQ(Imported_Sketches::ImportPicture(folder, "frame", drawing), 1);
-    EXPECT_EQ(Imported_Sketches::ImportPicture(folder, "frame again", drawing), 2);
+    EXPECT_EQ(Import_Job::ImportPicture(folder, "frame", drawing), 1);
+    EXPECT_EQ(Import_Job::ImportPicture(folder, "frame again", drawing), 2);
     // Pictures without a record (a write killed before the record) are not an import.
     EXPECT_TRUE(Imported_Sketches::Remove(folder, 1));
     std::ofstream(folder + Imported_Sketches::MapFileName(1)) << "half";
@@ -347,7 +348,7 @@ TEST(ImportedSketches, StoredListedRemovedAndLeftoversOfAKilledWriteGo) {
     EXPECT_EQ(list[0].nNumber, 2);
     EXPECT_EQ(list[0].record.strName, "frame again");
     // The lowest free number is reused, its old pictures replaced.
-    EXPECT_EQ(Imported_Sketches::ImportPicture(folder, "third", drawing), 1);
+    EXPECT_EQ(Import_Job::ImportPicture(folder, "third", drawing), 1);
     EXPECT_EQ(Imported_Sketches::List(folder).size(), 2u);
     // Temporary files of a killed write go; everything else stays.
     for (const std::string& f : {Imported_Sketches::ColouringFileName(2) + ".tmp.123.4",
@@ -379,7 +380,7 @@ TEST(ImportedSketches, APictureDecodedByThePlatformIsStoredLikeAFile) {
     cbtest::TempDir dir("cbimported");
     const std::string folder = dir.str() + "/";
     const GrayPicture photo = importfix::photograph(importfix::drawing(1.5, 0, 20, 235));
-    EXPECT_EQ(Imported_Sketches::ImportPicture(folder, "camera.jpg", photo), 1);
+    EXPECT_EQ(Import_Job::ImportPicture(folder, "camera.jpg", photo), 1);
     auto list = Imported_Sketches::List(folder);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].record.strName, "camera");
@@ -388,6 +389,6 @@ TEST(ImportedSketches, APictureDecodedByThePlatformIsStoredLikeAFile) {
     torn.v.resize(torn.v.size() / 2);
     GrayPicture huge{9000, 5000, {}};
     for (const GrayPicture* bad : {&torn, &huge})
-        EXPECT_THROW(Imported_Sketches::ImportPicture(folder, "bad.png", *bad), picture_import::ImportError);
+        EXPECT_THROW(Import_Job::ImportPicture(folder, "bad.png", *bad), picture_import::ImportError);
     EXPECT_EQ(Imported_Sketches::List(folder).size(), 1u);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "library/SketchLibrary.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 #include "core/G_Data.h"
@@ -179,7 +180,7 @@ protected:
 
     // Writes sketch `number`'s region map and an empty line art into the asset root.
     void writeSketch(const Map& m, int number = 1) {
-        const std::string folder = PlayMgr::SketchFolder(number);
+        const std::string folder = SketchLibrary::BookFolder(number);
         writeFile(assets_.path() / (folder + "a.png"), m.texture()->encodePng());
         writeFile(assets_.path() / (folder + "b.png"), cb::Texture(m.w, m.h).encodePng());
     }

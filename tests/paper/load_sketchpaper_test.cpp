@@ -2,6 +2,7 @@
 // of the app segmented as the flood fill does it.
 #include <gtest/gtest.h>
 
+#include "library/SketchLibrary.h"
 #include "paper/PaperTestSupport.h"
 #include "platform/Png.h"
 
@@ -124,11 +125,11 @@ class LoaderSketchTest : public PlayFixture, public ::testing::WithParamInterfac
 
 TEST_P(LoaderSketchTest, SegmentsLikeTheFloodFill) {
     const int n = GetParam();
-    const fs::path built = fs::path(CB_TEST_ASSET_DIR) / PlayMgr::SketchFolder(n);
+    const fs::path built = fs::path(CB_TEST_ASSET_DIR) / SketchLibrary::BookFolder(n);
     if (!fs::is_regular_file(built / "a.png")) GTEST_SKIP() << "sketch " << n << " not generated";
-    fs::create_directories(assets_.path() / PlayMgr::SketchFolder(n));
-    fs::copy_file(built / "a.png", assets_.path() / (PlayMgr::SketchFolder(n) + "a.png"));
-    fs::copy_file(built / "b.png", assets_.path() / (PlayMgr::SketchFolder(n) + "b.png"));
+    fs::create_directories(assets_.path() / SketchLibrary::BookFolder(n));
+    fs::copy_file(built / "a.png", assets_.path() / (SketchLibrary::BookFolder(n) + "a.png"));
+    fs::copy_file(built / "b.png", assets_.path() / (SketchLibrary::BookFolder(n) + "b.png"));
     buildScreen();
     openSketch(n);
 

@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include "core/ScreenText.h"
-#include "import/Imported_Sketches.h"
+#include "import/Import_Job.h"
+#include "library/Imported_Sketches.h"
 #include "paper/PlayMgr.h"
 #include "platform/Png.h"
 #include "screens/AppTestSupport.h"
@@ -60,7 +61,7 @@ protected:
     // Imports the test drawing and, unless white, gives it a colouring of one colour all over.
     int addPicture(const std::string& name, std::optional<cb::Rgba8> colour) {
         fs::create_directories(work() / "SaveData");
-        const int k = Imported_Sketches::ImportPicture(folder(), name, importfix::drawing());
+        const int k = Import_Job::ImportPicture(folder(), name, importfix::drawing());
         if (colour) {
             std::vector<cb::Rgba8> px(size_t(kW) * kH, *colour);
             Imported_Sketches::WriteColouring(
@@ -329,8 +330,8 @@ picture_import::GrayPicture uprightAt(int x) {
 TEST_F(SelectOwnPictures, ANumberTakenAgainShowsTheNewDrawingsLines) {
     fs::create_directories(work() / "SaveData");
     const int columnA = 400, columnB = 800, columnC = 1200, columnD = 1000;
-    ASSERT_EQ(Imported_Sketches::ImportPicture(folder(), "A", uprightAt(columnA)), 1);
-    ASSERT_EQ(Imported_Sketches::ImportPicture(folder(), "B", uprightAt(columnB)), 2);
+    ASSERT_EQ(Import_Job::ImportPicture(folder(), "A", uprightAt(columnA)), 1);
+    ASSERT_EQ(Import_Job::ImportPicture(folder(), "B", uprightAt(columnB)), 2);
     using Lines = std::vector<int>;
     // Which of the upright lines a line-art picture shows, halfway down.
     auto lineIn = [&](const cb::Texture& t) {

@@ -5,6 +5,7 @@
 
 #include "ads/G_Interstitial_Pg.h"
 #include "core/G_Data.h"
+#include "library/SketchLibrary.h"
 #include "platform/AdSettings.h"
 #include "platform/AndroidBridge.h"
 #include "platform/Application.h"
@@ -33,6 +34,7 @@ inline void resetAppGlobals(cb::SystemLanguage lang) {
     G_Data::ResetForTest();
     G_SaveCtr::ResetForTest();
     G_HistoryCtr::ResetForTest();
+    SketchLibrary::ResetForTest();
     cb::PictureSource::setInstance(nullptr);
     cb::ScreenInsets::setTop(0);
     cb::ScreenInsets::setReservedTop(0);

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "import/Picture_Import.h"
-
 struct Imported_Record {
     std::string strName;
     std::string strDate;
@@ -39,6 +37,10 @@ public:
     static std::string LineFileName(int k);
     static std::string RecordFileName(int k);
     static std::string ColouringFileName(int k);  // "Picture%03dc.png", the person's colouring
+    // Its undo history (the store's history file of sketch number 12 + k) and the name that
+    // history waits under while its colouring is written.
+    static std::string HistoryFileName(int k);
+    static std::string WaitingHistoryFileName(int k);
 
     // The stored colouring of import k, or nothing when it has none (or it cannot be read).
     static std::optional<std::vector<uint8_t>> ReadColouring(const std::string& folder, int k);
@@ -56,24 +58,13 @@ public:
     // Whether List holds import k (what "--sketch 13.." asks to open).
     static bool Has(const std::string& folder, int k);
 
-    // Storing an import, in the pieces Import_Job does one a step: the two pictures' PNG bytes; the
-    // lowest free number (what an earlier picture of it left, its colouring and undo history,
-    // removed first: throws StoreError when one cannot go, picture_import::ImportError when every
-    // number is taken); the two pictures (store::AtomicFile); the record, which makes the import
-    // exist. A store that fails on the way takes what it wrote away again with Remove.
-    static std::vector<uint8_t> EncodeMap(const picture_import::Sketch& sketch);
-    static std::vector<uint8_t> EncodeLine(const picture_import::Sketch& sketch);
+    // Storing an import, in the pieces Import_Job does one a step: the lowest free number (what an
+    // earlier picture of it left, its colouring and undo history, removed first: throws StoreError
+    // when one cannot go; 0 when every number is taken); the two pictures (store::AtomicFile, under
+    // MapFileName and LineFileName); the record, which makes the import exist. A store that fails
+    // on the way takes what it wrote away again with Remove.
     static int FreeNumber(const std::string& folder);
     static void WriteRecord(const std::string& folder, int k, const std::string& name);
-
-    // Reads the picture file at `path`, turns it into a sketch and stores it under its file name
-    // (without extension), all at once (an Import_Job run to its end). Returns its number; throws
-    // picture_import::ImportError with the reason shown to the person (nothing is then stored) or
-    // StoreError.
-    static int ImportFile(const std::string& folder, const std::string& path, int* regions = nullptr);
-    // The same for a picture the platform decoded already (its luminance at any size up to the
-    // pixel limit); `name` is what the person's file was called.
-    static int ImportPicture(const std::string& folder, const std::string& name, const picture_import::GrayPicture& picture);
 
     // Removes the temporary files a killed write of an import (its pictures, record, colouring or
     // undo history) left in `folder`, and the files of a number that has no record: an import

@@ -1,17 +1,14 @@
-#include "import/Imported_Sketches.h"
+#include "library/Imported_Sketches.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <span>
 
 #include "core/G_Def.h"
-#include "core/ScreenText.h"
-#include "import/Import_Job.h"
 #include "platform/DateTime.h"
 #include "platform/FileRead.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
-#include "platform/Png.h"
 #include "platform/StorageSync.h"
 #include "store/AtomicFile.h"
 #include "store/G_HistoryCtr.h"
@@ -40,16 +37,15 @@ bool readText(const std::string& path, std::string& out) {
     }
 }
 
-std::string historyFileName(int k) { return G_HistoryCtr::HistoryFileName(G_Def::MAX::SKETCH + k - 1); }
-// The history as it waits for its colouring to be written (G_HistoryCtr::WritePair).
-std::string waitingHistoryFileName(int k) { return historyFileName(k) + G_HistoryCtr::kNextSuffix; }
-
 }  // namespace
 
 std::string Imported_Sketches::MapFileName(int k) { return numbered("Picture%03da.png", k); }
 std::string Imported_Sketches::LineFileName(int k) { return numbered("Picture%03db.png", k); }
 std::string Imported_Sketches::RecordFileName(int k) { return numbered("Picture%03d.json", k); }
 std::string Imported_Sketches::ColouringFileName(int k) { return numbered("Picture%03dc.png", k); }
+std::string Imported_Sketches::HistoryFileName(int k) { return G_HistoryCtr::HistoryFileName(G_Def::MAX::SKETCH + k - 1); }
+// The history as it waits for its colouring to be written (G_HistoryCtr::WritePair).
+std::string Imported_Sketches::WaitingHistoryFileName(int k) { return HistoryFileName(k) + G_HistoryCtr::kNextSuffix; }
 
 std::optional<std::vector<uint8_t>> Imported_Sketches::ReadColouring(const std::string& folder, int k) {
     // At most what the store keeps of one of the twelve's colourings.
@@ -89,7 +85,7 @@ void Imported_Sketches::SetAside(const std::string& folder, int k) {
     // leaves no file of the old picture where a new import would write.
     bool moved = false;
     for (const std::string& name :
-         {MapFileName(k), LineFileName(k), ColouringFileName(k), historyFileName(k), waitingHistoryFileName(k),
+         {MapFileName(k), LineFileName(k), ColouringFileName(k), HistoryFileName(k), WaitingHistoryFileName(k),
           RecordFileName(k)}) {
         const std::string path = folder + name;
         std::error_code ec;
@@ -112,29 +108,15 @@ bool Imported_Sketches::Has(const std::string& folder, int k) {
     return false;
 }
 
-std::vector<uint8_t> Imported_Sketches::EncodeMap(const picture_import::Sketch& sketch) {
-    const auto map = picture_import::regionMapRgba(sketch);
-    return cb::png::encode(map.data(), sketch.width, sketch.height, std::ptrdiff_t(sketch.width) * 4);
-}
-
-std::vector<uint8_t> Imported_Sketches::EncodeLine(const picture_import::Sketch& sketch) {
-    const auto line = picture_import::lineArtRgba(sketch);
-    return cb::png::encode(line.data(), sketch.width, sketch.height, std::ptrdiff_t(sketch.width) * 4);
-}
-
 int Imported_Sketches::FreeNumber(const std::string& folder) {
     std::error_code ec;
     int k = 1;
     while (k <= kMaxImports && std::filesystem::exists(folder + RecordFileName(k), ec)) ++k;
-    if (k > kMaxImports)
-        throw picture_import::ImportError(
-            ScreenText::IsKorean() ? "내 그림이 벌써 " + std::to_string(kMaxImports) + "장이에요. 하나를 먼저 지워 주세요."
-                                   : "There are already " + std::to_string(kMaxImports) +
-                                         " pictures of your own; remove one first.");
+    if (k > kMaxImports) return 0;
     std::filesystem::create_directories(folder, ec);
     // A removal cut short may have left the old picture's colouring or undo history; they would
     // show on (or undo into) the new picture, so the number is not taken while one stays.
-    for (const std::string& name : {ColouringFileName(k), historyFileName(k), waitingHistoryFileName(k)}) {
+    for (const std::string& name : {ColouringFileName(k), HistoryFileName(k), WaitingHistoryFileName(k)}) {
         const std::string path = folder + name;
         std::filesystem::remove(path, ec);  // no error when there is none
         if (ec)
@@ -154,23 +136,11 @@ void Imported_Sketches::WriteRecord(const std::string& folder, int k, const std:
                              std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(json.data()), json.size()));
 }
 
-int Imported_Sketches::ImportFile(const std::string& folder, const std::string& path, int* regions) {
-    const auto job = Import_Job::FromFile(folder, path);
-    const int k = job->RunToEnd();
-    if (regions) *regions = job->Regions();
-    return k;
-}
-
-int Imported_Sketches::ImportPicture(const std::string& folder, const std::string& name,
-                                      const picture_import::GrayPicture& picture) {
-    return Import_Job::FromPicture(folder, name, picture)->RunToEnd();
-}
-
 int Imported_Sketches::RemoveLeftovers(const std::string& folder) {
     std::vector<std::string> names;
     for (int k = 1; k <= kMaxImports; ++k)
         for (const std::string& n : {MapFileName(k), LineFileName(k), RecordFileName(k), ColouringFileName(k),
-                                     historyFileName(k), waitingHistoryFileName(k)})
+                                     HistoryFileName(k), WaitingHistoryFileName(k)})
             names.push_back(n);
     int removed = store::AtomicFile::removeLeftovers(folder, names);
     std::error_code ec;
@@ -179,8 +149,8 @@ int Imported_Sketches::RemoveLeftovers(const std::string& folder) {
         // the rest) keeps the number's files.
         if (std::filesystem::exists(std::filesystem::symlink_status(folder + RecordFileName(k), ec))) continue;
         bool any = false;
-        for (const std::string& name : {MapFileName(k), LineFileName(k), ColouringFileName(k), historyFileName(k),
-                                        waitingHistoryFileName(k)}) {
+        for (const std::string& name : {MapFileName(k), LineFileName(k), ColouringFileName(k), HistoryFileName(k),
+                                        WaitingHistoryFileName(k)}) {
             const std::string path = folder + name;
             if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) continue;
             if (std::filesystem::remove(path, ec)) {
@@ -200,8 +170,8 @@ bool Imported_Sketches::Remove(const std::string& folder, int k) {
     std::filesystem::remove(folder + MapFileName(k), ec);
     std::filesystem::remove(folder + LineFileName(k), ec);
     std::filesystem::remove(folder + ColouringFileName(k), ec);
-    std::filesystem::remove(folder + historyFileName(k), ec);
-    std::filesystem::remove(folder + waitingHistoryFileName(k), ec);
+    std::filesystem::remove(folder + HistoryFileName(k), ec);
+    std::filesystem::remove(folder + WaitingHistoryFileName(k), ec);
     cb::StorageSync::removed(folder + RecordFileName(k));
     return existed;
 }
