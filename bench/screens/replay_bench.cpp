@@ -1,7 +1,8 @@
 // The replay of a 200-step colouring (the history's cap), frame by frame at 60 frames a second:
 // the CPU time of each frame's replay work (walking the history back a budget at a time, then
-// revealing what the time asks for and copying it into the paper-sized texture, as the detail
-// view does) as median, 99th percentile and worst; then the time to make the replay's animated
+// making the steps to come ready a share a frame, revealing what the time asks for and copying
+// it into the paper-sized texture, as the detail view does; frames that wait for a step are
+// counted, and how long the whole replay lasts) as median, 99th percentile and worst; then the time to make the replay's animated
 // PNG and its size. Drawing the frame is the renderer's and is measured by frame_bench.
 //
 // The history: crayon-like strokes (a soft band 24 px wide along a line a few hundred px long),
@@ -96,9 +97,18 @@ int main(int argc, char** argv) {
         prepare.push_back(cpuMs() - a);
         if (done) break;
     }
+    // As the detail view: the steps to come made ready a share a frame, the clock waiting when
+    // the next one is not ready yet.
     const double frameS = 1.0 / 60.0;
-    for (double t = 0; t < 10.3; t += frameS) {
+    double t = 0;
+    size_t waited = 0;
+    while (t < 10.3) {
         const double a = cpuMs();
+        replay.PrepareAhead();
+        if (replay.Ready((t + frameS - 0.5) / 9.0))
+            t += frameS;
+        else
+            ++waited;
         const cb::IntRect r = replay.SeekTo((t - 0.5) / 9.0);
         for (int y = r.y; y < r.y + r.h; ++y)
             std::memcpy(paper.data() + size_t(y) * W + r.x, replay.Shown() + size_t(y) * W + r.x, size_t(r.w) * 4);
@@ -110,8 +120,9 @@ int main(int argc, char** argv) {
     const Stats p = stats(prepare), f = stats(play);
     std::printf("history: %zu steps, %zu bytes\n", history.listStep.size(), history.Bytes());
     std::printf("walk back: %zu frames, per frame median %.2f ms, worst %.2f ms\n", prepare.size(), p.median, p.worst);
-    std::printf("playing:   %zu frames, per frame median %.3f ms, p99 %.2f ms, worst %.2f ms\n", play.size(), f.median,
-                f.p99, f.worst);
+    std::printf("playing:   %zu frames (%zu waiting for a step), per frame median %.3f ms, p99 %.2f ms, worst %.2f ms\n",
+                play.size(), waited, f.median, f.p99, f.worst);
+    std::printf("the replay lasts %.1f s at 60 frames a second\n", double(prepare.size() + play.size()) / 60.0);
     std::printf("whole replay's CPU %.0f ms; last frame equals the colouring: %s\n", total, same ? "yes" : "NO");
 
     cb::Texture line(W, H);

@@ -277,11 +277,17 @@ inline uint8_t* copyMatch(uint8_t* out, uint8_t* outEnd, size_t dist, size_t len
     return stop;
 }
 
-// Decodes one Huffman-coded block's symbols up to its end-of-block code.
+// Decodes one Huffman-coded block's symbols up to its end-of-block code, or (`paused` set) up to
+// the first symbol that would start at or past `stop`.
 InflateStatus decodeBlock(BitReader& in, const uint32_t* lit, const uint32_t* dist, uint8_t* outStart,
-                          uint8_t*& outRef, uint8_t* outEnd) {
+                          uint8_t*& outRef, uint8_t* outEnd, uint8_t* stop = nullptr, bool* paused = nullptr) {
     uint8_t* out = outRef;
     for (;;) {
+        if (stop && out >= stop) {
+            *paused = true;
+            outRef = out;
+            return InflateStatus::Ok;
+        }
         in.refill();  // 56 bits: enough for a length code, its extra bits, a distance and its own
         if (in.overran()) return InflateStatus::BadData;
         uint32_t e = lookup(lit, kLitRoot, in);
@@ -358,6 +364,98 @@ InflateStatus readDynamicTables(BitReader& in, Tables& t) {
 }
 
 }  // namespace
+
+struct Inflater::State {
+    BitReader in;
+    const uint8_t* start;
+    uint8_t* outStart;
+    uint8_t* out;
+    uint8_t* outEnd;
+    const uint32_t* lit = nullptr;  // the open block's tables (null between blocks)
+    const uint32_t* dist = nullptr;
+    std::unique_ptr<Tables> dynamic;
+    bool last = false;
+};
+
+Inflater::Inflater(const uint8_t* in, size_t inSize, uint8_t* out, size_t capacity) : in_(in), inSize_(inSize) {
+    if (inSize < 6 || (in[0] & 15) != 8 || (in[0] >> 4) > 7 || ((unsigned(in[0]) << 8) | in[1]) % 31 != 0 ||
+        (in[1] & 0x20)) {
+        status_ = InflateStatus::BadData;  // not deflate, window over 32 KB, bad check bits, preset dictionary
+        done_ = true;
+        return;
+    }
+    state_ = std::make_unique<State>(State{BitReader{in + 2, in + inSize}, in + 2, out, out, out + capacity});
+}
+
+Inflater::~Inflater() = default;
+
+bool Inflater::step(size_t bytes) {
+    if (done_) return true;
+    State& st = *state_;
+    BitReader& in = st.in;
+    uint8_t* const stop = size_t(st.outEnd - st.out) > bytes ? st.out + bytes : nullptr;
+    auto end = [&](InflateStatus s) {
+        status_ = s;
+        done_ = true;
+        return true;
+    };
+    for (;;) {
+        if (st.lit) {
+            bool paused = false;
+            const InflateStatus s = decodeBlock(in, st.lit, st.dist, st.outStart, st.out, st.outEnd, stop, &paused);
+            if (s != InflateStatus::Ok) return end(s);
+            written_ = size_t(st.out - st.outStart);
+            if (paused) return false;
+            st.lit = st.dist = nullptr;
+            continue;
+        }
+        if (st.last) break;
+        if (stop && st.out >= stop) return false;
+        in.refill();
+        if (in.overran()) return end(InflateStatus::BadData);
+        st.last = in.take(1) != 0;
+        const uint32_t type = in.take(2);
+        if (type == 0) {
+            in.drop(in.count & 7);
+            const uint32_t len = in.take(16);
+            const uint32_t nlen = in.take(16);
+            if (len != (~nlen & 0xffff)) return end(InflateStatus::BadData);
+            const size_t pos = in.consumed(st.start);
+            const size_t avail = inSize_ - 2;
+            if (pos > avail || len > avail - pos) return end(InflateStatus::BadData);
+            if (len > size_t(st.outEnd - st.out)) return end(InflateStatus::NoSpace);
+            if (len) std::memcpy(st.out, st.start + pos, len);
+            st.out += len;
+            written_ = size_t(st.out - st.outStart);
+            in.p = st.start + pos + len;
+            in.buf = 0;
+            in.count = 0;
+            in.overrun = 0;
+        } else if (type == 1) {
+            const Tables& f = fixedTables();
+            st.lit = f.lit;
+            st.dist = f.dist;
+        } else if (type == 2) {
+            if (!st.dynamic) st.dynamic = std::unique_ptr<Tables>(new Tables);
+            const InflateStatus s = readDynamicTables(in, *st.dynamic);
+            if (s != InflateStatus::Ok) return end(s);
+            st.lit = st.dynamic->lit;
+            st.dist = st.dynamic->dist;
+        } else {
+            return end(InflateStatus::BadData);
+        }
+    }
+    // The trailer: the Adler-32 of everything written.
+    const size_t used = in.consumed(st.start);
+    if (used > inSize_ - 2) return end(InflateStatus::BadData);
+    const size_t trailer = 2 + used;
+    if (inSize_ - trailer < 4) return end(InflateStatus::BadData);
+    const uint8_t* t = in_ + trailer;
+    const uint32_t expected = (uint32_t(t[0]) << 24) | (uint32_t(t[1]) << 16) | (uint32_t(t[2]) << 8) | t[3];
+    written_ = size_t(st.out - st.outStart);
+    if (adler32(1, st.outStart, written_) != expected) return end(InflateStatus::BadData);
+    return end(InflateStatus::Ok);
+}
 
 InflateStatus inflateRaw(const uint8_t* inData, size_t inSize, uint8_t* outStart, size_t capacity, size_t& written,
                          size_t* consumed) {

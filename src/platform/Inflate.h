@@ -11,6 +11,7 @@
 // Bytes after the trailer are ignored, as PNG decoders do.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace cb::zlib {
 
@@ -28,6 +29,31 @@ InflateStatus inflate(const uint8_t* in, size_t inSize, uint8_t* out, size_t cap
 // number of input bytes the stream used (the last partial byte counted).
 InflateStatus inflateRaw(const uint8_t* in, size_t inSize, uint8_t* out, size_t capacity, size_t& written,
                          size_t* consumed = nullptr);
+
+// inflate() a slice at a time, for a caller that spreads a large stream over frames: each step
+// writes about `bytes` more (a match may run a little past), and the last one checks the trailer.
+// The whole output stays in `out` (later data refers back to it). Refuses what inflate refuses.
+class Inflater {
+public:
+    Inflater(const uint8_t* in, size_t inSize, uint8_t* out, size_t capacity);
+    ~Inflater();
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+    // True once the stream has ended, well or not (status()).
+    bool step(size_t bytes);
+    bool done() const { return done_; }
+    InflateStatus status() const { return status_; }
+    size_t written() const { return written_; }
+
+private:
+    struct State;
+    const uint8_t* in_;
+    size_t inSize_;
+    std::unique_ptr<State> state_;
+    size_t written_ = 0;
+    bool done_ = false;
+    InflateStatus status_ = InflateStatus::Ok;
+};
 
 // Running checksums: pass 1 (Adler-32) or 0 (CRC-32) to start, then the previous result.
 uint32_t adler32(uint32_t adler, const uint8_t* data, size_t size);

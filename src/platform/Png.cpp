@@ -1,8 +1,7 @@
 #include "platform/Png.h"
 
-#ifdef CB_OWN_INFLATE
 #include "platform/Inflate.h"
-#else
+#ifndef CB_OWN_INFLATE
 #include <libdeflate.h>
 #endif
 
@@ -418,6 +417,161 @@ bool decodeInto(std::span<const uint8_t> bytes, const std::function<Target(int w
                 default: break;
             }
         }
+    }
+    return true;
+}
+
+namespace detail {
+struct StepDecoderState {
+    enum class Phase { Chunks, Inflate, Unfilter, Done } phase = Phase::Chunks;
+    std::vector<uint8_t> gathered;  // the image data when it is split over chunks
+    const uint8_t* zdata = nullptr;
+    size_t zlen = 0;
+    // The inflated rows, each after its filter byte; unfiltered in place. Not cleared first: the
+    // inflater writes every byte, a page at a time as it goes.
+    std::unique_ptr<uint8_t[]> raw;
+    size_t rawSize = 0;
+    size_t pos = 8;  // the next chunk to check
+    bool header = false, rgba8 = true;
+    std::unique_ptr<zlib::Inflater> inflater;
+    int nextRow = 0;
+    Image whole;  // other layouts than RGBA8: decoded at once
+};
+}  // namespace detail
+
+StepDecoder::StepDecoder(std::span<const uint8_t> bytes) : bytes_(bytes), st_(std::make_unique<detail::StepDecoderState>()) {}
+StepDecoder::~StepDecoder() = default;
+
+bool StepDecoder::fail(const char* why) {
+    error_ = why;
+    done_ = true;
+    st_->raw.reset();
+    st_->inflater.reset();
+    return true;
+}
+
+const uint8_t* StepDecoder::row(int y) const {
+    if (!st_->whole.rgba.empty()) return st_->whole.rgba.data() + size_t(y) * size_t(width_) * 4;
+    return st_->raw.get() + size_t(y) * (size_t(width_) * 4 + 1) + 1;
+}
+
+bool StepDecoder::step(size_t budget) {
+    lastWork_ = 0;
+    budget = std::max<size_t>(budget, 1);
+    while (!done_ && lastWork_ < budget) phase(budget - lastWork_);
+    return done_;
+}
+
+bool StepDecoder::phase(size_t budget) {
+    using Phase = detail::StepDecoderState::Phase;
+    detail::StepDecoderState& st = *st_;
+    if (done_) return true;
+    const size_t rowBytes = size_t(width_) * 4, rawStride = rowBytes + 1;
+    switch (st.phase) {
+        case Phase::Chunks: {
+            const uint8_t* p = bytes_.data();
+            const size_t n = bytes_.size();
+            if (n < 8 || std::memcmp(p, kSignature, 8) != 0) return fail("not a PNG file (bad signature)");
+            size_t& pos = st.pos;
+            bool& header = st.header;
+            bool& rgba8 = st.rgba8;
+            const size_t first = pos;
+            for (;;) {
+                // A budget's worth of chunks a call (their CRCs are most of the work).
+                if (pos - first >= budget) {
+                    lastWork_ += pos - first;
+                    return false;
+                }
+                if (n - pos < 12) return fail("truncated PNG chunk");
+                const uint32_t len = readBe32(p + pos);
+                if (len > n - pos - 12) return fail("PNG chunk longer than the file");
+                const uint8_t* type = p + pos + 4;
+                const uint8_t* data = p + pos + 8;
+                if (chunkCrc(type, len + 4) != readBe32(p + pos + 8 + len)) return fail("PNG chunk CRC mismatch");
+                pos += 12 + size_t(len);
+                if (std::memcmp(type, "IHDR", 4) == 0) {
+                    if (header || len != 13) return fail("bad PNG header chunk");
+                    header = true;
+                    width_ = int(std::min<uint32_t>(readBe32(data), kMaxDimension + 1));
+                    height_ = int(std::min<uint32_t>(readBe32(data + 4), kMaxDimension + 1));
+                    rgba8 = data[8] == 8 && data[9] == 6 && data[10] == 0 && data[11] == 0 && data[12] == 0 &&
+                            width_ > 0 && height_ > 0 && width_ <= int(kMaxDimension) && height_ <= int(kMaxDimension);
+                    if (!rgba8) break;
+                } else if (!header) {
+                    return fail("PNG does not start with a header chunk");
+                } else if (std::memcmp(type, "IDAT", 4) == 0) {
+                    if (!st.zdata && st.gathered.empty()) {
+                        st.zdata = data;
+                    } else {
+                        if (st.gathered.empty()) st.gathered.assign(st.zdata, st.zdata + st.zlen);
+                        st.gathered.insert(st.gathered.end(), data, data + len);
+                        st.zdata = st.gathered.data();
+                    }
+                    st.zlen += len;
+                } else if (std::memcmp(type, "IEND", 4) == 0) {
+                    break;
+                } else if (!(type[0] & 0x20)) {
+                    return fail("unknown critical PNG chunk");
+                }
+            }
+            if (!rgba8) {
+                // Not what a paper step holds: decoded at once, as decodeInto does it.
+                std::string why;
+                if (!decode(bytes_, st.whole, &why)) {
+                    error_ = why.empty() ? "PNG does not decode" : why;
+                    done_ = true;
+                    return true;
+                }
+                width_ = st.whole.width;
+                height_ = st.whole.height;
+                st.phase = Phase::Done;
+                done_ = true;
+                return true;
+            }
+            if (st.zlen == 0) return fail("PNG has no image data");
+            lastWork_ += pos - first;
+            st.rawSize = size_t(width_ * 4 + 1) * size_t(height_);
+            st.raw.reset(new uint8_t[st.rawSize]);
+            st.inflater = std::make_unique<zlib::Inflater>(st.zdata, st.zlen, st.raw.get(), st.rawSize);
+            st.phase = Phase::Inflate;
+            return false;
+        }
+        case Phase::Inflate: {
+            // An inflated byte counts four: on a picture of many colours it costs about that many
+            // times what unfiltering it does.
+            constexpr size_t kInflateWeight = 4;
+            const size_t before = st.inflater->written();
+            const bool ended = st.inflater->step(std::max<size_t>(1, budget / kInflateWeight));
+            lastWork_ += std::max<size_t>(1, (st.inflater->written() - before) * kInflateWeight);
+            if (!ended) return false;
+            if (st.inflater->status() != zlib::InflateStatus::Ok || st.inflater->written() != st.rawSize)
+                return fail("PNG image data is corrupt or truncated");
+            st.inflater.reset();
+            st.gathered.clear();
+            for (int y = 0; y < height_; ++y)
+                if (st.raw[size_t(y) * rawStride] > 4) return fail("unknown PNG row filter");
+            st.phase = Phase::Unfilter;
+            return false;
+        }
+        case Phase::Unfilter: {
+            static const std::vector<uint8_t> zeros(size_t(kMaxDimension) * 4, 0);
+            const int rows = int(std::max<size_t>(1, budget / std::max<size_t>(1, rowBytes)));
+            const int end = std::min(height_, st.nextRow + rows);
+            for (int y = st.nextRow; y < end; ++y) {
+                uint8_t* r = st.raw.get() + size_t(y) * rawStride;
+                const uint8_t* prev = y ? r - rawStride + 1 : zeros.data();
+                unfilterRow(r[0], r + 1, r + 1, prev, rowBytes, 4);
+            }
+            lastWork_ += size_t(end - st.nextRow) * rowBytes;
+            st.nextRow = end;
+            if (end < height_) return false;
+            st.phase = Phase::Done;
+            done_ = true;
+            return true;
+        }
+        case Phase::Done:
+            done_ = true;
+            return true;
     }
     return true;
 }

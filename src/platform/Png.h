@@ -74,6 +74,44 @@ struct Target {
 bool decodeInto(std::span<const uint8_t> bytes, const std::function<Target(int width, int height)>& target,
                 std::string* error = nullptr);
 
+namespace detail {
+struct StepDecoderState;
+}
+
+// decodeInto() a slice at a time, for a caller that spreads a large picture over frames: the
+// chunks are checked, the image data inflated a slice a step (our own inflater), then the rows'
+// filters undone a band a step, into memory of the decoder's own. The rows are to be read only
+// once it has finished well; a damaged file fails as decodeInto does. `bytes` must outlive it.
+class StepDecoder {
+public:
+    explicit StepDecoder(std::span<const uint8_t> bytes);
+    ~StepDecoder();
+    StepDecoder(const StepDecoder&) = delete;
+    StepDecoder& operator=(const StepDecoder&) = delete;
+    // Works on about `bytes` bytes of the picture; true once finished, well or not. lastWork()
+    // tells how much the call did (bytes of the file checked and unfiltered, inflated bytes
+    // counting four).
+    bool step(size_t bytes);
+    size_t lastWork() const { return lastWork_; }
+    bool done() const { return done_; }
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Row `y` from the top: width * 4 bytes of RGBA8, once finished well.
+    const uint8_t* row(int y) const;
+
+private:
+    bool fail(const char* why);
+    std::span<const uint8_t> bytes_;
+    std::unique_ptr<detail::StepDecoderState> st_;
+    bool phase(size_t budget);
+    int width_ = 0, height_ = 0;
+    bool done_ = false;
+    size_t lastWork_ = 0;
+    std::string error_;
+};
+
 // Reads only the header: true with width and height when the bytes start like a valid PNG.
 bool readSize(std::span<const uint8_t> bytes, int& width, int& height);
 

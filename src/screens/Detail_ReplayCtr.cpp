@@ -150,7 +150,11 @@ void Detail_ReplayCtr::update() {
         if (replay->Prepare()) show({0, 0, replay->Width(), replay->Height()});
         return;
     }
-    fElapsed += double(engine.time().deltaTime());
+    // The steps to come are made ready a frame's share at a time; when the next one is not ready
+    // yet (a run of whole-paper steps), the replay waits for it rather than make it in one frame.
+    replay->PrepareAhead();
+    const double next = fElapsed + double(engine.time().deltaTime());
+    if (replay->Ready((next - kHoldStart) / kPlay)) fElapsed = next;
     show(replay->SeekTo((fElapsed - kHoldStart) / kPlay));
     if (fElapsed >= kHoldStart + kPlay + kHoldEnd) finish();
 }

@@ -103,6 +103,11 @@ bool ReplayMovie_Job::Step() {
             return true;
         }
         case Phase::Frames: {
+            // The steps the next frame shows are made ready first, a share a step.
+            if (!scReplay->Ready(double(nFrame + 1) / ReplayMovie::kPlayFrames)) {
+                scReplay->PrepareAhead();
+                return true;
+            }
             ++nFrame;
             const cb::IntRect changed = scReplay->SeekTo(double(nFrame) / ReplayMovie::kPlayFrames);
             const cb::IntRect d = drawFrame(changed);

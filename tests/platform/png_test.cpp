@@ -527,3 +527,61 @@ TEST(Png, RunDeflateEncoderRoundTripsEveryKindOfRowWholeOrInSlices) {
     }
     EXPECT_EQ(filtersSeen, (std::set<int>{0, 1, 2, 3}));
 }
+
+namespace {
+
+// Runs a step decoder to its end with `budget` a step; the rows it gives, top row first, or none.
+std::vector<uint8_t> decodeInSteps(const std::vector<uint8_t>& file, size_t budget, int* steps = nullptr) {
+    png::StepDecoder dec(file);
+    int n = 0;
+    while (!dec.step(budget)) ++n;
+    if (steps) *steps = n + 1;
+    if (dec.failed()) {
+        EXPECT_FALSE(dec.error().empty());
+        return {};
+    }
+    std::vector<uint8_t> out;
+    for (int y = 0; y < dec.height(); ++y) out.insert(out.end(), dec.row(y), dec.row(y) + size_t(dec.width()) * 4);
+    return out;
+}
+
+}  // namespace
+
+TEST(Png, TheStepDecoderGivesTheWholeDecodersPixelsAndRefusesTheSameDamage) {
+    // Our encoder's pictures (flat runs and noise), a split image data and other layouts, in slices
+    // from one byte to all at once.
+    std::mt19937 rng(5);
+    Texture noisy(300, 211);
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x)
+            noisy.setPixel32(x, y, x < 150 ? Rgba8{10, 20, 30, 255} : Rgba8{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())});
+    const std::vector<std::vector<uint8_t>> files = {sampleRgbaPng(), noisy.encodePng(), noisy.encodePng(6), noisy.encodePng(0)};
+    for (const auto& file : files) {
+        png::Image want;
+        ASSERT_TRUE(png::decode(file, want));
+        for (size_t budget : {size_t(1), size_t(1000), size_t(1) << 16, SIZE_MAX}) {
+            int steps = 0;
+            EXPECT_EQ(decodeInSteps(file, budget, &steps), want.rgba) << "budget " << budget;
+            if (budget == 1000 && file.size() > 50000) {
+                EXPECT_GT(steps, 100) << "not spread over its steps";
+            }
+        }
+    }
+    // Damage: whatever the whole decoder refuses, the step decoder refuses too (and vice versa).
+    const auto good = sampleRgbaPng();
+    for (size_t i = 8; i < good.size(); i += 3) {
+        auto bad = good;
+        bad[i] ^= 0x10;
+        png::Image img;
+        const bool whole = png::decode(bad, img);
+        const std::vector<uint8_t> stepped = decodeInSteps(bad, 64);
+        EXPECT_EQ(whole, !stepped.empty()) << "byte " << i;
+        if (whole) {
+            EXPECT_EQ(stepped, img.rgba) << "byte " << i;
+        }
+    }
+    for (size_t n : {size_t(0), size_t(7), size_t(40), good.size() / 2, good.size() - 13}) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + std::ptrdiff_t(n));
+        EXPECT_TRUE(decodeInSteps(cut, 100).empty()) << "truncated to " << n;
+    }
+}

@@ -169,9 +169,39 @@ TEST(SketchReplay, PreparesABudgetAtATime) {
     Sketch_Replay r(m.pictures.back(), m.w, m.h, m.history);
     int calls = 1;
     while (!r.Prepare(1)) ++calls;
-    EXPECT_EQ(calls, 5);  // one step a call
+    EXPECT_GE(calls, 5);  // a step a call at least
     EXPECT_TRUE(r.FromWhite());
     r.SeekTo(1);
+    EXPECT_TRUE(std::equal(m.pictures.back().begin(), m.pictures.back().end(), r.Shown()));
+}
+
+TEST(SketchReplay, AWholePaperStepIsUndoneAndMadeReadyOverSeveralCalls) {
+    // A fill, a pattern over the whole paper, a stroke: the pattern's difference is decoded, laid,
+    // walked and coloured a share a call, never in one.
+    constexpr int W = G_Def::SIZE::PAPER_WIDTH, H = G_Def::SIZE::PAPER_HEIGHT;
+    const Change whole = [](Picture& p, int w, int h) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) p[size_t(y) * w + x] = {uint8_t(x * 3), uint8_t(y * 5), uint8_t(x ^ y), 255};
+    };
+    const Made m = make(W, H, {kFill, whole, kStroke});
+    Sketch_Replay r(m.pictures.back(), W, H, m.history);
+    int calls = 1;
+    while (!r.Prepare()) ++calls;
+    EXPECT_GE(calls, 6) << "the whole-paper step was undone in one call";
+    EXPECT_TRUE(r.FromWhite());
+    // Ready for the fill at once, for the pattern after several calls of a frame's share.
+    int ahead = 0;
+    while (!r.Ready(0.5) && ahead < 1000) r.PrepareAhead(), ++ahead;
+    EXPECT_GE(ahead, 6) << "the whole-paper step was made ready in one call";
+    for (int f = 1; f <= 30; ++f) {
+        const double t = f / 30.0;
+        while (!r.Ready(t)) r.PrepareAhead();
+        r.SeekTo(t);
+        const size_t k = std::min<size_t>(2, size_t(t * 3));
+        for (size_t i = 0; i < m.pictures[0].size(); i += 997)
+            ASSERT_TRUE(r.Shown()[i] == m.pictures[k][i] || r.Shown()[i] == m.pictures[k + 1][i]) << f << " " << i;
+    }
+    EXPECT_TRUE(r.Finished());
     EXPECT_TRUE(std::equal(m.pictures.back().begin(), m.pictures.back().end(), r.Shown()));
 }
 
@@ -213,7 +243,7 @@ TEST_F(Replay, PlaysFromWhiteToTheStoredColouringWithMusicAndEndsOnIt) {
     EXPECT_EQ(sound.GetPlaySound(), SoundMgr::SOUND_LIST::MAX) << "the replay's button clicked";
     // The history is walked back a budget a frame (whole-paper steps take one each).
     int frames = 0;
-    while (!replay().Current()->Prepared() && frames < 10) step(), ++frames;
+    while (!replay().Current()->Prepared() && frames < 120) step(), ++frames;
     EXPECT_TRUE(detailShows(made.pictures[0])) << "the replay starts on white paper";
     while (replay().Playing() && frames < 60 * 25) step(), ++frames;
     EXPECT_FALSE(replay().Playing());
