@@ -98,6 +98,10 @@ void SketchLibrary::Prefetch(SketchRef ref, Picture picture) {
 
 cb::TexturePtr SketchLibrary::ReadPicture(SketchRef ref, Picture picture) { return decode(ref, picture); }
 
+std::string SketchLibrary::PictureFile(SketchRef ref, Picture picture) {
+    return ref.IsOwn() ? DataFolder() + ownFileName(ref, picture) : cb::Resources::pictureFile(PicturePath(ref, picture));
+}
+
 void SketchLibrary::DropPrefetch() { state().ahead = Ahead{}; }
 
 Sketch_Info& SketchLibrary::Record(SketchRef ref) {

@@ -45,6 +45,8 @@ public:
     // The picture decoded afresh, leaving any read-ahead alone (for a screen that shows sketches
     // while none is open). Throws cb::ResourceError as LoadPicture does.
     static cb::TexturePtr ReadPicture(SketchRef ref, Picture picture);
+    // The file ReadPicture decodes, for a reader on another thread (which reads it itself).
+    static std::string PictureFile(SketchRef ref, Picture picture);
     static void DropPrefetch();
 
     // --- colourings -----------------------------------------------------------------------------

@@ -74,6 +74,8 @@ std::string Resources::fontFile(const std::string& path) {
     return fileFor(path, ".ttf");
 }
 
+std::string Resources::pictureFile(const std::string& path) { return fileFor(path, ".png"); }
+
 std::string Resources::audioFile(const std::string& path) {
     if (!exists(path, ".wav")) missing(path, "is missing");
     return fileFor(path, ".wav");

@@ -27,6 +27,9 @@ public:
     // Full file paths of resources the backends open themselves (fonts, sounds).
     static std::string fontFile(const std::string& path);   // <root>/<path>.ttf
     static std::string audioFile(const std::string& path);  // <root>/<path>.wav
+    // The file a picture is read from, whether or not it is there (a reader on another thread
+    // opens it itself): <root>/<path>.png.
+    static std::string pictureFile(const std::string& path);
     static bool exists(const std::string& path, const char* extension = ".png");
     static void clearCache();
 };

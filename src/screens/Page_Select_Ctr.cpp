@@ -132,6 +132,7 @@ void Page_Select_Ctr::onCreate() {
 }
 
 void Page_Select_Ctr::onEnable() {
+    nAheadPage_ = 0;
     if (FadeInOutCtr* fade = G_Data::Instance().scFadeInOut) fade->SetFadeIn();
     CheckPageState();
     if (goSelect_Root) goSelect_Root->setActive(true);
@@ -168,14 +169,73 @@ void Page_Select_Ctr::showLine(int s, int number, PixelSize size) {
     if (seen.number == number && seen.size == size && img->sprite()) return;
     const SketchRef ref = SketchRef::FromNumber(number);
     const std::string path = SketchLibrary::PicturePath(ref, SketchLibrary::Picture::Line);
-    const cb::TexturePtr full = SketchLibrary::ReadPicture(ref, SketchLibrary::Picture::Line);
     cb::Texture& tx = *txLineList[size_t(s)];
-    tx.resize(size.w, size.h);
-    cb::downscaleInto(*full, tx);
+    // Made ahead, else now; a line art that does not read is read once more to say why.
+    const Thumb_Maker::Request request = lineRequest(number, size);
+    std::optional<Thumb_Maker::Made> made = Thumb_Maker::Instance().Take(request);
+    if (!made || !made->texture) made = Thumb_Maker::Make(request);
+    if (made->texture) {
+        tx.resize(size.w, size.h);
+        std::copy(made->texture->pixels().begin(), made->texture->pixels().end(), tx.pixels().begin());
+    } else {
+        const cb::TexturePtr full = SketchLibrary::ReadPicture(ref, SketchLibrary::Picture::Line);
+        tx.resize(size.w, size.h);
+        cb::downscaleInto(*full, tx);
+    }
     tx.setName(path);
     tx.upload();
     img->setSprite(cb::Sprite::fromTexture(txLineList[size_t(s)], path));
     seen = {number, size};
+}
+
+Thumb_Maker::Request Page_Select_Ctr::lineRequest(int number, PixelSize size) const {
+    Thumb_Maker::Request r;
+    r.eKind = Thumb_Maker::Request::Kind::Line;
+    r.nNumber = number;
+    r.nWidth = size.w;
+    r.nHeight = size.h;
+    const SketchRef ref = SketchRef::FromNumber(number);
+    r.strPath = SketchLibrary::PicturePath(ref, SketchLibrary::Picture::Line);
+    r.strFile = SketchLibrary::PictureFile(ref, SketchLibrary::Picture::Line);
+    return r;
+}
+
+Thumb_Maker::Request Page_Select_Ctr::colouringRequest(int index, const std::optional<std::vector<uint8_t>>& bytes,
+                                                       PixelSize size, bool copy) const {
+    Thumb_Maker::Request r;
+    r.eKind = Thumb_Maker::Request::Kind::Colouring;
+    r.nNumber = index + 1;
+    r.nWidth = size.w;
+    r.nHeight = size.h;
+    r.clrPaper = clrClearPaper;
+    if (bytes)
+        r.bytes = copy ? std::make_shared<const std::vector<uint8_t>>(*bytes)
+                       : std::shared_ptr<const std::vector<uint8_t>>(std::shared_ptr<void>(), &*bytes);
+    return r;
+}
+
+void Page_Select_Ctr::wantPage(int page) {
+    const PixelSize size = thumbSize();
+    const auto& sketches = G_Data::Instance().arrSketch;
+    Thumb_Maker& maker = Thumb_Maker::Instance();
+    for (int s = 0; s < kSlots; ++s) {
+        const int index = sketchIndexOf(SlotAt(page, s, int(listImport.size())));
+        if (index < 0) continue;
+        const bool own = SketchRef::IsOwnNumber(index + 1);
+        if (!own && size_t(index) >= sketches.size()) continue;
+        const LineShown& line = lineShown_[size_t(s)];
+        if (page != nPage || line.number != index + 1 || !(line.size == size)) maker.Want(lineRequest(index + 1, size));
+        const std::optional<std::vector<uint8_t>> ownBytes = own ? storedColouring(index) : std::nullopt;
+        const auto& bytes = own ? ownBytes : sketches[size_t(index)].txbyte;
+        const Shown& seen = shown_[size_t(s)];
+        if (page != nPage || seen.index != index || !(seen.size == size) || seen.bytes != bytes)
+            maker.Want(colouringRequest(index, bytes, size, true));
+    }
+}
+
+void Page_Select_Ctr::ReadAhead() {
+    readImports();
+    wantPage(nPage);
 }
 
 void Page_Select_Ctr::CheckPageState() {
@@ -213,9 +273,6 @@ void Page_Select_Ctr::CheckPageState() {
 void Page_Select_Ctr::Init_PaperList() {
     const auto& sketches = G_Data::Instance().arrSketch;
     const PixelSize size = thumbSize();
-    // One paper-sized picture to decode into, shared by the slots of this refresh and let go at
-    // its end: at rest only the thumbnails remain.
-    cb::Texture paper(0, 0);
     for (int s = 0; s < kSlots; ++s) {
         const int shownIndex = sketchIndexOf(SlotAt(nPage, s, int(listImport.size())));
         if (shownIndex < 0) continue;
@@ -231,13 +288,15 @@ void Page_Select_Ctr::Init_PaperList() {
         const auto& bytes = isOwn ? own : sketches[index].txbyte;
         if (seen.index == int(index) && seen.size == size && seen.bytes == bytes) continue;
         cb::Texture& tx = *txList[size_t(s)];
-        tx.resize(size.w, size.h, clrClearPaper);
         // Bytes that are not a paper-sized picture show as white paper, as a never-coloured sketch.
-        std::string why;
-        if (bytes && Paper_Files::DecodeColouring(*bytes, paper, why))
-            cb::downscaleInto(paper, tx);
-        else if (bytes)
-            cb::Log::error("stored colouring of sketch " + std::to_string(index + 1) + " is " + why +
+        // Made ahead, else now.
+        const Thumb_Maker::Request request = colouringRequest(int(index), bytes, size, false);
+        std::optional<Thumb_Maker::Made> made = Thumb_Maker::Instance().Take(request);
+        if (!made || !made->texture) made = Thumb_Maker::Make(request);
+        tx.resize(size.w, size.h);
+        std::copy(made->texture->pixels().begin(), made->texture->pixels().end(), tx.pixels().begin());
+        if (!made->strWhy.empty())
+            cb::Log::error("stored colouring of sketch " + std::to_string(index + 1) + " is " + made->strWhy +
                            "; its thumbnail shows white paper");
         tx.upload();
         seen = {int(index), bytes, size};
@@ -394,6 +453,7 @@ void Page_Select_Ctr::OnClick_RemoveConfirm() {
         ScreenText::Show(ScreenText::RemoveFailed());
         return;
     }
+    Thumb_Maker::Instance().Forget(number);
     for (auto& seen : lineShown_)
         if (seen.number == number) seen = {};
     for (auto& seen : shown_)
@@ -525,6 +585,17 @@ void Page_Select_Ctr::update() {
         data.bAdSuccess = false;
     }
     showWaitingUnlockLabel();
+
+    // While the grid shows, the pages beside it are made ahead, so a slide's first frame takes
+    // them instead of decoding; the browser build makes one a frame.
+    if (goSelect_Root && goSelect_Root->activeInHierarchy() && !(fade && fade->object().activeSelf())) {
+        if (nAheadPage_ != nPage) {
+            nAheadPage_ = nPage;
+            wantPage(nPage < nMaxPage ? nPage + 1 : 1);
+            wantPage(nPage > 1 ? nPage - 1 : nMaxPage);
+        }
+    }
+    if (Thumb_Maker::Instance().Pump()) cb::Engine::get().requestFrame();
 
     // Back closes a question open over the detail view first (as on the play screen it closes an
     // open popup), then the detail view, and from the grid goes to the title.

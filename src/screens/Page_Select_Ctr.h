@@ -19,6 +19,7 @@
 #include "platform/Text.h"
 #include "platform/Texture.h"
 #include "paper/PlayLinks.h"
+#include "screens/Thumb_Maker.h"
 
 class Load_SketchPaper;
 class RewardVideoCtr;
@@ -92,6 +93,9 @@ public:
 
     void CheckPageState();
     void Init_PaperList();
+    // Asks Thumb_Maker for the thumbnails of the page the screen will show (the title's Start):
+    // the grid's first frame then takes them instead of decoding twelve pictures.
+    void ReadAhead();
     // The full line art of sketch number _nNum, read afresh (the cache does not keep it).
     static cb::SpritePtr GetSketch_Sprite(int _nNum);
     static std::string SketchLinePath(int _nNum);  // the line art's path (SketchLibrary::PicturePath)
@@ -176,4 +180,13 @@ private:
         PixelSize size;
     };
     std::array<LineShown, kSlots> lineShown_{};
+    // The thumbnail requests of a slot's sketch index at `size` (the colouring's bytes are
+    // borrowed from `bytes`, which must outlive the request, or copied when `copy`).
+    Thumb_Maker::Request lineRequest(int number, PixelSize size) const;
+    Thumb_Maker::Request colouringRequest(int index, const std::optional<std::vector<uint8_t>>& bytes,
+                                          PixelSize size, bool copy) const;
+    // Asks for the thumbnails of page `page` that the slots do not show already.
+    void wantPage(int page);
+    // The page whose neighbours were asked for (0: none since the screen showed).
+    int nAheadPage_ = 0;
 };

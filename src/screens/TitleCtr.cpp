@@ -6,6 +6,8 @@
 #include "platform/Application.h"
 #include "platform/Engine.h"
 #include "screens/FadeInOutCtr.h"
+#include "screens/Page_Select_Ctr.h"
+#include "screens/Thumb_Maker.h"
 #include "core/MsgBalloonCtr.h"
 #include "core/ScreenText.h"
 #include "sound/SoundMgr.h"
@@ -32,12 +34,16 @@ void TitleCtr::Load() {
 
 void TitleCtr::OnClick_Start() {
     G_SaveCtr::Instance().Load_File();
+    // The selection screen's thumbnails are made while the fade runs.
+    if (goSelect)
+        if (auto* select = goSelect->getComponent<Page_Select_Ctr>()) select->ReadAhead();
     G_Data& data = G_Data::Instance();
     if (data.scFadeInOut) data.scFadeInOut->SetFadeOut();
     if (data.scSoundMgr) data.scSoundMgr->PlaySound(SoundMgr::SOUND_LIST::BT_STARTGAME, false);
 }
 
 void TitleCtr::update() {
+    if (Thumb_Maker::Instance().Pump()) cb::Engine::get().requestFrame();
     G_Data& data = G_Data::Instance();
     FadeInOutCtr* fade = data.scFadeInOut;
     if (fade && fade->object().activeSelf()) {

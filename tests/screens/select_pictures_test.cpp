@@ -7,6 +7,7 @@
 #include "platform/Png.h"
 #include "screens/AppTestSupport.h"
 #include "screens/GalleryExport.h"
+#include "screens/Thumb_Maker.h"
 
 namespace {
 
@@ -177,6 +178,80 @@ TEST_F(SelectPictures, TheDetailViewsPictureIsLetGoWhenTheViewCloses) {
     playFromDetail();
     EXPECT_FALSE(select().txDetail);
     EXPECT_FALSE(engine().find("DetailLine")->getComponent<cb::Image>()->sprite());
+}
+
+// The thumbnails made ahead (on Start for the first page, and for the pages beside the one shown)
+// are the very pictures the slide would have decoded itself: the slots' textures equal the
+// stored colourings and the line art shrunk here, pixel for pixel, while the slide took what was
+// made. A colouring that changed after it was made ahead is decoded again, not shown stale.
+TEST_F(SelectPictures, ThumbnailsMadeAheadEqualTheDirectOnes) {
+    // Grained colourings (every pixel its own), so a shrink that averaged other pixels shows.
+    auto grained = [](int seed) {
+        std::vector<cb::Rgba8> px(size_t(kW) * kH);
+        for (size_t i = 0; i < px.size(); ++i) {
+            const uint32_t v = uint32_t(i * 2654435761u) ^ uint32_t(seed * 40503);
+            px[i] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), 255};
+        }
+        return cb::png::encode(reinterpret_cast<const uint8_t*>(px.data()), kW, kH, std::ptrdiff_t(kW) * 4);
+    };
+    for (int i = 0; i < 12; ++i)
+        if (i != 3 && i != 10) store(i, grained(i));  // two never coloured: white paper
+    launch();
+    auto shrunk = [](const cb::Texture& full, const cb::Texture& like, cb::Rgba8 fill) {
+        auto t = std::make_unique<cb::Texture>(0, 0);
+        t->resize(like.width(), like.height(), fill);
+        cb::downscaleInto(full, *t);
+        return t;
+    };
+    auto direct = [&](int index, const cb::Texture& like) {
+        const auto& bytes = G_Data::Instance().arrSketch[size_t(index)].txbyte;
+        cb::Texture paper(0, 0);
+        if (!bytes) return shrunk(cb::Texture(0, 0), like, kWhite);  // resized white, nothing drawn
+        EXPECT_TRUE(paper.loadPng(*bytes));
+        return shrunk(paper, like, kWhite);
+    };
+    auto checkPage = [&](int page, const char* when) {
+        for (int s = 0; s < Page_Select_Ctr::kSlots; ++s) {
+            const int index = (page - 1) * Page_Select_Ctr::kSlots + s;
+            const cb::Texture& thumb = *select().txList[size_t(s)];
+            const cb::Texture& line = *select().txLineList[size_t(s)];
+            const auto want = index == 3 || index == 10 ? nullptr : direct(index, thumb);
+            const auto wantLine =
+                shrunk(*cb::Resources::readTexture(Page_Select_Ctr::SketchLinePath(index + 1)), line, {});
+            ASSERT_EQ(thumb.width(), 484);
+            if (want)
+                EXPECT_TRUE(std::equal(thumb.pixels().begin(), thumb.pixels().end(), want->pixels().begin()))
+                    << when << ", sketch " << index + 1;
+            else
+                EXPECT_TRUE(std::all_of(thumb.pixels().begin(), thumb.pixels().end(),
+                                        [](cb::Rgba8 p) { return p == kWhite; }))
+                    << when << ", sketch " << index + 1;
+            EXPECT_TRUE(std::equal(line.pixels().begin(), line.pixels().end(), wantLine->pixels().begin()))
+                << when << ", line art " << index + 1;
+        }
+    };
+    Thumb_Maker& maker = Thumb_Maker::Instance();
+    const size_t takenBefore = maker.Taken();
+    tap("StartButton");
+    maker.Drain();  // a window's fade leaves the thread the time; a test's frames run back to back
+    for (int i = 0; i < 60 && !isActive("SelectRoot"); ++i) step();
+    step(40);
+    checkPage(1, "the first page");
+    EXPECT_EQ(maker.Taken() - takenBefore, 12u) << "the first page was made while the fade ran";
+    // The grid asked for its neighbours (page 2; page 3 holds only the add card): twelve
+    // thumbnails wait made.
+    maker.Drain();
+    EXPECT_EQ(maker.Held(), 12u);
+    tap("PageNext");
+    EXPECT_EQ(maker.Taken() - takenBefore, 24u) << "the slide took what was made ahead";
+    checkPage(2, "page 2, made ahead");
+
+    // Page 1 is made ahead again while page 2 shows; sketch 2's colouring changes meanwhile.
+    step(2);
+    maker.Drain();
+    G_Data::Instance().arrSketch[1].txbyte = grained(99);
+    tap("PagePrev");
+    checkPage(1, "page 1 with sketch 2 changed after it was made ahead");
 }
 
 }  // namespace

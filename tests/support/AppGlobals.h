@@ -13,6 +13,7 @@
 #include "platform/GameServices.h"
 #include "platform/PictureSource.h"
 #include "platform/ScreenInsets.h"
+#include "screens/Thumb_Maker.h"
 #include "store/G_HistoryCtr.h"
 #include "store/G_SaveCtr.h"
 #include "store/G_SaveData.h"
@@ -35,6 +36,8 @@ inline void resetAppGlobals(cb::SystemLanguage lang) {
     G_SaveCtr::ResetForTest();
     G_HistoryCtr::ResetForTest();
     SketchLibrary::ResetForTest();
+    Thumb_Maker::Instance().Drain();
+    Thumb_Maker::Instance().Clear();
     cb::PictureSource::setInstance(nullptr);
     cb::ScreenInsets::setTop(0);
     cb::ScreenInsets::setReservedTop(0);
