@@ -30,6 +30,13 @@ protected:
 class PlayReturn {
 public:
     virtual void ReturnPage() = 0;
+    // The same, handed what the play screen showed: the paper as it was just stored and the line
+    // art, so the detail view shows them without decoding them again.
+    virtual void ReturnPage(const cb::Texture& paper, const cb::TexturePtr& line) {
+        (void)paper;
+        (void)line;
+        ReturnPage();
+    }
 
 protected:
     ~PlayReturn() = default;

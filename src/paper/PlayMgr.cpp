@@ -163,7 +163,10 @@ void PlayMgr::OnClick_Home() {
     // The selection screen may be absent (a play screen opened on its own); then there is no
     // detail view to reopen.
     if (goSelectMenu)
-        if (auto* select = goSelectMenu->getComponent<PlayReturn>()) select->ReturnPage();
+        if (auto* select = goSelectMenu->getComponent<PlayReturn>()) {
+            if (txPaper && txLine) select->ReturnPage(*txPaper, txLine);
+            else select->ReturnPage();
+        }
     if (G_Data::Instance().scSoundMgr)
         G_Data::Instance().scSoundMgr->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
     G_Interstitial_Pg::Instance().ShowAD();

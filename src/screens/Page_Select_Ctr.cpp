@@ -308,7 +308,7 @@ void Page_Select_Ctr::Init_PaperList() {
     }
 }
 
-void Page_Select_Ctr::openDetail() {
+void Page_Select_Ctr::openDetail(const cb::Texture* paper, cb::TexturePtr line) {
     if (goSelect_Root) goSelect_Root->setActive(false);
     if (goSelect_Sketch) goSelect_Sketch->setActive(true);
     // The info book is the twelve's; one's own picture has the remove button in its place.
@@ -329,11 +329,18 @@ void Page_Select_Ctr::openDetail() {
     }
     const auto* bytes = size_t(nSelectIndex) < sketches.size() ? &sketches[size_t(nSelectIndex)].txbyte : nullptr;
     std::string why;
-    if (!(bytes && *bytes && Paper_Files::DecodeColouring(**bytes, *txDetail, why)))
+    if (paper && paper->width() == kPaperW && paper->height() == kPaperH) {
+        // What the play screen just stored is its paper: the same pixels the bytes decode to.
+        txDetail->resize(kPaperW, kPaperH);
+        std::copy(paper->pixels().begin(), paper->pixels().end(), txDetail->pixels().begin());
+    } else if (!(bytes && *bytes && Paper_Files::DecodeColouring(**bytes, *txDetail, why))) {
         txDetail->resize(kPaperW, kPaperH, clrClearPaper);
+    }
     txDetail->upload();
     if (ImgSelect_Sketch) ImgSelect_Sketch->setSprite(cb::Sprite::fromTexture(txDetail));
-    if (ImgSelect_Line) ImgSelect_Line->setSprite(GetSketch_Sprite(nSelectIndex + 1));
+    const std::string linePath = SketchLinePath(nSelectIndex + 1);
+    if (ImgSelect_Line)
+        ImgSelect_Line->setSprite(line ? cb::Sprite::fromTexture(std::move(line), linePath) : GetSketch_Sprite(nSelectIndex + 1));
 }
 
 void Page_Select_Ctr::releaseDetail() {
@@ -362,6 +369,8 @@ void Page_Select_Ctr::OnClick_SelectObj(int _nIndex) {
 }
 
 void Page_Select_Ctr::ReturnPage() { openDetail(); }
+
+void Page_Select_Ctr::ReturnPage(const cb::Texture& paper, const cb::TexturePtr& line) { openDetail(&paper, line); }
 
 void Page_Select_Ctr::OnClick_PagePrev() {
     readImports();  // the page count as it is now

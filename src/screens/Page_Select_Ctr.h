@@ -126,6 +126,7 @@ public:
     void OnClick_RemoveCancel();
     // Called by the play screen right after it activated this screen.
     void ReturnPage() override;
+    void ReturnPage(const cb::Texture& paper, const cb::TexturePtr& line) override;
 
     // The slot's image widgets in hierarchy order (the slot itself first): [1] thumbnail, [2] line art.
     static cb::Image* SlotImage(cb::SceneObject& slot, size_t which);
@@ -151,7 +152,9 @@ private:
         bool operator==(const PixelSize&) const = default;
     };
     void click();
-    void openDetail();
+    // Opens the detail view of nSelectIndex; with `paper` and `line` (the play screen's, as just
+    // stored) it shows those instead of decoding the stored colouring and the line art.
+    void openDetail(const cb::Texture* paper = nullptr, cb::TexturePtr line = nullptr);
     // The stored colouring of sketch index `index`: the book's from G_Data, one's own from its file
     // (from G_Data while a write of it has failed, SketchLibrary::Colouring).
     std::optional<std::vector<uint8_t>> storedColouring(int index) const;

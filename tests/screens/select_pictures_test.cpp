@@ -180,6 +180,34 @@ TEST_F(SelectPictures, TheDetailViewsPictureIsLetGoWhenTheViewCloses) {
     EXPECT_FALSE(engine().find("DetailLine")->getComponent<cb::Image>()->sprite());
 }
 
+// Home from the play screen hands its paper and line art to the detail view: the view shows what
+// decoding the stored colouring and reading the line art afresh would show.
+TEST_F(SelectPictures, TheDetailViewAfterHomeShowsWhatWasStored) {
+    std::vector<cb::Rgba8> px(size_t(kW) * kH);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = {uint8_t(i * 7), uint8_t(i >> 3), uint8_t(i >> 11), 255};
+    store(1, cb::png::encode(reinterpret_cast<const uint8_t*>(px.data()), kW, kH, std::ptrdiff_t(kW) * 4));
+    launch();
+    startToGrid();
+    tap("Slot1");
+    playFromDetail();
+    tap("Paper");  // a dot of the crayon: the paper is not what was stored before
+    step(5);
+    const std::vector<uint8_t> before = *G_Data::Instance().arrSketch[1].txbyte;
+    tap("PlayHome");
+    ASSERT_TRUE(isActive("DetailSave"));
+    const std::vector<uint8_t>& stored = *G_Data::Instance().arrSketch[1].txbyte;
+    EXPECT_NE(stored, before) << "the dot was stored";
+    cb::Texture decoded(0, 0);
+    ASSERT_TRUE(decoded.loadPng(stored));
+    const cb::Texture& detail = *select().txDetail;
+    ASSERT_EQ(detail.width(), kW);
+    EXPECT_TRUE(std::equal(detail.pixels().begin(), detail.pixels().end(), decoded.pixels().begin()));
+    const cb::TexturePtr line = active("DetailLine")->getComponent<cb::Image>()->sprite()->texture;
+    const cb::TexturePtr fresh = cb::Resources::readTexture(Page_Select_Ctr::SketchLinePath(2));
+    ASSERT_EQ(line->width(), fresh->width());
+    EXPECT_TRUE(std::equal(line->pixels().begin(), line->pixels().end(), fresh->pixels().begin()));
+}
+
 // The thumbnails made ahead (on Start for the first page, and for the pages beside the one shown)
 // are the very pictures the slide would have decoded itself: the slots' textures equal the
 // stored colourings and the line art shrunk here, pixel for pixel, while the slide took what was
