@@ -156,7 +156,11 @@ void PlayMgr::SaveSketch() {
 
 void PlayMgr::OnClick_Home() {
     SaveSketch();
-    if (goSelectMenu) goSelectMenu->setActive(true);
+    if (goSelectMenu) {
+        if (auto* select = goSelectMenu->getComponent<PlayReturn>(); select && txPaper && nPaper > 0)
+            select->Returning(nPaper, *txPaper);
+        goSelectMenu->setActive(true);
+    }
     storedByHome_ = object().activeInHierarchy();
     object().setActive(false);
     storedByHome_ = false;

@@ -370,6 +370,20 @@ void Page_Select_Ctr::OnClick_SelectObj(int _nIndex) {
 
 void Page_Select_Ctr::ReturnPage() { openDetail(); }
 
+void Page_Select_Ctr::Returning(int number, const cb::Texture& paper) {
+    const int index = number - 1;
+    if (paper.width() != kPaperW || paper.height() != kPaperH) return;
+    if (!SketchRef::IsOwnNumber(number) && size_t(index) >= G_Data::Instance().arrSketch.size()) return;
+    const std::optional<std::vector<uint8_t>> bytes = storedColouring(index);
+    if (!bytes) return;
+    // The stored bytes are the paper's PNG: shrinking the paper is shrinking what they decode to.
+    Thumb_Maker::Made made;
+    made.texture = std::make_unique<cb::Texture>(0, 0);
+    made.texture->resize(thumbSize().w, thumbSize().h, clrClearPaper);
+    cb::downscaleInto(paper, *made.texture);
+    Thumb_Maker::Instance().Give(colouringRequest(index, bytes, thumbSize(), true), std::move(made));
+}
+
 void Page_Select_Ctr::ReturnPage(const cb::Texture& paper, const cb::TexturePtr& line) { openDetail(&paper, line); }
 
 void Page_Select_Ctr::OnClick_PagePrev() {

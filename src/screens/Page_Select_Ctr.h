@@ -127,6 +127,7 @@ public:
     // Called by the play screen right after it activated this screen.
     void ReturnPage() override;
     void ReturnPage(const cb::Texture& paper, const cb::TexturePtr& line) override;
+    void Returning(int number, const cb::Texture& paper) override;
 
     // The slot's image widgets in hierarchy order (the slot itself first): [1] thumbnail, [2] line art.
     static cb::Image* SlotImage(cb::SceneObject& slot, size_t which);

@@ -138,6 +138,21 @@ void Thumb_Maker::Want(Request request) {
     impl_->wake.notify_all();
 }
 
+void Thumb_Maker::Give(Request request, Made made) {
+    std::lock_guard lock(impl_->m);
+    auto& entries = impl_->entries;
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&](const auto& e) {
+                                     return e->state != Impl::Entry::State::Running && e->req.Same(request);
+                                 }),
+                  entries.end());
+    auto e = std::make_shared<Impl::Entry>();
+    e->req = std::move(request);
+    e->made = std::move(made);
+    e->state = Impl::Entry::State::Done;
+    entries.push_back(std::move(e));
+}
+
 std::optional<Thumb_Maker::Made> Thumb_Maker::Take(const Request& request) {
     std::unique_lock lock(impl_->m);
     auto& entries = impl_->entries;

@@ -48,6 +48,9 @@ public:
     // picture is white paper, with the reason in strWhy.
     static Made Make(const Request& request);
 
+    // A thumbnail made elsewhere for `request` (from a picture equal to what it would decode),
+    // taken as if made ahead; replaces an equal request.
+    void Give(Request request, Made made);
     // Asks for a thumbnail ahead. A request equal to one waiting, under way or made is left be.
     void Want(Request request);
     // The thumbnail made ahead for an equal request, handed over once; waits for one under way;

@@ -193,6 +193,7 @@ TEST_F(SelectPictures, TheDetailViewAfterHomeShowsWhatWasStored) {
     tap("Paper");  // a dot of the crayon: the paper is not what was stored before
     step(5);
     const std::vector<uint8_t> before = *G_Data::Instance().arrSketch[1].txbyte;
+    const size_t taken = Thumb_Maker::Instance().Taken();
     tap("PlayHome");
     ASSERT_TRUE(isActive("DetailSave"));
     const std::vector<uint8_t>& stored = *G_Data::Instance().arrSketch[1].txbyte;
@@ -206,6 +207,13 @@ TEST_F(SelectPictures, TheDetailViewAfterHomeShowsWhatWasStored) {
     const cb::TexturePtr fresh = cb::Resources::readTexture(Page_Select_Ctr::SketchLinePath(2));
     ASSERT_EQ(line->width(), fresh->width());
     EXPECT_TRUE(std::equal(line->pixels().begin(), line->pixels().end(), fresh->pixels().begin()));
+    // The slot's thumbnail was shrunk from the handed paper: what shrinking the decoded bytes gives.
+    EXPECT_EQ(Thumb_Maker::Instance().Taken() - taken, 1u);
+    const cb::Texture& thumb = *select().txList[1];
+    cb::Texture want(0, 0);
+    want.resize(thumb.width(), thumb.height(), kWhite);
+    cb::downscaleInto(decoded, want);
+    EXPECT_TRUE(std::equal(thumb.pixels().begin(), thumb.pixels().end(), want.pixels().begin()));
 }
 
 // The thumbnails made ahead (on Start for the first page, and for the pages beside the one shown)
