@@ -20,6 +20,7 @@ PKGS=(
   libopencv-dev
   xvfb xdotool xauth x11-apps
   desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db
+  poppler-utils  # pdftoppm: the print tests render the PDF back to pixels
 )
 
 # The browser build: Debian's emscripten (offline; its JavaScript optimiser needs node's acorn

@@ -25,6 +25,7 @@
 #include "core/G_Def.h"
 #include "import/Import_Job.h"
 #include "library/Imported_Sketches.h"
+#include "screens/Print_Sheet.h"
 #include "store/G_SaveCtr.h"
 #include "store/OldFolderMove.h"
 
@@ -52,6 +53,7 @@ const char* kUsage =
     "  --ads MODE           simulated adverts: fill, nofill, slow or off (default fill; env CB_ADS)\n"
     "  --fullscreen         fill the screen\n"
     "  --reduced-motion     calm motion: looping decorations stand still, adverts do not flash\n"
+    "  --paper a4|letter    paper of printed pages (default: the locale's, LC_PAPER)\n"
     "  --help, --version\n";
 
 [[noreturn]] void usage(const std::string& why) {
@@ -235,6 +237,10 @@ int main(int argc, char** argv) {
         } else if (a == "--export-dir") {
             exportArg = value();
             if (exportArg->empty()) usage("--export-dir needs a folder");
+        } else if (a == "--paper") {
+            const auto paper = Print_Sheet::ParsePaper(value());
+            if (!paper) usage("--paper takes a4 or letter");
+            Print_Sheet::ChoosePaper(paper);
         } else if (a == "--ads") {
             cb::AdMode mode;
             if (!cb::AdSettings::parseMode(value(), mode)) usage("--ads takes fill, nofill, slow or off");

@@ -9,6 +9,7 @@
 #include "scene/InfoBookScene.h"
 #include "platform/TopInsetFit.h"
 #include "scene/SceneKit.h"
+#include "screens/Detail_PrintCtr.h"
 #include "screens/Detail_ReplayCtr.h"
 #include "screens/InfoPageCtr.h"
 #include "screens/Page_Select_Ctr.h"
@@ -169,6 +170,70 @@ void buildReplay(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
     progress.object().setActive(false);
 }
 
+// "Print" on the picture's lower right edge, under the replay's veil while a replay runs.
+Detail_PrintCtr& buildPrintButton(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
+    Detail_PrintCtr& print = detail.addComponent<Detail_PrintCtr>();
+    print.scSelect = &ctr;
+    ctr.scPrint = &print;
+    Detail_PrintCtr* p = &print;
+    cb::Button& button = makePressButton(detail, "DetailPrint", "ui/badge", {440, -330}, {300, 150},
+                                         [p] { p->OnClick_Print(); });
+    cb::Text& label = makeText(button.object(), "PrintText", ScreenText::Pick("인쇄하기", "Print"), {0, 2}, {280, 120},
+                               52, kInk);
+    label.setFont("fonts/NanumGothicBold");
+    label.setRaycastTarget(false);
+    return print;
+}
+
+// The print choice over the whole view: the page to colour or the colouring, each a card with
+// its preview and its name; the veil around and the close button take it away.
+void buildPrintBox(cb::SceneObject& detail, Detail_PrintCtr& print) {
+    Detail_PrintCtr* p = &print;
+    cb::SceneObject& box = makeNode(detail, "SelectPrintBox", {170, 0}, {1920, 1080});
+    cb::Button& veil = makeButton(box, "PrintVeil", "", {0, 0}, {1920, 1080}, [p] { p->OnClick_Cancel(); });
+    veil.object().getComponent<cb::Image>()->setColor({0.18f, 0.14f, 0.24f, 0.5f});
+    cb::SceneObject& panel = makeNode(box, "PrintPanel", {0, 0}, {1920, 1080});
+    panel.addComponent<PopupOpenAction>();
+    makeImage(panel, "PrintPanelArt", "menu/popup/box_zoom", {0, 0}, {1360, 700}).setRaycastTarget(false);
+    cb::Text& title = makeText(panel, "PrintTitle", ScreenText::Pick("무엇을 인쇄할까요?", "What shall we print?"),
+                               {0, 236}, {900, 70}, 50, kInk);
+    title.setFont("fonts/NanumGothicBold");
+    title.setRaycastTarget(false);
+    struct Choice {
+        const char* name;
+        PrintKind kind;
+        float x;
+        const char* ko;
+        const char* en;
+    };
+    for (const Choice& c : {Choice{"PrintPage", PrintKind::Page, -280, "색칠할 밑그림", "The page to colour"},
+                            Choice{"PrintColouring", PrintKind::Colouring, 280, "색칠한 그림", "The colouring"}}) {
+        const PrintKind kind = c.kind;
+        cb::Button& card = makeButton(panel, c.name, "", {c.x, -30}, {460, 360}, [p, kind] { p->OnClick_Choose(kind); });
+        card.object().getComponent<cb::Image>()->setColor({0.93f, 0.9f, 0.97f, 1});
+        // The preview: white paper, then what the choice prints on it.
+        makeImage(card.object(), std::string(c.name) + "Sheet", "", {0, 34}, {430, 278}).setRaycastTarget(false);
+        cb::Image& under = makeImage(card.object(), std::string(c.name) + "Paper", "", {0, 34}, {430, 278});
+        under.setRaycastTarget(false);
+        cb::Image& line = makeImage(card.object(), std::string(c.name) + "Line", "", {0, 34}, {430, 278});
+        line.setRaycastTarget(false);
+        if (kind == PrintKind::Page) {
+            under.object().setActive(false);
+            print.ImgPagePreview = &line;
+        } else {
+            print.ImgColouringPaper = &under;
+            print.ImgColouringLine = &line;
+        }
+        cb::Text& label = makeText(card.object(), std::string(c.name) + "Text", ScreenText::Pick(c.ko, c.en),
+                                   {0, -142}, {450, 64}, 42, kInk);
+        label.setFont("fonts/NanumGothicBold");
+        label.setRaycastTarget(false);
+    }
+    makePressButton(panel, "PrintClose", "ui/btn_close", {600, 265}, {150, 150}, [p] { p->OnClick_Cancel(); });
+    print.goPrintBox = &box;
+    box.setActive(false);
+}
+
 void buildDetail(cb::SceneObject& select, Page_Select_Ctr& ctr) {
     Page_Select_Ctr* c = &ctr;
     cb::SceneObject& detail = makeNode(select, "SelectSketch", {-170, 0}, {1920, 1080});
@@ -204,9 +269,11 @@ void buildDetail(cb::SceneObject& select, Page_Select_Ctr& ctr) {
     remove.object().setActive(false);
     makePressButton(detail, "DetailSave", "ui/btn_save", {x, -370}, {150, 150}, [c] { c->OnClick_Save(); });
 
+    Detail_PrintCtr& print = buildPrintButton(detail, ctr);
     buildReplay(detail, ctr);
     detail.addComponent<PopupOpenAction>(true);
     buildClearBox(detail, ctr);
+    buildPrintBox(detail, print);
     detail.setActive(false);
 }
 

@@ -70,24 +70,30 @@ namespace {
 
 // The picture goes to a temporary name created exclusively (an existing file or a link planted
 // there fails the create, nothing is followed or truncated), then takes the first free one of
-// "<name>.png", "<name> (2).png", "<name> (3).png"..: an earlier picture is never replaced.
+// "<name>.png", "<name> (2).png", "<name> (3).png"..: an earlier picture is never replaced. (A
+// printed page's PDF the same way, ".pdf".)
 std::string writeWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::string stem = path.substr(0, path.size() - 4);  // without ".png"
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? path.substr(0, dot) : path;
+    const std::string extension = hasExtension ? path.substr(dot) : std::string();
     try {
         return store::AtomicFile::writeFresh(
-            [&](int n) { return n == 1 ? path : stem + " (" + std::to_string(n) + ").png"; }, bytes);
+            [&](int n) { return n == 1 ? path : stem + " (" + std::to_string(n) + ")" + extension; }, bytes);
     } catch (const StoreError& e) {
         throw ExportError(e.what());
     }
 }
 
-// An export's temporary file: "MySketch_<time>.png" + ".tmp.<pid>.<n>" (or ".part", as earlier
-// builds named it).
+// An export's temporary file: "MySketch_<time>.png" (or a printed page's ".pdf") +
+// ".tmp.<pid>.<n>" (or ".part", as earlier builds named it).
 bool isExportLeftover(std::string_view name) {
     if (!name.starts_with("MySketch_")) return false;
-    const auto png = name.find(".png");
-    if (png == std::string_view::npos) return false;
-    const std::string_view rest = name.substr(png + 4);
+    auto end = name.find(".png");
+    if (end == std::string_view::npos) end = name.find(".pdf");
+    if (end == std::string_view::npos) return false;
+    const std::string_view rest = name.substr(end + 4);
     return rest == ".part" || (rest.starts_with(".tmp.") && rest.size() > 5);
 }
 

@@ -25,6 +25,7 @@
 #include "platform/ScreenInsets.h"
 #include "platform/Text.h"
 #include "platform/UserFolders.h"
+#include "screens/Detail_PrintCtr.h"
 #include "screens/FadeInOutCtr.h"
 #include "screens/GalleryExport.h"
 #include "screens/InfoPageCtr.h"
@@ -353,6 +354,7 @@ void Page_Select_Ctr::closeDetail() {
     // A question open over the view closes with it: it never waits hidden for the view to return.
     if (goClearBox) goClearBox->setActive(false);
     if (goRemoveBox) goRemoveBox->setActive(false);
+    if (scPrint) scPrint->CloseBox();
     if (goSelect_Sketch) goSelect_Sketch->setActive(false);
     releaseDetail();
 }
@@ -629,6 +631,8 @@ void Page_Select_Ctr::update() {
             OnClick_ClearCancel();
         } else if (goRemoveBox && goRemoveBox->activeInHierarchy()) {
             OnClick_RemoveCancel();
+        } else if (scPrint && scPrint->BoxOpen() && goSelect_Sketch && goSelect_Sketch->activeSelf()) {
+            scPrint->OnClick_Cancel();
         } else if (goSelect_Sketch && goSelect_Sketch->activeSelf()) {
             closeDetail();
             if (goSelect_Root) goSelect_Root->setActive(true);

@@ -21,6 +21,7 @@
 #include "paper/PlayLinks.h"
 #include "screens/Thumb_Maker.h"
 
+class Detail_PrintCtr;
 class Load_SketchPaper;
 class RewardVideoCtr;
 
@@ -49,6 +50,8 @@ public:
     cb::SceneObject* goDetailInfo = nullptr;
     cb::SceneObject* goDetailRemove = nullptr;
     cb::SceneObject* goRemoveBox = nullptr;
+    // The detail view's print choice (closed with the view, and by back first).
+    Detail_PrintCtr* scPrint = nullptr;
 
     // --- state ---------------------------------------------------------------------------------
     int nPage = 1;

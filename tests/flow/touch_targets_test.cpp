@@ -106,8 +106,16 @@ TEST_F(TouchTargets, EveryButtonOnEveryScreenIsFingerSizedAndApart) {
     tap("Slot0");
     waitMs(500);
     auto detail = check("detail view");
-    for (const char* n : {"DetailHome", "DetailPlay", "DetailBin", "DetailInfo", "DetailSave", "DetailReplay", "DetailSaveReplay"})
+    for (const char* n : {"DetailHome", "DetailPlay", "DetailBin", "DetailInfo", "DetailSave", "DetailReplay", "DetailSaveReplay",
+                          "DetailPrint"})
         EXPECT_TRUE(has(detail, n)) << n;
+    tap("DetailPrint");
+    waitMs(500);
+    auto print = check("print choice");
+    EXPECT_TRUE(has(print, "PrintPage") && has(print, "PrintColouring") && has(print, "PrintClose"));
+    EXPECT_FALSE(has(print, "DetailPlay")) << "the veil keeps the detail view's buttons out of reach";
+    tap("PrintClose");
+    waitMs(300);
     tap("DetailBin");
     waitMs(500);
     auto clear = check("clear box");
