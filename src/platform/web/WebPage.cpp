@@ -14,6 +14,7 @@
 #include "platform/Input.h"
 #include "platform/PictureOutlet.h"
 #include "platform/PictureSource.h"
+#include "platform/PrintOutlet.h"
 #include "platform/StorageSync.h"
 #include "platform/web/WebBackend.h"
 
@@ -27,6 +28,9 @@ EM_JS(void, cb_store_flush, (const char* path), { cbStore.flush(UTF8ToString(pat
 EM_JS(int, cb_store_available, (), { return cbStore.state === 'indexeddb' ? 1 : 0; });
 EM_JS(void, cb_share_offer, (const char* path, int id), { cbShare.offer(UTF8ToString(path), id); });
 EM_JS(int, cb_picture_open, (), { return cbPicture.open() ? 1 : 0; });
+EM_JS(void, cb_print_open, (const uint8_t* png, int size, const char* title, int id), {
+    cbPrint.open(HEAPU8.slice(png, png + size), UTF8ToString(title), id);
+});
 EM_JS(char*, cb_page_parameter, (const char* name), {
     const v = cbPage.parameter(UTF8ToString(name));
     if (v === null) return 0;
@@ -77,6 +81,32 @@ private:
     std::map<int, Done> waiting_;
 };
 
+// Hands a picture to print to the page: its print-only picture and the browser's print dialog.
+class PagePrinter : public PrintOutlet {
+public:
+    void print(std::vector<uint8_t> png, const std::string& title, Done done) override {
+        const int id = next_++;
+        waiting_[id] = std::move(done);
+        cb_print_open(png.data(), int(png.size()), title.c_str(), id);
+    }
+    void answer(int id, bool opened, const std::string& detail) {
+        auto it = waiting_.find(id);
+        if (it == waiting_.end()) return;
+        Done done = std::move(it->second);
+        waiting_.erase(it);
+        if (done) done(opened, detail);
+    }
+
+private:
+    int next_ = 1;
+    std::map<int, Done> waiting_;
+};
+
+std::shared_ptr<PagePrinter>& printer() {
+    static std::shared_ptr<PagePrinter> p = std::make_shared<PagePrinter>();
+    return p;
+}
+
 std::shared_ptr<PageOutlet>& outlet() {
     static std::shared_ptr<PageOutlet> o = std::make_shared<PageOutlet>();
     return o;
@@ -104,6 +134,7 @@ void whenPageReady(std::function<void()> start) {
     // one transaction with whatever else the same frame wrote, before the frame's task ends.
     StorageSync::setFlusher([](const std::string& path) { cb_store_flush(path.c_str()); });
     PictureOutlet::setInstance(outlet());
+    PrintOutlet::setInstance(printer());
     PictureSource::setInstance(std::make_shared<PagePictureSource>());
     cb_page_start(kStoreFolder);
 }
@@ -156,6 +187,12 @@ EMSCRIPTEN_KEEPALIVE void cb_web_export_done(int id, int outcome, const char* de
     using O = cb::PictureOutlet::Outcome;
     cb::web::outlet()->answer(id, outcome == 0 ? O::Shared : outcome == 1 ? O::Downloaded : O::Failed,
                               detail ? detail : "");
+    cb::web::wakeMainLoop();
+}
+
+// The print dialog of cb_print_open: 1 opened, 0 it could not be.
+EMSCRIPTEN_KEEPALIVE void cb_web_print_done(int id, int opened, const char* detail) {
+    cb::web::printer()->answer(id, opened != 0, detail ? detail : "");
     cb::web::wakeMainLoop();
 }
 

@@ -23,6 +23,7 @@
   const idleWaiters = waiters();
   const exportWaiters = waiters();
   const pictureWaiters = waiters();
+  const printWaiters = waiters();
   const storeWaiters = waiters();
   let readyResolve, readyReject;
   const frameTimes = [];
@@ -66,6 +67,10 @@
     lastExport: null,
     // Resolves with the next export's record once its outcome is known.
     nextExport() { return exportWaiters.wait(); },
+    // The last picture handed to the print dialog: { title, opened, detail, bytes (the PNG) }.
+    lastPrint: null,
+    // Resolves with the next print's record once the dialog was asked for.
+    nextPrint() { return printWaiters.wait(); },
     // The rectangle { x, y, width, height } of the one active object with this name, in CSS
     // pixels from the page's top-left corner, or null.
     find(name) {
@@ -1171,6 +1176,53 @@
   });
 
   // ---- export: a download, or the share sheet where the browser can share files ------------
+  // The detail view's print choice: the composed PNG goes into the page's print-only picture
+  // (index.html's print stylesheet shows it alone, fitted to a landscape page), then the
+  // browser's print dialog opens. The picture goes again once the dialog has closed.
+  window.cbPrint = {
+    open(bytes, title, id) {
+      const record = { title, opened: false, detail: '', bytes };
+      const finish = (opened, detail) => {
+        record.opened = opened;
+        record.detail = detail || '';
+        api.lastPrint = record;
+        const n = Module.lengthBytesUTF8(record.detail) + 1;
+        const p = Module._malloc(n);
+        Module.stringToUTF8(record.detail, p, n);
+        Module._cb_web_print_done(id, opened ? 1 : 0, p);
+        Module._free(p);
+        printWaiters.fire(record);
+      };
+      let img = document.getElementById('print-picture');
+      const url = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+      if (img) URL.revokeObjectURL(img.src);
+      else {
+        img = document.createElement('img');
+        img.id = 'print-picture';
+        img.alt = title;
+        document.body.appendChild(img);
+      }
+      img.onload = () => {
+        // Out of the module's call: the dialog holds the page until it is closed.
+        const afterPrint = () => {
+          window.removeEventListener('afterprint', afterPrint);
+          URL.revokeObjectURL(url);
+          img.remove();
+        };
+        window.addEventListener('afterprint', afterPrint);
+        try {
+          window.print();
+          finish(true);
+        } catch (e) {
+          afterPrint();
+          finish(false, String(e));
+        }
+      };
+      img.onerror = () => { URL.revokeObjectURL(url); img.remove(); finish(false, 'the picture could not be shown for printing'); };
+      img.src = url;
+    },
+  };
+
   window.cbShare = {
     async offer(path, id) {
       const name = path.split('/').pop();
