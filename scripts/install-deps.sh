@@ -11,6 +11,7 @@ PKGS=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libdeflate-dev libpng-dev zlib1g-dev
+  libisal-dev
   nlohmann-json3-dev
   libcairo2-dev librsvg2-dev
   fonts-nanum

@@ -1,18 +1,39 @@
-// PNG encode and decode of a colouring of the paper, ours beside its peers in the same run:
-// libpng with adaptive row filters at zlib's default level (6) and at its fastest (1), and
-// libdeflate fed the very scanlines our encoder filters (the same per-row filter choice) at
-// levels 1, 6 and 12, so the comparison is of the deflate alone. Counters: file size in bytes.
+// PNG encode and decode of colourings of the paper, ours beside its peers in the same run.
 //
-//   taskset -c N build/bench/platform_png_bench --benchmark_counters_tabular=true
+// The pictures: five textured colourings the app makes itself (AppColourings.h: crayon, soft
+// brush, pattern papers, crayon and brush, every tool), the app's flat fill colouring, and the two
+// drawn ones of Colouring.h (flat shapes with line art, the same under soft strokes).
+//
+// The encoders: ours (the store's), then the very scanlines our encoder filters (the same per-row
+// filter choice, the filtering inside the timing) deflated by ISA-L at levels 1 and 2 (when the
+// build found it), libdeflate at levels 1 and 6 and zlib at levels 1 and 6, so the comparison is
+// of the deflate; libpng with its own filters at zlib's levels 6 and 1. Every file is checked to
+// decode to the picture with our decoder.
+//
+// Five repetitions each; the table at the end gives per picture and encoder the median time, the
+// range over the repetitions and the file's size:
+//   taskset -c N build/bench/platform_png_bench
+// --dump=FOLDER writes every picture as our PNG there (to look at them) and exits.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
+#ifdef CB_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "AppColourings.h"
 #include "Colouring.h"
 #include "platform/Png.h"
 #include "platform/RunDeflate.h"
@@ -22,12 +43,13 @@ namespace {
 using benchpaper::kHeight;
 using benchpaper::kWidth;
 
-const std::vector<uint8_t>& picture(int variant) {
-    static const std::vector<uint8_t> flat = benchpaper::flatColouring();
-    static const std::vector<uint8_t> brush = benchpaper::brushColouring();
-    return variant == 0 ? flat : brush;
-}
-const char* variantName(int v) { return v == 0 ? "flat" : "brush"; }
+struct Picture {
+    std::string name;
+    std::vector<uint8_t> rgba;  // kWidth x kHeight, top row first
+};
+std::vector<Picture> g_pictures;
+
+const std::vector<uint8_t>& picture(int variant) { return g_pictures[size_t(variant)].rgba; }
 
 // --- libpng, default settings ----------------------------------------------------------------
 void writeToVector(png_structp png, png_bytep data, png_size_t len) {
@@ -57,8 +79,8 @@ std::vector<uint8_t> libpngEncode(const uint8_t* rgba, int w, int h, int level =
     return out;
 }
 
-// --- libdeflate over our filtered scanlines ----------------------------------------------------
-// The scanlines runDeflateRgba compresses (the same filter per row), deflated by libdeflate and
+// --- the peers over our filtered scanlines ----------------------------------------------------
+// The scanlines runDeflateRgba compresses (the same filter per row), deflated by a peer and
 // wrapped as a PNG by hand: signature, IHDR, one IDAT, IEND.
 void chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t len) {
     auto be = [&](uint32_t v) { for (int k = 24; k >= 0; k -= 8) out.push_back(uint8_t(v >> k)); };
@@ -69,7 +91,58 @@ void chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, siz
     be(libdeflate_crc32(0, out.data() + start, len + 4));
 }
 
-std::vector<uint8_t> libdeflateFilteredEncode(const uint8_t* rgba, int w, int h, int level) {
+enum class Peer { Libdeflate, Zlib, Isal };
+
+// The zlib stream of scanlines `s` by `peer` at `level`.
+std::vector<uint8_t> peerDeflate(Peer peer, int level, const std::vector<uint8_t>& s) {
+    std::vector<uint8_t> z;
+    switch (peer) {
+        case Peer::Libdeflate: {
+            libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+            z.resize(libdeflate_zlib_compress_bound(c, s.size()));
+            z.resize(libdeflate_zlib_compress(c, s.data(), s.size(), z.data(), z.size()));
+            libdeflate_free_compressor(c);
+            break;
+        }
+        case Peer::Zlib: {
+            uLongf n = compressBound(uLong(s.size()));
+            z.resize(n);
+            if (compress2(z.data(), &n, s.data(), uLong(s.size()), level) != Z_OK) throw std::runtime_error("zlib failed");
+            z.resize(n);
+            break;
+        }
+        case Peer::Isal: {
+#ifdef CB_HAVE_ISAL
+            // Its level buffers at the sizes it recommends.
+            const uint32_t bufSize = level == 1 ? ISAL_DEF_LVL1_DEFAULT : level == 2 ? ISAL_DEF_LVL2_DEFAULT : ISAL_DEF_LVL3_DEFAULT;
+            static std::vector<uint8_t> levelBuf;
+            levelBuf.resize(bufSize);
+            isal_zstream st;
+            isal_deflate_init(&st);
+            st.level = uint32_t(level);
+            st.level_buf = levelBuf.data();
+            st.level_buf_size = bufSize;
+            st.gzip_flag = IGZIP_ZLIB;
+            st.end_of_stream = 1;
+            st.flush = NO_FLUSH;
+            z.resize(s.size() + s.size() / 8 + 1024);
+            st.next_in = const_cast<uint8_t*>(s.data());
+            st.avail_in = uint32_t(s.size());
+            st.next_out = z.data();
+            st.avail_out = uint32_t(z.size());
+            if (isal_deflate(&st) != COMP_OK || st.internal_state.state != ZSTATE_END) throw std::runtime_error("ISA-L failed");
+            z.resize(st.total_out);
+#else
+            (void)level;
+            throw std::runtime_error("built without ISA-L");
+#endif
+            break;
+        }
+    }
+    return z;
+}
+
+std::vector<uint8_t> peerFilteredEncode(Peer peer, const uint8_t* rgba, int w, int h, int level) {
     const size_t rowBytes = size_t(w) * 4, line = rowBytes + 1;
     std::vector<uint8_t> s(line * size_t(h));
     const std::vector<uint8_t> zeroRow(rowBytes, 0);
@@ -78,10 +151,7 @@ std::vector<uint8_t> libdeflateFilteredEncode(const uint8_t* rgba, int w, int h,
         const uint8_t* prev = y ? cur - rowBytes : zeroRow.data();
         cb::png::filterRow(cb::png::chooseFilter(cur, prev, size_t(w)), cur, prev, size_t(w), s.data() + size_t(y) * line);
     }
-    libdeflate_compressor* c = libdeflate_alloc_compressor(level);
-    std::vector<uint8_t> z(libdeflate_zlib_compress_bound(c, s.size()));
-    z.resize(libdeflate_zlib_compress(c, s.data(), s.size(), z.data(), z.size()));
-    libdeflate_free_compressor(c);
+    const std::vector<uint8_t> z = peerDeflate(peer, level, s);
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     const uint8_t ihdr[13] = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
                               uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h), 8, 6, 0, 0, 0};
@@ -129,83 +199,160 @@ bool libpngDecode(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rgba,
 }
 
 // --- benchmarks --------------------------------------------------------------------------------
-// Times `encode(pixels, level)` on the picture of range 0 at the level of range 1; the file must
-// decode to the same picture. Counter: the file's size.
+// Times `encode(pixels)` on picture `variant`; the file must decode to the picture. Counter: the
+// file's size.
 template <class Encode>
-void encodeBench(benchmark::State& state, Encode encode) {
-    const auto& px = picture(int(state.range(0)));
-    const int level = int(state.range(1));
+void encodeBench(benchmark::State& state, int variant, Encode encode) {
+    const auto& px = picture(variant);
     size_t bytes = 0;
     for (auto _ : state) {
-        auto out = encode(px.data(), level);
+        auto out = encode(px.data());
         bytes = out.size();
         benchmark::DoNotOptimize(out.data());
     }
     cb::png::Image img;
-    if (!cb::png::decode(encode(px.data(), level), img) || img.rgba != px)
+    if (!cb::png::decode(encode(px.data()), img) || img.rgba != px)
         state.SkipWithError("the file does not decode to the picture");
     state.counters["bytes"] = double(bytes);
-    state.SetLabel(variantName(int(state.range(0))));
 }
 
-void BM_EncodeOurs(benchmark::State& state) {
-    encodeBench(state, [](const uint8_t* px, int level) {
-        cb::png::EncodeOptions opt;
-        opt.level = level;
-        return cb::png::encode(px, kWidth, kHeight, kWidth * 4, opt);
-    });
+struct EncoderCase {
+    std::string name;
+    std::function<std::vector<uint8_t>(const uint8_t*)> encode;
+};
+
+std::vector<EncoderCase> encoders() {
+    std::vector<EncoderCase> v;
+    v.push_back({"ours", [](const uint8_t* px) { return cb::png::encode(px, kWidth, kHeight, kWidth * 4); }});
+#ifdef CB_HAVE_ISAL
+    for (int level : {1, 2})
+        v.push_back({"isal-" + std::to_string(level),
+                     [level](const uint8_t* px) { return peerFilteredEncode(Peer::Isal, px, kWidth, kHeight, level); }});
+#endif
+    for (int level : {1, 6})
+        v.push_back({"libdeflate-" + std::to_string(level),
+                     [level](const uint8_t* px) { return peerFilteredEncode(Peer::Libdeflate, px, kWidth, kHeight, level); }});
+    for (int level : {1, 6})
+        v.push_back({"zlib-" + std::to_string(level),
+                     [level](const uint8_t* px) { return peerFilteredEncode(Peer::Zlib, px, kWidth, kHeight, level); }});
+    for (int level : {1, 6})
+        v.push_back({"libpng-" + std::to_string(level),
+                     [level](const uint8_t* px) { return libpngEncode(px, kWidth, kHeight, level); }});
+    return v;
 }
 
-void BM_EncodeLibpng(benchmark::State& state) {
-    encodeBench(state, [](const uint8_t* px, int level) { return libpngEncode(px, kWidth, kHeight, level); });
-}
-
-void BM_EncodeLibdeflateFiltered(benchmark::State& state) {
-    encodeBench(state,
-                [](const uint8_t* px, int level) { return libdeflateFilteredEncode(px, kWidth, kHeight, level); });
-}
-
-// Decodes the same file with both decoders: the one libpng wrote (range 1 = 0) or ours (1).
+// Decodes the same file with both decoders: the one libpng wrote (writer 0) or ours (1).
 std::vector<uint8_t> fileFor(int variant, int writer) {
     const auto& px = picture(variant);
     return writer == 0 ? libpngEncode(px.data(), kWidth, kHeight) : cb::png::encode(px.data(), kWidth, kHeight, kWidth * 4);
 }
 
-void BM_DecodeOurs(benchmark::State& state) {
-    const auto file = fileFor(int(state.range(0)), int(state.range(1)));
+void BM_DecodeOurs(benchmark::State& state, int variant, int writer) {
+    const auto file = fileFor(variant, writer);
     cb::png::Image img;
     for (auto _ : state) {
         if (!cb::png::decode(file, img)) state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(img.rgba.data());
     }
-    if (img.rgba != picture(int(state.range(0)))) state.SkipWithError("decoded pixels differ");
+    if (img.rgba != picture(variant)) state.SkipWithError("decoded pixels differ");
     state.counters["bytes"] = double(file.size());
-    state.SetLabel(std::string(variantName(int(state.range(0)))) + (state.range(1) ? ", our file" : ", libpng file"));
 }
 
-void BM_DecodeLibpng(benchmark::State& state) {
-    const auto file = fileFor(int(state.range(0)), int(state.range(1)));
+void BM_DecodeLibpng(benchmark::State& state, int variant, int writer) {
+    const auto file = fileFor(variant, writer);
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     for (auto _ : state) {
         if (!libpngDecode(file, rgba, w, h)) state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(rgba.data());
     }
-    if (rgba != picture(int(state.range(0)))) state.SkipWithError("decoded pixels differ");
+    if (rgba != picture(variant)) state.SkipWithError("decoded pixels differ");
     state.counters["bytes"] = double(file.size());
-    state.SetLabel(std::string(variantName(int(state.range(0)))) + (state.range(1) ? ", our file" : ", libpng file"));
 }
+
+// Keeps each benchmark's median, fastest and slowest repetition and its size.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    struct Row {
+        double median = 0, min = 0, max = 0, bytes = 0;
+    };
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs) {
+            if (r.run_type != Run::RT_Aggregate) continue;
+            Row& row = rows[r.run_name.function_name];
+            const double t = r.GetAdjustedRealTime();
+            if (r.aggregate_name == "median") row.median = t;
+            else if (r.aggregate_name == "min") row.min = t;
+            else if (r.aggregate_name == "max") row.max = t;
+            auto it = r.counters.find("bytes");
+            if (it != r.counters.end() && r.aggregate_name == "median") row.bytes = it->second;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, Row> rows;
+};
 
 }  // namespace
 
-// Arguments: {variant (0 flat, 1 brush), level: 1 our run-and-row deflate, 2 and 6 libdeflate}.
-BENCHMARK(BM_EncodeOurs)->ArgsProduct({{0, 1}, {1, 2, 6}})->Unit(benchmark::kMillisecond);
-// Arguments: {variant, zlib level: 6 libpng's default, 1 its fastest}.
-BENCHMARK(BM_EncodeLibpng)->ArgsProduct({{0, 1}, {6, 1}})->Unit(benchmark::kMillisecond);
-// Arguments: {variant, libdeflate level} over our per-row filter choice.
-BENCHMARK(BM_EncodeLibdeflateFiltered)->ArgsProduct({{0, 1}, {1, 6, 12}})->Unit(benchmark::kMillisecond);
-// Arguments: {variant, which encoder wrote the file (0 libpng, 1 ours)}.
-BENCHMARK(BM_DecodeOurs)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeLibpng)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+int main(int argc, char** argv) {
+    std::string dump;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--dump=", 7) == 0) dump = argv[i] + 7;
+    benchmark::Initialize(&argc, argv);
 
-BENCHMARK_MAIN();
+    for (auto& c : benchpaper::appColourings()) {
+        if (c.width != kWidth || c.height != kHeight) throw std::runtime_error("the paper is not the benchmark's size");
+        g_pictures.push_back({c.name, std::move(c.rgba)});
+    }
+    g_pictures.push_back({"drawn-flat", benchpaper::flatColouring()});
+    g_pictures.push_back({"drawn-brush", benchpaper::brushColouring()});
+    if (!dump.empty()) {
+        for (const auto& p : g_pictures) {
+            const auto file = cb::png::encode(p.rgba.data(), kWidth, kHeight, kWidth * 4);
+            std::ofstream(dump + "/" + p.name + ".png", std::ios::binary)
+                .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        }
+        return 0;
+    }
+
+    auto range = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true)
+            ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+            ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+    };
+    const auto cases = encoders();
+    for (int p = 0; p < int(g_pictures.size()); ++p)
+        for (const auto& e : cases)
+            range(benchmark::RegisterBenchmark(("encode/" + e.name + "/" + g_pictures[size_t(p)].name).c_str(),
+                                               [p, &e](benchmark::State& s) { encodeBench(s, p, e.encode); }));
+    for (int p = 0; p < int(g_pictures.size()); ++p)
+        for (int writer : {1, 0}) {
+            const std::string file = writer ? "our-file" : "libpng-file";
+            range(benchmark::RegisterBenchmark(("decode/ours/" + file + "/" + g_pictures[size_t(p)].name).c_str(),
+                                               BM_DecodeOurs, p, writer));
+            range(benchmark::RegisterBenchmark(("decode/libpng/" + file + "/" + g_pictures[size_t(p)].name).c_str(),
+                                               BM_DecodeLibpng, p, writer));
+        }
+
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\n%-14s %-14s %10s %20s %12s %8s %8s\n", "picture", "encoder", "median ms", "range ms", "bytes",
+                "time/ours", "size/ours");
+    for (const auto& p : g_pictures) {
+        const auto ours = reporter.rows.find("encode/ours/" + p.name);
+        for (const auto& e : cases) {
+            const auto it = reporter.rows.find("encode/" + e.name + "/" + p.name);
+            if (it == reporter.rows.end()) continue;
+            const auto& r = it->second;
+            const double tr = ours != reporter.rows.end() && ours->second.median > 0 ? r.median / ours->second.median : 0;
+            const double sr = ours != reporter.rows.end() && ours->second.bytes > 0 ? r.bytes / ours->second.bytes : 0;
+            std::printf("%-14s %-14s %10.2f %9.2f - %8.2f %12.0f %8.2f %8.3f\n", p.name.c_str(), e.name.c_str(), r.median,
+                        r.min, r.max, r.bytes, tr, sr);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}
