@@ -58,6 +58,7 @@ inline AppColouring makeColouring(const std::string& name, int sketch, Mix mix) 
     relay.add(cb::PointerRelay::Type::Drag, [pm](const cb::PointerEvent&) { pm->OnDrawing_Drag(); });
     relay.add(cb::PointerRelay::Type::Up, [pm](const cb::PointerEvent&) { pm->OnDrawing_Up(); });
     scene.open(sketch);
+    pm->m_bAutosave = false;  // the paper is taken as it is; nothing is written
     auto& data = G_Data::Instance();
     data.nElipsedTime = 16;
     // The palette's colours, sampled from the wheel picture as the play screen's palette does.
@@ -145,14 +146,20 @@ inline AppColouring makeColouring(const std::string& name, int sketch, Mix mix) 
     return out;
 }
 
-// The five textured colourings and the app's flat one.
-inline std::vector<AppColouring> appColourings() {
+// The five textured colourings.
+inline std::vector<AppColouring> texturedColourings() {
     std::vector<AppColouring> v;
     v.push_back(makeColouring("crayon", 1, Mix::Crayon));
     v.push_back(makeColouring("softbrush", 2, Mix::Brush));
     v.push_back(makeColouring("pattern", 3, Mix::Pattern));
     v.push_back(makeColouring("crayon+brush", 4, Mix::CrayonBrush));
     v.push_back(makeColouring("every-tool", 5, Mix::Everything));
+    return v;
+}
+
+// The five textured colourings and the app's flat one.
+inline std::vector<AppColouring> appColourings() {
+    std::vector<AppColouring> v = texturedColourings();
     v.push_back(makeColouring("fill", 6, Mix::Fill));
     return v;
 }

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -37,6 +38,7 @@
 #include "Colouring.h"
 #include "platform/Png.h"
 #include "platform/RunDeflate.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -300,9 +302,16 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--dump=", 7) == 0) dump = argv[i] + 7;
     benchmark::Initialize(&argc, argv);
 
-    for (auto& c : benchpaper::appColourings()) {
-        if (c.width != kWidth || c.height != kHeight) throw std::runtime_error("the paper is not the benchmark's size");
-        g_pictures.push_back({c.name, std::move(c.rgba)});
+    {
+        // The app's store opens in the working folder: a throw-away one while the colourings are made.
+        cbtest::TempDir work("cbpngbench");
+        const auto back = std::filesystem::current_path();
+        std::filesystem::current_path(work.path());
+        for (auto& c : benchpaper::appColourings()) {
+            if (c.width != kWidth || c.height != kHeight) throw std::runtime_error("the paper is not the benchmark's size");
+            g_pictures.push_back({c.name, std::move(c.rgba)});
+        }
+        std::filesystem::current_path(back);
     }
     g_pictures.push_back({"drawn-flat", benchpaper::flatColouring()});
     g_pictures.push_back({"drawn-brush", benchpaper::brushColouring()});

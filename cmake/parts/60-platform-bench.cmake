@@ -14,7 +14,7 @@ if(COLORBOOK_BENCH)
 
   add_executable(platform_png_bench bench/platform/png_bench.cpp bench/paper/PaperBenchScene.cpp)
   target_compile_options(platform_png_bench PRIVATE ${CB_WARNINGS})
-  target_include_directories(platform_png_bench PRIVATE bench/platform bench/paper)
+  target_include_directories(platform_png_bench PRIVATE bench/platform bench/paper tests)
   target_compile_definitions(platform_png_bench PRIVATE CB_BENCH_ASSET_DIR="${CB_ASSET_DIR}")
   target_link_libraries(platform_png_bench PRIVATE cb_app PkgConfig::CB_LIBPNG PkgConfig::DEFLATE ZLIB::ZLIB
     benchmark::benchmark)

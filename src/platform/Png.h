@@ -21,8 +21,8 @@ struct Image {
 };
 
 struct EncodeOptions {
-    // 1 (the default): our own run-and-row deflate (RunDeflate.h), the fastest; its files are a
-    // few per cent larger than libdeflate's at level 6 over the same row filters (see the PNG
+    // 1 (the default): our own deflate (RunDeflate.h), the fastest; on the app's colourings its
+    // files are smaller than libdeflate's at level 1 over the same row filters (see the PNG
     // benchmark). 0 and 2..12: libdeflate at that level, no row filter.
     int level = 1;
 };

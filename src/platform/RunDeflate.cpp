@@ -6,16 +6,29 @@
 #include <libdeflate.h>
 #endif
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace cb::png {
 namespace {
 
 constexpr size_t kMaxMatch = 258;
 constexpr size_t kWindow = 32768;
-constexpr size_t kBlockTokens = size_t(1) << 17;
+// A block's Huffman codes are made for this many tokens (a block ends after the row that
+// reaches it).
+constexpr size_t kBlockTokens = size_t(1) << 15;
+// The window buffer takes this much more than the window and a row before it slides.
+constexpr size_t kSlide = size_t(256) << 10;
+constexpr int kHashBits = 15;
+// Past this length the hash table is not asked (nor told) about the place.
+constexpr size_t kHashedEnough = 32;
+
 constexpr uint32_t kMatchFlag = 0x80000000u;
 // A row is left unfiltered when at least this share of its pixels repeat a neighbour.
 constexpr size_t kRepeatNum = 9;
@@ -51,37 +64,67 @@ const LengthTable& lengths() {
     return t;
 }
 
-struct DistCode {
-    uint16_t symbol = 0;
-    uint8_t extraBits = 0;
-    uint16_t extra = 0;
+// The distance symbol of every distance: distances up to 256 by themselves, longer ones by their
+// top bits (each symbol above 256 covers a multiple of 128 distances).
+struct DistTable {
+    uint8_t small[256];   // distance - 1 < 256
+    uint8_t large[256];   // (distance - 1) >> 7, for distance - 1 >= 256
+    DistTable() : small{}, large{} {
+        for (int d = 1; d <= 256; ++d) small[d - 1] = symbolOf(d);
+        for (int k = 2; k < 256; ++k) large[k] = symbolOf((k << 7) + 1);
+    }
+    static uint8_t symbolOf(int dist) {
+        int i = 29;
+        while (kDistBase[i] > dist) --i;
+        return uint8_t(i);
+    }
+    uint32_t symbol(uint32_t dist) const { return dist <= 256 ? small[dist - 1] : large[(dist - 1) >> 7]; }
 };
-DistCode distCode(size_t dist) {
-    int i = 29;
-    while (kDistBase[i] > dist) --i;
-    return {uint16_t(i), kDistExtra[i], uint16_t(dist - kDistBase[i])};
+const DistTable& distances() {
+    static const DistTable t;
+    return t;
 }
 
+// Bits least significant first into a byte buffer that the caller has made large enough: up to 56
+// bits a call, written eight bytes at a time.
 class BitWriter {
 public:
     explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
-    void put(uint32_t bits, int count) {
-        buf_ |= uint64_t(bits) << n_;
-        n_ += count;
-        while (n_ >= 8) {
-            out_.push_back(uint8_t(buf_));
-            buf_ >>= 8;
-            n_ -= 8;
-        }
+    // Room for `bytes` more bytes and the eight a store may write past them.
+    void reserve(size_t bytes) {
+        if (pos_ + bytes + 8 > out_.size()) out_.resize(std::max(out_.size() * 2, pos_ + bytes + 8));
     }
-    void flush() {
-        if (n_ > 0) out_.push_back(uint8_t(buf_));
+    void add(uint64_t bits, int count) {
+        buf_ |= bits << n_;
+        n_ += count;
+    }
+    // Stores the whole bytes gathered; at most 7 bits stay.
+    void flushBytes() {
+        std::memcpy(out_.data() + pos_, &buf_, 8);
+        pos_ += size_t(n_ >> 3);
+        buf_ = (n_ & ~7) == 64 ? 0 : buf_ >> (n_ & ~7);
+        n_ &= 7;
+    }
+    void put(uint32_t bits, int count) {
+        add(bits, count);
+        flushBytes();
+    }
+    // Pads the last byte and cuts the buffer to what was written.
+    void finish() {
+        flushBytes();
+        if (n_ > 0) ++pos_;
+        out_.resize(pos_);
         buf_ = 0;
         n_ = 0;
     }
+    void putByte(uint8_t b) {  // only on a byte boundary
+        out_[pos_++] = b;
+    }
+    size_t bytes() const { return pos_; }
 
 private:
     std::vector<uint8_t>& out_;
+    size_t pos_ = 0;
     uint64_t buf_ = 0;
     int n_ = 0;
 };
@@ -150,19 +193,12 @@ void canonicalCodes(const uint8_t* len, int n, uint16_t* code) {
     }
 }
 
-// One block with its own dynamic codes. A token is a literal byte, or kMatchFlag | length << 1
-// | which distance (0: the pixel to the left, 1: one row up).
-void writeBlock(BitWriter& bw, const std::vector<uint32_t>& tokens, bool final, const DistCode dist[2]) {
+// One block with its own dynamic codes over `n` tokens with frequencies `lf` and `df` (the
+// end-of-block symbol is counted here). A token is a literal byte, or kMatchFlag | length << 16 |
+// distance.
+void writeBlock(BitWriter& bw, const uint32_t* tokens, size_t n, uint32_t* lf, uint32_t* df, bool final) {
     const auto& lt = lengths();
-    uint32_t lf[286] = {}, df[30] = {};
-    for (uint32_t t : tokens) {
-        if (t & kMatchFlag) {
-            ++lf[lt.byLength[(t >> 1) & 0x1ff].symbol];
-            ++df[dist[t & 1].symbol];
-        } else {
-            ++lf[t];
-        }
-    }
+    const auto& dt = distances();
     lf[256] = 1;
     uint8_t ll[286], dl[30];
     codeLengths(lf, 286, 15, ll);
@@ -172,26 +208,29 @@ void writeBlock(BitWriter& bw, const std::vector<uint32_t>& tokens, bool final, 
     while (hdist > 1 && !dl[hdist - 1]) --hdist;
 
     // The code lengths, run-length coded with symbols 16 (repeat), 17 and 18 (zeros).
-    std::vector<uint8_t> all(ll, ll + hlit);
-    all.insert(all.end(), dl, dl + hdist);
-    std::vector<std::pair<uint8_t, uint8_t>> rle;
-    for (size_t i = 0; i < all.size();) {
+    uint8_t all[286 + 30];
+    std::memcpy(all, ll, size_t(hlit));
+    std::memcpy(all + hlit, dl, size_t(hdist));
+    const size_t allCount = size_t(hlit + hdist);
+    std::pair<uint8_t, uint8_t> rle[286 + 30];
+    size_t rleCount = 0;
+    for (size_t i = 0; i < allCount;) {
         const uint8_t v = all[i];
         size_t run = 1;
-        while (i + run < all.size() && all[i + run] == v) ++run;
+        while (i + run < allCount && all[i + run] == v) ++run;
         size_t r = run;
         if (v == 0) {
-            for (; r >= 11; r -= std::min<size_t>(r, 138)) rle.push_back({18, uint8_t(std::min<size_t>(r, 138) - 11)});
-            if (r >= 3) rle.push_back({17, uint8_t(r - 3)}), r = 0;
+            for (; r >= 11; r -= std::min<size_t>(r, 138)) rle[rleCount++] = {18, uint8_t(std::min<size_t>(r, 138) - 11)};
+            if (r >= 3) rle[rleCount++] = {17, uint8_t(r - 3)}, r = 0;
         } else {
-            rle.push_back({v, 0});
-            for (--r; r >= 3; r -= std::min<size_t>(r, 6)) rle.push_back({16, uint8_t(std::min<size_t>(r, 6) - 3)});
+            rle[rleCount++] = {v, 0};
+            for (--r; r >= 3; r -= std::min<size_t>(r, 6)) rle[rleCount++] = {16, uint8_t(std::min<size_t>(r, 6) - 3)};
         }
-        for (; r > 0; --r) rle.push_back({v, 0});
+        for (; r > 0; --r) rle[rleCount++] = {v, 0};
         i += run;
     }
     uint32_t cf[19] = {};
-    for (auto& [s, e] : rle) ++cf[s];
+    for (size_t k = 0; k < rleCount; ++k) ++cf[rle[k].first];
     uint8_t cl[19];
     codeLengths(cf, 19, 7, cl);
     int hclen = 19;
@@ -201,35 +240,64 @@ void writeBlock(BitWriter& bw, const std::vector<uint32_t>& tokens, bool final, 
     canonicalCodes(ll, 286, lc);
     canonicalCodes(dl, 30, dc);
 
+    // Each token's code and extra bits at once: a literal is 15 bits at most, a match 48.
+    bw.reserve(1024 + n * 6);
     bw.put(final ? 1 : 0, 1);
     bw.put(2, 2);  // dynamic Huffman codes
     bw.put(uint32_t(hlit - 257), 5);
     bw.put(uint32_t(hdist - 1), 5);
     bw.put(uint32_t(hclen - 4), 4);
     for (int k = 0; k < hclen; ++k) bw.put(cl[kCodeLengthOrder[k]], 3);
-    for (auto& [s, e] : rle) {
-        bw.put(cc[s], cl[s]);
-        if (s == 16) bw.put(e, 2);
-        else if (s == 17) bw.put(e, 3);
-        else if (s == 18) bw.put(e, 7);
+    for (size_t k = 0; k < rleCount; ++k) {
+        const auto [sym, e] = rle[k];
+        bw.add(cc[sym], cl[sym]);
+        if (sym == 16) bw.add(e, 2);
+        else if (sym == 17) bw.add(e, 3);
+        else if (sym == 18) bw.add(e, 7);
+        bw.flushBytes();
     }
-    for (uint32_t t : tokens) {
+    // The literal/length and distance codes with their lengths in one word each.
+    uint32_t litCode[286], distCodeBits[30];
+    for (int i = 0; i < 286; ++i) litCode[i] = uint32_t(lc[i]) | uint32_t(ll[i]) << 16;
+    for (int i = 0; i < 30; ++i) distCodeBits[i] = uint32_t(dc[i]) | uint32_t(dl[i]) << 16;
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t t = tokens[k];
         if (t & kMatchFlag) {
-            const LengthCode& l = lt.byLength[(t >> 1) & 0x1ff];
-            bw.put(lc[l.symbol], ll[l.symbol]);
-            if (l.extraBits) bw.put(l.extra, l.extraBits);
-            const DistCode& d = dist[t & 1];
-            bw.put(dc[d.symbol], dl[d.symbol]);
-            if (d.extraBits) bw.put(d.extra, d.extraBits);
+            const LengthCode& l = lt.byLength[(t >> 16) & 0x1ff];
+            const uint32_t lcb = litCode[l.symbol];
+            bw.add(lcb & 0xffff, int(lcb >> 16));
+            bw.add(l.extra, l.extraBits);
+            const uint32_t dist = t & 0xffff, ds = dt.symbol(dist);
+            const uint32_t dcb = distCodeBits[ds];
+            bw.add(dcb & 0xffff, int(dcb >> 16));
+            bw.add(dist - kDistBase[ds], kDistExtra[ds]);
         } else {
-            bw.put(lc[t], ll[t]);
+            const uint32_t lcb = litCode[t];
+            bw.add(lcb & 0xffff, int(lcb >> 16));
         }
+        bw.flushBytes();
     }
-    bw.put(lc[256], ll[256]);
+    const uint32_t eob = litCode[256];
+    bw.put(eob & 0xffff, int(eob >> 16));
+}
+
+inline uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
 }
 
 size_t matchLength(const uint8_t* a, const uint8_t* b, size_t max) {
     size_t n = 0;
+#if defined(__SSE2__)
+    while (n + 16 <= max) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + n));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + n));
+        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+        if (same != 0xffffu) return n + size_t(__builtin_ctz(~same));
+        n += 16;
+    }
+#endif
     while (n + 8 <= max) {
         uint64_t x, y;
         std::memcpy(&x, a + n, 8);
@@ -241,11 +309,6 @@ size_t matchLength(const uint8_t* a, const uint8_t* b, size_t max) {
     return n;
 }
 
-inline uint32_t pixel(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 inline uint32_t residual(int v) { return uint32_t(std::min(v & 0xff, 256 - (v & 0xff))); }
 
 // The predictor of PNG row filter f for byte i of the row.
@@ -259,18 +322,47 @@ inline uint8_t predict(int f, const uint8_t* cur, const uint8_t* prev, size_t i)
     }
 }
 
+#if defined(__SSE2__)
+// |v| of each byte read as a signed residual (v or 256 - v, the smaller).
+inline __m128i absResidual(__m128i v) { return _mm_min_epu8(v, _mm_sub_epi8(_mm_setzero_si128(), v)); }
+// (a + b) >> 1 per byte, rounded down as PNG's average filter does.
+inline __m128i floorAverage(__m128i a, __m128i b) {
+    return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+}
+#endif
+
 }  // namespace
 
 // The row's filter: none when nearly every pixel repeats its left or upper neighbour (the
 // matches then carry the row); otherwise the one of none, sub, up and average with the smallest
-// residuals. Paeth is left out: it saves a few per cent here but its decoding is the slowest.
+// sum of absolute residuals. Paeth is left out: it saves a few per cent here but its decoding is
+// the slowest.
 uint8_t chooseFilter(const uint8_t* cur, const uint8_t* prev, size_t w) {
-    size_t repeats = 0;
-    for (size_t x = 1; x < w; ++x) {
-        uint32_t p = pixel(cur + 4 * x);
-        repeats += p == pixel(cur + 4 * x - 4) || p == pixel(prev + 4 * x);
+    // At least kRepeatNum / kRepeatDen of the row's w pixels repeat: the count stops at the first
+    // miss too many.
+    const std::ptrdiff_t mayMiss =
+        std::ptrdiff_t(w) - 1 - std::ptrdiff_t((w * kRepeatNum + kRepeatDen - 1) / kRepeatDen);
+    if (mayMiss >= 0) {
+        std::ptrdiff_t misses = 0;
+        size_t x = 1;
+#if defined(__SSE2__)
+        // Four pixels a step, the count checked after each.
+        for (; x + 4 <= w && misses <= mayMiss; x += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + 4 * x));
+            const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + 4 * x - 4));
+            const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + 4 * x));
+            const __m128i same = _mm_or_si128(_mm_cmpeq_epi32(p, left), _mm_cmpeq_epi32(p, up));
+            // Pixels that repeat neither neighbour, by the mask of those that do.
+            constexpr uint8_t kMissesOf[16] = {4, 3, 3, 2, 3, 2, 2, 1, 3, 2, 2, 1, 2, 1, 1, 0};
+            misses += kMissesOf[_mm_movemask_ps(_mm_castsi128_ps(same))];
+        }
+#endif
+        for (; x < w && misses <= mayMiss; ++x) {
+            const uint32_t p = load32(cur + 4 * x);
+            misses += p != load32(cur + 4 * x - 4) && p != load32(prev + 4 * x);
+        }
+        if (misses <= mayMiss) return 0;
     }
-    if (repeats * kRepeatDen >= w * kRepeatNum) return 0;
     // `prev` is a row of zeros for the first row.
     uint32_t sum[4] = {};
     auto add = [&](int x, int a, int b) {
@@ -279,8 +371,28 @@ uint8_t chooseFilter(const uint8_t* cur, const uint8_t* prev, size_t w) {
         sum[2] += residual(x - b);
         sum[3] += residual(x - ((a + b) >> 1));
     };
+    const size_t rowBytes = 4 * w;
     for (size_t i = 0; i < 4; ++i) add(cur[i], 0, prev[i]);
-    for (size_t i = 4; i < 4 * w; ++i) add(cur[i], cur[i - 4], prev[i]);
+    size_t i = 4;
+#if defined(__SSE2__)
+    __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0;
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= rowBytes; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + i));
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + i - 4));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i));
+        s0 = _mm_add_epi64(s0, _mm_sad_epu8(absResidual(x), zero));
+        s1 = _mm_add_epi64(s1, _mm_sad_epu8(absResidual(_mm_sub_epi8(x, a)), zero));
+        s2 = _mm_add_epi64(s2, _mm_sad_epu8(absResidual(_mm_sub_epi8(x, b)), zero));
+        s3 = _mm_add_epi64(s3, _mm_sad_epu8(absResidual(_mm_sub_epi8(x, floorAverage(a, b))), zero));
+    }
+    auto total = [](__m128i v) { return uint32_t(_mm_cvtsi128_si32(v)) + uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 8))); };
+    sum[0] += total(s0);
+    sum[1] += total(s1);
+    sum[2] += total(s2);
+    sum[3] += total(s3);
+#endif
+    for (; i < rowBytes; ++i) add(cur[i], cur[i - 4], prev[i]);
     return uint8_t(std::min_element(sum, sum + 4) - sum);
 }
 
@@ -291,37 +403,158 @@ void filterRow(uint8_t f, const uint8_t* cur, const uint8_t* prev, size_t w, uin
         std::memcpy(dst + 1, cur, rowBytes);
         return;
     }
-    for (size_t i = 0; i < 4; ++i) dst[1 + i] = uint8_t(cur[i] - predict(f, cur, prev, i));
+    for (size_t i = 0; i < 4 && i < rowBytes; ++i) dst[1 + i] = uint8_t(cur[i] - predict(f, cur, prev, i));
     uint8_t* d = dst + 1;
+    size_t i = 4;
+#if defined(__SSE2__)
+    for (; i + 16 <= rowBytes; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + i));
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + i - 4));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i));
+        const __m128i p = f == 1 ? a : f == 2 ? b : floorAverage(a, b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_sub_epi8(x, p));
+    }
+#endif
     switch (f) {
-        case 1: for (size_t i = 4; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - cur[i - 4]); break;
-        case 2: for (size_t i = 4; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - prev[i]); break;
-        default: for (size_t i = 4; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - ((cur[i - 4] + prev[i]) >> 1)); break;
+        case 1: for (; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - cur[i - 4]); break;
+        case 2: for (; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - prev[i]); break;
+        default: for (; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - ((cur[i - 4] + prev[i]) >> 1)); break;
     }
 }
 
 struct RunDeflateStream::State {
     State(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride)
         : rgba(rgba), stride(stride), height(size_t(height)), w(size_t(width)), rowBytes(w * 4), line(rowBytes + 1),
-          s(line * size_t(height)), useUp(line <= kWindow), dist{distCode(4), distCode(useUp ? line : 4)},
-          bw(out), zeroRow(rowBytes, 0) {
-        out.reserve(s.size() / 16 + 64);
-        out.push_back(0x78);  // zlib: deflate, 32 KB window
-        out.push_back(0x01);  // fastest compression, no dictionary
-        tokens.reserve(kBlockTokens + line);
+          useUp(line <= kWindow), win(kWindow + line + kSlide + 8), head(size_t(2) << kHashBits, 0), bw(out),
+          zeroRow(rowBytes, 0), tokens(kBlockTokens + line + 1) {
+        out.resize(std::min<size_t>(line * this->height / 64, size_t(1) << 20) + 4096);
+        bw.put(0x78, 8);  // zlib: deflate, 32 KB window
+        bw.put(0x01, 8);  // fastest compression, no dictionary
     }
     const uint8_t* rgba;
     std::ptrdiff_t stride;
     size_t height, w, rowBytes, line;
-    std::vector<uint8_t> s;  // the scanlines as the decoder will see them
     bool useUp;
-    DistCode dist[2];
+    // The scanlines as the decoder will see them, from absolute position `base` on: the rows of the
+    // window behind the current one and the current one.
+    std::vector<uint8_t> win;
+    size_t base = 0;
+    std::vector<uint32_t> head;  // absolute position of the last place each hash was seen
+    uint32_t lastDist = 0;
     std::vector<uint8_t> out;
     BitWriter bw;
     std::vector<uint8_t> zeroRow;  // what the first row's filters see above it
     std::vector<uint32_t> tokens;
+    size_t ntokens = 0;
+    uint32_t lf[286] = {}, df[30] = {};
+    uint32_t adler = 1;
     size_t y = 0;
+
+    void endBlock(bool final) {
+        writeBlock(bw, tokens.data(), ntokens, lf, df, final);
+        ntokens = 0;
+        std::fill(std::begin(lf), std::end(lf), 0u);
+        std::fill(std::begin(df), std::end(df), 0u);
+    }
+    void row();
 };
+
+// Filters row y into the window and turns it into tokens: at each byte the longest of the matches
+// at the pixel to the left, one row up, the distance of the last match and the last place with
+// the same four bytes (a hash table), taken greedily; a literal where none reaches three bytes
+// (four for the hashed place, whose distance costs more bits).
+void RunDeflateStream::State::row() {
+    const size_t rowStart = y * line, end = rowStart + line;
+    if (end - base > win.size() - 8) {  // keep the window's worth of rows behind this one
+        const size_t shift = rowStart - kWindow - base;
+        std::memmove(win.data(), win.data() + shift, kWindow);
+        base += shift;
+    }
+    const uint8_t* cur = rgba + std::ptrdiff_t(y) * stride;
+    const uint8_t* prev = y ? rgba + std::ptrdiff_t(y - 1) * stride : zeroRow.data();
+    uint8_t* const q0 = win.data() + (rowStart - base);
+    filterRow(chooseFilter(cur, prev, w), cur, prev, w, q0);
+#ifdef CB_OWN_INFLATE
+    adler = zlib::adler32(adler, q0, line);
+#else
+    adler = uint32_t(libdeflate_adler32(adler, q0, line));
+#endif
+
+    const auto& lt = lengths();
+    const auto& dt = distances();
+    uint32_t* const tok = tokens.data();
+    size_t nt = ntokens;
+    uint32_t last = lastDist;
+    uint32_t* const table = head.data();
+    uint32_t* const table2 = head.data() + (size_t(1) << kHashBits);
+    const uint8_t* const qend = q0 + line;
+    // The longest match at q (absolute position p) with at most lim bytes: its length in `best`
+    // (0 when none reaches its kind's least length) and distance in `bestDist`.
+    auto find = [&](const uint8_t* q, size_t p, size_t lim, size_t& best, uint32_t& bestDist) {
+        best = 0;
+        bestDist = 0;
+        if (lim < 4) {  // the row's last bytes
+            if (p >= 4) best = matchLength(q, q - 4, lim), bestDist = 4;
+            if (best < 3) best = 0;
+            return;
+        }
+        const uint32_t x = load32(q);
+        // A candidate is measured only when its first three bytes agree.
+        auto consider = [&](uint32_t d) {
+            if (d > p || ((x ^ load32(q - d)) & 0xffffffu)) return;
+            const size_t len = matchLength(q, q - d, lim);
+            if (len > best) best = len, bestDist = d;
+        };
+        consider(4);
+        if (best < lim && useUp) consider(uint32_t(line));
+        if (best < lim && last != 4 && last != line && last) consider(last);
+        if (best < kHashedEnough) {
+            const uint32_t h = (x * 0x9E3779B1u) >> (32 - kHashBits);
+            const size_t c1 = table[h], c2 = table2[h];
+            table2[h] = table[h];
+            table[h] = uint32_t(p);
+            for (const size_t cand : {c1, c2}) {
+                const size_t d = p - cand;
+                if (cand < p && d <= kWindow && d != 4 && d != line && d != last && load32(q - d) == x) {
+                    const size_t len = matchLength(q, q - d, lim);
+                    if (len > best) best = len, bestDist = uint32_t(d);
+                }
+            }
+        }
+        if (best < 3) best = 0;
+    };
+    const uint8_t* q = q0;
+    size_t p = rowStart;
+    while (q < qend) {
+        size_t best;
+        uint32_t bestDist;
+        find(q, p, std::min<size_t>(kMaxMatch, size_t(qend - q)), best, bestDist);
+        if (best) {
+            tok[nt++] = kMatchFlag | uint32_t(best) << 16 | bestDist;
+            ++lf[lt.byLength[best].symbol];
+            ++df[dt.symbol(bestDist)];
+            last = bestDist;
+            // The places inside a short match join the table too (a long one is a run, whose
+            // places the left and upper candidates find).
+            if (best < kHashedEnough && size_t(qend - q) >= best + 4)
+                for (size_t k = 1; k < best; ++k) {
+                    const uint32_t h = (load32(q + k) * 0x9E3779B1u) >> (32 - kHashBits);
+                    table2[h] = table[h];
+                    table[h] = uint32_t(p + k);
+                }
+            q += best;
+            p += best;
+        } else {
+            tok[nt++] = *q;
+            ++lf[*q];
+            ++q;
+            ++p;
+        }
+    }
+    ntokens = nt;
+    lastDist = last;
+    if (ntokens >= kBlockTokens) endBlock(false);
+}
 
 RunDeflateStream::RunDeflateStream(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride)
     : s_(width > 0 && height > 0 ? std::make_unique<State>(rgba, width, height, stride) : nullptr) {}
@@ -333,39 +566,8 @@ bool RunDeflateStream::done() const { return !s_ || s_->y >= s_->height; }
 bool RunDeflateStream::rows(int count) {
     if (done()) return true;
     State& st = *s_;
-    const size_t w = st.w, line = st.line;
-    const bool useUp = st.useUp;
-    std::vector<uint8_t>& s = st.s;
-    std::vector<uint32_t>& tokens = st.tokens;
     const size_t last = std::min(st.height, st.y + size_t(std::max(count, 0)));
-    for (size_t y = st.y; y < last; ++y) {
-        const uint8_t* cur = st.rgba + std::ptrdiff_t(y) * st.stride;
-        const uint8_t* prev = y ? st.rgba + std::ptrdiff_t(y - 1) * st.stride : st.zeroRow.data();
-        uint8_t* dst = s.data() + y * line;
-        filterRow(chooseFilter(cur, prev, w), cur, prev, w, dst);
-        // Greedy matches against the byte 4 back and the byte one scanline back.
-        size_t p = y * line;
-        const size_t end = p + line;
-        while (p < end) {
-            const size_t lim = std::min(kMaxMatch, end - p);
-            size_t left = p >= 4 ? matchLength(&s[p], &s[p - 4], lim) : 0;
-            size_t upper = useUp && p >= line && left < lim ? matchLength(&s[p], &s[p - line], lim) : 0;
-            if (left >= 3 || upper >= 3) {
-                const bool fromUp = upper > left;
-                const size_t len = fromUp ? upper : left;
-                tokens.push_back(kMatchFlag | uint32_t(len << 1) | (fromUp ? 1u : 0u));
-                p += len;
-            } else {
-                tokens.push_back(s[p]);
-                ++p;
-            }
-        }
-        if (tokens.size() >= kBlockTokens) {
-            writeBlock(st.bw, tokens, false, st.dist);
-            tokens.clear();
-        }
-    }
-    st.y = last;
+    for (; st.y < last; ++st.y) st.row();
     return done();
 }
 
@@ -373,14 +575,9 @@ std::vector<uint8_t> RunDeflateStream::finish() {
     if (!s_) return {};
     rows(int(s_->height));
     State& st = *s_;
-    writeBlock(st.bw, st.tokens, true, st.dist);
-    st.bw.flush();
-#ifdef CB_OWN_INFLATE
-    const uint32_t adler = zlib::adler32(1, st.s.data(), st.s.size());
-#else
-    const uint32_t adler = libdeflate_adler32(1, st.s.data(), st.s.size());
-#endif
-    for (int k = 24; k >= 0; k -= 8) st.out.push_back(uint8_t(adler >> k));
+    st.endBlock(true);
+    st.bw.finish();
+    for (int k = 24; k >= 0; k -= 8) st.out.push_back(uint8_t(st.adler >> k));
     std::vector<uint8_t> out = std::move(st.out);
     s_.reset();
     return out;

@@ -1,9 +1,12 @@
 #pragma once
-// A single-pass zlib stream for PNG image data, made for colourings: flat colours over white with
-// line art. It looks for only two kinds of repeat, the pixel to the left (distance 4) and the
-// same bytes one row up, so finding matches costs a few comparisons per pixel; rows with few
-// repeats (soft brush strokes) are filtered with whichever of "sub", "up" and "average" leaves
-// the smallest residuals. Tokens are Huffman coded with codes built for each block.
+// A single-pass zlib stream for PNG image data, made for colourings: flat colours, crayon grain,
+// pattern papers and soft brush strokes. Rows where nearly every pixel repeats its left or upper
+// neighbour stay unfiltered; other rows get whichever of "sub", "up" and "average" leaves the
+// smallest residuals. Matches are taken greedily, the longest of four candidates a byte: the
+// pixel to the left, the same bytes one row up, the last match's distance and the two last places
+// with the same four bytes (a hash table, told about every place inside short matches). Tokens
+// are Huffman coded with codes built for each block of about 32 K tokens. The stream keeps only
+// the deflate window's rows of scanlines, never the whole picture.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
