@@ -10,8 +10,8 @@
 // of the deflate; libpng with its own filters at zlib's levels 6 and 1. Every file is checked to
 // decode to the picture with our decoder.
 //
-// Five repetitions each; the table at the end gives per picture and encoder the median time, the
-// range over the repetitions and the file's size:
+// Five repetitions each; the table at the end gives per picture and encoder the median CPU time
+// (one thread), the range over the repetitions and the file's size:
 //   taskset -c N build/bench/platform_png_bench
 // --dump=FOLDER writes every picture as our PNG there (to look at them) and exits.
 #include <benchmark/benchmark.h>
@@ -282,7 +282,9 @@ public:
         for (const auto& r : runs) {
             if (r.run_type != Run::RT_Aggregate) continue;
             Row& row = rows[r.run_name.function_name];
-            const double t = r.GetAdjustedRealTime();
+            // CPU time: the machine is shared, and time the core spent on another process is not
+            // the encoder's.
+            const double t = r.GetAdjustedCPUTime();
             if (r.aggregate_name == "median") row.median = t;
             else if (r.aggregate_name == "min") row.min = t;
             else if (r.aggregate_name == "max") row.max = t;

@@ -26,8 +26,10 @@ constexpr size_t kBlockTokens = size_t(1) << 15;
 // The window buffer takes this much more than the window and a row before it slides.
 constexpr size_t kSlide = size_t(256) << 10;
 constexpr int kHashBits = 15;
-// Past this length the hash table is not asked (nor told) about the place.
-constexpr size_t kHashedEnough = 32;
+// Inside a match shorter than this every place joins the hash table (a longer one is mostly a
+// run, whose places the left and upper candidates find).
+constexpr size_t kHashedInside = 8;
+
 
 constexpr uint32_t kMatchFlag = 0x80000000u;
 // A row is left unfiltered when at least this share of its pixels repeat a neighbour.
@@ -287,7 +289,7 @@ inline uint32_t load32(const uint8_t* p) {
     return v;
 }
 
-size_t matchLength(const uint8_t* a, const uint8_t* b, size_t max) {
+inline __attribute__((always_inline)) size_t matchLength(const uint8_t* a, const uint8_t* b, size_t max) {
     size_t n = 0;
 #if defined(__SSE2__)
     while (n + 16 <= max) {
@@ -425,7 +427,7 @@ void filterRow(uint8_t f, const uint8_t* cur, const uint8_t* prev, size_t w, uin
 struct RunDeflateStream::State {
     State(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride)
         : rgba(rgba), stride(stride), height(size_t(height)), w(size_t(width)), rowBytes(w * 4), line(rowBytes + 1),
-          useUp(line <= kWindow), win(kWindow + line + kSlide + 8), head(size_t(2) << kHashBits, 0), bw(out),
+          useUp(line <= kWindow), win(kWindow + line + kSlide + 32), head(size_t(2) << kHashBits, 0), bw(out),
           zeroRow(rowBytes, 0), tokens(kBlockTokens + line + 1) {
         out.resize(std::min<size_t>(line * this->height / 64, size_t(1) << 20) + 4096);
         bw.put(0x78, 8);  // zlib: deflate, 32 KB window
@@ -460,12 +462,12 @@ struct RunDeflateStream::State {
 };
 
 // Filters row y into the window and turns it into tokens: at each byte the longest of the matches
-// at the pixel to the left, one row up, the distance of the last match and the last place with
-// the same four bytes (a hash table), taken greedily; a literal where none reaches three bytes
-// (four for the hashed place, whose distance costs more bits).
+// at the pixel to the left, one row up, the distance of the last match and the two last places
+// with the same four bytes (a two-way hash table), taken greedily; a literal where none reaches
+// three bytes (four for the hashed places, whose distances cost more bits).
 void RunDeflateStream::State::row() {
     const size_t rowStart = y * line, end = rowStart + line;
-    if (end - base > win.size() - 8) {  // keep the window's worth of rows behind this one
+    if (end - base > win.size() - 32) {  // keep the window's worth of rows behind this one
         const size_t shift = rowStart - kWindow - base;
         std::memmove(win.data(), win.data() + shift, kWindow);
         base += shift;
@@ -488,8 +490,12 @@ void RunDeflateStream::State::row() {
     uint32_t* const table = head.data();
     uint32_t* const table2 = head.data() + (size_t(1) << kHashBits);
     const uint8_t* const qend = q0 + line;
+    // Every candidate distance of the row reaches back into the window's memory once this much
+    // is behind the row (all rows but the first few).
+    const bool roomy = rowStart - base >= kWindow;
+    const uint32_t up = useUp ? uint32_t(line) : 4u;
     // The longest match at q (absolute position p) with at most lim bytes: its length in `best`
-    // (0 when none reaches its kind's least length) and distance in `bestDist`.
+    // (0 when none reaches three bytes) and distance in `bestDist`.
     auto find = [&](const uint8_t* q, size_t p, size_t lim, size_t& best, uint32_t& bestDist) {
         best = 0;
         bestDist = 0;
@@ -499,27 +505,36 @@ void RunDeflateStream::State::row() {
             return;
         }
         const uint32_t x = load32(q);
+        const uint32_t h = (x * 0x9E3779B1u) >> (32 - kHashBits);
+        const size_t c1 = table[h], c2 = table2[h];
+        table2[h] = table[h];
+        table[h] = uint32_t(p);
+        // The hashed places that are in the window (an empty slot or one too far back stands for
+        // the pixel to the left, which is looked at anyway).
+        const size_t d1 = p - c1 - 1 < kWindow ? p - c1 : 4, d2 = p - c2 - 1 < kWindow ? p - c2 : 4;
+        const uint32_t dl = last ? last : 4u;
+        if (roomy) {
+            // Most places of a busy row have no match: one test of all five candidates together,
+            // where a branch each would be guessed wrong half the time.
+            constexpr uint32_t k3 = 0xffffffu;
+            const bool any = !((x ^ load32(q - 4)) & k3) | !((x ^ load32(q - up)) & k3) |
+                             !((x ^ load32(q - dl)) & k3) | (x == load32(q - d1)) | (x == load32(q - d2));
+            if (!any) return;
+        }
         // A candidate is measured only when its first three bytes agree.
-        auto consider = [&](uint32_t d) {
+        auto consider = [&](size_t d) {
             if (d > p || ((x ^ load32(q - d)) & 0xffffffu)) return;
             const size_t len = matchLength(q, q - d, lim);
-            if (len > best) best = len, bestDist = d;
+            if (len > best) best = len, bestDist = uint32_t(d);
         };
         consider(4);
-        if (best < lim && useUp) consider(uint32_t(line));
-        if (best < lim && last != 4 && last != line && last) consider(last);
-        if (best < kHashedEnough) {
-            const uint32_t h = (x * 0x9E3779B1u) >> (32 - kHashBits);
-            const size_t c1 = table[h], c2 = table2[h];
-            table2[h] = table[h];
-            table[h] = uint32_t(p);
-            for (const size_t cand : {c1, c2}) {
-                const size_t d = p - cand;
-                if (cand < p && d <= kWindow && d != 4 && d != line && d != last && load32(q - d) == x) {
-                    const size_t len = matchLength(q, q - d, lim);
-                    if (len > best) best = len, bestDist = uint32_t(d);
-                }
-            }
+        if (best < lim && useUp) consider(line);
+        if (best < lim && dl != 4 && dl != up) consider(dl);
+        // The hashed places only with all four bytes the same: their distances cost more bits.
+        for (const size_t d : {d1, d2}) {
+            if (best >= lim || d == 4 || d == up || d == dl || d > p || load32(q - d) != x) continue;
+            const size_t len = matchLength(q, q - d, lim);
+            if (len > best) best = len, bestDist = uint32_t(d);
         }
         if (best < 3) best = 0;
     };
@@ -534,9 +549,7 @@ void RunDeflateStream::State::row() {
             ++lf[lt.byLength[best].symbol];
             ++df[dt.symbol(bestDist)];
             last = bestDist;
-            // The places inside a short match join the table too (a long one is a run, whose
-            // places the left and upper candidates find).
-            if (best < kHashedEnough && size_t(qend - q) >= best + 4)
+            if (best < kHashedInside && size_t(qend - q) >= best + 4)
                 for (size_t k = 1; k < best; ++k) {
                     const uint32_t h = (load32(q + k) * 0x9E3779B1u) >> (32 - kHashBits);
                     table2[h] = table[h];
