@@ -14,7 +14,6 @@
 #include "PaperBenchScene.h"
 #include "core/G_Data.h"
 #include "core/G_Def.h"
-#include "paper/Paper_Files.h"
 #include "platform/PointerRelay.h"
 #include "platform/Resources.h"
 
@@ -96,7 +95,7 @@ inline AppColouring makeColouring(const std::string& name, int sketch, Mix mix) 
         data.eSelectTool = tool;
         data.nSelectColor = 1 + (k * 7) % Play_MenuPaletteBox::MAX_COLOR;
         const int pattern = 1 + (k * 5) % 16;
-        if (tool == G_Def::TOOLS::PATTERN) scene.palette->txSelectPatten = Paper_Files::LoadTexture(Play_MenuPaletteBox::PatternPaperPath(pattern));
+        if (tool == G_Def::TOOLS::PATTERN) scene.palette->txSelectPatten = cb::Resources::readTexture(Play_MenuPaletteBox::PatternPaperPath(pattern));
         data.txBrush = cb::Resources::loadTexture(detail::stampFor(tool, pattern));
 
         // A pixel inside the region to press on.
