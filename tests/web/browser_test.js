@@ -13,7 +13,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { serve } = require('./server.js');
-const { decodePng } = require('./png.js');
+const { decodePng, decodeApng } = require('./png.js');
 const { App, Sketch, close, isWhite, openBuild, toSelection, openSketchOne, PAPER_W, PAPER_H } = require('./app.js');
 const drivers = require('./drivers/index.js');
 
@@ -112,7 +112,7 @@ for (const [engine, renderer] of runs) {
       await expectGentleFramesWhole(app, 'title');
     });
 
-    let paper, fillColour;
+    let paper, fillColour, exported;
     await t.test(`a ${page.touchInput === 'touch' ? 'tap' : 'click'} with the paint bucket fills one region and nothing past its lines`, async () => {
       await toSelection(app);
       await expectGentleFramesWhole(app, 'selection');
@@ -211,6 +211,7 @@ for (const [engine, renderer] of runs) {
       assert.equal(r.outcome, 'downloaded', r.detail);
       assert.match(r.name, /^MySketch_.+\.png$/);
       const png = decodePng(await downloaded(downloads, r.name));
+      exported = png;
       assert.equal(png.width, PAPER_W);
       assert.equal(png.height, PAPER_H);
       assert.ok(close(png.at(...where.fill), fillColour, 12), `export fill ${png.at(...where.fill)} vs screen ${fillColour}`);
@@ -220,7 +221,74 @@ for (const [engine, renderer] of runs) {
       assert.ok(close(png.at(...line), ink, 10), `line at ${line}: ${png.at(...line)} vs ${ink}`);
       assert.equal(png.at(...where.fill)[3], 255);
     });
+
+    await t.test('"Watch again" plays the colouring from white paper, and a tap stops it on the colouring', async () => {
+      const detail = await app.waitFor('DetailPaper');
+      await app.tap('DetailReplay');
+      await app.waitFor('ReplayStop');
+      // The fill flows in over the replay's nine seconds: the paper shows white there at first.
+      let white = false;
+      for (let i = 0; i < 10 && !white && await app.find('ReplayStop'); ++i) {
+        const shot = await app.screenshot(`replay${i}`);
+        white = isWhite(shot.css(...App.onPaper(detail, where.fill)));
+      }
+      assert.ok(white, 'the replay never showed the fill point white');
+      assert.ok(await app.find('ReplayStop'), 'the replay ended before it could be stopped');
+      await app.tap('ReplayStop');
+      await app.waitFor('ReplayStop', { gone: true });
+      await app.waitFor('DetailReplay');
+      await app.frames(5);
+      const shot = await app.screenshot('replay-stopped');
+      assert.ok(close(shot.css(...App.onPaper(detail, where.fill)), fillColour, 12), 'stopped on the colouring');
+    });
+
+    await t.test('"Save replay" downloads an animated PNG whose last frame is the exported colouring at half size', async () => {
+      const record = page.eval('colorbook.nextExport().then((r) => ({ name: r.name, outcome: r.outcome, detail: r.detail }))', { timeoutMs: 180000 });
+      await app.tap('DetailSaveReplay');
+      const r = await record;
+      assert.equal(r.outcome, 'downloaded', r.detail);
+      assert.match(r.name, /^MySketch_.+ replay\.png$/);
+      const movie = decodeApng(await downloaded(downloads, r.name));
+      assert.equal(movie.width, Math.floor(PAPER_W / 2));
+      assert.equal(movie.height, Math.floor(PAPER_H / 2));
+      assert.ok(movie.frames >= 2, `${movie.frames} frames`);
+      assert.ok(movie.chunks.acTL === 1 && movie.chunks.fcTL === movie.frames && movie.chunks.fdAT >= movie.frames - 1,
+        JSON.stringify(movie.chunks));
+      // The first frame is white paper under the line art; the last the colouring as exported,
+      // shrunk as the app shrinks (each pixel the mean of the 2 x 2 or so it covers).
+      const half = shrink(exported, movie.width, movie.height);
+      let worst = 0;
+      for (let i = 0; i < half.length; ++i) worst = Math.max(worst, Math.abs(half[i] - movie.last[i]));
+      assert.ok(worst <= 2, `the last frame differs from the colouring by up to ${worst}`);
+      const [fx, fy] = where.fill.map((v) => Math.floor(v / 2));
+      const k = (fy * movie.width + fx) * 4;
+      assert.ok(isWhite([...movie.first.subarray(k, k + 3)]), 'the first frame is not white paper at the fill');
+      assert.ok(close([...movie.last.subarray(k, k + 3)], fillColour, 12), 'the last frame has the fill');
+      await app.waitFor('SaveReplayProgress', { gone: true });
+    });
   });
+}
+
+// An opaque picture shrunk to w x h as the app's downscale does: destination pixel i takes the
+// source pixels from floor(i * W / w) up to floor((i + 1) * W / w), their rounded mean.
+function shrink(png, w, h) {
+  const out = new Uint8Array(w * h * 4);
+  for (let y = 0; y < h; ++y) {
+    const y0 = Math.floor(y * png.height / h), y1 = Math.max(y0 + 1, Math.floor((y + 1) * png.height / h));
+    for (let x = 0; x < w; ++x) {
+      const x0 = Math.floor(x * png.width / w), x1 = Math.max(x0 + 1, Math.floor((x + 1) * png.width / w));
+      const sum = [0, 0, 0];
+      const n = (x1 - x0) * (y1 - y0);
+      for (let yy = y0; yy < y1; ++yy)
+        for (let xx = x0; xx < x1; ++xx) {
+          const p = png.at(xx, yy);
+          for (let c = 0; c < 3; ++c) sum[c] += p[c];
+        }
+      for (let c = 0; c < 3; ++c) out[(y * w + x) * 4 + c] = Math.floor((sum[c] * 255 + (255 * n >> 1)) / (255 * n));
+      out[(y * w + x) * 4 + 3] = 255;
+    }
+  }
+  return out;
 }
 
 test('chromium: a mouse that only hovers over an idle page does not wake it', { timeout: 120000 }, async (t) => {

@@ -62,4 +62,61 @@ function decodePng(buf) {
   };
 }
 
-module.exports = { decodePng };
+// Reads an animated PNG (8-bit RGBA, as the app writes its replays): its chunks counted, every
+// frame drawn as its fcTL says (no disposal or blending but "none" and "source" accepted), the
+// first frame and the last picture, top row first.
+function decodeApng(buf) {
+  const chunks = {};
+  let pos = 8, ihdr = null, width = 0, height = 0, frame = null, first = null;
+  const frames = [];
+  let canvas = null;
+  const draw = () => {
+    if (!frame) return;
+    // The frame's pixels: a PNG of its own size around its data.
+    const piece = (type, data) => {
+      const b = Buffer.alloc(12 + data.length);
+      b.writeUInt32BE(data.length, 0);
+      b.write(type, 4, 'latin1');
+      data.copy(b, 8);
+      return b;
+    };
+    const h = Buffer.from(ihdr);
+    h.writeUInt32BE(frame.w, 0);
+    h.writeUInt32BE(frame.h, 4);
+    const png = decodePng(Buffer.concat([buf.subarray(0, 8), piece('IHDR', h), piece('IDAT', Buffer.concat(frame.data)), piece('IEND', Buffer.alloc(0))]));
+    for (let y = 0; y < frame.h; ++y)
+      png.rgba.copy(canvas, ((frame.y + y) * width + frame.x) * 4, y * frame.w * 4, (y + 1) * frame.w * 4);
+    if (!first) first = Buffer.from(canvas);
+    frames.push(frame);
+    frame = null;
+  };
+  while (pos + 12 <= buf.length) {
+    const len = buf.readUInt32BE(pos);
+    const type = buf.toString('latin1', pos + 4, pos + 8);
+    const data = buf.subarray(pos + 8, pos + 8 + len);
+    chunks[type] = (chunks[type] || 0) + 1;
+    if (type === 'IHDR') {
+      ihdr = data;
+      width = data.readUInt32BE(0); height = data.readUInt32BE(4);
+      canvas = Buffer.alloc(width * height * 4);
+    } else if (type === 'fcTL') {
+      draw();
+      if (data[24] !== 0 || data[25] !== 0) throw new Error('disposal or blending other than none / source');
+      frame = { w: data.readUInt32BE(4), h: data.readUInt32BE(8), x: data.readUInt32BE(12), y: data.readUInt32BE(16), data: [] };
+      if (frame.x + frame.w > width || frame.y + frame.h > height) throw new Error('a frame outside the picture');
+    } else if (type === 'IDAT') {
+      if (frame) frame.data.push(data);
+    } else if (type === 'fdAT') {
+      if (!frame) throw new Error('fdAT before its fcTL');
+      frame.data.push(data.subarray(4));
+    } else if (type === 'IEND') {
+      draw();
+      break;
+    }
+    pos += 12 + len;
+  }
+  if (!chunks.acTL) throw new Error('no acTL: not an animated PNG');
+  return { width, height, frames: frames.length, chunks, first, last: canvas };
+}
+
+module.exports = { decodePng, decodeApng };
