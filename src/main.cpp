@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Strings.h"
 #include "platform/AdSettings.h"
 #include "platform/Application.h"
 #include "platform/Engine.h"
@@ -347,9 +348,8 @@ int main(int argc, char** argv) {
     // with "pick" instead, and offscreen runs have none.
     std::shared_ptr<cb::DesktopPictureChooser> chooser;
     if (!offscreen && !player) {
-        const bool korean = cb::Application::systemLanguage() == cb::SystemLanguage::Korean;
         chooser = std::make_shared<cb::DesktopPictureChooser>(
-            cb::DesktopPictureChooser::systemChoosers(korean ? "색칠할 그림 고르기" : "Choose a picture to colour"),
+            cb::DesktopPictureChooser::systemChoosers(Strings::Get(TextId::ChooserTitle)),
             cb::wakeSdlEventWait);
         cb::PictureSource::setInstance(chooser);
     }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/Strings.h"
 #include "platform/AdSettings.h"
 #include "platform/Application.h"
 #include "platform/Engine.h"
@@ -31,24 +32,22 @@ scene::AppOptions gApp;
 std::string refusalMessage(const cb::web::PictureRefusal& r) {
     using K = cb::web::PictureRefusal::Kind;
     switch (r.kind) {
-        case K::FileTooLarge: return picture_import::fileTooLargeMessage();
+        case K::FileTooLarge: return Strings::Get(TextId::FileTooLarge);
         case K::TooManyPixels:
             try {
                 picture_import::checkSize(r.width, r.height);
             } catch (const picture_import::ImportError& e) {
-                return e.what();
+                return e.Words();
             }
             break;
-        case K::OutOfMemory: {
-            const std::string size = " (" + std::to_string(r.width) + " x " + std::to_string(r.height) + ")";
-            return ScreenText::IsKorean() ? "이 그림은 여기서 열기에 너무 커요" + size + ": 메모리가 모자라요."
-                                          : "This picture is too large to open here" + size + ": there is not enough memory for it.";
-        }
-        case K::PngCutShort: return picture_import::pngCutShortMessage();
-        case K::JpegCutShort: return picture_import::jpegCutShortMessage();
+        case K::OutOfMemory:
+            return Strings::Format(TextId::PictureTooLargeForMemory,
+                                   {" (" + std::to_string(r.width) + " x " + std::to_string(r.height) + ")"});
+        case K::PngCutShort: return Strings::Get(TextId::PngCutShort);
+        case K::JpegCutShort: return Strings::Get(TextId::JpegCutShort);
         case K::NotAPicture: break;
     }
-    return picture_import::notAPictureMessage();
+    return Strings::Get(TextId::NotAPicture);
 }
 
 void start() {

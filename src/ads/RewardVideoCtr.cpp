@@ -2,15 +2,13 @@
 
 #include "ads/BackupVideoMgr.h"
 #include "core/G_Data.h"
+#include "core/Strings.h"
 #include "platform/AdSettings.h"
-#include "platform/Application.h"
 #include "platform/Engine.h"
 #include "core/MsgBalloonCtr.h"
 
 const char* RewardVideoCtr::NoAdMessage() {
-    if (cb::Application::systemLanguage() == cb::SystemLanguage::Korean)
-        return "광고가 로드되지 않았습니다.\r\n잠시 후 다시 시도해 주세요.";
-    return "There are no advertisements to send.\r\nPlease try again in a few minutes.";
+    return Strings::Get(TextId::NoAdvert);
 }
 
 void RewardVideoCtr::onCreate() {

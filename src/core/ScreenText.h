@@ -1,14 +1,12 @@
 #pragma once
-// The screens' user-visible texts in Korean and English, chosen by the device language, and the
-// one way the screens report something: a message in the shared balloon.
+// The screens' messages (their words are core/Strings.h's table, in the device's language), and
+// the one way the screens report something: a message in the shared balloon.
 #include <string>
 
 namespace ScreenText {
 
 // True when the device's system language is Korean.
 bool IsKorean();
-// The Korean text on a Korean device, the English one otherwise.
-const char* Pick(const char* korean, const char* english);
 
 const char* ExitWarning();    // the title's back-key warning
 const char* ExportDone();     // the gallery export's confirmation (on Android, into the gallery)

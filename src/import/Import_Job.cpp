@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "core/G_Def.h"
-#include "core/ScreenText.h"
+#include "core/Strings.h"
 #include "library/Imported_Sketches.h"
 #include "platform/Png.h"
 #include "platform/FileRead.h"
@@ -80,10 +80,11 @@ std::unique_ptr<Import_Job> Import_Job::FromPicture(std::string folder, std::str
     try {
         picture_import::checkSize(job->picture.width, job->picture.height);
         if (job->picture.v.size() != size_t(job->picture.width) * size_t(job->picture.height))
-            throw ImportError(ScreenText::Pick("이 그림을 읽을 수 없어요.", "This picture could not be read."));
-    } catch (const std::exception& e) {
+            throw ImportError(TextId::PictureUnreadable);
+    } catch (const ImportError& e) {
         job->pFailure = std::current_exception();
-        job->strMessage = e.what();
+        job->eRefusal = e.reason;
+        job->listRefusalParts = e.parts;
         job->eStep = Phase::Finished;
     }
     return job;
@@ -141,16 +142,13 @@ bool Import_Job::Step() {
                 std::error_code ec;
                 const std::string shown = ReadableName(strPath);
                 if (!std::filesystem::is_regular_file(strPath, ec))
-                    throw ImportError(ScreenText::IsKorean() ? shown + " 에 그림 파일이 없어요."
-                                                             : "There is no picture file at " + shown + ".");
+                    throw ImportError(TextId::NoPictureFile, {shown});
                 try {
                     arrBytes = cb::readRegularFile(strPath, kMaxFileBytes);
                 } catch (const cb::FileReadError& e) {
                     if (std::filesystem::file_size(strPath, ec) > kMaxFileBytes && !ec)
-                        throw ImportError(picture_import::fileTooLargeMessage());
-                    throw ImportError(ScreenText::IsKorean()
-                                          ? shown + " 파일을 읽을 수 없어요 (" + ReadableName(e.what()) + ")."
-                                          : "The file " + shown + " cannot be read (" + ReadableName(e.what()) + ").");
+                        throw ImportError(TextId::FileTooLarge);
+                    throw ImportError(TextId::FileUnreadable, {shown, ReadableName(e.what())});
                 }
                 // The header is read here; the pixels a band of rows a step.
                 scDecoder = std::make_unique<picture_import::PictureDecoder>(arrBytes, picture_import::kDecodeScale * W,
@@ -197,11 +195,7 @@ bool Import_Job::Step() {
             case Phase::StoreMap:
                 nStoring = Imported_Sketches::FreeNumber(strFolder);
                 if (!nStoring)
-                    throw ImportError(ScreenText::IsKorean()
-                                          ? "내 그림이 벌써 " + std::to_string(Imported_Sketches::kMaxImports) +
-                                                "장이에요. 하나를 먼저 지워 주세요."
-                                          : "There are already " + std::to_string(Imported_Sketches::kMaxImports) +
-                                                " pictures of your own; remove one first.");
+                    throw ImportError(TextId::ImportFull, {std::to_string(Imported_Sketches::kMaxImports)});
                 store::AtomicFile::write(strFolder + Imported_Sketches::MapFileName(nStoring), arrMapPng);
                 arrMapPng = {};
                 eStep = Phase::StoreLine;
@@ -225,15 +219,15 @@ bool Import_Job::Step() {
         // names a path of the device, and anything else (memory running out, a library's own
         // exception) is no text for the person either: it goes to the log, and the person is told
         // in their language that nothing was kept.
-        if (dynamic_cast<const ImportError*>(&e)) {
-            strMessage = e.what();
+        if (const auto* refusal = dynamic_cast<const ImportError*>(&e)) {
+            eRefusal = refusal->reason;
+            listRefusalParts = refusal->parts;
         } else if (dynamic_cast<const StoreError*>(&e)) {
             cb::Log::error("cannot store the import of " + ReadableName(Source()) + ": " + e.what());
-            strMessage = ScreenText::ImportNotKept();
+            eRefusal = TextId::ImportNotKept;
         } else {
             cb::Log::error("the import of " + ReadableName(Source()) + " failed: " + e.what());
-            strMessage = ScreenText::Pick("이 그림을 색칠할 그림으로 만들지 못했어요. 아무것도 저장하지 않았어요.",
-                                          "This picture could not be made into a sketch; nothing was kept.");
+            eRefusal = TextId::ImportFailed;
         }
         DropStored();
         scDecoder.reset();

@@ -46,7 +46,11 @@ public:
     bool Refused() const { return bool(pFailure); }
     float Progress() const;                                // 0..1
     const char* StepName() const;                          // the next step's: "read", "decode", ...
-    const std::string& Message() const { return strMessage; }  // the reason of a refusal
+    // The reason of a refusal (TextId::Count while there is none) and its parts, and those in the
+    // device's language.
+    TextId Refusal() const { return eRefusal; }
+    const std::vector<std::string>& RefusalParts() const { return listRefusalParts; }
+    std::string Message() const { return Refused() ? Strings::Format(eRefusal, listRefusalParts) : std::string(); }
     const std::string& Name() const { return strName; }
     // What the person gave: the file's path, or the decoded picture's name.
     const std::string& Source() const { return strPath.empty() ? strName : strPath; }
@@ -64,7 +68,9 @@ private:
     void DropStored();
 
     Phase eStep = Phase::Read;
-    std::string strFolder, strPath, strName, strMessage;
+    std::string strFolder, strPath, strName;
+    TextId eRefusal = TextId::Count;
+    std::vector<std::string> listRefusalParts;
     std::vector<uint8_t> arrBytes;
     std::unique_ptr<picture_import::PictureDecoder> scDecoder;  // reads arrBytes: declared after it
     picture_import::GrayPicture picture;

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <utility>
 
-#include "core/ScreenText.h"
 #include "platform/ExifOrientation.h"
 #include "import/PngGray.h"
 #include "import/SheetFinder.h"
@@ -23,34 +22,20 @@ namespace {
 std::string megapixels(int64_t px);
 }
 
+ImportError::ImportError(TextId why, std::vector<std::string> what)
+    : std::runtime_error(Strings::Format(why, what)), reason(why), parts(std::move(what)) {}
+
+std::string ImportError::Words() const { return Strings::Format(reason, parts); }
+
 void checkSize(int64_t w, int64_t h, int64_t maxPixels) {
-    if (w <= 0 || h <= 0) throw ImportError(ScreenText::Pick("빈 그림이에요.", "This picture is empty."));
+    if (w <= 0 || h <= 0) throw ImportError(TextId::PictureEmpty);
     // Any side a header can claim (up to 2^32 - 1 each) is compared without a product that could
     // overflow; the product is taken only once both sides are known to be small.
     if (w > kMaxSide || h > kMaxSide)
-        throw ImportError(ScreenText::IsKorean()
-                              ? "그림이 너무 커요 (" + std::to_string(w) + " x " + std::to_string(h) + "; 한 변은 최대 " +
-                                    std::to_string(kMaxSide) + " 픽셀)."
-                              : "This picture is too large (" + std::to_string(w) + " x " + std::to_string(h) +
-                                    "; at most " + std::to_string(kMaxSide) + " pixels a side).");
+        throw ImportError(TextId::PictureSideTooLarge, {std::to_string(w), std::to_string(h), std::to_string(kMaxSide)});
     if (w * h > maxPixels)
-        throw ImportError(ScreenText::IsKorean()
-                              ? "그림이 너무 커요 (" + std::to_string(w) + " x " + std::to_string(h) + ", " +
-                                    megapixels(w * h) + " 메가픽셀; 최대 " + megapixels(maxPixels) + ")."
-                              : "This picture is too large (" + std::to_string(w) + " x " + std::to_string(h) + ", " +
-                                    megapixels(w * h) + " megapixels; at most " + megapixels(maxPixels) + ").");
-}
-
-std::string fileTooLargeMessage() {
-    return ScreenText::Pick("이 파일은 256 MB보다 커요. 색칠할 그림이 아니에요.",
-                            "This file is larger than 256 MB; it is not a picture to colour.");
-}
-std::string notAPictureMessage() {
-    return ScreenText::Pick("그림 파일(PNG 또는 JPEG)이 아니에요.", "This file is not a picture (PNG or JPEG).");
-}
-std::string jpegCutShortMessage() { return ScreenText::Pick("JPEG 파일이 중간에 잘렸어요.", "This JPEG file is cut short."); }
-std::string pngCutShortMessage() {
-    return ScreenText::Pick("PNG 파일이 중간에 잘렸어요.", "This PNG file is damaged (it is cut short).");
+        throw ImportError(TextId::PictureTooManyPixels,
+                          {std::to_string(w), std::to_string(h), megapixels(w * h), megapixels(maxPixels)});
 }
 
 namespace {
@@ -118,10 +103,10 @@ public:
             jpeg_read_scanlines(&cinfo_, &row, 1);
             if (!cmyk_.empty()) cmykToGray(gray);
         }
-        if (err_.truncated) throw ImportError(jpegCutShortMessage());
+        if (err_.truncated) throw ImportError(TextId::JpegCutShort);
         if (cinfo_.output_scanline < cinfo_.output_height) return false;
         jpeg_finish_decompress(&cinfo_);
-        if (err_.truncated) throw ImportError(jpegCutShortMessage());
+        if (err_.truncated) throw ImportError(TextId::JpegCutShort);
         return true;
     }
     float done() const { return out_.height ? float(cinfo_.output_scanline) / float(out_.height) : 1.0f; }
@@ -134,7 +119,7 @@ private:
         jpeg_create_decompress(&cinfo_);
         jpeg_mem_src(&cinfo_, bytes.data(), static_cast<unsigned long>(bytes.size()));
         jpeg_read_header(&cinfo_, TRUE);
-        if (err_.truncated) throw ImportError(jpegCutShortMessage());
+        if (err_.truncated) throw ImportError(TextId::JpegCutShort);
         const int64_t w = cinfo_.image_width, h = cinfo_.image_height;
         checkSize(w, h, maxPixels);
         // Decode at a reduced scale when the fitted picture is smaller anyway (the DCT scales for free).
@@ -169,8 +154,7 @@ private:
         }
     }
     [[noreturn]] void fail() {
-        throw ImportError(ScreenText::Pick("JPEG 파일이 망가졌어요 (", "This JPEG file is damaged (") + std::string(err_.message) +
-                          ").");
+        throw ImportError(TextId::JpegDamaged, {std::string(err_.message)});
     }
     jpeg_decompress_struct cinfo_{};
     JpegErr err_;
@@ -370,10 +354,10 @@ PictureDecoder::PictureDecoder(std::span<const uint8_t> bytes, int fitWidth, int
         jpeg_ = std::make_unique<JpegSlices>(bytes, fitWidth, fitHeight, maxPixels);
         return;
 #else
-        throw ImportError(ScreenText::Pick("여기서는 JPEG 그림을 열 수 없어요. PNG 그림을 써 주세요.", "JPEG pictures cannot be opened here; use a PNG."));
+        throw ImportError(TextId::JpegUnsupported);
 #endif
     }
-    throw ImportError(notAPictureMessage());
+    throw ImportError(TextId::NotAPicture);
 }
 
 PictureDecoder::~PictureDecoder() = default;
@@ -592,8 +576,7 @@ bool SketchMaker::step() {
             for (size_t i = 0; i < n; ++i) sketch_.linePixels += alpha_[i] > 0;
             // A picture without lines (blank paper, a photo of a wall) has nothing to colour between.
             if (sketch_.linePixels < std::max<int64_t>(200, int64_t(n) / 5000))
-                throw ImportError(ScreenText::Pick("이 그림에서 선을 찾지 못했어요. 진한 선이 있는 그림이나 색칠 공부 종이를 써 주세요.",
-                                                   "No lines were found in this picture. Use a drawing or a colouring page with dark lines."));
+                throw ImportError(TextId::NoLines);
             regions_ = std::make_unique<assetgen::RegionMapBuilder>(w, h, std::move(alpha_));
             alpha_ = {};
             break;
@@ -610,8 +593,7 @@ bool SketchMaker::step() {
             assetgen::RegionMap map = regions_->take();
             regions_.reset();
             if (map.regions < 2)
-                throw ImportError(ScreenText::Pick("이 그림의 선은 색칠할 곳을 둘러싸지 않아요.",
-                                                   "No lines were found in this picture that close any area to colour."));
+                throw ImportError(TextId::NothingEnclosed);
             sketch_.regions = map.regions;
             sketch_.leaks = int(map.finalLeaks.size());
             sketch_.boundary = std::move(map.boundary);

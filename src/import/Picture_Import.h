@@ -17,15 +17,21 @@
 #include <string>
 #include <vector>
 
+#include "core/Strings.h"
+
 namespace assetgen {
 class RegionMapBuilder;
 }
 
 namespace picture_import {
 
-// A refused picture; what() is the message shown to the person.
+// A refused picture: the reason (a text of core/Strings.h) and its parts; the screen that tells
+// the person words it (Words). what() is those words in the device's language, for the log.
 struct ImportError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit ImportError(TextId reason, std::vector<std::string> parts = {});
+    TextId reason;
+    std::vector<std::string> parts;
+    std::string Words() const;
 };
 
 constexpr int64_t kMaxPixels = 40'000'000;
@@ -45,12 +51,10 @@ void checkSize(int64_t width, int64_t height, int64_t maxPixels = kMaxPixels);
 // A picture file larger than this is refused before it is read.
 constexpr uint64_t kMaxFileBytes = uint64_t(256) << 20;
 
-// The messages of refusals every way in shares (a file read here, and the browser's picker,
-// which checks and decodes the file itself), in the device's language.
-std::string fileTooLargeMessage();  // more than kMaxFileBytes
-std::string notAPictureMessage();   // neither PNG nor JPEG, or nothing can decode it
-std::string jpegCutShortMessage();  // a JPEG that ends before its picture does
-std::string pngCutShortMessage();   // a PNG that ends before its last chunk
+// The refusals every way in shares (a file read here, and the browser's picker, which checks and
+// decodes the file itself): TextId::FileTooLarge (more than kMaxFileBytes), NotAPicture (neither
+// PNG nor JPEG, or nothing can decode it), JpegCutShort (a JPEG that ends before its picture
+// does), PngCutShort (a PNG that ends before its last chunk).
 
 // Decodes PNG or JPEG bytes to luminance (transparent PNG pixels count as white paper), a JPEG
 // turned the way its Exif orientation says (platform/ExifOrientation.h). A JPEG is decoded at the

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/ScreenText.h"
 #include "platform/Inflate.h"
 
 #ifdef CB_HAVE_ZLIB
@@ -21,7 +20,7 @@ constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
 
 [[noreturn]] void damaged(const std::string& why) {
-    throw ImportError(ScreenText::Pick("PNG 파일이 망가졌어요 (", "This PNG file is damaged (") + why + ").");
+    throw ImportError(TextId::PngDamaged, {why});
 }
 
 uint32_t crcOf(const uint8_t* p, size_t n) {
@@ -96,9 +95,9 @@ struct PngSlices::State {
         z.next_out = row.data();
         z.avail_out = unsigned(n);
         while (z.avail_out) {
-            if (streamEnded) damaged(ScreenText::Pick("그림 데이터가 모자라요", "its image data ends early"));
+            if (streamEnded) damaged(Strings::Get(TextId::PngDataShort));
             if (z.avail_in == 0) {
-                if (idatAt >= idat.size()) damaged(ScreenText::Pick("그림 데이터가 모자라요", "its image data ends early"));
+                if (idatAt >= idat.size()) damaged(Strings::Get(TextId::PngDataShort));
                 const std::span<const uint8_t> c = idat[idatAt];
                 if (crcOf(c.data() - 4, c.size() + 4) != be32(idatCrc[idatAt])) damaged("PNG chunk CRC mismatch");
                 ++idatAt;
@@ -110,11 +109,11 @@ struct PngSlices::State {
             if (r == Z_STREAM_END) {
                 streamEnded = true;
             } else if (r != Z_OK && r != Z_BUF_ERROR) {
-                damaged(ScreenText::Pick("그림 데이터가 망가졌어요", "its image data is corrupt"));
+                damaged(Strings::Get(TextId::PngDataCorrupt));
             }
         }
 #else
-        if (raw.size() - rawAt < n) damaged(ScreenText::Pick("그림 데이터가 모자라요", "its image data ends early"));
+        if (raw.size() - rawAt < n) damaged(Strings::Get(TextId::PngDataShort));
         std::memcpy(row.data(), raw.data() + rawAt, n);
         rawAt += n;
 #endif
@@ -208,14 +207,14 @@ PngSlices::PngSlices(std::span<const uint8_t> bytes, int64_t maxPixels) : s_(std
     State& s = *s_;
     const uint8_t* p = bytes.data();
     const size_t n = bytes.size();
-    if (n < 8 || std::memcmp(p, kSignature, 8) != 0) throw ImportError(notAPictureMessage());
+    if (n < 8 || std::memcmp(p, kSignature, 8) != 0) throw ImportError(TextId::NotAPicture);
     size_t pos = 8;
     uint32_t width = 0, height = 0;
     bool haveHeader = false, haveEnd = false;
     while (!haveEnd) {
-        if (n - pos < 12) throw ImportError(pngCutShortMessage());
+        if (n - pos < 12) throw ImportError(TextId::PngCutShort);
         const uint32_t len = be32(p + pos);
-        if (len > n - pos - 12) throw ImportError(pngCutShortMessage());
+        if (len > n - pos - 12) throw ImportError(TextId::PngCutShort);
         const uint8_t* type = p + pos + 4;
         const uint8_t* data = p + pos + 8;
         const uint8_t* crc = data + len;
@@ -312,7 +311,7 @@ PngSlices::PngSlices(std::span<const uint8_t> bytes, int64_t maxPixels) : s_(std
     size_t written = 0;
     const auto r = cb::zlib::inflate(gathered.data(), gathered.size(), s.raw.data(), rawSize, written);
     if ((r != cb::zlib::InflateStatus::Ok && r != cb::zlib::InflateStatus::NoSpace) || written < rawSize)
-        damaged(ScreenText::Pick("그림 데이터가 망가졌어요", "its image data is corrupt"));
+        damaged(Strings::Get(TextId::PngDataCorrupt));
 #endif
     (void)rawSize;
     s.out.width = int(width);

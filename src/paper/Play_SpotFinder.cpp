@@ -6,14 +6,12 @@
 #include <limits>
 
 #include "core/G_Data.h"
-#include "platform/Application.h"
+#include "core/Strings.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
 namespace {
-
-bool korean() { return cb::Application::systemLanguage() == cb::SystemLanguage::Korean; }
 
 // Opaque white as the paper's bytes.
 bool blank(const cb::Rgba8& p) { return p.r == 255 && p.g == 255 && p.b == 255 && p.a == 255; }
@@ -99,9 +97,8 @@ bool Play_SpotFinder::PartShowsIn(const PlayMgr::Part_Info& part, int x0, int y0
 }
 
 std::string Play_SpotFinder::CountText(int nCount) {
-    if (nCount <= 0) return korean() ? "다 칠했어요! 참 잘했어요!" : "All coloured in! Well done!";
-    if (korean()) return "남은 곳 " + std::to_string(nCount) + "군데";
-    return std::to_string(nCount) + (nCount == 1 ? " spot left" : " spots left");
+    if (nCount <= 0) return Strings::Get(TextId::SpotsNone);
+    return Strings::Format(nCount == 1 ? TextId::SpotsLeftOne : TextId::SpotsLeftMany, {std::to_string(nCount)});
 }
 
 void Play_SpotFinder::onCreate() { Hide(); }

@@ -1,7 +1,7 @@
 #include "scene/LoadingScene.h"
 
+#include "core/Strings.h"
 #include "paper/Load_SketchPaper.h"
-#include "platform/Application.h"
 #include "scene/SceneKit.h"
 
 namespace scene {
@@ -12,8 +12,7 @@ LoadingScreen buildLoadingScreen(cb::SceneObject& canvas, PlayMgr* playMgr) {
 
     cb::Image& bg = makeImage(root, "LoadingBG", "", {0, 0}, {1920, 1080});
 
-    const bool korean = cb::Application::systemLanguage() == cb::SystemLanguage::Korean;
-    makeText(root, "LoadingText", korean ? "그림을 준비하고 있어요…" : "Getting your picture ready…", {0, -300},
+    makeText(root, "LoadingText", Strings::Get(TextId::LoadingPicture), {0, -300},
              {1200, 90}, 56, {0.18f, 0.36f, 0.3f, 1});
     makeImage(root, "ProgressFrame", "ui/progress_bg", {0, -400}, {900, 70});
     cb::Image& fill = makeImage(root, "ProgressFill", "ui/progress_fill", {0, -400}, {880, 50});

@@ -1,3 +1,4 @@
+#include "core/Strings.h"
 #include "scene/PictureDrop.h"
 
 #include <chrono>
@@ -49,7 +50,7 @@ ImportProgress buildImportProgress(cb::SceneObject& canvas) {
     cb::Image& panel = makeImage(dim.object(), "ImportProgressPanel", "ui/balloon", {0, 0}, {1100, 330});
     panel.setRaycastTarget(false);
     cb::Text& text = makeText(panel.object(), "ImportProgressText",
-                              ScreenText::Pick("내 그림을 색칠할 그림으로 만들고 있어요…", "Making your picture into a sketch…"),
+                              Strings::Get(TextId::ImportRunning),
                               {0, 60}, {1000, 90}, 48, cb::Color::white());
     text.setFont("fonts/NanumGothicBold");
     makeImage(panel.object(), "ImportProgressFrame", "ui/progress_bg", {0, -60}, {900, 70}).setRaycastTarget(false);

@@ -1,3 +1,4 @@
+#include "core/Strings.h"
 #include "scene/SelectScene.h"
 
 #include <string>
@@ -31,7 +32,7 @@ void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
     cb::SceneObject& root = makeNode(area, "SelectRoot", {0, 0}, {1920, 1080});
     ctr.goSelect_Root = &root;
 
-    cb::Text& heading = makeText(root, "SelectHeading", ScreenText::Pick("어떤 그림을 색칠할까요?", "Which picture shall we colour?"),
+    cb::Text& heading = makeText(root, "SelectHeading", Strings::Get(TextId::SelectHeading),
                                  {0, 470}, {1400, 90}, 56, kInk);
     heading.setFont("fonts/NanumGothicBold");
 
@@ -130,14 +131,14 @@ void buildReplay(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
     Detail_ReplayCtr* r = &replay;
     cb::Button& watch = makePressButton(detail, "DetailReplay", "ui/badge", {-455, -330}, {340, 150},
                                         [r] { r->OnClick_Replay(); });
-    cb::Text& label = makeText(watch.object(), "ReplayText", ScreenText::Pick("다시 보기", "Watch again"), {0, 2},
+    cb::Text& label = makeText(watch.object(), "ReplayText", Strings::Get(TextId::ReplayWatch), {0, 2},
                                {320, 120}, 52, kInk);
     label.setFont("fonts/NanumGothicBold");
     label.setRaycastTarget(false);
     replay.goReplayButton = &watch.object();
     cb::Button& save = makePressButton(detail, "DetailSaveReplay", "ui/badge", {-70, -330}, {360, 150},
                                        [r] { r->OnClick_SaveReplay(); });
-    cb::Text& saveLabel = makeText(save.object(), "SaveReplayText", ScreenText::Pick("다시 보기 저장", "Save replay"),
+    cb::Text& saveLabel = makeText(save.object(), "SaveReplayText", Strings::Get(TextId::ReplaySave),
                                    {0, 2}, {340, 120}, 52, kInk);
     saveLabel.setFont("fonts/NanumGothicBold");
     saveLabel.setRaycastTarget(false);
@@ -155,7 +156,7 @@ void buildReplay(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
     makeImage(progress.object(), "SaveReplayBacking", "ui/balloon", {0, 0}, {1100, 330}).setRaycastTarget(false);
     makeImage(progress.object(), "SaveReplayPanel", "ui/balloon", {0, 0}, {1100, 330}).setRaycastTarget(false);
     cb::Text& saving = makeText(progress.object(), "SaveReplayProgressText",
-                                ScreenText::Pick("다시 보기를 저장하고 있어요… 누르면 멈춰요", "Saving the replay… Tap to stop."),
+                                Strings::Get(TextId::ReplaySaving),
                                 {0, 60}, {1000, 90}, 48, cb::Color::white());
     saving.setFont("fonts/NanumGothicBold");
     saving.setRaycastTarget(false);
@@ -178,7 +179,7 @@ Detail_PrintCtr& buildPrintButton(cb::SceneObject& detail, Page_Select_Ctr& ctr)
     Detail_PrintCtr* p = &print;
     cb::Button& button = makePressButton(detail, "DetailPrint", "ui/badge", {440, -330}, {300, 150},
                                          [p] { p->OnClick_Print(); });
-    cb::Text& label = makeText(button.object(), "PrintText", ScreenText::Pick("인쇄하기", "Print"), {0, 2}, {280, 120},
+    cb::Text& label = makeText(button.object(), "PrintText", Strings::Get(TextId::PrintButton), {0, 2}, {280, 120},
                                52, kInk);
     label.setFont("fonts/NanumGothicBold");
     label.setRaycastTarget(false);
@@ -195,7 +196,7 @@ void buildPrintBox(cb::SceneObject& detail, Detail_PrintCtr& print) {
     cb::SceneObject& panel = makeNode(box, "PrintPanel", {0, 0}, {1920, 1080});
     panel.addComponent<PopupOpenAction>();
     makeImage(panel, "PrintPanelArt", "menu/popup/box_zoom", {0, 0}, {1360, 700}).setRaycastTarget(false);
-    cb::Text& title = makeText(panel, "PrintTitle", ScreenText::Pick("무엇을 인쇄할까요?", "What shall we print?"),
+    cb::Text& title = makeText(panel, "PrintTitle", Strings::Get(TextId::PrintTitle),
                                {0, 236}, {900, 70}, 50, kInk);
     title.setFont("fonts/NanumGothicBold");
     title.setRaycastTarget(false);
@@ -203,11 +204,10 @@ void buildPrintBox(cb::SceneObject& detail, Detail_PrintCtr& print) {
         const char* name;
         PrintKind kind;
         float x;
-        const char* ko;
-        const char* en;
+        TextId text;
     };
-    for (const Choice& c : {Choice{"PrintPage", PrintKind::Page, -280, "색칠할 밑그림", "The page to colour"},
-                            Choice{"PrintColouring", PrintKind::Colouring, 280, "색칠한 그림", "The colouring"}}) {
+    for (const Choice& c : {Choice{"PrintPage", PrintKind::Page, -280, TextId::PrintPage},
+                            Choice{"PrintColouring", PrintKind::Colouring, 280, TextId::PrintColouring}}) {
         const PrintKind kind = c.kind;
         cb::Button& card = makeButton(panel, c.name, "", {c.x, -30}, {460, 360}, [p, kind] { p->OnClick_Choose(kind); });
         card.object().getComponent<cb::Image>()->setColor({0.93f, 0.9f, 0.97f, 1});
@@ -224,7 +224,7 @@ void buildPrintBox(cb::SceneObject& detail, Detail_PrintCtr& print) {
             print.ImgColouringPaper = &under;
             print.ImgColouringLine = &line;
         }
-        cb::Text& label = makeText(card.object(), std::string(c.name) + "Text", ScreenText::Pick(c.ko, c.en),
+        cb::Text& label = makeText(card.object(), std::string(c.name) + "Text", Strings::Get(c.text),
                                    {0, -142}, {450, 64}, 42, kInk);
         label.setFont("fonts/NanumGothicBold");
         label.setRaycastTarget(false);

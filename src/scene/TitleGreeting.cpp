@@ -1,3 +1,4 @@
+#include "core/Strings.h"
 #include "scene/TitleGreeting.h"
 
 #include "core/G_Data.h"
@@ -19,7 +20,7 @@ void TitleGreeting::update() {
     if (waited_ < kDelayMs) return;
     said_ = true;
     // Left of the start button, clear of the lettering and the tagline.
-    bubble->SetView({-900, -30, 0}, ScreenText::Pick("같이 색칠해요!", "Let's colour!"), 1, 0.7f, 70, true);
+    bubble->SetView({-900, -30, 0}, Strings::Get(TextId::TitleGreeting), 1, 0.7f, 70, true);
 }
 
 }  // namespace scene

@@ -1,3 +1,4 @@
+#include "core/Strings.h"
 #include "scene/TitleScene.h"
 
 #include "core/G_Data.h"
@@ -26,7 +27,7 @@ TitleCtr& buildTitleScene(cb::SceneObject& canvas) {
     logo.object().addComponent<Action_ObjAppear>(2, 450);
 
     cb::Text& tagline = makeText(title, "TitleTagline",
-                                 ScreenText::Pick("색칠하고 싶은 그림을 골라 보세요", "Pick a picture and colour it in"),
+                                 Strings::Get(TextId::TitleHeading),
                                  {0, 40}, {1400, 80}, 48, {0.33f, 0.27f, 0.42f, 1});
     tagline.setFont("fonts/NanumGothicBold");
 

@@ -4,6 +4,7 @@
 
 #include "core/G_Data.h"
 #include "core/ScreenText.h"
+#include "core/Strings.h"
 #include "platform/DateTime.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -67,7 +68,7 @@ void Detail_PrintCtr::OnClick_Choose(PrintKind kind) {
     const int number = scSelect ? scSelect->nSelectIndex + 1 : 0;
     if (!line || !line->texture || !colouring) {
         cb::Log::error("printing sketch " + std::to_string(number) + " failed: no picture in the detail view");
-        return ScreenText::Show(ScreenText::Pick("인쇄하지 못했어요.", "Could not print."));
+        return ScreenText::Show(Strings::Get(TextId::PrintFailed));
     }
     cb::TexturePtr picture = Print_Sheet::Compose(kind, *colouring, *line->texture);
     const std::string name = Print_Sheet::FileName(kind, cb::DateTime::now());
@@ -77,17 +78,16 @@ void Detail_PrintCtr::OnClick_Choose(PrintKind kind) {
         outlet->print(picture->encodePng(), name.substr(0, name.size() - 4), [number](bool opened, const std::string& why) {
             if (opened) return;
             cb::Log::error("printing sketch " + std::to_string(number) + " failed: " + why);
-            ScreenText::Show(ScreenText::Pick("이 브라우저에서 인쇄 창을 열지 못했어요.",
-                                              "This browser could not open its print window."));
+            ScreenText::Show(Strings::Get(TextId::PrintNoWindow));
         });
         return;
     }
 #ifdef CB_HAVE_CAIRO
     if (job) return;  // one at a time; the button waits with it
-    ScreenText::Show(ScreenText::Pick("인쇄할 쪽을 준비하고 있어요…", "Getting the page ready to print…"));
+    ScreenText::Show(Strings::Get(TextId::PrintPreparing));
     job = std::make_unique<Print_Job>(std::move(picture), Print_Sheet::CurrentPaper(), name);
 #else
-    ScreenText::Show(ScreenText::Pick("인쇄하지 못했어요.", "Could not print."));
+    ScreenText::Show(Strings::Get(TextId::PrintFailed));
 #endif
 }
 

@@ -1,3 +1,4 @@
+#include "core/Strings.h"
 #include "screens/Detail_ReplayCtr.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@
 
 namespace {
 void sayNoSteps() {
-    ScreenText::Show(ScreenText::Pick("다시 볼 색칠 과정이 남아 있지 않아요.", "No steps of this colouring are kept to watch."));
+    ScreenText::Show(Strings::Get(TextId::ReplayNothingKept));
 }
 }  // namespace
 
@@ -83,7 +84,7 @@ void Detail_ReplayCtr::OnClick_CancelSave() {
     if (!saving) return;
     cb::Log::info("saving the replay of sketch " + std::to_string(nSavingNumber) + " was stopped");
     endSaving();
-    ScreenText::Show(ScreenText::Pick("다시 보기를 저장하지 않았어요.", "The replay was not saved."));
+    ScreenText::Show(Strings::Get(TextId::ReplayNotSaved));
 }
 
 void Detail_ReplayCtr::endSaving() {

@@ -1,3 +1,4 @@
+#include "core/Strings.h"
 #include "screens/Page_Select_Ctr.h"
 
 #include <algorithm>
@@ -566,7 +567,7 @@ void Page_Select_Ctr::ShowUnlockLabel(int _nSlot) {
     text.setAlignment(cb::TextAnchor::MiddleCenter);
     PointUpAction& rise = label.addComponent<PointUpAction>();
     label.setActive(true);
-    rise.Init(ScreenText::Pick("열렸어요!", "Unlocked!"), 120, 700);
+    rise.Init(Strings::Get(TextId::Unlocked), 120, 700);
 }
 
 void Page_Select_Ctr::showWaitingUnlockLabel() {
