@@ -1,2 +1,3 @@
-// Must not compile: the advert controllers are below the screens.
+// Must not compile against the advert controllers, which are below the screens (the control
+// compiles it against the screens themselves).
 #include "screens/TitleCtr.h"

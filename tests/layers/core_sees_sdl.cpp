@@ -1,2 +1,3 @@
-// Must not compile: only the SDL backend library sees SDL.
+// Must not compile against the core: only the SDL backend library sees SDL (the control compiles
+// it against that library).
 #include <SDL.h>
