@@ -183,12 +183,31 @@ protected:
     }
 };
 
-TEST_F(TourDrawnInParts, EveryTourPictureLooksLikeAFullRedraw) {
-    playTour("tour_en.txt", cb::AdMode::Off, cb::SystemLanguage::English);
-    playTour("tour_ko.txt", cb::AdMode::Off, cb::SystemLanguage::Korean);
-    playTour("tour_ads.txt", cb::AdMode::Fill, cb::SystemLanguage::English);
-    playTour("tour_own.txt", cb::AdMode::Off, cb::SystemLanguage::English);
-    playTour("tour_own_ko.txt", cb::AdMode::Off, cb::SystemLanguage::Korean);
+// One test per tour, so the tours run side by side.
+struct Tour {
+    const char* file;
+    cb::AdMode ads;
+    cb::SystemLanguage lang;
+};
+
+void PrintTo(const Tour& t, std::ostream* os) { *os << t.file; }
+
+class EveryTour : public TourDrawnInParts, public ::testing::WithParamInterface<Tour> {};
+
+TEST_P(EveryTour, PicturesLookLikeAFullRedraw) {
+    const Tour& t = GetParam();
+    playTour(t.file, t.ads, t.lang);
 }
+
+INSTANTIATE_TEST_SUITE_P(TourDrawnInParts, EveryTour,
+                         ::testing::Values(Tour{"tour_en.txt", cb::AdMode::Off, cb::SystemLanguage::English},
+                                           Tour{"tour_ko.txt", cb::AdMode::Off, cb::SystemLanguage::Korean},
+                                           Tour{"tour_ads.txt", cb::AdMode::Fill, cb::SystemLanguage::English},
+                                           Tour{"tour_own.txt", cb::AdMode::Off, cb::SystemLanguage::English},
+                                           Tour{"tour_own_ko.txt", cb::AdMode::Off, cb::SystemLanguage::Korean}),
+                         [](const ::testing::TestParamInfo<Tour>& info) {
+                             const std::string file = info.param.file;  // tour_<name>.txt
+                             return file.substr(5, file.find('.') - 5);
+                         });
 
 }  // namespace
