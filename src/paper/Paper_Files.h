@@ -13,5 +13,5 @@ public:
     // whole file decodes; the size is checked before any pixel memory is taken, so a file that
     // declares a huge picture costs nothing. Otherwise returns false with the reason in `why`,
     // and `paper` is left as it was.
-    static bool DecodeColouring(std::span<const uint8_t> bytes, cb::Texture& paper, std::string& why);
+    [[nodiscard]] static bool DecodeColouring(std::span<const uint8_t> bytes, cb::Texture& paper, std::string& why);
 };

@@ -11,6 +11,7 @@ Part_Mask::Part_Mask(int width, int height) : width_(width), height_(height) {
 
 void Part_Mask::setRun(int y, int x0, int x1) {
     if (x1 <= x0) return;
+    CB_ASSERT(y >= 0 && y < height_ && x0 >= 0 && x1 <= width_, "run outside the region's mask");
     std::memset(bytes_.data() + size_t(y) * size_t(width_) + size_t(x0), kInside, size_t(x1 - x0));
 }
 

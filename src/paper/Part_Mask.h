@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Assert.h"
 #include "platform/Texture.h"
 
 class Part_Mask {
@@ -31,7 +32,10 @@ public:
     // Marks the pixels [x0, x1) of row y as inside. The range must lie within the mask.
     void setRun(int y, int x0, int x1);
 
-    const uint8_t* row(int y) const { return bytes_.data() + size_t(y) * size_t(width_); }
+    const uint8_t* row(int y) const {
+        CB_ASSERT(y >= 0 && y < height_, "row outside the region's mask");
+        return bytes_.data() + size_t(y) * size_t(width_);
+    }
     const uint8_t* data() const { return bytes_.data(); }
     // Number of pixels inside.
     size_t count() const;

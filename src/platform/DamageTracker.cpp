@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/Assert.h"
 #include "platform/Camera.h"
 #include "platform/Material.h"
 #include "platform/Text.h"
@@ -177,6 +178,10 @@ Damage DamageTracker::update(const Camera& camera, const std::vector<DrawCommand
             tx = x1;
         }
     if (!boxesOverflowed_) d.boxes = boxes_;
+#if CB_ASSERTS_ON
+    for (const IntRect& r : d.rects)
+        CB_ASSERT(!r.empty() && r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h, "damage outside the screen");
+#endif
     return d;
 }
 

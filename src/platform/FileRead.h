@@ -17,6 +17,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::vector<uint8_t> readRegularFile(const std::string& path, size_t maxBytes);
+[[nodiscard]] std::vector<uint8_t> readRegularFile(const std::string& path, size_t maxBytes);
 
 }  // namespace cb

@@ -15,7 +15,7 @@
 
 namespace cb::zlib {
 
-enum class InflateStatus {
+enum class [[nodiscard]] InflateStatus {
     Ok,
     BadData,    // not a valid zlib stream: bad header, bad codes, truncated, checksum mismatch
     NoSpace,    // the stream decodes to more than `capacity` bytes

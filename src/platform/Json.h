@@ -67,7 +67,7 @@ void readJsonField(const BasicJson& j, const char* key, T& value) {
 
 // Fills `record` from a parsed JSON object; false (with `error` saying why) leaves it unchanged.
 template <class Record>
-bool fromJson(const Json& j, Record& record, std::string* error = nullptr) {
+[[nodiscard]] bool fromJson(const Json& j, Record& record, std::string* error = nullptr) {
     if (!j.is_object()) {
         if (error) *error = "not a JSON object";
         return false;
@@ -87,7 +87,7 @@ bool fromJson(const Json& j, Record& record, std::string* error = nullptr) {
 }
 
 template <class Record>
-bool fromJson(const std::string& text, Record& record, std::string* error = nullptr) {
+[[nodiscard]] bool fromJson(const std::string& text, Record& record, std::string* error = nullptr) {
     Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         if (error) *error = "not JSON";

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/Assert.h"
 #include "platform/Compat.h"
 #include "platform/RunDeflate.h"
 
@@ -346,6 +347,8 @@ bool decodeInto(std::span<const uint8_t> bytes, const std::function<Target(int w
     if (colorType == 6 && depth == 8) {
         // The file's layout is the caller's: undo the filters straight into the caller's rows.
         const Target t = target(int(width), int(height));
+        CB_ASSERT(t.firstRow != nullptr && std::abs(t.stride) >= std::ptrdiff_t(width) * 4,
+                  "the decoder's target is smaller than the picture");
         const uint8_t* prev = zeroRow.data();
         for (size_t y = 0; y < height; ++y) {
             uint8_t* row = t.firstRow + std::ptrdiff_t(y) * t.stride;
@@ -380,6 +383,8 @@ bool decodeInto(std::span<const uint8_t> bytes, const std::function<Target(int w
     }
 
     const Target t = target(int(width), int(height));
+    CB_ASSERT(t.firstRow != nullptr && std::abs(t.stride) >= std::ptrdiff_t(width) * 4,
+              "the decoder's target is smaller than the picture");
     const int maxSample = (1 << (depth > 8 ? 8 : depth)) - 1;
     auto to8 = [&](uint16_t v) -> uint8_t {
         if (depth == 16) return uint8_t(v >> 8);

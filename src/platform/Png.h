@@ -30,7 +30,7 @@ struct EncodeOptions {
 // Encodes width x height RGBA8 pixels. `stride` is the byte distance from one row to the next
 // in `rgba`; a negative stride walks the buffer bottom-up (so a bottom-up texture can be encoded
 // without a copy by passing a pointer to its last row).
-std::vector<uint8_t> encode(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride,
+[[nodiscard]] std::vector<uint8_t> encode(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride,
                             const EncodeOptions& options = {});
 
 class RunDeflateStream;
@@ -56,7 +56,7 @@ private:
 // Decodes any non-interlaced PNG (grey, grey+alpha, RGB, RGBA, palette; 1 to 16 bits) to RGBA8.
 // Returns false with a message in `error` on any damage: bad signature, CRC, missing chunks,
 // oversize header, truncated or corrupt image data.
-bool decode(std::span<const uint8_t> bytes, Image& out, std::string* error = nullptr);
+[[nodiscard]] bool decode(std::span<const uint8_t> bytes, Image& out, std::string* error = nullptr);
 
 // Where decodeInto writes: the file's first (top) row and the byte distance from one row to the
 // next; a negative stride fills a bottom-up buffer (pass a pointer to its last row).
@@ -71,7 +71,7 @@ struct Target {
 // alone). On failure `target` is never called, so the caller's memory is untouched.
 // Both decoders keep their inflate buffer per thread between calls (up to 16 MB) so that a run
 // of same-sized pictures does not map fresh memory for each.
-bool decodeInto(std::span<const uint8_t> bytes, const std::function<Target(int width, int height)>& target,
+[[nodiscard]] bool decodeInto(std::span<const uint8_t> bytes, const std::function<Target(int width, int height)>& target,
                 std::string* error = nullptr);
 
 namespace detail {
@@ -113,7 +113,7 @@ private:
 };
 
 // Reads only the header: true with width and height when the bytes start like a valid PNG.
-bool readSize(std::span<const uint8_t> bytes, int& width, int& height);
+[[nodiscard]] bool readSize(std::span<const uint8_t> bytes, int& width, int& height);
 
 // The CRC-32 a chunk carries (over its type and data).
 uint32_t crc32(const uint8_t* data, size_t size);

@@ -16,7 +16,7 @@ namespace cb::png {
 
 // Filters and compresses width x height RGBA8 rows (`stride` bytes apart, negative for
 // bottom-up) into a zlib stream of PNG scanlines (filter byte + row).
-std::vector<uint8_t> runDeflateRgba(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride);
+[[nodiscard]] std::vector<uint8_t> runDeflateRgba(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride);
 
 // The same stream made a few rows at a time, for a caller that spreads the work over frames; its
 // bytes are runDeflateRgba's. The rows must stay as they are until finish().

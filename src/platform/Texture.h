@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Assert.h"
 #include "platform/Math.h"
 
 namespace cb {
@@ -44,8 +45,15 @@ public:
     // Per-pixel access with float colours; reads clamp to the edge, writes outside are ignored.
     Color getPixel(int x, int y) const;
     void setPixel(int x, int y, const Color& c);
-    Rgba8 getPixel32(int x, int y) const { return pixels_.get()[size_t(y) * width_ + x]; }
-    void setPixel32(int x, int y, Rgba8 p) { pixels_.get()[size_t(y) * width_ + x] = p; }
+    // Unchecked in optimised builds: (x, y) must lie inside.
+    Rgba8 getPixel32(int x, int y) const {
+        CB_ASSERT(contains(x, y), "pixel outside the texture");
+        return pixels_.get()[size_t(y) * width_ + x];
+    }
+    void setPixel32(int x, int y, Rgba8 p) {
+        CB_ASSERT(contains(x, y), "pixel outside the texture");
+        pixels_.get()[size_t(y) * width_ + x] = p;
+    }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
     // Whole-picture access. setPixels takes width*height colours, bottom row first.
@@ -80,8 +88,8 @@ public:
     // PNG: decoding replaces size and pixels (the file's first row becomes the top row). The file
     // is decoded straight into the texture's memory, which is kept when the size stays the same.
     // A file that fails to decode leaves size and pixels as they were.
-    bool loadPng(std::span<const uint8_t> bytes, std::string* error = nullptr);
-    std::vector<uint8_t> encodePng(int level = 1) const;
+    [[nodiscard]] bool loadPng(std::span<const uint8_t> bytes, std::string* error = nullptr);
+    [[nodiscard]] std::vector<uint8_t> encodePng(int level = 1) const;
 
     // Frees the renderer's copy of the pixels; the backend makes it again when the texture is next
     // drawn (a screen that goes away can give its pictures' renderer memory back).

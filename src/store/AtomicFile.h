@@ -32,12 +32,12 @@ public:
     // is taken (by a file of any kind), never replacing anything; returns the path written. The
     // bytes are fsync'ed before the file takes its name. Throws StoreError.
     static constexpr int kMaxFreshNames = 999;
-    static std::string writeFresh(const std::function<std::string(int n)>& nameFor, std::span<const uint8_t> bytes);
+    [[nodiscard]] static std::string writeFresh(const std::function<std::string(int n)>& nameFor, std::span<const uint8_t> bytes);
 
     // Gives the file at `from` the name `path` as well (a hard link renamed over `path`, then the
     // folder fsync'ed), keeping `from`. False, with nothing changed, where the folder has no hard
     // links; throws StoreError for any other failure.
-    static bool linkOver(const std::string& from, const std::string& path);
+    [[nodiscard]] static bool linkOver(const std::string& from, const std::string& path);
 
     // The temporary name prefix for `fileName` ("Sketch003.df" -> "Sketch003.df.tmp.").
     static std::string tempPrefix(const std::string& fileName) { return fileName + ".tmp."; }
@@ -53,7 +53,7 @@ public:
     static std::string unreadableSuffix();
     // Renames the file at `path` to path + unreadableSuffix() (with "-2", "-3".. when that name is
     // taken; never over a file) and fsync's its folder. Returns the new path; throws StoreError.
-    static std::string keepAside(const std::string& path);
+    [[nodiscard]] static std::string keepAside(const std::string& path);
 
     // fsync's a folder (after creating or renaming something in it). Returns errno or 0.
     static int syncFolder(const std::string& folder);

@@ -49,6 +49,7 @@ private:
 }  // namespace
 
 void Sketch_History::Push(Paper_Step step) {
+    CB_ASSERT(nApplied <= listStep.size(), "more steps applied than the history holds");
     listStep.resize(nApplied);
     listStep.push_back(std::move(step));
     nApplied = listStep.size();
@@ -57,6 +58,7 @@ void Sketch_History::Push(Paper_Step step) {
 
 const Paper_Step* Sketch_History::Undo() {
     if (!CanUndo()) return nullptr;
+    CB_ASSERT(nApplied <= listStep.size(), "more steps applied than the history holds");
     bDirty = true;
     return &listStep[--nApplied];
 }
@@ -68,6 +70,7 @@ const Paper_Step* Sketch_History::Redo() {
 }
 
 void Sketch_History::ForgetUndone() {
+    CB_ASSERT(nApplied <= listStep.size(), "more steps applied than the history holds");
     if (nApplied < listStep.size()) listStep.erase(listStep.begin() + std::ptrdiff_t(nApplied));
     bDirty = true;
 }
@@ -117,6 +120,7 @@ uint64_t Sketch_History::Hash64(std::span<const uint8_t> bytes) {
 }
 
 std::vector<uint8_t> Sketch_History::Encode() const {
+    CB_ASSERT(nApplied <= listStep.size(), "more steps applied than the history holds");
     std::vector<uint8_t> out;
     size_t total = kHeadBytes + 8;
     for (const auto& s : listStep) total += kStepHeadBytes + s.png.size();

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Assert.h"
 #include "store/Paper_Step.h"
 
 class Sketch_History {
@@ -35,7 +36,10 @@ public:
     // The step to redo (then counted as applied), or null.
     const Paper_Step* Redo();
     // Puts back the count an Undo or Redo changed, when applying its step failed.
-    void Revert(bool wasUndo) { wasUndo ? ++nApplied : --nApplied; }
+    void Revert(bool wasUndo) {
+        CB_ASSERT(wasUndo ? nApplied < listStep.size() : nApplied > 0, "no step to put back");
+        wasUndo ? ++nApplied : --nApplied;
+    }
     // Forgets the step Undo just returned, as if it had never been made (no redo of it).
     void ForgetUndone();
     void Clear();
@@ -51,8 +55,8 @@ public:
 
     // The file form. Decode throws std::runtime_error naming what is wrong; `maxBytes` caps the
     // file, `width` x `height` is the paper every step must fit.
-    std::vector<uint8_t> Encode() const;
-    static Sketch_History Decode(std::span<const uint8_t> bytes, int width, int height, size_t maxBytes);
+    [[nodiscard]] std::vector<uint8_t> Encode() const;
+    [[nodiscard]] static Sketch_History Decode(std::span<const uint8_t> bytes, int width, int height, size_t maxBytes);
 
     // A 64-bit hash of bytes (FNV-1a over 8-byte words, the tail and the length).
     static uint64_t Hash64(std::span<const uint8_t> bytes);
