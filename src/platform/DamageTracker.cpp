@@ -7,7 +7,6 @@
 #include "platform/Assert.h"
 #include "platform/Camera.h"
 #include "platform/Material.h"
-#include "platform/Text.h"
 #include "platform/Texture.h"
 
 namespace cb {
@@ -33,11 +32,7 @@ DamageTracker::Record DamageTracker::record(const Camera& camera, const DrawComm
     r.textureVersion = c.texture ? c.texture->version() : 0;
     r.material = c.material;
     r.materialChanges = c.material ? c.material->changeCount() : 0;
-    if (c.text) {
-        size_t h = std::hash<std::string>()(c.text->text());
-        h = h * 131 + std::hash<std::string>()(c.text->font());
-        r.textHash = h * 7 + size_t(c.text->alignment());
-    }
+    if (c.text) r.textHash = c.textLook;
     r.textPixelSize = c.textPixelSize;
     r.textWrap = c.textWrap;
     return r;

@@ -30,6 +30,7 @@ struct DrawCommand {
     const Text* text = nullptr;
     int textPixelSize = 0;
     int textWrap = 0;
+    size_t textLook = 0;  // a hash of the string, the font and the alignment: what the damage compares
 };
 
 // What a component may consult while it makes its draw commands.

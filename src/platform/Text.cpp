@@ -61,6 +61,7 @@ void Text::emitDraws(const DrawContext& context, std::vector<DrawCommand>& out) 
     cmd.text = this;
     cmd.textPixelSize = px;
     cmd.textWrap = wrap;
+    cmd.textLook = (std::hash<std::string>()(text_) * 131 + std::hash<std::string>()(font_)) * 7 + size_t(alignment_);
     out.push_back(cmd);
 }
 
