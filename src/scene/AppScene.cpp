@@ -72,13 +72,13 @@ void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
     const ImportProgress importProgress = buildImportProgress(canvas);
     Overlays overlays = buildOverlays(canvas);
 
-    title.goSelect = &select.object();
-    title.goLoading = loading.root;
-    title.goPlay = play.root;
-    title.scMsgBalloon = overlays.balloon;
-    title.scFadeInOut = overlays.fade;
-    title.scSoundMgr = &sound;
-    title.scRewardVideo = &video;
+    title.Wire({.goSelect = &select.object(),
+                .goLoading = loading.root,
+                .goPlay = play.root,
+                .scMsgBalloon = overlays.balloon,
+                .scFadeInOut = overlays.fade,
+                .scSoundMgr = &sound,
+                .scRewardVideo = &video});
     select.goTitle = &title.object();
     select.scLoading = loading.loader;
 

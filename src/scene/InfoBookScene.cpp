@@ -7,7 +7,7 @@
 
 namespace scene {
 
-InfoPageCtr& buildInfoBook(cb::SceneObject& parent) {
+InfoPageCtr& buildInfoBook(cb::SceneObject& parent, cb::SceneObject& selectRoot) {
     cb::SceneObject& book = makeNode(parent, "InfoBook", {0, 0}, {1920, 1080});
     book.setActive(false);
     InfoPageCtr& ctr = book.addComponent<InfoPageCtr>();
@@ -22,17 +22,16 @@ InfoPageCtr& buildInfoBook(cb::SceneObject& parent) {
     cb::Image& page = makeImage(area, "InfoPage", "", {0, 40}, {1600, 900});
     page.setRaycastTarget(false);
     page.object().addComponent<PopupOpenAction>();
-    ctr.ImgPageView = &page;
     // The container itself carries no image: only the points are listed and replaced.
-    ctr.goPagePoint = &makeNode(area, "InfoPoints", {0, -465}, {600, 60});
-
-    ctr.goPrev =
-        &makeTouchButton(area, "InfoPrev", "ui/btn_prev", {-872, 40}, {150, 150}, {130, 130}, [c] { c->OnClick_Prev(); })
-             .object();
-    ctr.goNext =
-        &makeTouchButton(area, "InfoNext", "ui/btn_next", {872, 40}, {150, 150}, {130, 130}, [c] { c->OnClick_Next(); })
-             .object();
+    cb::SceneObject& points = makeNode(area, "InfoPoints", {0, -465}, {600, 60});
+    cb::SceneObject& prev =
+        makeTouchButton(area, "InfoPrev", "ui/btn_prev", {-872, 40}, {150, 150}, {130, 130}, [c] { c->OnClick_Prev(); })
+            .object();
+    cb::SceneObject& next =
+        makeTouchButton(area, "InfoNext", "ui/btn_next", {872, 40}, {150, 150}, {130, 130}, [c] { c->OnClick_Next(); })
+            .object();
     makeTouchButton(area, "InfoHome", "ui/btn_home", {860, 455}, {150, 150}, {130, 130}, [c] { c->OnClick_Home(); });
+    ctr.Wire({.goSelect_Root = &selectRoot, .goPagePoint = &points, .ImgPageView = &page, .goPrev = &prev, .goNext = &next});
     return ctr;
 }
 

@@ -7,7 +7,7 @@ class InfoPageCtr;
 
 namespace scene {
 
-// Builds the book under `parent`, inactive; goSelect_Root is set by the caller.
-InfoPageCtr& buildInfoBook(cb::SceneObject& parent);
+// Builds the book under `parent`, inactive; its home button goes back to `selectRoot`.
+InfoPageCtr& buildInfoBook(cb::SceneObject& parent, cb::SceneObject& selectRoot);
 
 }  // namespace scene

@@ -286,8 +286,7 @@ Page_Select_Ctr& buildSelectScene(cb::SceneObject& canvas) {
     makeImage(select, "SelectBg", "select/bg", {0, 0}, {1920, 1080});
     buildGrid(select, ctr);
     buildDetail(select, ctr);
-    InfoPageCtr& book = buildInfoBook(select);
-    book.goSelect_Root = ctr.goSelect_Root;
+    InfoPageCtr& book = buildInfoBook(select, *ctr.goSelect_Root);
     ctr.goSelect_Info = &book.object();
     return ctr;
 }

@@ -4,6 +4,7 @@
 
 #include "core/G_Data.h"
 #include "platform/Resources.h"
+#include "platform/Wiring.h"
 #include "core/ScreenText.h"
 #include "sound/SoundMgr.h"
 
@@ -14,47 +15,66 @@ std::string InfoPageCtr::PagePath(int n, int page) {
     return path;
 }
 
-void InfoPageCtr::onCreate() { nDef_InfoSubPage.fill(1); }
+namespace {
+
+void check(const InfoPageCtr& b) {
+    cb::requireWired("InfoPageCtr", {{"goSelect_Root", b.goSelect_Root},
+                                     {"goPagePoint", b.goPagePoint},
+                                     {"ImgPageView", b.ImgPageView},
+                                     {"goPrev", b.goPrev},
+                                     {"goNext", b.goNext}});
+}
+
+}  // namespace
+
+void InfoPageCtr::Wire(const Links& links) {
+    goSelect_Root = links.goSelect_Root;
+    goPagePoint = links.goPagePoint;
+    ImgPageView = links.ImgPageView;
+    goPrev = links.goPrev;
+    goNext = links.goNext;
+    check(*this);
+}
+
+void InfoPageCtr::onCreate() {
+    check(*this);
+    nDef_InfoSubPage.fill(1);
+}
 
 void InfoPageCtr::onEnable() {
-    if (goPagePoint) {
-        // The container carries no image itself, so only the points go. Points of an earlier
-        // opening are renamed as they go, so a lookup in this frame finds only the new ones.
-        std::vector<cb::Image*> old;
-        goPagePoint->getComponentsInChildren<cb::Image>(old);
-        for (cb::Image* img : old) {
-            if (&img->object() == goPagePoint) continue;
-            img->object().setName("PointGone");
-            img->object().setActive(false);
-            img->object().destroy();
-        }
+    // The container carries no image itself, so only the points go. Points of an earlier
+    // opening are renamed as they go, so a lookup in this frame finds only the new ones.
+    std::vector<cb::Image*> old;
+    goPagePoint->getComponentsInChildren<cb::Image>(old);
+    for (cb::Image* img : old) {
+        if (&img->object() == goPagePoint) continue;
+        img->object().setName("PointGone");
+        img->object().setActive(false);
+        img->object().destroy();
     }
     const int index = (nSelectIndex >= 0 && nSelectIndex < int(nDef_InfoSubPage.size())) ? nSelectIndex : 0;
     nMaxSubPage = nDef_InfoSubPage[size_t(index)];
     if (nMaxSubPage < 1) nMaxSubPage = 1;
-    if (goPagePoint) {
-        for (int i = 0; i < nMaxSubPage; ++i) {
-            cb::SceneObject& point = goPagePoint->addChild("Point");
-            cb::Image& img = point.addComponent<cb::Image>();
-            img.setSprite(cb::Resources::loadSprite(i == 0 ? kPointOn : kPointOff));
-            img.setRaycastTarget(false);
-            img.setNativeSize();
-            point.transform().setLocalPosition({kPointSpacing * i - 60.0f * (nMaxSubPage - 1), 0, 0});
-        }
+    for (int i = 0; i < nMaxSubPage; ++i) {
+        cb::SceneObject& point = goPagePoint->addChild("Point");
+        cb::Image& img = point.addComponent<cb::Image>();
+        img.setSprite(cb::Resources::loadSprite(i == 0 ? kPointOn : kPointOff));
+        img.setRaycastTarget(false);
+        img.setNativeSize();
+        point.transform().setLocalPosition({kPointSpacing * i - 60.0f * (nMaxSubPage - 1), 0, 0});
     }
     // A book of one page has nothing to turn to: no arrows that do nothing.
-    if (goPrev) goPrev->setActive(nMaxSubPage > 1);
-    if (goNext) goNext->setActive(nMaxSubPage > 1);
+    goPrev->setActive(nMaxSubPage > 1);
+    goNext->setActive(nMaxSubPage > 1);
     nPage = 1;
     SetPageView(1);
 }
 
 void InfoPageCtr::SetPageView(int _nPage) {
-    if (ImgPageView) ImgPageView->setSprite(cb::Resources::loadSprite(PagePath(nSelectIndex + 1, _nPage)));
+    ImgPageView->setSprite(cb::Resources::loadSprite(PagePath(nSelectIndex + 1, _nPage)));
 }
 
 void InfoPageCtr::ChangePagePoint() {
-    if (!goPagePoint) return;
     std::vector<cb::Image*> points;
     goPagePoint->getComponentsInChildren<cb::Image>(points);
     for (int i = 0; i < nMaxSubPage && i < int(points.size()); ++i)
@@ -80,7 +100,7 @@ void InfoPageCtr::OnClick_Next() {
 }
 
 void InfoPageCtr::OnClick_Home() {
-    if (goSelect_Root) goSelect_Root->setActive(true);
+    goSelect_Root->setActive(true);
     object().setActive(false);
     click();
 }

@@ -26,6 +26,18 @@ public:
     int nPage = 1;
     int nSelectIndex = 0;
 
+    // What the scene builder hands over, all of it required.
+    struct Links {
+        cb::SceneObject* goSelect_Root = nullptr;
+        cb::SceneObject* goPagePoint = nullptr;
+        cb::Image* ImgPageView = nullptr;
+        cb::SceneObject* goPrev = nullptr;
+        cb::SceneObject* goNext = nullptr;
+    };
+    // Takes the references; throws cb::WiringError naming any that is missing (onCreate checks
+    // again, for a book that was never wired).
+    void Wire(const Links& links);
+
     void onCreate() override;
     void onEnable() override;
 

@@ -5,6 +5,7 @@
 #include "core/G_Data.h"
 #include "platform/Application.h"
 #include "platform/Engine.h"
+#include "platform/Wiring.h"
 #include "screens/FadeInOutCtr.h"
 #include "screens/Page_Select_Ctr.h"
 #include "screens/Thumb_Maker.h"
@@ -14,10 +15,36 @@
 #include "store/G_SaveCtr.h"
 #include "store/G_SaveData.h"
 
+namespace {
+
+void check(const TitleCtr& t) {
+    cb::requireWired("TitleCtr", {{"goSelect", t.goSelect},
+                                  {"goLoading", t.goLoading},
+                                  {"goPlay", t.goPlay},
+                                  {"scMsgBalloon", t.scMsgBalloon.get()},
+                                  {"scFadeInOut", t.scFadeInOut.get()},
+                                  {"scSoundMgr", t.scSoundMgr.get()},
+                                  {"scRewardVideo", t.scRewardVideo.get()}});
+}
+
+}  // namespace
+
+void TitleCtr::Wire(const Links& links) {
+    goSelect = links.goSelect;
+    goLoading = links.goLoading;
+    goPlay = links.goPlay;
+    scMsgBalloon = links.scMsgBalloon;
+    scFadeInOut = links.scFadeInOut;
+    scSoundMgr = links.scSoundMgr;
+    scRewardVideo = links.scRewardVideo;
+    check(*this);
+}
+
 void TitleCtr::onCreate() {
-    if (goSelect) goSelect->setActive(false);
-    if (goLoading) goLoading->setActive(false);
-    if (goPlay) goPlay->setActive(false);
+    check(*this);
+    goSelect->setActive(false);
+    goLoading->setActive(false);
+    goPlay->setActive(false);
     G_Interstitial_Pg::Instance().Init();
     nQuitTime = 0;
     nQuitClickCount = 0;
@@ -50,7 +77,7 @@ void TitleCtr::update() {
         if (fade->GetEnd()) {
             fade->object().setActive(false);
             object().setActive(false);
-            if (goSelect) goSelect->setActive(true);
+            goSelect->setActive(true);
             return;
         }
         // The title is being left for the selection screen: a back press neither counts toward

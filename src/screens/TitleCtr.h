@@ -27,6 +27,20 @@ public:
     int64_t nQuitTime = 0;
     int nQuitClickCount = 0;
 
+    // What the scene builder hands over, all of it required.
+    struct Links {
+        cb::SceneObject* goSelect = nullptr;
+        cb::SceneObject* goLoading = nullptr;
+        cb::SceneObject* goPlay = nullptr;
+        MsgBalloonCtr* scMsgBalloon = nullptr;
+        FadeInOutCtr* scFadeInOut = nullptr;
+        SoundMgr* scSoundMgr = nullptr;
+        RewardVideoCtr* scRewardVideo = nullptr;
+    };
+    // Takes the references; throws cb::WiringError naming any that is missing (onCreate checks
+    // again, for a title that was never wired).
+    void Wire(const Links& links);
+
     void onCreate() override;
     void update() override;
 
