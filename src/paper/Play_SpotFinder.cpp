@@ -278,9 +278,11 @@ void Play_SpotFinder::update() {
         return;
     }
     const float t = float(m_lShowTime);
-    // Breathing between faint and clear, fading in and out at the ends.
-    const float breath = 0.5f - 0.5f * std::cos(2.0f * float(M_PI) * t / float(kPulseMs));
-    const float ends = std::min({1.0f, t / 200.0f, float(kShowMs - m_lShowTime) / 300.0f});
+    // Breathing between faint and clear, fading in and out at the ends; with calm motion a steady
+    // highlight, as clear as the breath at three quarters, from the first frame to the last.
+    const bool calm = cb::Application::reducedMotion();
+    const float breath = calm ? 0.75f : 0.5f - 0.5f * std::cos(2.0f * float(M_PI) * t / float(kPulseMs));
+    const float ends = calm ? 1.0f : std::min({1.0f, t / 200.0f, float(kShowMs - m_lShowTime) / 300.0f});
     if (riSpots) riSpots->setColor({1, 1, 1, (0.25f + 0.4f * breath) * ends});
     if (goBadge) {
         std::vector<cb::Graphic*> graphics;
