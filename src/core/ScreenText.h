@@ -21,6 +21,10 @@ const char* AddPictureHow();  // the "add a picture" card where no chooser can b
 const char* RemoveFailed();   // a picture of one's own that could not be removed
 const char* ImportNotKept();  // an import whose files the store could not write (nothing is kept)
 
+// A sketch's name (number 1..12: the book's, from the assets' book/names.txt; 13 and on: one's own
+// picture, "My picture N"), for a screen reader.
+std::string SketchName(int number);
+
 // Shows a message in G_Data.scMsgBalloon when one is registered.
 void Show(const std::string& message);
 

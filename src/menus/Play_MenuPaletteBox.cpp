@@ -1,9 +1,11 @@
 #include "menus/Play_MenuPaletteBox.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/G_Data.h"
 #include "core/G_Function.h"
+#include "core/ScreenText.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Image.h"
@@ -13,6 +15,37 @@
 namespace {
 
 std::string twoDigits(int n) { return (n <= 9 ? "0" : "") + std::to_string(n); }
+
+// A colour's everyday name in the device language, from its hue, lightness and saturation: what a
+// screen reader says for its chip.
+std::string colourName(cb::Color c) {
+    const float mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
+    const float light = (mx + mn) / 2, chroma = mx - mn;
+    if (chroma < 0.12f) {
+        if (light < 0.15f) return ScreenText::Pick("검정", "black");
+        if (light > 0.9f) return ScreenText::Pick("흰색", "white");
+        return light < 0.5f ? ScreenText::Pick("진한 회색", "dark grey") : ScreenText::Pick("회색", "grey");
+    }
+    float hue = 0;  // degrees
+    if (mx == c.r) hue = 60 * std::fmod((c.g - c.b) / chroma + 6, 6.0f);
+    else if (mx == c.g) hue = 60 * ((c.b - c.r) / chroma + 2);
+    else hue = 60 * ((c.r - c.g) / chroma + 4);
+    const char* ko;
+    const char* en;
+    if (hue < 15 || hue >= 340) ko = "빨강", en = "red";
+    else if (hue < 45) ko = light < 0.45f ? "갈색" : "주황", en = light < 0.45f ? "brown" : "orange";
+    else if (hue < 68) ko = "노랑", en = "yellow";
+    else if (hue < 100) ko = "연두", en = "yellow green";
+    else if (hue < 160) ko = "초록", en = "green";
+    else if (hue < 200) ko = "청록", en = "turquoise";
+    else if (hue < 255) ko = "파랑", en = "blue";
+    else if (hue < 290) ko = "보라", en = "purple";
+    else ko = "분홍", en = "pink";
+    std::string name = ScreenText::Pick(ko, en);
+    if (light > 0.75f) return ScreenText::Pick("연한 ", "light ") + name;
+    if (light < 0.3f && std::string(en) != "brown") return ScreenText::Pick("진한 ", "dark ") + name;
+    return name;
+}
 
 }  // namespace
 
@@ -175,18 +208,26 @@ void Play_MenuPaletteBox::PickPattern(int n) {
 void Play_MenuPaletteBox::focusItems(cb::Engine& engine, std::vector<cb::FocusItem>& out) {
     if (!isLive()) return;
     const cb::Camera& cam = engine.camera();
-    auto add = [&](int index, cb::Vec2 centre, cb::Vec2 size, std::function<void()> press) {
+    auto add = [&](int index, cb::Vec2 centre, cb::Vec2 size, std::function<void()> press, std::string label,
+                   bool selected) {
         const cb::Vec3 a = cam.worldToScreen({centre.x - size.x / 2, centre.y - size.y / 2, 0});
         const cb::Vec3 b = cam.worldToScreen({centre.x + size.x / 2, centre.y + size.y / 2, 0});
-        out.push_back({this, index, std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y),
-                       std::move(press)});
+        cb::FocusItem item{this, index, std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y),
+                           std::move(press)};
+        item.label = std::move(label);
+        item.selected = selected;
+        out.push_back(std::move(item));
     };
+    const G_Data& data = G_Data::Instance();
     if (goType01 && goType01->activeInHierarchy() && txType01) {
         const cb::Vec3 o = goType01->transform().position();
         for (int k = 1; k <= MAX_COLOR; ++k) {
             const auto& s = kSamplePos[size_t(k - 1)];
             const cb::Vec2 c{o.x + float(s[0] - txType01->width() / 2), o.y + float(s[1] - txType01->height() / 2)};
-            add(k, c, {kChipFocusSize, kChipFocusSize}, [this, k] { PickColor(k); });
+            add(k, c, {kChipFocusSize, kChipFocusSize}, [this, k] { PickColor(k); },
+                colourName(GetPalettColor(k)) + ScreenText::Pick(", 색 ", ", colour ") + std::to_string(k) + "/" +
+                    std::to_string(MAX_COLOR),
+                data.nSelectColor == k);
         }
     }
     if (goType02 && goType02->activeInHierarchy()) {
@@ -196,7 +237,8 @@ void Play_MenuPaletteBox::focusItems(cb::Engine& engine, std::vector<cb::FocusIt
             const int col = (n - 1) % 4, rowFromTop = (n - 1) / 4;
             const cb::Vec2 c{o.x + (float(col) + 0.5f) * size.x / 4 - size.x / 2,
                              o.y + size.y / 2 - (float(rowFromTop) + 0.5f) * size.y / 4};
-            add(100 + n, c, {size.x / 4 - 14, size.y / 4 - 14}, [this, n] { PickPattern(n); });
+            add(100 + n, c, {size.x / 4 - 14, size.y / 4 - 14}, [this, n] { PickPattern(n); },
+                ScreenText::Pick("무늬 ", "Pattern ") + std::to_string(n) + "/16", data.nSelectPattern == n);
         }
     }
 }

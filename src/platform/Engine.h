@@ -104,6 +104,8 @@ public:
     // phone). Gestures that follow screen pixels from frame to frame start again from where the
     // fingers are in such a frame.
     bool screenResized() const { return screenResized_; }
+    // Whether the last step drew anything (something on screen changed).
+    bool drewThisFrame() const { return drewThisFrame_; }
 
     Time& time() { return time_; }
     Input& input() { return input_; }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/Accessible.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
@@ -65,19 +66,35 @@ int nearestToward(const std::vector<FocusItem>& items, int from, Vec2 dir) {
 
 }  // namespace
 
-std::vector<FocusItem> focusItems(Engine& engine) {
+std::vector<FocusItem> focusItems(Engine& engine, bool withBackdrops) {
     std::vector<FocusItem> out;
     const float screenArea = float(engine.camera().screenWidth()) * float(engine.camera().screenHeight());
     for (const ScreenButton& b : screenButtons(engine)) {
-        if ((b.x1 - b.x0) * (b.y1 - b.y0) >= screenArea / 4) continue;  // a backdrop
+        const bool backdrop = (b.x1 - b.x0) * (b.y1 - b.y0) >= screenArea / 4;
+        if (backdrop && !withBackdrops) continue;
         Button* button = b.button;
-        out.push_back({button, 0, b.x0, b.y0, b.x1, b.y1, [button] { button->click(); }});
+        FocusItem item{button, 0, b.x0, b.y0, b.x1, b.y1, [button] { button->click(); }};
+        item.label = accessible::nameOf(*button);
+        item.enabled = button->interactable();
+        item.backdrop = backdrop;
+        out.push_back(std::move(item));
     }
     std::vector<FocusProvider*> providers;
     engine.root().getComponentsInChildren<FocusProvider>(providers);
     for (FocusProvider* p : providers) p->focusItems(engine, out);
+    // Backdrops last: each spans the rows the others are read in.
+    const auto backdrops = std::stable_partition(out.begin(), out.end(), [](const FocusItem& i) { return !i.backdrop; });
+    std::vector<FocusItem> behind(std::make_move_iterator(backdrops), std::make_move_iterator(out.end()));
+    out.erase(backdrops, out.end());
     readingOrder(out);
+    for (FocusItem& b : behind) out.push_back(std::move(b));
     return out;
+}
+
+void KeyboardFocus::focusOn(const void* owner, int index) {
+    owner_ = owner;
+    index_ = index;
+    visible_ = true;
 }
 
 void KeyboardFocus::onCreate() {

@@ -25,6 +25,10 @@ struct FocusItem {
     int index = 0;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // screen pixels, origin bottom-left
     std::function<void()> press;
+    std::string label;     // what a screen reader says for it (accessible::nameOf for a button)
+    bool enabled = true;   // false: shown but inactive (greyed undo)
+    bool selected = false; // the chosen one of a set (the current colour's chip)
+    bool backdrop = false; // a button over a quarter of the screen or more (only with backdrops)
     Vec2 centre() const { return {(x0 + x1) / 2, (y0 + y1) / 2}; }
 };
 
@@ -35,8 +39,9 @@ public:
     virtual void focusItems(Engine& engine, std::vector<FocusItem>& out) = 0;
 };
 
-// Everything the keyboard can reach on the screen as it is now, in reading order.
-std::vector<FocusItem> focusItems(Engine& engine);
+// Everything the keyboard can reach on the screen as it is now, in reading order; with
+// `withBackdrops`, the backdrops too (the browser's mirror offers them to a screen reader).
+std::vector<FocusItem> focusItems(Engine& engine, bool withBackdrops = false);
 
 class KeyboardFocus : public Component {
 public:
@@ -51,6 +56,9 @@ public:
     // The item the focus is on (owner null when none).
     const void* focusedOwner() const { return owner_; }
     int focusedIndex() const { return index_; }
+    // Puts the ring on an item and shows it (from the next frame): the browser's accessible
+    // mirror does when a screen reader or the page's focus moves to the item's button.
+    void focusOn(const void* owner, int index);
 
 private:
     void place(const FocusItem& item);

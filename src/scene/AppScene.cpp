@@ -1,4 +1,5 @@
 #include "scene/AppScene.h"
+#include "scene/Accessibility.h"
 
 #include "ads/BackupVideoMgr.h"
 #include "ads/BannerAdScript.h"
@@ -84,6 +85,8 @@ void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
 
     // The keyboard's focus ring, drawn over everything (over an advert too).
     engine.createObject("FocusRing").addComponent<cb::KeyboardFocus>();
+    // What a screen reader says: the buttons' and the screens' names, the balloon's messages.
+    nameScreens(canvas);
     canvas.setActive(true);
     // A picture dropped on the window opens as a sketch of one's own.
     PictureDropCtr& drop = canvas.addComponent<PictureDropCtr>();

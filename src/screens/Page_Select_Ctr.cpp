@@ -11,12 +11,14 @@
 #include "ads/RewardVideoCtr.h"
 #include "core/G_Data.h"
 #include "core/G_Def.h"
+#include "core/ScreenText.h"
 #include "effects/PointUpAction.h"
 #include "library/Imported_Sketches.h"
 #include "library/SketchLibrary.h"
 #include "paper/Load_SketchPaper.h"
 #include "paper/Paper_Files.h"
 #include "paper/PlayMgr.h"
+#include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -240,6 +242,15 @@ void Page_Select_Ctr::ReadAhead() {
     wantPage(nPage);
 }
 
+namespace {
+
+cb::AccessibleLabel& labelOf(cb::SceneObject& o) {
+    if (auto* l = o.getComponent<cb::AccessibleLabel>()) return *l;
+    return o.addComponent<cb::AccessibleLabel>();
+}
+
+}  // namespace
+
 void Page_Select_Ctr::CheckPageState() {
     readImports();
     if (txPage) txPage->setText(std::to_string(nPage) + " / " + std::to_string(nMaxPage));
@@ -262,11 +273,17 @@ void Page_Select_Ctr::CheckPageState() {
         }
         slot->setActive(true);
         showLine(s, index + 1, size);
+        const bool finished = Finish_Marks::Instance().Has(index + 1);
+        // What a screen reader says for the card: the sketch's name, and its star.
+        const std::string name = ScreenText::SketchName(index + 1);
+        labelOf(*slot).setText(finished ? name + ScreenText::Pick(", 다 칠했어요", ", all coloured in") : name);
         // One's own pictures are never locked.
-        if (cb::SceneObject* lock = goLock[size_t(s)])
+        if (cb::SceneObject* lock = goLock[size_t(s)]) {
             lock->setActive(content.eKind == SlotContent::Kind::Sketch && size_t(index) < locks.size() &&
                             locks[size_t(index)]);
-        if (cb::SceneObject* star = goFinished[size_t(s)]) star->setActive(Finish_Marks::Instance().Has(index + 1));
+            labelOf(*lock).setText(name + ScreenText::Pick(", 잠겼어요: 동영상을 보고 열기", ", locked: watch a video to unlock"));
+        }
+        if (cb::SceneObject* star = goFinished[size_t(s)]) star->setActive(finished);
     }
     if (goAddPicture) goAddPicture->setActive(addShown);
     Init_PaperList();
@@ -312,7 +329,13 @@ void Page_Select_Ctr::Init_PaperList() {
 
 void Page_Select_Ctr::openDetail(const cb::Texture* paper, cb::TexturePtr line) {
     if (goSelect_Root) goSelect_Root->setActive(false);
-    if (goSelect_Sketch) goSelect_Sketch->setActive(true);
+    if (goSelect_Sketch) {
+        // The view is named for its sketch when it shows.
+        cb::Announcer* named = goSelect_Sketch->getComponent<cb::Announcer>();
+        if (!named) named = &goSelect_Sketch->addComponent<cb::Announcer>();
+        named->setText(ScreenText::SketchName(nSelectIndex + 1));
+        goSelect_Sketch->setActive(true);
+    }
     // The info book is the twelve's; one's own picture has the remove button in its place.
     const bool own = SketchRef::IsOwnNumber(nSelectIndex + 1);
     if (goDetailInfo) goDetailInfo->setActive(!own);

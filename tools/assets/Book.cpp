@@ -93,6 +93,16 @@ void addBookJobs(const Context& ctx, Jobs& jobs) {
         throw std::runtime_error(file.string() + ": " + e.what());
     }
     if (!doc.is_array() || doc.size() != 12) throw std::runtime_error(file.string() + ": needs 12 entries");
+    // The names as text too (a line per sketch, Korean, a tab, English): what a screen reader says
+    // for a sketch's card.
+    std::string names;
+    for (const auto& e : doc) {
+        if (!e.contains("kr") || !e.contains("en")) throw std::runtime_error(file.string() + ": an entry lacks a name");
+        names += e["kr"].get<std::string>() + "\t" + e["en"].get<std::string>() + "\n";
+    }
+    jobs.push_back({"booknames", [&ctx, names] {
+                        ctx.out.file("book/names.txt", {reinterpret_cast<const uint8_t*>(names.data()), names.size()});
+                    }});
     for (int n = 1; n <= 12; ++n) {
         const auto& e = doc[size_t(n - 1)];
         for (const std::string lang : {"en", "kr"}) {

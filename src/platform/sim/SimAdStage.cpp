@@ -14,6 +14,7 @@
 #include "platform/Sprite.h"
 #include "platform/Text.h"
 #include "platform/Texture.h"
+#include "platform/Accessible.h"
 #include "platform/sim/SimAdLayer.h"
 
 namespace cb {
@@ -180,6 +181,7 @@ void SimAdStage::buildOverlay(Showing& s) {
     SceneObject& layer = layer_->object();
     SceneObject& root = node(layer, "SimAdOverlay", {0, 0}, {kW, kH});
     s.root = &root;
+    root.addComponent<Announcer>().setText(say("광고: ", "Advert: ") + s.ad.title);
     // The backdrop takes every press: nothing under a full-screen advert can be touched.
     box(root, "SimAdBackdrop", {0, 0}, {kW, kH}, {0.05f, 0.05f, 0.08f, 0.96f});
     s.picture = &box(root, "SimAdPicture", {0, 40}, {1280, 720}, hue(0));

@@ -1,4 +1,5 @@
 #include "platform/web/WebBackend.h"
+#include "platform/web/WebAccess.h"
 
 #include <GLES3/gl3.h>
 #include <emscripten.h>
@@ -556,6 +557,17 @@ private:
         return EM_TRUE;
     }
 
+public:
+    // A finger's tap at a point of the canvas as this frame has it (the accessible mirror's press).
+    void queueTap(Vec2 screen) {
+        const CanvasSize now = measure();
+        const double dpr = now.dpr > 0 ? now.dpr : 1;
+        const CssPoint p{long(screen.x / dpr), long((double(now.h) - screen.y) / dpr), now};
+        pending_.push_back({Pending::Down, kMouseFinger, p});
+        pending_.push_back({Pending::Up, kMouseFinger, p});
+    }
+
+private:
     // Buttons held when the pointer left the page are let go, so no stroke hangs on.
     static EM_BOOL onMouseUpOutside(int, const EmscriptenMouseEvent* e, void* self) {
         wakeMainLoop();
@@ -934,6 +946,7 @@ void mainLoopFrame(void* arg) {
     if (engine.quitting() || engine.paused()) return;
     const double start = emscripten_get_now();
     engine.step();
+    syncAccessMirror(engine);
     const double end = emscripten_get_now();
     notifyStep(end - start);
     if (engine.quitting()) return;
@@ -978,6 +991,13 @@ void wakeMainLoop() {
 }
 
 std::unique_ptr<Backend> createWebBackend() { return std::make_unique<WebBackend>(); }
+
+void tapAt(Vec2 screen) {
+    if (!gBackend) return;
+    gBackend->queueTap(screen);
+    wakeMainLoop();
+    frameInsideInput();
+}
 
 void runMainLoop(Engine& engine) {
     watchVisibility(engine);

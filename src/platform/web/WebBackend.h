@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/Backend.h"
+#include "platform/Math.h"
 
 namespace cb {
 class Engine;
@@ -48,6 +49,10 @@ struct PictureRefusal {
 };
 // Who tells the person (the app shows the message).
 void onPictureRefused(std::function<void(const PictureRefusal&)> handler);
+
+// A tap at a point of the screen (pixels, origin bottom-left), taken in a frame run at once, as a
+// lifted finger's is: the accessible mirror presses a button this way (WebAccess.h).
+void tapAt(Vec2 screen);
 
 // Runs the engine on the browser's animation frames (no busy loop: the browser calls once per
 // display refresh and not at all while the page is hidden). Returns at once; the page keeps
