@@ -1,12 +1,16 @@
 // Screen timings on the headless engine, in a temporary working folder with twelve stored
 // colourings: the play screen's home button to the selection screen's first drawn frame, the
-// title's start button to the selection screen's first frame, and one gallery export.
+// title's start button to the selection screen's first frame, and one gallery export; and what the
+// browser's accessible mirror adds to a frame that drew: its walk of the screen's buttons with
+// their names (a frame that drew nothing walks nothing).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <memory>
 
 #include "BenchApp.h"
+#include "platform/Button.h"
+#include "platform/KeyboardFocus.h"
 #include "paper/PlayMgr.h"
 #include "screens/Page_Select_Ctr.h"
 #include "screens/TitleCtr.h"
@@ -54,6 +58,28 @@ void BM_Export(benchmark::State& state) {
     for (auto _ : state) select.OnClick_Save();
 }
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// 0: the selection grid (six cards, two page arrows); 1: the play screen's column; 2: the palette
+// open over it (its 38 chips too).
+void openScreen(App& app, int screen) {
+    app.toGrid();
+    if (screen == 0) return;
+    app.toPlay(0);
+    if (screen == 2) {
+        cb::Engine::get().findActive("MenuPalette")->getComponent<cb::Button>()->click();
+        app.untilActive("PaletteBox");
+        app.step(30);
+    }
+}
+
+void BM_AccessibleMirrorWalk(benchmark::State& state) {
+    App app;
+    openScreen(app, int(state.range(0)));
+    size_t n = 0;
+    for (auto _ : state) n = cb::focusItems(cb::Engine::get(), true).size();
+    state.counters["items"] = double(n);
+}
+BENCHMARK(BM_AccessibleMirrorWalk)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,5 +1,4 @@
 #include "platform/web/WebBackend.h"
-#include "platform/web/WebAccess.h"
 
 #include <GLES3/gl3.h>
 #include <emscripten.h>
@@ -27,6 +26,7 @@
 #include "platform/Text.h"
 #include "platform/TextCache.h"
 #include "platform/Texture.h"
+#include "platform/web/WebAccess.h"
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebCanvas2d.h"
 #include "platform/web/WebPage.h"
