@@ -30,6 +30,8 @@ constexpr Words kButtons[] = {
     {"DetailRemove", "이 그림 빼기", "Remove this picture"},
     {"DetailSave", "그림 저장하기", "Save the picture"},
     {"ReplayStop", "그만 보기", "Stop watching"},
+    {"PrintVeil", "닫기", "Close"},
+    {"PrintClose", "닫기", "Close"},
     {"ClearConfirm", "네, 지워요", "Yes, clear it"},
     {"ClearCancel", "아니요", "No"},
     {"RemoveConfirm", "네, 빼요", "Yes, remove it"},
@@ -73,6 +75,7 @@ constexpr Words kScreens[] = {
     {"ClearBox", "그림을 모두 지울까요?", "Clear the whole picture?"},
     {"SelectClearBox", "색칠을 지울까요?", "Clear the colouring?"},
     {"SelectRemoveBox", "이 그림을 뺄까요?", "Remove this picture?"},
+    {"SelectPrintBox", "무엇을 인쇄할까요?", "What shall we print?"},
 };
 
 bool matches(const char* pattern, const std::string& name) {

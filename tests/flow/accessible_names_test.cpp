@@ -94,6 +94,12 @@ TEST_P(AccessibleNames, EveryButtonOfEveryScreenIsNamedInTheDeviceLanguage) {
     EXPECT_EQ(cb::accessible::screenName(), ScreenText::Pick("색칠을 지울까요?", "Clear the colouring?"));
     tap("ClearCancel");
     waitMs(300);
+    tap("DetailPrint");
+    waitMs(500);
+    check("print choice");
+    EXPECT_EQ(cb::accessible::screenName(), ScreenText::Pick("무엇을 인쇄할까요?", "What shall we print?"));
+    tap("PrintClose");
+    waitMs(500);
     tap("DetailInfo");
     waitMs(500);
     check("info book");
