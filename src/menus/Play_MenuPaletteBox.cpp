@@ -5,7 +5,7 @@
 
 #include "core/G_Data.h"
 #include "core/G_Function.h"
-#include "core/ScreenText.h"
+#include "core/Strings.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Image.h"
@@ -22,28 +22,27 @@ std::string colourName(cb::Color c) {
     const float mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
     const float light = (mx + mn) / 2, chroma = mx - mn;
     if (chroma < 0.12f) {
-        if (light < 0.15f) return ScreenText::Pick("검정", "black");
-        if (light > 0.9f) return ScreenText::Pick("흰색", "white");
-        return light < 0.5f ? ScreenText::Pick("진한 회색", "dark grey") : ScreenText::Pick("회색", "grey");
+        if (light < 0.15f) return Strings::Get(TextId::SayBlack);
+        if (light > 0.9f) return Strings::Get(TextId::SayWhite);
+        return Strings::Get(light < 0.5f ? TextId::SayDarkGrey : TextId::SayGrey);
     }
     float hue = 0;  // degrees
     if (mx == c.r) hue = 60 * std::fmod((c.g - c.b) / chroma + 6, 6.0f);
     else if (mx == c.g) hue = 60 * ((c.b - c.r) / chroma + 2);
     else hue = 60 * ((c.r - c.g) / chroma + 4);
-    const char* ko;
-    const char* en;
-    if (hue < 15 || hue >= 340) ko = "빨강", en = "red";
-    else if (hue < 45) ko = light < 0.45f ? "갈색" : "주황", en = light < 0.45f ? "brown" : "orange";
-    else if (hue < 68) ko = "노랑", en = "yellow";
-    else if (hue < 100) ko = "연두", en = "yellow green";
-    else if (hue < 160) ko = "초록", en = "green";
-    else if (hue < 200) ko = "청록", en = "turquoise";
-    else if (hue < 255) ko = "파랑", en = "blue";
-    else if (hue < 290) ko = "보라", en = "purple";
-    else ko = "분홍", en = "pink";
-    std::string name = ScreenText::Pick(ko, en);
-    if (light > 0.75f) return ScreenText::Pick("연한 ", "light ") + name;
-    if (light < 0.3f && std::string(en) != "brown") return ScreenText::Pick("진한 ", "dark ") + name;
+    TextId hueName;
+    if (hue < 15 || hue >= 340) hueName = TextId::SayRed;
+    else if (hue < 45) hueName = light < 0.45f ? TextId::SayBrown : TextId::SayOrange;
+    else if (hue < 68) hueName = TextId::SayYellow;
+    else if (hue < 100) hueName = TextId::SayYellowGreen;
+    else if (hue < 160) hueName = TextId::SayGreen;
+    else if (hue < 200) hueName = TextId::SayTurquoise;
+    else if (hue < 255) hueName = TextId::SayBlue;
+    else if (hue < 290) hueName = TextId::SayPurple;
+    else hueName = TextId::SayPink;
+    const std::string name = Strings::Get(hueName);
+    if (light > 0.75f) return Strings::Format(TextId::SayLightColour, {name});
+    if (light < 0.3f && hueName != TextId::SayBrown) return Strings::Format(TextId::SayDarkColour, {name});
     return name;
 }
 
@@ -225,8 +224,8 @@ void Play_MenuPaletteBox::focusItems(cb::Engine& engine, std::vector<cb::FocusIt
             const auto& s = kSamplePos[size_t(k - 1)];
             const cb::Vec2 c{o.x + float(s[0] - txType01->width() / 2), o.y + float(s[1] - txType01->height() / 2)};
             add(k, c, {kChipFocusSize, kChipFocusSize}, [this, k] { PickColor(k); },
-                colourName(GetPalettColor(k)) + ScreenText::Pick(", 색 ", ", colour ") + std::to_string(k) + "/" +
-                    std::to_string(MAX_COLOR),
+                Strings::Format(TextId::SayColourChip,
+                                {colourName(GetPalettColor(k)), std::to_string(k), std::to_string(MAX_COLOR)}),
                 data.nSelectColor == k);
         }
     }
@@ -238,7 +237,7 @@ void Play_MenuPaletteBox::focusItems(cb::Engine& engine, std::vector<cb::FocusIt
             const cb::Vec2 c{o.x + (float(col) + 0.5f) * size.x / 4 - size.x / 2,
                              o.y + size.y / 2 - (float(rowFromTop) + 0.5f) * size.y / 4};
             add(100 + n, c, {size.x / 4 - 14, size.y / 4 - 14}, [this, n] { PickPattern(n); },
-                ScreenText::Pick("무늬 ", "Pattern ") + std::to_string(n) + "/16", data.nSelectPattern == n);
+                Strings::Format(TextId::SayPatternChip, {std::to_string(n), "16"}), data.nSelectPattern == n);
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include "core/G_Data.h"
 #include "core/Strings.h"
+#include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"

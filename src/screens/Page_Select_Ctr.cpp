@@ -11,7 +11,6 @@
 #include "ads/RewardVideoCtr.h"
 #include "core/G_Data.h"
 #include "core/G_Def.h"
-#include "core/ScreenText.h"
 #include "effects/PointUpAction.h"
 #include "library/Imported_Sketches.h"
 #include "library/SketchLibrary.h"
@@ -276,12 +275,12 @@ void Page_Select_Ctr::CheckPageState() {
         const bool finished = Finish_Marks::Instance().Has(index + 1);
         // What a screen reader says for the card: the sketch's name, and its star.
         const std::string name = ScreenText::SketchName(index + 1);
-        labelOf(*slot).setText(finished ? name + ScreenText::Pick(", 다 칠했어요", ", all coloured in") : name);
+        labelOf(*slot).setText(finished ? Strings::Format(TextId::SayCardFinished, {name}) : name);
         // One's own pictures are never locked.
         if (cb::SceneObject* lock = goLock[size_t(s)]) {
             lock->setActive(content.eKind == SlotContent::Kind::Sketch && size_t(index) < locks.size() &&
                             locks[size_t(index)]);
-            labelOf(*lock).setText(name + ScreenText::Pick(", 잠겼어요: 동영상을 보고 열기", ", locked: watch a video to unlock"));
+            labelOf(*lock).setText(Strings::Format(TextId::SayCardLocked, {name}));
         }
         if (cb::SceneObject* star = goFinished[size_t(s)]) star->setActive(finished);
     }

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The words a screen reader must hear, written out here so a changed table shows as a failure.
+const char* pick(const char* korean, const char* english) { return ScreenText::IsKorean() ? korean : english; }
+
 bool hasHangul(const std::string& s) {
     return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
@@ -60,24 +63,24 @@ protected:
 
 TEST_P(AccessibleNames, EveryButtonOfEveryScreenIsNamedInTheDeviceLanguage) {
     waitMs(500);
-    EXPECT_TRUE(has(check("title"), ScreenText::Pick("시작", "Start")));
-    EXPECT_EQ(cb::accessible::screenName(), ScreenText::Pick("컬러북", "Colorbook"));
+    EXPECT_TRUE(has(check("title"), pick("시작", "Start")));
+    EXPECT_EQ(cb::accessible::screenName(), pick("컬러북", "Colorbook"));
 
     startToGrid();
     waitMs(2000);
     auto grid = check("grid");
-    EXPECT_EQ(cb::accessible::screenName(), ScreenText::Pick("그림을 골라요", "Choose a picture"));
+    EXPECT_EQ(cb::accessible::screenName(), pick("그림을 골라요", "Choose a picture"));
     // A card says its sketch's name; a padlock says the sketch's and that it is locked.
-    EXPECT_TRUE(has(grid, ScreenText::Pick("집과 정원", "House and Garden")));
+    EXPECT_TRUE(has(grid, pick("집과 정원", "House and Garden")));
     EXPECT_TRUE(std::any_of(grid.begin(), grid.end(), [&](const std::string& n) {
-        return n.find(ScreenText::Pick("잠겼어요", "locked")) != std::string::npos;
+        return n.find(pick("잠겼어요", "locked")) != std::string::npos;
     }));
     tap("PageNext");
     waitMs(500);
     check("grid, page 2");
     tap("PageNext");
     waitMs(500);
-    EXPECT_TRUE(has(check("grid, page 3"), ScreenText::Pick("내 그림 추가하기", "Add a picture")));
+    EXPECT_TRUE(has(check("grid, page 3"), pick("내 그림 추가하기", "Add a picture")));
     tap("PagePrev");
     waitMs(300);
     tap("PagePrev");
@@ -86,18 +89,18 @@ TEST_P(AccessibleNames, EveryButtonOfEveryScreenIsNamedInTheDeviceLanguage) {
     tap("Slot0");
     waitMs(500);
     auto detail = check("detail view");
-    EXPECT_EQ(cb::accessible::screenName(), ScreenText::Pick("집과 정원", "House and Garden"));
-    EXPECT_TRUE(has(detail, ScreenText::Pick("다시 보기", "Watch again"))) << "the words shown on a button name it";
+    EXPECT_EQ(cb::accessible::screenName(), pick("집과 정원", "House and Garden"));
+    EXPECT_TRUE(has(detail, pick("다시 보기", "Watch again"))) << "the words shown on a button name it";
     tap("DetailBin");
     waitMs(500);
     check("clear box");
-    EXPECT_EQ(cb::accessible::screenName(), ScreenText::Pick("색칠을 지울까요?", "Clear the colouring?"));
+    EXPECT_EQ(cb::accessible::screenName(), pick("색칠을 지울까요?", "Clear the colouring?"));
     tap("ClearCancel");
     waitMs(300);
     tap("DetailPrint");
     waitMs(500);
     check("print choice");
-    EXPECT_EQ(cb::accessible::screenName(), ScreenText::Pick("무엇을 인쇄할까요?", "What shall we print?"));
+    EXPECT_EQ(cb::accessible::screenName(), pick("무엇을 인쇄할까요?", "What shall we print?"));
     tap("PrintClose");
     waitMs(500);
     tap("DetailInfo");
@@ -111,34 +114,34 @@ TEST_P(AccessibleNames, EveryButtonOfEveryScreenIsNamedInTheDeviceLanguage) {
     playFromDetail();
     waitMs(800);
     auto column = check("play screen");
-    EXPECT_EQ(cb::accessible::screenName(), ScreenText::Pick("색칠하기", "Colouring"));
-    EXPECT_TRUE(has(column, ScreenText::Pick("되돌리기", "Undo")));
+    EXPECT_EQ(cb::accessible::screenName(), pick("색칠하기", "Colouring"));
+    EXPECT_TRUE(has(column, pick("되돌리기", "Undo")));
     for (const char* menu : {"MenuTools", "MenuPalette", "MenuZoom", "MenuClear"}) {
         tap(menu);
         waitMs(500);
         auto popup = check(std::string("popup of ") + menu);
-        EXPECT_TRUE(has(popup, ScreenText::Pick("닫기", "Close"))) << menu;
+        EXPECT_TRUE(has(popup, pick("닫기", "Close"))) << menu;
         tap("PopupClose");
         waitMs(300);
     }
     // The palette's chips say their colour and number; the chosen one is marked.
     tap("MenuPalette");
     waitMs(500);
-    EXPECT_EQ(cb::accessible::screenName(), ScreenText::Pick("색깔", "Colours"));
+    EXPECT_EQ(cb::accessible::screenName(), pick("색깔", "Colours"));
     const auto chips = cb::focusItems(engine(), true);
     EXPECT_EQ(std::count_if(chips.begin(), chips.end(), [](const cb::FocusItem& i) { return i.selected; }), 1);
     EXPECT_TRUE(std::any_of(chips.begin(), chips.end(), [&](const cb::FocusItem& i) {
-        return i.label.find(ScreenText::Pick(", 색 1/38", ", colour 1/38")) != std::string::npos;
+        return i.label.find(pick(", 색 1/38", ", colour 1/38")) != std::string::npos;
     }));
     tap("PopupClose");
     waitMs(300);
-    EXPECT_EQ(cb::accessible::screenName(), ScreenText::Pick("색칠하기", "Colouring")) << "back to the play screen";
+    EXPECT_EQ(cb::accessible::screenName(), pick("색칠하기", "Colouring")) << "back to the play screen";
 
     tap("PlayHome");
     waitMs(4000);
     ASSERT_TRUE(isActive("SimAdClose"));
     check("interstitial");
-    EXPECT_EQ(cb::accessible::screenName().rfind(ScreenText::Pick("광고", "Advert"), 0), 0u);
+    EXPECT_EQ(cb::accessible::screenName().rfind(pick("광고", "Advert"), 0), 0u);
     tap("SimAdClose");
     waitMs(500);
 }
