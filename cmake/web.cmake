@@ -35,10 +35,11 @@ add_compile_options(-fexceptions)
 # segmenter's row scan and the PNG checksum (their SSE2 paths, through the toolchain's SSE2 header)
 # and the PNG codec's row filters (vectorised by the compiler). Without it the segmentation of a
 # sketch takes about 5.5 times the native time and a brushed colouring's encode about 2.1 times;
-# with it about 1.5 times each (bench/web/run.sh). Only these files: with the flags on for the
-# whole build, clang 14's wasm output draws the title with holes in chromium.
+# with it about 1.5 times each (bench/web/run.sh). The software drawing's blends and copies
+# (SoftCanvas.cpp, written for the vectoriser: the 2D canvas's frames) too. Only these files: with
+# the flags on for the whole build, clang 14's wasm output draws the title with holes in chromium.
 set(CB_WEB_SIMD_SOURCES src/paper/Region_Segmenter.cpp src/platform/Inflate.cpp src/platform/Png.cpp
-    src/platform/RunDeflate.cpp)
+    src/platform/RunDeflate.cpp src/platform/SoftCanvas.cpp)
 list(TRANSFORM CB_WEB_SIMD_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 set_source_files_properties(${CB_WEB_SIMD_SOURCES} PROPERTIES COMPILE_OPTIONS "-msimd128;-msse2")
 include(CheckCXXCompilerFlag)

@@ -52,6 +52,9 @@ std::string refusalMessage(const cb::web::PictureRefusal& r) {
 
 void start() {
     cb::Resources::setRoot("/assets");
+    // Every screen is built at the start; its pictures decode when first drawn (or while the loop
+    // rests), so the first frame waits only for the title's.
+    cb::Resources::setDeferredDecoding(true);
     // The store keeps its files in "SaveData" under the working directory, as on the desktop.
     if (::chdir(cb::web::kWorkFolder) != 0) throw std::runtime_error("the page's working folder is missing");
     cb::Application::setPersistentDataPath(cb::web::kWorkFolder);

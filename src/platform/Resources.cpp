@@ -12,6 +12,9 @@ struct Cache {
     std::string root = "assets";
     std::unordered_map<std::string, TexturePtr> textures;
     std::unordered_map<std::string, SpritePtr> sprites;
+    bool defer = false;
+    std::vector<std::weak_ptr<Texture>> waiting;  // deferred pictures, in the order they loaded
+    size_t nextWaiting = 0;
 };
 Cache& cache() {
     static Cache c;
@@ -36,15 +39,22 @@ bool Resources::exists(const std::string& path, const char* extension) {
     return std::filesystem::is_regular_file(fileFor(path, extension), ec);
 }
 
-TexturePtr Resources::readTexture(const std::string& path) {
+namespace {
+// The whole file in one read.
+std::vector<uint8_t> readPng(const std::string& path) {
     std::ifstream in(fileFor(path, ".png"), std::ios::binary | std::ios::ate);
     if (!in) missing(path, "is missing");
-    // One read of the whole file.
     const std::streamoff size = in.tellg();
     if (size < 0) missing(path, "cannot be read");
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     in.seekg(0);
     if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) missing(path, "cannot be read");
+    return bytes;
+}
+}  // namespace
+
+TexturePtr Resources::readTexture(const std::string& path) {
+    const std::vector<uint8_t> bytes = readPng(path);
     auto tex = std::make_shared<Texture>(0, 0);
     std::string err;
     if (!tex->loadPng(bytes, &err)) missing(path, "is not a readable PNG: " + err);
@@ -56,7 +66,18 @@ TexturePtr Resources::readTexture(const std::string& path) {
 TexturePtr Resources::loadTexture(const std::string& path) {
     auto& c = cache();
     if (auto it = c.textures.find(path); it != c.textures.end()) return it->second;
-    TexturePtr tex = readTexture(path);
+    TexturePtr tex;
+    if (c.defer) {
+        tex = std::make_shared<Texture>(0, 0);
+        std::string err;
+        if (!tex->deferPng(std::make_shared<const std::vector<uint8_t>>(readPng(path)), &err))
+            missing(path, "is not a readable PNG: " + err);
+        tex->setName(path);
+        tex->upload();
+        c.waiting.push_back(tex);
+    } else {
+        tex = readTexture(path);
+    }
     c.textures.emplace(path, tex);
     return tex;
 }
@@ -84,6 +105,24 @@ std::string Resources::audioFile(const std::string& path) {
 void Resources::clearCache() {
     cache().textures.clear();
     cache().sprites.clear();
+    cache().waiting.clear();
+    cache().nextWaiting = 0;
+}
+
+void Resources::setDeferredDecoding(bool on) { cache().defer = on; }
+
+bool Resources::decodeNextDeferred() {
+    auto& c = cache();
+    while (c.nextWaiting < c.waiting.size()) {
+        TexturePtr t = c.waiting[c.nextWaiting++].lock();
+        if (t && !t->decoded()) {
+            (void)t->data();
+            return true;
+        }
+    }
+    c.waiting.clear();
+    c.nextWaiting = 0;
+    return false;
 }
 
 }  // namespace cb

@@ -32,6 +32,16 @@ public:
     static std::string pictureFile(const std::string& path);
     static bool exists(const std::string& path, const char* extension = ".png");
     static void clearCache();
+
+    // Deferred decoding (the browser build): loadTexture reads the file and its PNG header and
+    // leaves the decode to the first use of the pixels (Texture::deferPng), so building every
+    // screen at the start decodes only what the first one draws. Off by default (natively every
+    // picture is decoded as it loads). readTexture always decodes at once.
+    static void setDeferredDecoding(bool on);
+    // Decodes the next cached picture still waiting, in the order they were loaded; false when
+    // none waits. The browser's loop calls it while it rests, so a screen's pictures are ready
+    // before it is shown in most runs.
+    static bool decodeNextDeferred();
 };
 
 }  // namespace cb

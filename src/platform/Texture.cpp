@@ -4,6 +4,7 @@
 #include <atomic>
 #include <vector>
 
+#include "platform/Log.h"
 #include "platform/Png.h"
 
 #if defined(__linux__)
@@ -40,10 +41,11 @@ static uint64_t nextTextureId() {
 Texture::Texture(int width, int height) : id_(nextTextureId()) { resize(width, height); }
 
 void Texture::reshape(int width, int height) {
+    deferred_.reset();
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     const size_t count = size_t(width_) * size_t(height_);
-    if (count != count_) {
+    if (count != count_ || (count && !pixels_)) {
         pixels_.reset();
         count_ = 0;
         if (count) pixels_ = allocatePixels(count);
@@ -124,6 +126,38 @@ bool Texture::loadPng(std::span<const uint8_t> bytes, std::string* error) {
         return png::Target{base + size_t(height - 1) * row, -std::ptrdiff_t(row)};
     };
     return png::decodeInto(bytes, target, error);
+}
+
+bool Texture::deferPng(std::shared_ptr<const std::vector<uint8_t>> bytes, std::string* error) {
+    int w = 0, h = 0;
+    if (!bytes || !png::readSize(*bytes, w, h)) {
+        if (error) *error = "not a PNG";
+        return false;
+    }
+    reshape(0, 0);
+    width_ = w;
+    height_ = h;
+    count_ = size_t(w) * size_t(h);
+    deferred_ = std::move(bytes);
+    return true;
+}
+
+void Texture::decodeDeferred() const {
+    const std::shared_ptr<const std::vector<uint8_t>> bytes = std::move(deferred_);
+    deferred_.reset();
+    auto& self = const_cast<Texture&>(*this);
+    if (!self.pixels_ && count_) self.pixels_ = allocatePixels(count_);
+    auto target = [&self](int width, int height) {
+        const size_t row = size_t(width) * 4;
+        auto* base = reinterpret_cast<uint8_t*>(self.pixels_.get());
+        return png::Target{base + size_t(height - 1) * row, -std::ptrdiff_t(row)};
+    };
+    int w = 0, h = 0;
+    std::string why;
+    // The header was read when it was deferred; a body of another size is refused here too.
+    if (png::readSize(*bytes, w, h) && w == width_ && h == height_ && png::decodeInto(*bytes, target, &why)) return;
+    Log::error("picture \"" + name_ + "\" does not decode: " + (why.empty() ? "its size changed" : why));
+    if (count_) std::fill(self.pixels_.get(), self.pixels_.get() + count_, Rgba8{});
 }
 
 std::vector<uint8_t> Texture::encodePng(int level) const {

@@ -48,11 +48,11 @@ public:
     // Unchecked in optimised builds: (x, y) must lie inside.
     Rgba8 getPixel32(int x, int y) const {
         CB_ASSERT(contains(x, y), "pixel outside the texture");
-        return pixels_.get()[size_t(y) * width_ + x];
+        return data()[size_t(y) * width_ + x];
     }
     void setPixel32(int x, int y, Rgba8 p) {
         CB_ASSERT(contains(x, y), "pixel outside the texture");
-        pixels_.get()[size_t(y) * width_ + x] = p;
+        data()[size_t(y) * width_ + x] = p;
     }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
@@ -62,10 +62,17 @@ public:
     void fill(const Color& c);
     void fill32(Rgba8 p);
 
-    Rgba8* data() { return pixels_.get(); }
-    const Rgba8* data() const { return pixels_.get(); }
-    std::span<Rgba8> pixels() { return {pixels_.get(), count_}; }
-    std::span<const Rgba8> pixels() const { return {pixels_.get(), count_}; }
+    // Every way to the pixels decodes a deferred PNG first (below).
+    Rgba8* data() {
+        if (deferred_) [[unlikely]] decodeDeferred();
+        return pixels_.get();
+    }
+    const Rgba8* data() const {
+        if (deferred_) [[unlikely]] decodeDeferred();
+        return pixels_.get();
+    }
+    std::span<Rgba8> pixels() { return {data(), count_}; }
+    std::span<const Rgba8> pixels() const { return {data(), count_}; }
 
     // Changes the size; the pixels become transparent black. The memory is kept when the pixel
     // count stays the same.
@@ -89,6 +96,13 @@ public:
     // is decoded straight into the texture's memory, which is kept when the size stays the same.
     // A file that fails to decode leaves size and pixels as they were.
     [[nodiscard]] bool loadPng(std::span<const uint8_t> bytes, std::string* error = nullptr);
+    // The same, decoded only when the pixels are first reached (data(), pixels(), a pixel's get or
+    // set, an encode): the size is the header's from now on. The browser build's asset pictures
+    // load this way, so starting decodes only what the first screen shows. False, with nothing
+    // changed, when the bytes do not begin like a PNG; a file whose body then fails to decode
+    // becomes transparent, with the reason logged. Resizing or loading another picture drops it.
+    [[nodiscard]] bool deferPng(std::shared_ptr<const std::vector<uint8_t>> bytes, std::string* error = nullptr);
+    bool decoded() const { return !deferred_; }
     [[nodiscard]] std::vector<uint8_t> encodePng(int level = 1) const;
 
     // Frees the renderer's copy of the pixels; the backend makes it again when the texture is next
@@ -105,6 +119,8 @@ private:
     uint64_t id_;
     // Sets the size; the pixels are left undefined, for a caller that writes every one next.
     void reshape(int width, int height);
+    // Decodes the deferred PNG into the texture's memory (its size is already set).
+    void decodeDeferred() const;
 
     // Memory for `count` pixels, not initialised (Rgba8 is an aggregate of bytes).
     static std::unique_ptr<Rgba8, FreePixels> allocatePixels(std::size_t count);
@@ -112,6 +128,7 @@ private:
     int height_ = 0;
     std::unique_ptr<Rgba8, FreePixels> pixels_;
     size_t count_ = 0;
+    mutable std::shared_ptr<const std::vector<uint8_t>> deferred_;  // a PNG not decoded yet
     std::string name_;
     int uploadCount_ = 0;
     IntRect pending_{};

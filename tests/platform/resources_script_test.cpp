@@ -220,3 +220,55 @@ TEST(ScriptRunMemory, LongCommandsReserveNothingUpFront) {
         EXPECT_EQ(WEXITSTATUS(status), 0) << "1: out of memory, 2: another error, 3: no limit, 4: ended early";
     }
 }
+
+// Deferred decoding: the size is there at once, the pixels are the file's on first use (by any
+// way to them), the queue decodes in load order, a body that does not decode becomes transparent
+// instead of throwing in a frame, and what replaces the picture drops the pending decode.
+TEST_F(ResourcesTest, DeferredTexturesDecodeOnFirstUseAndInLoadOrder) {
+    Texture t(3, 2);
+    t.setPixel(0, 0, Color(1, 0, 0, 1));
+    t.setPixel(2, 1, Color(0, 0, 1, 0.5f));
+    const std::vector<uint8_t> png = t.encodePng();
+    enginetest::writeFile(dir_.file("a.png"), png);
+    enginetest::writeFile(dir_.file("b.png"), png);
+    std::vector<uint8_t> cut = png;
+    cut.resize(cut.size() - 20);  // the header is whole, the body is not
+    enginetest::writeFile(dir_.file("cut.png"), cut);
+    enginetest::writeText(dir_.file("junk.png"), "not a picture");
+    Resources::setDeferredDecoding(true);
+    struct Reset {
+        ~Reset() { Resources::setDeferredDecoding(false); }
+    } reset;
+
+    TexturePtr a = Resources::loadTexture("a"), b = Resources::loadTexture("b");
+    EXPECT_FALSE(a->decoded());
+    EXPECT_EQ(a->width(), 3);
+    EXPECT_EQ(a->height(), 2);
+    EXPECT_EQ(a->pendingRect(), (IntRect{0, 0, 3, 2}));  // the renderer copies it when drawn
+    const Texture& constB = *b;
+    EXPECT_EQ(constB.getPixel32(0, 0), (Rgba8{255, 0, 0, 255}));  // a const read decodes too
+    EXPECT_TRUE(b->decoded());
+    EXPECT_FALSE(a->decoded());
+    EXPECT_TRUE(Resources::decodeNextDeferred());  // a: b is decoded already and skipped
+    EXPECT_TRUE(a->decoded());
+    EXPECT_EQ(a->getPixel32(2, 1), (Rgba8{0, 0, 255, 128}));
+    EXPECT_FALSE(Resources::decodeNextDeferred());
+
+    TexturePtr broken = Resources::loadTexture("cut");
+    EXPECT_EQ(broken->width(), 3);
+    for (const Rgba8& p : broken->pixels()) EXPECT_EQ(p, (Rgba8{}));
+    // A file that is no PNG at all is still refused as it loads.
+    EXPECT_NE(errorOf([] { Resources::loadTexture("junk"); }).find("not a readable PNG"), std::string::npos);
+
+    Texture replaced(1, 1);
+    ASSERT_TRUE(replaced.deferPng(std::make_shared<const std::vector<uint8_t>>(png)));
+    replaced.resize(2, 2, {1, 2, 3, 4});
+    EXPECT_TRUE(replaced.decoded());
+    EXPECT_EQ(replaced.getPixel32(1, 1), (Rgba8{1, 2, 3, 4}));
+    EXPECT_FALSE(replaced.deferPng(std::make_shared<const std::vector<uint8_t>>(cut.begin(), cut.begin() + 10)));
+    EXPECT_EQ(replaced.width(), 2);
+    // Readable files decode at once again once deferral is off.
+    Resources::setDeferredDecoding(false);
+    Resources::clearCache();
+    EXPECT_TRUE(Resources::loadTexture("a")->decoded());
+}

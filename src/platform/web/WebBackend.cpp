@@ -939,6 +939,20 @@ void wakeFromTimer(void*) {
     wakeMainLoop();
 }
 
+// The asset pictures the start left undecoded (Resources::setDeferredDecoding) are decoded one at
+// a time while the loop rests or sleeps, right after a frame, so the next screen's pictures are
+// mostly ready before it is shown and its first frame does not decode them. One a rest (a rest
+// between gentle animation frames is longer than a picture's decode), one after another asleep.
+long gPredecodeTimer = 0;
+void predecode(void*) {
+    gPredecodeTimer = 0;
+    if (!(gSleeping || gResting)) return;
+    if (Resources::decodeNextDeferred() && gSleeping) gPredecodeTimer = emscripten_set_timeout(predecode, 0, nullptr);
+}
+void schedulePredecode() {
+    if (!gPredecodeTimer) gPredecodeTimer = emscripten_set_timeout(predecode, 0, nullptr);
+}
+
 void mainLoopFrame(void* arg) {
     Engine& engine = *static_cast<Engine*>(arg);
     // Hidden, the page pauses the engine itself (the browser sends no frames then), though a
@@ -961,12 +975,14 @@ void mainLoopFrame(void* arg) {
         gResting = true;
         emscripten_pause_main_loop();
         gWakeTimer = emscripten_set_timeout(wakeFromTimer, delay, nullptr);
+        schedulePredecode();
         return;
     }
     gSleeping = true;
     gSleptAt = engine.time().clock().now();
     emscripten_pause_main_loop();
     gWakeTimer = emscripten_set_timeout(wakeFromTimer, kIdleWakeMs, nullptr);
+    schedulePredecode();
 }
 
 void frameInsideInput() {

@@ -12,9 +12,13 @@
 
 // clang-format off
 // The canvas's 2D context, opaque: a put pixel is shown as it is, with nothing under it.
+// Desynchronized: chromium then hands each changed canvas to the display compositor itself,
+// without a commit of the page's layer tree blocking the main thread (in headless chromium on
+// one core, a drawn title frame's main thread went from 4.8 to about 2.7 ms:
+// bench/web/frames_bench.js); other engines ignore it.
 EM_JS(int, cb_canvas2d_start, (), {
     const canvas = document.getElementById('canvas');
-    const ctx = canvas && canvas.getContext('2d', { alpha: false });
+    const ctx = canvas && canvas.getContext('2d', { alpha: false, desynchronized: true });
     if (!ctx) return 0;
     Module.cbCanvas2d = { ctx: ctx, image: null, at: 0 };
     return 1;

@@ -131,9 +131,13 @@
   }
 
   // ---- offline: the service worker (sw.js) keeps the whole build once it has been opened ------
+  // Registered once the first picture is drawn (or the start failed): a new worker fetches every
+  // file of the build into its cache, and on a first visit that would download the module and the
+  // asset bundle a second time while the page waits for them.
   api.offline = (async () => {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return false;
     try {
+      await api.ready.catch(() => {});
       await navigator.serviceWorker.register('sw.js');
       await navigator.serviceWorker.ready;  // installed: every file of the build is in its cache
       return true;
@@ -151,11 +155,18 @@
       if (name === 'lang') return (navigator.language || 'en').toLowerCase();
       return null;
     },
+    // The module has started (compiled, its asset bundle mounted): the folder and the fonts, then
+    // the engine. Each step leaves a performance mark (cb-main, cb-store, cb-fonts) for the
+    // start-up benchmark (bench/web/frames_bench.js).
     async start(storeFolder) {
+      performance.mark('cb-main');
       const status = document.getElementById('status');
-      if (status) status.textContent = pick('준비하는 중…', 'Getting ready…');
+      // (A tab bringing the folder over from another says so already.)
+      if (status && api.storage.lock !== 'waiting') status.textContent = pick('준비하는 중…', 'Getting ready…');
       await cbStore.mount(storeFolder);
+      performance.mark('cb-store');
       await cbText.loadFonts();
+      performance.mark('cb-fonts');
       if (cbStore.state === 'elsewhere') return;  // another tab took the folder meanwhile
       Module._cb_web_page_ready();
     },
@@ -315,9 +326,10 @@
       this.folder = folder;
       try {
         if (!window.indexedDB) throw new Error('no IndexedDB');
-        await this.claim();
-        this.db = await this.open(folder);
-        await this.load();
+        // Begun while the module was still on its way (below), for the folder it asks for.
+        const early = this.early && this.early.folder === folder ? this.early.read : this.read(folder);
+        this.early = null;
+        this.place(await early);
         if (this.state === 'elsewhere') return;  // taken over while it loaded
         this.state = 'indexeddb';
       } catch (e) {
@@ -329,6 +341,15 @@
       }
       api.storage.state = this.state;
       if (this.state === 'indexeddb') this.askToPersist();
+    },
+
+    // The folder taken (the tab lock), its database opened and every record of it read: what
+    // needs no module, so the page starts it as soon as it loads, beside the module's download.
+    async read(folder) {
+      if (!window.indexedDB) throw new Error('no IndexedDB');
+      await this.claim();
+      this.db = await this.open(folder);
+      return this.records(folder);
     },
 
     open(name) {
@@ -351,8 +372,8 @@
       });
     },
 
-    // Every record of the folder into the module's file system, folders first.
-    load() {
+    // Every record of the folder, folders before what is in them.
+    records(folder) {
       return new Promise((resolve, reject) => {
         const tx = this.db.transaction([DB_STORE], 'readonly');
         const store = tx.objectStore(DB_STORE);
@@ -360,31 +381,34 @@
         const values = store.getAll();
         tx.onabort = () => reject(tx.error || new Error('reading IndexedDB was aborted'));
         tx.oncomplete = () => {
-          const prefix = this.folder + '/';
-          const entries = keys.result.map((k, i) => [k, values.result[i]])
+          const prefix = folder + '/';
+          resolve(keys.result.map((k, i) => [k, values.result[i]])
             .filter(([k]) => typeof k === 'string' && k.startsWith(prefix))
-            .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
-          for (const [p, entry] of entries) {
-            try {
-              if (FS.isDir(entry.mode)) {
-                FS.mkdirTree(p);
-              } else if (FS.isFile(entry.mode)) {
-                const bytes = entry.contents instanceof Uint8Array ? entry.contents : new Uint8Array(entry.contents);
-                FS.writeFile(p, bytes, { canOwn: true });
-              } else {
-                continue;
-              }
-              const t = new Date(entry.timestamp).getTime();
-              if (t > 0) FS.utime(p, t, t);
-              this.stored.set(p, this.version(p));
-            } catch (e) {
-              // Left alone in IndexedDB: never read here, never written over or removed.
-              console.warn('the stored file ' + p + ' does not open: ' + e);
-            }
-          }
-          resolve();
+            .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)));
         };
       });
+    },
+
+    // The records into the module's file system.
+    place(entries) {
+      for (const [p, entry] of entries) {
+        try {
+          if (FS.isDir(entry.mode)) {
+            FS.mkdirTree(p);
+          } else if (FS.isFile(entry.mode)) {
+            const bytes = entry.contents instanceof Uint8Array ? entry.contents : new Uint8Array(entry.contents);
+            FS.writeFile(p, bytes, { canOwn: true });
+          } else {
+            continue;
+          }
+          const t = new Date(entry.timestamp).getTime();
+          if (t > 0) FS.utime(p, t, t);
+          this.stored.set(p, this.version(p));
+        } catch (e) {
+          // Left alone in IndexedDB: never read here, never written over or removed.
+          console.warn('the stored file ' + p + ' does not open: ' + e);
+        }
+      }
     },
 
     // What tells one content of a file from the next: every replacing write is a new file.
@@ -638,6 +662,11 @@
       this.letGo();
     },
   };
+
+  // The folder the module asks for once it runs (kStoreFolder, platform/web/WebPage.h): taken and
+  // read while the module and its assets download, so its records are waiting when they are in.
+  cbStore.early = { folder: '/colorbook/SaveData', read: cbStore.read('/colorbook/SaveData') };
+  cbStore.early.read.catch(() => {});  // mount says what failed
 
   // ---- text: the app's own fonts through the canvas's text engine ---------------------------
   window.cbText = {
