@@ -12,6 +12,7 @@ struct Cache {
     std::string root = "assets";
     std::unordered_map<std::string, TexturePtr> textures;
     std::unordered_map<std::string, SpritePtr> sprites;
+    std::unordered_map<std::string, std::string> fonts;  // found font files by path
     bool defer = false;
     std::vector<std::weak_ptr<Texture>> waiting;  // deferred pictures, in the order they loaded
     size_t nextWaiting = 0;
@@ -91,8 +92,12 @@ SpritePtr Resources::loadSprite(const std::string& path) {
 }
 
 std::string Resources::fontFile(const std::string& path) {
+    // Asked for by every text each frame: a font found once is not looked up again (in the
+    // browser each look-up is a walk of the module's file system in script).
+    auto& c = cache();
+    if (auto it = c.fonts.find(path); it != c.fonts.end()) return it->second;
     if (!exists(path, ".ttf")) missing(path, "is missing");
-    return fileFor(path, ".ttf");
+    return c.fonts.emplace(path, fileFor(path, ".ttf")).first->second;
 }
 
 std::string Resources::pictureFile(const std::string& path) { return fileFor(path, ".png"); }
@@ -105,6 +110,7 @@ std::string Resources::audioFile(const std::string& path) {
 void Resources::clearCache() {
     cache().textures.clear();
     cache().sprites.clear();
+    cache().fonts.clear();
     cache().waiting.clear();
     cache().nextWaiting = 0;
 }

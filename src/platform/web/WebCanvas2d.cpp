@@ -62,7 +62,7 @@ struct TextPicture {
 }  // namespace
 
 struct Canvas2d::State {
-    std::vector<Rgba8> picture;  // what the canvas shows, top row first
+    std::unique_ptr<uint8_t[]> picture;  // what the canvas shows, RGBA, top row first
     int width = 0, height = 0;
     SoftCanvas canvas;
     TextCache<TextPicture> texts;
@@ -107,11 +107,12 @@ void Canvas2d::paint(const Camera& camera, const std::vector<DrawCommand>& comma
     if (width != s.width || height != s.height) {
         s.width = width;
         s.height = height;
-        s.picture.assign(size_t(width) * height, Rgba8{0, 0, 0, 255});
+        // Not cleared: a frame after a size change draws every pixel (its damage is whole).
+        s.picture.reset(new uint8_t[size_t(width) * height * 4]);
         s.soft.lostPicture();
         d = &whole;
     }
-    s.canvas.setTarget(reinterpret_cast<uint8_t*>(s.picture.data()), width, height, width * 4, 0, 1, 2, 3);
+    s.canvas.setTarget(s.picture.get(), width, height, width * 4, 0, 1, 2, 3);
     s.soft.draw(s.canvas, camera, commands, *d, width, height);
     s.rects.clear();
     if (d->full) {
@@ -122,7 +123,7 @@ void Canvas2d::paint(const Camera& camera, const std::vector<DrawCommand>& comma
             if (!t.empty()) s.rects.insert(s.rects.end(), {t.x, t.y, t.w, t.h});
         }
     }
-    if (!s.rects.empty()) cb_canvas2d_put(s.picture.data(), width, height, s.rects.data(), int(s.rects.size() / 4));
+    if (!s.rects.empty()) cb_canvas2d_put(s.picture.get(), width, height, s.rects.data(), int(s.rects.size() / 4));
 }
 
 void Canvas2d::forgetKeptPictures() { s_->soft.forgetKeptPictures(); }

@@ -854,11 +854,16 @@
       let bytes;
       try { bytes = FS.readFile(file); } catch (e) { return -1; }
       const clip = { file, buffer: null, ready: null };
-      const ctx = this.context();
-      if (ctx) {
-        clip.ready = ctx.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength))
+      // Decoded once the first picture is drawn (or the start failed): the first audio context
+      // of a session starts the browser's audio service, which on one core held the first frame
+      // back by about 0.2 s. A sound played before then starts when it is decoded (play).
+      clip.ready = api.ready.catch(() => {}).then(() => {
+        const ctx = this.context();
+        if (!ctx) return undefined;
+        const whole = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength;
+        return ctx.decodeAudioData(whole ? bytes.buffer : bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength))
           .then((b) => { clip.buffer = b; }, (e) => console.error('sound ' + file + ' does not decode: ' + e));
-      }
+      });
       this.clips.push(clip);
       return this.clips.length - 1;
     },
