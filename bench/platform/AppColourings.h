@@ -37,7 +37,7 @@ inline const char* stampFor(G_Def::TOOLS tool, int pattern) {
         case G_Def::TOOLS::MARKER: return "menu/palette/texture/02";
         case G_Def::TOOLS::BRUSH: return "menu/palette/texture/03";
         case G_Def::TOOLS::PATTERN: {
-            char buf[32];
+            char buf[40];  // room for any int, so the compiler sees no truncation
             std::snprintf(buf, sizeof buf, "menu/palette/texture/%02d", pattern + 4);
             patternStamp = buf;
             return patternStamp.c_str();

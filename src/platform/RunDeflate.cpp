@@ -517,8 +517,11 @@ void RunDeflateStream::State::row() {
             // Most places of a busy row have no match: one test of all five candidates together,
             // where a branch each would be guessed wrong half the time.
             constexpr uint32_t k3 = 0xffffffu;
-            const bool any = !((x ^ load32(q - 4)) & k3) | !((x ^ load32(q - up)) & k3) |
-                             !((x ^ load32(q - dl)) & k3) | (x == load32(q - d1)) | (x == load32(q - d2));
+            // (On integers: | of booleans is what clang's warning takes for a mistyped ||.)
+            const unsigned hits = unsigned(!((x ^ load32(q - 4)) & k3)) | unsigned(!((x ^ load32(q - up)) & k3)) |
+                                  unsigned(!((x ^ load32(q - dl)) & k3)) | unsigned(x == load32(q - d1)) |
+                                  unsigned(x == load32(q - d2));
+            const bool any = hits != 0;
             if (!any) return;
         }
         // A candidate is measured only when its first three bytes agree.
