@@ -28,7 +28,7 @@ endif()
 add_library(cb_web_json INTERFACE)
 target_include_directories(cb_web_json INTERFACE ${CMAKE_BINARY_DIR}/include)
 
-# Coroutines come from <experimental/coroutine> in this toolchain's library (platform/Compat.h),
+# Coroutines come from <experimental/coroutine> in this toolchain's library (base/Compat.h),
 # which it warns about; exceptions are off unless asked for, and the store and resources throw.
 add_compile_options(-fexceptions)
 # WebAssembly SIMD (every current phone and tablet browser has it) for the heavy loops: the region
@@ -38,8 +38,8 @@ add_compile_options(-fexceptions)
 # with it about 1.5 times each (bench/web/run.sh). The software drawing's blends and copies
 # (SoftCanvas.cpp, written for the vectoriser: the 2D canvas's frames) too. Only these files: with
 # the flags on for the whole build, clang 14's wasm output draws the title with holes in chromium.
-set(CB_WEB_SIMD_SOURCES src/paper/Region_Segmenter.cpp src/platform/Inflate.cpp src/platform/Png.cpp
-    src/platform/RunDeflate.cpp src/platform/SoftCanvas.cpp)
+set(CB_WEB_SIMD_SOURCES src/paper/Region_Segmenter.cpp src/codecs/Inflate.cpp src/codecs/Png.cpp
+    src/codecs/RunDeflate.cpp src/render/SoftCanvas.cpp)
 list(TRANSFORM CB_WEB_SIMD_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 set_source_files_properties(${CB_WEB_SIMD_SOURCES} PROPERTIES COMPILE_OPTIONS "-msimd128;-msse2")
 include(CheckCXXCompilerFlag)

@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/Resources.h"
+#include "render/Camera.h"
+#include "engine/Engine.h"
+#include "ui/Image.h"
+#include "render/Resources.h"
 #include "platform/sdl/SdlBackend.h"
 
 #ifndef CB_EXAMPLE_ASSETS

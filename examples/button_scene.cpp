@@ -3,10 +3,10 @@
 // What it shows: building a scene from objects with rectangles, an Image with a sprite, a Text,
 // and a Button whose click handler changes the scene.
 #include "ExampleMain.h"
-#include "platform/Button.h"
-#include "platform/Camera.h"
-#include "platform/Image.h"
-#include "platform/Text.h"
+#include "ui/Button.h"
+#include "render/Camera.h"
+#include "ui/Image.h"
+#include "ui/Text.h"
 
 int main(int argc, char** argv) {
     example::Example ex{"button_scene"};

@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "ExampleMain.h"
-#include "platform/Camera.h"
-#include "platform/Image.h"
-#include "platform/Text.h"
+#include "render/Camera.h"
+#include "ui/Image.h"
+#include "ui/Text.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstdio>
 
 #include "ExampleMain.h"
-#include "platform/Camera.h"
-#include "platform/RawImage.h"
-#include "platform/Text.h"
-#include "platform/Texture.h"
+#include "render/Camera.h"
+#include "ui/RawImage.h"
+#include "ui/Text.h"
+#include "render/Texture.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "core/Strings.h"
-#include "platform/AdSettings.h"
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
+#include "services/AdSettings.h"
+#include "os/Application.h"
+#include "engine/Engine.h"
+#include "os/Log.h"
+#include "render/Resources.h"
 #include "platform/web/WebBackend.h"
 #include "platform/web/WebPage.h"
 #include "scene/AppScene.h"

@@ -28,8 +28,8 @@
 #include "library/Imported_Sketches.h"
 #include "import/Picture_Import.h"
 #include "import/SheetFinder.h"
-#include "platform/FileRead.h"
-#include "platform/Png.h"
+#include "os/FileRead.h"
+#include "codecs/Png.h"
 #include "support/ImportFixtures.h"
 #include "support/TempDir.h"
 

@@ -2,9 +2,10 @@
 
 #include "core/G_Data.h"
 #include "core/G_Def.h"
-#include "platform/Backend.h"
-#include "platform/RawImage.h"
-#include "platform/Resources.h"
+#include "engine/Backend.h"
+#include "testing/HeadlessBackend.h"
+#include "ui/RawImage.h"
+#include "render/Resources.h"
 
 PaperBenchScene::PaperBenchScene() {
     cb::Resources::setRoot(CB_BENCH_ASSET_DIR);

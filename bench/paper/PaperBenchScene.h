@@ -7,7 +7,7 @@
 #include "menus/Play_MenuPaletteBox.h"
 #include "paper/Load_SketchPaper.h"
 #include "paper/PlayMgr.h"
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 class PaperBenchScene {
 public:

@@ -32,8 +32,8 @@
 #include "core/G_Data.h"
 #include "core/G_Function.h"
 #include "paper/Play_SpotFinder.h"
-#include "platform/Png.h"
-#include "platform/Resources.h"
+#include "codecs/Png.h"
+#include "render/Resources.h"
 #include "store/G_HistoryCtr.h"
 
 namespace {

@@ -39,7 +39,7 @@
 #include "paper/Region_Segmenter.h"
 #include "import/Import_Job.h"
 #include "library/Imported_Sketches.h"
-#include "platform/Resources.h"
+#include "render/Resources.h"
 #include "store/G_SaveCtr.h"
 #include "support/ImportFixtures.h"
 #include "support/TempDir.h"

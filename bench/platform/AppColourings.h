@@ -14,8 +14,8 @@
 #include "PaperBenchScene.h"
 #include "core/G_Data.h"
 #include "core/G_Def.h"
-#include "platform/PointerRelay.h"
-#include "platform/Resources.h"
+#include "engine/PointerRelay.h"
+#include "render/Resources.h"
 
 namespace benchpaper {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "Colouring.h"
-#include "platform/Inflate.h"
-#include "platform/Png.h"
+#include "codecs/Inflate.h"
+#include "codecs/Png.h"
 
 namespace {
 

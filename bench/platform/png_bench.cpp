@@ -36,8 +36,8 @@
 
 #include "AppColourings.h"
 #include "Colouring.h"
-#include "platform/Png.h"
-#include "platform/RunDeflate.h"
+#include "codecs/Png.h"
+#include "codecs/RunDeflate.h"
 #include "support/TempDir.h"
 
 namespace {

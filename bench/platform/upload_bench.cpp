@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "Colouring.h"
-#include "platform/Engine.h"
-#include "platform/RawImage.h"
+#include "engine/Engine.h"
+#include "ui/RawImage.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace {

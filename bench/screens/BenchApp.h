@@ -12,16 +12,17 @@
 #include "ads/G_Interstitial_Pg.h"
 #include "core/G_Data.h"
 #include "paper/PlayMgr.h"
-#include "platform/AdSettings.h"
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
+#include "services/AdSettings.h"
+#include "os/Application.h"
+#include "engine/Engine.h"
+#include "render/Resources.h"
 #include "scene/AppScene.h"
 #include "support/AppGlobals.h"
 #include "screens/Page_Select_Ctr.h"
 #include "screens/TitleCtr.h"
 #include "store/G_SaveCtr.h"
 #include "store/G_SaveData.h"
+#include "testing/HeadlessBackend.h"
 
 namespace benchapp {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/G_Def.h"
-#include "platform/Texture.h"
+#include "render/Texture.h"
 #include "screens/ReplayMovie.h"
 #include "screens/Sketch_Replay.h"
 #include "store/Sketch_History.h"

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "BenchApp.h"
-#include "platform/Button.h"
-#include "platform/KeyboardFocus.h"
+#include "ui/Button.h"
+#include "ui/KeyboardFocus.h"
 #include "paper/PlayMgr.h"
 #include "screens/Page_Select_Ctr.h"
 #include "screens/TitleCtr.h"

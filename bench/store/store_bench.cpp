@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <random>
 
-#include "platform/Png.h"
+#include "codecs/Png.h"
 #include "store/NrbfWriter.h"
 #include "store/StoreTestSupport.h"
 

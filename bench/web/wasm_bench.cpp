@@ -17,8 +17,8 @@
 
 #include "Colouring.h"
 #include "paper/Region_Segmenter.h"
-#include "platform/Png.h"
-#include "platform/Texture.h"
+#include "codecs/Png.h"
+#include "render/Texture.h"
 
 namespace {
 

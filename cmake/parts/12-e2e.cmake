@@ -5,6 +5,6 @@ target_compile_options(colorbook_e2e PRIVATE ${CB_WARNINGS})
 target_compile_definitions(colorbook_e2e PRIVATE
   CB_TEST_ASSET_DIR="${CB_ASSET_DIR}"
   CB_TEST_BINARY="$<TARGET_FILE:colorbook>")
-target_link_libraries(colorbook_e2e PRIVATE cb_engine GTest::gtest GTest::gtest_main)
+target_link_libraries(colorbook_e2e PRIVATE cb_platform GTest::gtest GTest::gtest_main)
 add_dependencies(colorbook_e2e assets colorbook)
 gtest_discover_tests(colorbook_e2e DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)

@@ -9,7 +9,7 @@ if(NOT COLORBOOK_ASSETS_FROM)
   file(GLOB CB_ASSETGEN_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/assets/*.cpp)
   add_executable(colorbook_assetgen ${CB_ASSETGEN_SRC})
   target_compile_options(colorbook_assetgen PRIVATE ${CB_WARNINGS})
-  target_link_libraries(colorbook_assetgen PRIVATE cb_engine cb_regionmap PkgConfig::CB_ASSETGEN_DEPS Threads::Threads)
+  target_link_libraries(colorbook_assetgen PRIVATE cb_platform cb_regionmap PkgConfig::CB_ASSETGEN_DEPS Threads::Threads)
 
   file(GLOB_RECURSE CB_ASSET_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets-src/*)
   set(CB_ASSET_STAMP ${CMAKE_BINARY_DIR}/assets.stamp)

@@ -56,7 +56,7 @@ if(COLORBOOK_FUZZ)
     target_compile_options(history_fuzz PRIVATE ${CB_WARNINGS}
       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(history_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_libraries(history_fuzz PRIVATE cb_engine)
+    target_link_libraries(history_fuzz PRIVATE cb_platform)
     set_target_properties(history_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     set(CB_HISTORY_CORPUS ${CMAKE_BINARY_DIR}/fuzz/history-corpus)
     file(MAKE_DIRECTORY ${CB_HISTORY_CORPUS})

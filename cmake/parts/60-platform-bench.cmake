@@ -33,7 +33,7 @@ if(COLORBOOK_BENCH)
   target_compile_options(platform_inflate_bench PRIVATE ${CB_WARNINGS})
   target_include_directories(platform_inflate_bench PRIVATE bench/platform)
   target_compile_definitions(platform_inflate_bench PRIVATE CB_BENCH_ASSET_DIR="${CB_ASSET_DIR}")
-  target_link_libraries(platform_inflate_bench PRIVATE cb_engine PkgConfig::DEFLATE benchmark::benchmark)
+  target_link_libraries(platform_inflate_bench PRIVATE cb_platform PkgConfig::DEFLATE benchmark::benchmark)
   add_dependencies(platform_inflate_bench assets)
 
   set_target_properties(platform_png_bench platform_upload_bench platform_inflate_bench PROPERTIES

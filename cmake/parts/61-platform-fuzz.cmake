@@ -7,14 +7,14 @@ if(COLORBOOK_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(CB_PLATFORM_FUZZ_FLAGS -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer -g)
   # The engine sources again, instrumented for coverage (the static library is not).
   add_executable(platform_png_fuzz fuzz/platform/png_fuzz.cpp
-    src/platform/Png.cpp src/platform/RunDeflate.cpp src/platform/ScriptPlayer.cpp src/platform/Texture.cpp
-    src/platform/Inflate.cpp src/platform/ExifOrientation.cpp)
+    src/codecs/Png.cpp src/codecs/RunDeflate.cpp src/testing/ScriptPlayer.cpp src/render/Texture.cpp
+    src/codecs/Inflate.cpp src/codecs/ExifOrientation.cpp)
   target_include_directories(platform_png_fuzz PRIVATE src)
   target_compile_options(platform_png_fuzz PRIVATE ${CB_WARNINGS} ${CB_PLATFORM_FUZZ_FLAGS})
   target_link_options(platform_png_fuzz PRIVATE ${CB_PLATFORM_FUZZ_FLAGS})
   # ScriptPlayer's running half needs the rest of the engine; link it uninstrumented.
   find_package(ZLIB REQUIRED)
-  target_link_libraries(platform_png_fuzz PRIVATE cb_engine PkgConfig::DEFLATE ZLIB::ZLIB)
+  target_link_libraries(platform_png_fuzz PRIVATE cb_platform PkgConfig::DEFLATE ZLIB::ZLIB)
   set_target_properties(platform_png_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endif()
 

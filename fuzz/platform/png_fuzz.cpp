@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/ExifOrientation.h"
-#include "platform/Inflate.h"
-#include "platform/Png.h"
-#include "platform/ScriptPlayer.h"
-#include "platform/Texture.h"
+#include "codecs/ExifOrientation.h"
+#include "codecs/Inflate.h"
+#include "codecs/Png.h"
+#include "testing/ScriptPlayer.h"
+#include "render/Texture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$out"
 # A small real PNG (8 x 6) from our encoder.
 cat > "$tmp/png.cpp" <<'CPP'
-#include "platform/Texture.h"
+#include "render/Texture.h"
 #include <cstdio>
 int main(int, char** argv) {
     cb::Texture t(8, 6);
@@ -18,7 +18,7 @@ int main(int, char** argv) {
     FILE* f = std::fopen(argv[1], "wb"); std::fwrite(b.data(), 1, b.size(), f); std::fclose(f);
 }
 CPP
-c++ -std=c++20 -O1 -I"$root/src" "$tmp/png.cpp" "$root/src/platform/Texture.cpp" "$root/src/platform/Png.cpp" "$root/src/platform/Inflate.cpp" "$root/src/platform/RunDeflate.cpp" -ldeflate -o "$tmp/png"
+c++ -std=c++20 -O1 -I"$root/src" "$tmp/png.cpp" "$root/src/render/Texture.cpp" "$root/src/codecs/Png.cpp" "$root/src/codecs/Inflate.cpp" "$root/src/codecs/RunDeflate.cpp" -ldeflate -o "$tmp/png"
 "$tmp/png" "$tmp/seed.png"
 c++ -std=c++20 -O1 -I"$root/src" "$root/fuzz/store/nrbf_seeds.cpp" "$root"/src/store/Nrbf*.cpp -o "$tmp/seeds"
 "$tmp/seeds" "$out" "$tmp/seed.png"

@@ -1,8 +1,8 @@
 #include "ads/BackupVideoMgr.h"
 
 #include "core/G_Data.h"
-#include "platform/AdSettings.h"
-#include "platform/Log.h"
+#include "services/AdSettings.h"
+#include "os/Log.h"
 
 void BackupVideoMgr::onCreate() { cb::VideoAdNetwork::instance().initialize(cb::AdSettings::current().gameId, false); }
 

@@ -3,8 +3,8 @@
 // Only a video watched to its end earns the reward (G_Data.bAdSuccess).
 #include <memory>
 
-#include "platform/Component.h"
-#include "platform/VideoAdNetwork.h"
+#include "engine/Component.h"
+#include "services/VideoAdNetwork.h"
 
 class BackupVideoMgr : public cb::Component {
 public:

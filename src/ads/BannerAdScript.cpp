@@ -1,7 +1,7 @@
 #include "ads/BannerAdScript.h"
 
-#include "platform/AdSettings.h"
-#include "platform/ScreenInsets.h"
+#include "services/AdSettings.h"
+#include "ui/ScreenInsets.h"
 
 void BannerAdScript::onEnable() {
     if (!isAdsBannerLoaded) RequestBanner();

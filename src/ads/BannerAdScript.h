@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/AdNetwork.h"
-#include "platform/Component.h"
+#include "services/AdNetwork.h"
+#include "engine/Component.h"
 
 class BannerAdScript : public cb::Component {
 public:

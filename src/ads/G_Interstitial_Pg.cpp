@@ -1,6 +1,6 @@
 #include "ads/G_Interstitial_Pg.h"
 
-#include "platform/AdSettings.h"
+#include "services/AdSettings.h"
 
 G_Interstitial_Pg::G_Interstitial_Pg()
     : mInterstitialAd_Key(cb::AdSettings::current().interstitialUnitId),

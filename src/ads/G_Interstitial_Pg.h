@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Singleton.h"
-#include "platform/AdNetwork.h"
+#include "base/Singleton.h"
+#include "services/AdNetwork.h"
 
 class G_Interstitial_Pg {
 public:

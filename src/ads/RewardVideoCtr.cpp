@@ -3,8 +3,8 @@
 #include "ads/BackupVideoMgr.h"
 #include "core/G_Data.h"
 #include "core/Strings.h"
-#include "platform/AdSettings.h"
-#include "platform/Engine.h"
+#include "services/AdSettings.h"
+#include "engine/Engine.h"
 #include "core/MsgBalloonCtr.h"
 
 const char* RewardVideoCtr::NoAdMessage() {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/AdNetwork.h"
-#include "platform/Component.h"
-#include "platform/Routine.h"
+#include "services/AdNetwork.h"
+#include "engine/Component.h"
+#include "engine/Routine.h"
 
 class BackupVideoMgr;
 

@@ -1,6 +1,6 @@
 #include "core/G_Data.h"
 
-#include "platform/Resources.h"
+#include "render/Resources.h"
 
 G_Data::G_Data() {
     bLockSketch.assign(100, false);

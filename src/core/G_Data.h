@@ -8,9 +8,9 @@
 
 #include "core/G_Def.h"
 #include "core/Sketch_Info.h"
-#include "platform/Ref.h"
-#include "platform/Singleton.h"
-#include "platform/Texture.h"
+#include "engine/Ref.h"
+#include "base/Singleton.h"
+#include "render/Texture.h"
 
 // The shared components are held by cb::Ref: a slot reads as null once its component is gone
 // (a scene reload, a destroyed object), never as a dangling pointer. Only declared here: core

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 std::unique_ptr<G_Function> G_Function::me;
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/DateTime.h"
-#include "platform/Math.h"
-#include "platform/Transform.h"
+#include "os/DateTime.h"
+#include "base/Math.h"
+#include "engine/Transform.h"
 
 class G_Function {
 public:

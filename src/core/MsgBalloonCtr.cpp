@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "core/G_Data.h"
-#include "platform/Backend.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
-#include "platform/SceneObject.h"
+#include "engine/Backend.h"
+#include "engine/Engine.h"
+#include "os/Log.h"
+#include "render/Resources.h"
+#include "engine/SceneObject.h"
 
 void MsgBalloonCtr::onCreate() {
     txMsg = object().getComponentInChildren<cb::Text>(true);

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Image.h"
-#include "platform/Sprite.h"
-#include "platform/Text.h"
+#include "engine/Component.h"
+#include "ui/Image.h"
+#include "render/Sprite.h"
+#include "ui/Text.h"
 
 class MsgBalloonCtr : public cb::Component {
 public:

@@ -2,10 +2,10 @@
 
 #include "core/G_Data.h"
 #include "core/Strings.h"
-#include "platform/Application.h"
+#include "os/Application.h"
 #include "core/MsgBalloonCtr.h"
 #include "core/G_Def.h"
-#include "platform/Resources.h"
+#include "render/Resources.h"
 
 #include <fstream>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "core/Strings.h"
 
-#include "platform/Application.h"
+#include "os/Application.h"
 
 namespace {
 

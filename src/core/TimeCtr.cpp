@@ -1,7 +1,7 @@
 #include "core/TimeCtr.h"
 
 #include "core/G_Data.h"
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 void TimeCtr::onCreate() { cb::Engine::get().time().setTargetFrameRate(60); }
 

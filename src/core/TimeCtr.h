@@ -1,6 +1,6 @@
 #pragma once
 // Publishes the length of the last frame in whole milliseconds in G_Data.nElipsedTime.
-#include "platform/Component.h"
+#include "engine/Component.h"
 
 class TimeCtr : public cb::Component {
 public:

@@ -2,8 +2,8 @@
 
 #include "core/G_Data.h"
 #include "core/G_Function.h"
-#include "platform/Engine.h"
-#include "platform/SceneObject.h"
+#include "engine/Engine.h"
+#include "engine/SceneObject.h"
 
 void Action_ObjAppear::Init(int _nType, int64_t _nPlayTime) {
     nType = _nType;

@@ -9,8 +9,8 @@
 // real size for type 0 (the jump height comes from it). Type 2 always ends at local (0, 0, 0).
 #include <cstdint>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "engine/Component.h"
+#include "base/Math.h"
 
 class Action_ObjAppear : public cb::Component {
 public:

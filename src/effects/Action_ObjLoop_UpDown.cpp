@@ -2,9 +2,9 @@
 
 #include "core/G_Data.h"
 #include "core/G_Function.h"
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/Transform.h"
+#include "os/Application.h"
+#include "engine/Engine.h"
+#include "engine/Transform.h"
 
 void Action_ObjLoop_UpDown::onCreate() { vStartPos = transform().localPosition(); }
 

@@ -7,8 +7,8 @@
 // local z of 0.
 #include <cstdint>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "engine/Component.h"
+#include "base/Math.h"
 
 class Action_ObjLoop_UpDown : public cb::Component {
 public:

@@ -1,8 +1,8 @@
 #include "effects/ButtonDownShift.h"
 
-#include "platform/Button.h"
-#include "platform/PointerRelay.h"
-#include "platform/SceneObject.h"
+#include "ui/Button.h"
+#include "engine/PointerRelay.h"
+#include "engine/SceneObject.h"
 
 void ButtonDownShift::Bind(cb::Button& button, cb::Transform& moved) {
     bt = &button;

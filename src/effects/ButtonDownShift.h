@@ -3,8 +3,8 @@
 // ButtonDownTextPos for its caption) share: while the button is held, one child sits fDownSizeY
 // below its resting place; a non-interactable button never lowers it and shows it at rest every
 // frame. A subclass finds the child on creation and hands it to Bind.
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "engine/Component.h"
+#include "base/Math.h"
 
 namespace cb {
 class Button;

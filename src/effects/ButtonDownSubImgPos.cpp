@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/SceneObject.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "engine/SceneObject.h"
 
 void ButtonDownSubImgPos::onCreate() {
     cb::Button* button = getComponent<cb::Button>();

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "platform/Button.h"
-#include "platform/SceneObject.h"
-#include "platform/Text.h"
+#include "ui/Button.h"
+#include "engine/SceneObject.h"
+#include "ui/Text.h"
 
 void ButtonDownTextPos::onCreate() {
     cb::Button* button = getComponent<cb::Button>();

@@ -1,6 +1,6 @@
 #include "effects/ButtonHoldCheck.h"
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 void ButtonHoldCheck::onStart() {
     bDown = false;

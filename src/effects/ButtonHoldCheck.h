@@ -3,7 +3,7 @@
 // frame durations summed) and stays true until the release.
 // Scene set-up: add it to any object that takes presses (a button, or an image that is a raycast
 // target); code polls bDown.
-#include "platform/Component.h"
+#include "engine/Component.h"
 
 class ButtonHoldCheck : public cb::Component {
 public:

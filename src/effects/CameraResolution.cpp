@@ -1,6 +1,6 @@
 #include "effects/CameraResolution.h"
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 void CameraResolution::onEnable() {
     cb::Camera& cam = cb::Engine::get().camera();

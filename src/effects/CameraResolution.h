@@ -5,8 +5,8 @@
 // switched off the engine takes over again. Pointer positions follow the viewport from the first
 // frame of a new screen size on: the engine runs the same fit before it delivers that frame's input.
 // Scene set-up: one object in the scene carries it (the app's camera object).
-#include "platform/Camera.h"
-#include "platform/Component.h"
+#include "render/Camera.h"
+#include "engine/Component.h"
 
 class CameraResolution : public cb::Component {
 public:

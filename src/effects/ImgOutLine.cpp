@@ -3,9 +3,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/Image.h"
-#include "platform/Material.h"
-#include "platform/SceneObject.h"
+#include "ui/Image.h"
+#include "render/Material.h"
+#include "engine/SceneObject.h"
 
 void ImgOutLine::onEnable() {
     ImgTarget = getComponent<cb::Image>();

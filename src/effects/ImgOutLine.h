@@ -6,8 +6,8 @@
 // Scene set-up: add it to an object with an image; set the three fields before activation. An
 // image without a material gets one of its own on activation; images sharing a material share
 // the outline too.
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "engine/Component.h"
+#include "base/Math.h"
 
 namespace cb {
 class Image;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/Transform.h"
+#include "os/Application.h"
+#include "engine/Engine.h"
+#include "engine/Transform.h"
 
 void ImgScaleConverter::onEnable() {
     transform().setLocalScale({1, 1, 1});

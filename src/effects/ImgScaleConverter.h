@@ -7,7 +7,7 @@
 // frames at the rate its edges move a screen pixel (Engine::requestFrameForMotion), not at the
 // full rate.
 // Scene set-up: addComponent<ImgScaleConverter>(0, 0.005f, 1.08f, 0.95f) on the icon, say.
-#include "platform/Component.h"
+#include "engine/Component.h"
 
 class ImgScaleConverter : public cb::Component {
 public:

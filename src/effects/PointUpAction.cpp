@@ -4,10 +4,10 @@
 
 #include "core/G_Data.h"
 #include "core/G_Function.h"
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/SceneObject.h"
-#include "platform/Text.h"
+#include "engine/Engine.h"
+#include "ui/Image.h"
+#include "engine/SceneObject.h"
+#include "ui/Text.h"
 
 void PointUpAction::onEnable() {
     nCoinUpStep = 0;

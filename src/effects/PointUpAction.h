@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Component.h"
+#include "engine/Component.h"
 
 namespace cb {
 class Image;

@@ -2,8 +2,8 @@
 
 #include "core/G_Data.h"
 #include "core/G_Function.h"
-#include "platform/Engine.h"
-#include "platform/Transform.h"
+#include "engine/Engine.h"
+#include "engine/Transform.h"
 
 void PopupOpenAction::SetScale(float k) { transform().setLocalScale({k, k, 1}); }
 

@@ -6,7 +6,7 @@
 // addComponent<PopupOpenAction>(true) on a page; every later activation replays the pulse.
 #include <cstdint>
 
-#include "platform/Component.h"
+#include "engine/Component.h"
 
 class PopupOpenAction : public cb::Component {
 public:

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/G_Data.h"
-#include "platform/Image.h"
-#include "platform/SceneObject.h"
-#include "platform/Text.h"
+#include "ui/Image.h"
+#include "engine/SceneObject.h"
+#include "ui/Text.h"
 
 namespace {
 const char* const kPieceSprites[3] = {"1_main/msg_bubble_0001", "1_main/msg_bubble_0002", "1_main/msg_bubble_0003"};

@@ -4,11 +4,11 @@
 
 #include "core/G_Data.h"
 #include "core/G_Function.h"
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/Resources.h"
-#include "platform/SceneObject.h"
-#include "platform/Text.h"
+#include "engine/Engine.h"
+#include "ui/Image.h"
+#include "render/Resources.h"
+#include "engine/SceneObject.h"
+#include "ui/Text.h"
 
 namespace {
 void Show(cb::Image* img, bool on) { img->object().setActive(on); }

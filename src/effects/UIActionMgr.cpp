@@ -4,9 +4,9 @@
 
 #include "core/G_Data.h"
 #include "core/G_Function.h"
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/SceneObject.h"
+#include "engine/Engine.h"
+#include "ui/Image.h"
+#include "engine/SceneObject.h"
 
 namespace {
 // Vectors closer than 1e-5 count as equal.

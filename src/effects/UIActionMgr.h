@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "engine/Component.h"
+#include "base/Math.h"
 
 namespace cb {
 class Image;

@@ -1,7 +1,7 @@
 #pragma once
 // A test aid: its object follows the pointer (local position = the pointer in world units, z 0).
 // Put it on a small image directly under the canvas to see where the app thinks the pointer is.
-#include "platform/Component.h"
+#include "engine/Component.h"
 
 class tempTest : public cb::Component {
 public:

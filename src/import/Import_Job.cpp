@@ -5,9 +5,9 @@
 #include "core/G_Def.h"
 #include "core/Strings.h"
 #include "library/Imported_Sketches.h"
-#include "platform/Png.h"
-#include "platform/FileRead.h"
-#include "platform/Log.h"
+#include "codecs/Png.h"
+#include "os/FileRead.h"
+#include "os/Log.h"
 #include "store/AtomicFile.h"
 #include "store/StoreError.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/ExifOrientation.h"
+#include "codecs/ExifOrientation.h"
 #include "import/PngGray.h"
 #include "import/SheetFinder.h"
 #include "regionmap/RegionMap.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Inflate.h"
+#include "codecs/Inflate.h"
 
 #ifdef CB_HAVE_ZLIB
 #include <zlib.h>

@@ -5,11 +5,11 @@
 #include <span>
 
 #include "core/G_Def.h"
-#include "platform/DateTime.h"
-#include "platform/FileRead.h"
-#include "platform/Json.h"
-#include "platform/Log.h"
-#include "platform/StorageSync.h"
+#include "os/DateTime.h"
+#include "os/FileRead.h"
+#include "codecs/Json.h"
+#include "os/Log.h"
+#include "os/StorageSync.h"
 #include "store/AtomicFile.h"
 #include "store/G_HistoryCtr.h"
 #include "store/NrbfFormat.h"

@@ -5,9 +5,9 @@
 
 #include "core/G_Data.h"
 #include "library/Imported_Sketches.h"
-#include "platform/FileRead.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
+#include "os/FileRead.h"
+#include "os/Log.h"
+#include "render/Resources.h"
 #include "store/Finish_Marks.h"
 #include "store/G_HistoryCtr.h"
 #include "store/G_SaveCtr.h"

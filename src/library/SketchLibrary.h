@@ -13,7 +13,7 @@
 
 #include "core/Sketch_Info.h"
 #include "library/SketchRef.h"
-#include "platform/Texture.h"
+#include "render/Texture.h"
 
 class SketchLibrary {
 public:

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/Button.h"
-#include "platform/SceneObject.h"
+#include "ui/Button.h"
+#include "engine/SceneObject.h"
 
 void Menu_PressScale::onEnable() {
     rest_ = transform().localScale();

@@ -1,8 +1,8 @@
 #pragma once
 // Tap feedback for a play-menu button: while its button is held the object shrinks a little and
 // springs back when released, easing over a few frames.
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "engine/Component.h"
+#include "base/Math.h"
 
 class Menu_PressScale : public cb::Component {
 public:

@@ -7,9 +7,9 @@
 #include "menus/Play_MenuPopupCtr.h"
 #include "paper/PlayMgr.h"
 #include "paper/Play_SpotFinder.h"
-#include "platform/Application.h"
-#include "platform/Resources.h"
-#include "platform/SceneObject.h"
+#include "os/Application.h"
+#include "render/Resources.h"
+#include "engine/SceneObject.h"
 #include "sound/SoundMgr.h"
 
 namespace {

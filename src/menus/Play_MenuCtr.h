@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/G_Def.h"
-#include "platform/Button.h"
-#include "platform/Component.h"
-#include "platform/Image.h"
+#include "ui/Button.h"
+#include "engine/Component.h"
+#include "ui/Image.h"
 
 class PlayMgr;
 class Play_SpotFinder;

@@ -6,10 +6,10 @@
 #include "core/G_Data.h"
 #include "core/G_Function.h"
 #include "core/Strings.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/Resources.h"
+#include "render/Camera.h"
+#include "engine/Engine.h"
+#include "ui/Image.h"
+#include "render/Resources.h"
 #include "sound/SoundMgr.h"
 
 namespace {

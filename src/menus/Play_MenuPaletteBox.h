@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/KeyboardFocus.h"
-#include "platform/Math.h"
-#include "platform/SceneObject.h"
-#include "platform/Texture.h"
+#include "engine/Component.h"
+#include "ui/KeyboardFocus.h"
+#include "base/Math.h"
+#include "engine/SceneObject.h"
+#include "render/Texture.h"
 #include "paper/PlayLinks.h"
 
 class Play_MenuPaletteBox : public cb::Component, public PaperPalette, public cb::FocusProvider {

@@ -1,8 +1,8 @@
 #pragma once
 // Opens, switches and closes the play menu's four popup boxes, and applies a tool choice.
-#include "platform/Component.h"
+#include "engine/Component.h"
 #include "paper/PlayLinks.h"
-#include "platform/SceneObject.h"
+#include "engine/SceneObject.h"
 
 class Play_MenuPopupCtr : public cb::Component, public PlayPopups {
 public:

@@ -4,11 +4,11 @@
 
 #include "core/G_Def.h"
 #include "library/SketchLibrary.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/Resources.h"
-#include "platform/SceneObject.h"
+#include "engine/Engine.h"
+#include "os/Log.h"
+#include "base/Random.h"
+#include "render/Resources.h"
+#include "engine/SceneObject.h"
 
 void Load_SketchPaper::onCreate() { nLoading_PartLine = {208, 416, 624, 832, 1042}; }
 

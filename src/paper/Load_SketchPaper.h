@@ -13,9 +13,9 @@
 
 #include "paper/PlayMgr.h"
 #include "paper/Region_Segmenter.h"
-#include "platform/Component.h"
-#include "platform/Image.h"
-#include "platform/Texture.h"
+#include "engine/Component.h"
+#include "ui/Image.h"
+#include "render/Texture.h"
 
 class Load_SketchPaper : public cb::Component {
 public:

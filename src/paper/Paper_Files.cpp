@@ -1,7 +1,7 @@
 #include "paper/Paper_Files.h"
 
 #include "core/G_Def.h"
-#include "platform/Png.h"
+#include "codecs/Png.h"
 
 bool Paper_Files::DecodeColouring(std::span<const uint8_t> bytes, cb::Texture& paper, std::string& why) {
     int w = 0, h = 0;

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "platform/Texture.h"
+#include "render/Texture.h"
 
 class Paper_Files {
 public:

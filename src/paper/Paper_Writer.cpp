@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-#include "platform/Png.h"
+#include "codecs/Png.h"
 #include "store/G_HistoryCtr.h"
 
 struct Paper_Writer::Impl {

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Math.h"
+#include "base/Math.h"
 #include "store/Sketch_History.h"
 #include "store/StoreError.h"
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Assert.h"
-#include "platform/Texture.h"
+#include "base/Assert.h"
+#include "render/Texture.h"
 
 class Part_Mask {
 public:

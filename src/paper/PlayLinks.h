@@ -1,8 +1,8 @@
 #pragma once
 // What the play screen asks of the screens around it. The canvas owns these narrow
 // interfaces, so the colour menu and the selection screen depend on it and never the reverse.
-#include "platform/Math.h"
-#include "platform/Texture.h"
+#include "base/Math.h"
+#include "render/Texture.h"
 
 // The colour menu as the canvas sees it: the colour of a wheel index and the pattern on show.
 class PaperPalette {

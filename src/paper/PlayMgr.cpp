@@ -5,9 +5,9 @@
 #include "core/G_Data.h"
 #include "core/G_Def.h"
 #include "paper/Paper_Files.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
+#include "engine/Engine.h"
+#include "os/Log.h"
+#include "render/Resources.h"
 #include "sound/SoundMgr.h"
 
 #include "ads/G_Interstitial_Pg.h"

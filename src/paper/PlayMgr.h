@@ -19,12 +19,12 @@
 #include "paper/Part_Mask.h"
 #include "paper/PlayLinks.h"
 #include "paper/Save_Schedule.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/RawImage.h"
-#include "platform/SceneObject.h"
+#include "engine/Component.h"
+#include "base/Math.h"
+#include "ui/RawImage.h"
+#include "engine/SceneObject.h"
 #include "core/G_Def.h"
-#include "platform/Texture.h"
+#include "render/Texture.h"
 
 
 class PlayMgr : public cb::Component {

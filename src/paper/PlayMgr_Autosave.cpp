@@ -5,8 +5,8 @@
 #include "library/SketchLibrary.h"
 #include "paper/Paper_Writer.h"
 #include "paper/PlayMgr.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "engine/Engine.h"
+#include "os/Log.h"
 #include "store/G_HistoryCtr.h"
 #include "store/G_SaveCtr.h"
 

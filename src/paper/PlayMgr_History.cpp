@@ -5,9 +5,9 @@
 
 #include "core/G_Data.h"
 #include "paper/PlayMgr.h"
-#include "platform/DesktopGestures.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "engine/DesktopGestures.h"
+#include "engine/Engine.h"
+#include "os/Log.h"
 #include "store/G_HistoryCtr.h"
 
 namespace {

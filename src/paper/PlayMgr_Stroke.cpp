@@ -6,7 +6,7 @@
 #include "core/G_Data.h"
 #include "core/G_Function.h"
 #include "paper/PlayMgr.h"
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 namespace {
 int touchCount() { return cb::Engine::exists() ? cb::Engine::get().input().touchCount() : 0; }

@@ -5,7 +5,7 @@
 
 #include "core/G_Data.h"
 #include "paper/PlayMgr.h"
-#include "platform/Log.h"
+#include "os/Log.h"
 
 
 namespace {

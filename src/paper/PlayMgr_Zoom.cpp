@@ -5,7 +5,7 @@
 #include "core/G_Data.h"
 #include "core/G_Function.h"
 #include "paper/PlayMgr.h"
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 void PlayMgr::CheckTouch() {
     if (!cb::Engine::exists()) return;

@@ -6,9 +6,9 @@
 #include "core/G_Data.h"
 #include "paper/PlayMgr.h"
 #include "paper/Play_SpotFinder.h"
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "os/Application.h"
+#include "engine/Engine.h"
+#include "os/Log.h"
 #include "sound/SoundMgr.h"
 #include "store/Finish_Marks.h"
 

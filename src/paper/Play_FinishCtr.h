@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Image.h"
-#include "platform/Math.h"
+#include "engine/Component.h"
+#include "ui/Image.h"
+#include "base/Math.h"
 
 class PlayMgr;
 class Play_SpotFinder;

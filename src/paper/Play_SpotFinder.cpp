@@ -7,10 +7,10 @@
 
 #include "core/G_Data.h"
 #include "core/Strings.h"
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
+#include "os/Application.h"
+#include "engine/Engine.h"
+#include "os/Log.h"
+#include "render/Resources.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "paper/PlayMgr.h"
-#include "platform/Component.h"
-#include "platform/Image.h"
-#include "platform/RawImage.h"
-#include "platform/Text.h"
+#include "engine/Component.h"
+#include "ui/Image.h"
+#include "ui/RawImage.h"
+#include "ui/Text.h"
 
 class Play_SpotFinder : public cb::Component {
 public:

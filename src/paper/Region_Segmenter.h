@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "paper/Part_Mask.h"
-#include "platform/Math.h"
+#include "base/Math.h"
 
 class Region_Segmenter {
 public:

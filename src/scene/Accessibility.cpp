@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/Strings.h"
-#include "platform/Accessible.h"
+#include "ui/Accessible.h"
 
 namespace scene {
 

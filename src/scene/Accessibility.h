@@ -4,7 +4,7 @@
 // popup, and the message balloon's texts (platform/Accessible.h).
 #include <string>
 
-#include "platform/SceneObject.h"
+#include "engine/SceneObject.h"
 
 namespace scene {
 

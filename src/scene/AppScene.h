@@ -1,6 +1,6 @@
 #pragma once
 // The app's one scene, built from code: every screen, its layout and its bindings.
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 namespace scene {
 

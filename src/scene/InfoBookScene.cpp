@@ -1,7 +1,7 @@
 #include "scene/InfoBookScene.h"
 
 #include "effects/PopupOpenAction.h"
-#include "platform/TopInsetFit.h"
+#include "ui/TopInsetFit.h"
 #include "scene/SceneKit.h"
 #include "screens/InfoPageCtr.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The info book ("InfoBook", the selection screen's goSelect_Info): the page ("InfoPage"), the
 // page points under "InfoPoints" (each named "Point"), "InfoPrev", "InfoNext" and "InfoHome".
-#include "platform/SceneObject.h"
+#include "engine/SceneObject.h"
 
 class InfoPageCtr;
 

@@ -1,6 +1,6 @@
 #pragma once
 // Scene data of the loading screen: a background picture, a progress bar and the loader.
-#include "platform/SceneObject.h"
+#include "engine/SceneObject.h"
 
 class Load_SketchPaper;
 class PlayMgr;

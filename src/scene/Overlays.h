@@ -1,7 +1,7 @@
 #pragma once
 // The shared overlays drawn over every screen: the screen fade ("Fade", starts inactive) and the
 // message balloon ("Balloon" with "BalloonText", starts active and hides itself on creation).
-#include "platform/SceneObject.h"
+#include "engine/SceneObject.h"
 
 class MsgBalloonCtr;
 class FadeInOutCtr;

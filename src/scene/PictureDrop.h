@@ -11,8 +11,8 @@
 #include <string>
 #include <variant>
 
-#include "platform/Component.h"
-#include "platform/Input.h"
+#include "engine/Component.h"
+#include "engine/Input.h"
 #include "scene/LoadingScene.h"
 #include "scene/PlayScene.h"
 

@@ -7,7 +7,7 @@
 // tool value), PaletteBox, PaletteWheel, PatternGrid, ZoomBox, ZoomIn, ZoomOut, ZoomReset,
 // ClearBox, PaperClearYes, PaperClearNo, PlayUndo, PlayRedo, PlayFinder, Spots, SpotsBadge,
 // SpotsText, Sparkle0..Sparkle9, Confetti (the finish's layer) with Confetti0..Confetti47.
-#include "platform/SceneObject.h"
+#include "engine/SceneObject.h"
 
 class PlayMgr;
 class Play_MenuCtr;

@@ -2,12 +2,12 @@
 // Small helpers for writing scene data: objects with a rectangle, images, texts and buttons.
 #include <string>
 
-#include "platform/Button.h"
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/RawImage.h"
-#include "platform/Resources.h"
-#include "platform/Text.h"
+#include "ui/Button.h"
+#include "engine/Engine.h"
+#include "ui/Image.h"
+#include "ui/RawImage.h"
+#include "render/Resources.h"
+#include "ui/Text.h"
 
 namespace scene {
 

@@ -8,7 +8,7 @@
 #include "effects/ImgScaleConverter.h"
 #include "effects/PopupOpenAction.h"
 #include "scene/InfoBookScene.h"
-#include "platform/TopInsetFit.h"
+#include "ui/TopInsetFit.h"
 #include "scene/SceneKit.h"
 #include "screens/Detail_PrintCtr.h"
 #include "screens/Detail_ReplayCtr.h"

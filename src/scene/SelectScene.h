@@ -6,7 +6,7 @@
 // picture, "DetailRemove" (caption "RemoveText"), "DetailSave", the clear box "SelectClearBox" with
 // "ClearConfirm" and "ClearCancel" and the remove box "SelectRemoveBox" with "RemoveConfirm" and
 // "RemoveCancel"; and the info book (scene/InfoBookScene.h).
-#include "platform/SceneObject.h"
+#include "engine/SceneObject.h"
 
 class Page_Select_Ctr;
 

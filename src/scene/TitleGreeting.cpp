@@ -4,7 +4,7 @@
 #include "core/G_Data.h"
 #include "effects/SpeakBubbleMgr.h"
 #include "core/ScreenText.h"
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 namespace scene {
 

@@ -4,7 +4,7 @@
 // on each activation).
 #include <cstdint>
 
-#include "platform/Component.h"
+#include "engine/Component.h"
 
 class SpeakBubbleMgr;
 

@@ -1,6 +1,6 @@
 #pragma once
 // The title screen ("Title"): background, lettering and the start button ("StartButton").
-#include "platform/SceneObject.h"
+#include "engine/SceneObject.h"
 
 class TitleCtr;
 

@@ -1,7 +1,7 @@
 #include "screens/ClickReturnBT.h"
 
-#include "platform/Application.h"
-#include "platform/Engine.h"
+#include "os/Application.h"
+#include "engine/Engine.h"
 
 void ClickReturnBT::CheckExit() {
     if (!cb::Engine::get().input().getKeyDown(cb::Key::Back)) return;

@@ -1,8 +1,8 @@
 #pragma once
 // Loads scene 1 when the back key is pressed twice within one second (wall clock), or at once
 // when a press on its own object is released.
-#include "platform/Component.h"
-#include "platform/DateTime.h"
+#include "engine/Component.h"
+#include "os/DateTime.h"
 
 class ClickReturnBT : public cb::Component {
 public:

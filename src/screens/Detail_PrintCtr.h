@@ -6,9 +6,9 @@
 // how it went); in a browser the page opens its print dialog (cb::PrintOutlet).
 #include <memory>
 
-#include "platform/Component.h"
-#include "platform/Image.h"
-#include "platform/SceneObject.h"
+#include "engine/Component.h"
+#include "ui/Image.h"
+#include "engine/SceneObject.h"
 #include "screens/Print_Job.h"
 #include "screens/Print_Sheet.h"
 

@@ -7,9 +7,9 @@
 
 #include "core/G_Data.h"
 #include "core/ScreenText.h"
-#include "platform/DateTime.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "os/DateTime.h"
+#include "engine/Engine.h"
+#include "os/Log.h"
 #include "screens/GalleryExport.h"
 #include "screens/ReplayMovie.h"
 #include "screens/Page_Select_Ctr.h"

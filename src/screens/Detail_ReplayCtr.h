@@ -5,9 +5,9 @@
 // anywhere stops it; either way the view ends showing the stored colouring.
 #include <memory>
 
-#include "platform/Component.h"
-#include "platform/Image.h"
-#include "platform/SceneObject.h"
+#include "engine/Component.h"
+#include "ui/Image.h"
+#include "engine/SceneObject.h"
 #include "screens/Sketch_Replay.h"
 
 class Page_Select_Ctr;

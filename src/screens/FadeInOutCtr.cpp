@@ -1,7 +1,7 @@
 #include "screens/FadeInOutCtr.h"
 
-#include "platform/Engine.h"
-#include "platform/SceneObject.h"
+#include "engine/Engine.h"
+#include "engine/SceneObject.h"
 
 cb::Image* FadeInOutCtr::image() const { return object().getComponent<cb::Image>(); }
 

@@ -4,8 +4,8 @@
 // A finished fade-out leaves the overlay active and opaque with both flags clear; the screen
 // waiting for it deactivates the overlay and changes screens. A fade-out takes every press; a
 // fade-in lets them through.
-#include "platform/Component.h"
-#include "platform/Image.h"
+#include "engine/Component.h"
+#include "ui/Image.h"
 
 class FadeInOutCtr : public cb::Component {
 public:

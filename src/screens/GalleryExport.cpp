@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "core/G_Def.h"
-#include "platform/AndroidBridge.h"
-#include "platform/Application.h"
+#include "services/AndroidBridge.h"
+#include "os/Application.h"
 #include "store/AtomicFile.h"
 #include "store/StoreError.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/DateTime.h"
-#include "platform/Texture.h"
+#include "os/DateTime.h"
+#include "render/Texture.h"
 
 class ExportError : public std::runtime_error {
 public:

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/G_Data.h"
-#include "platform/Resources.h"
-#include "platform/Wiring.h"
+#include "render/Resources.h"
+#include "engine/Wiring.h"
 #include "core/ScreenText.h"
 #include "sound/SoundMgr.h"
 

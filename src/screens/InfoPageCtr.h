@@ -5,9 +5,9 @@
 #include <array>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Image.h"
-#include "platform/SceneObject.h"
+#include "engine/Component.h"
+#include "ui/Image.h"
+#include "engine/SceneObject.h"
 
 class InfoPageCtr : public cb::Component {
 public:

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Image.h"
-#include "platform/SceneObject.h"
-#include "platform/Sprite.h"
-#include "platform/Text.h"
-#include "platform/Texture.h"
+#include "engine/Component.h"
+#include "ui/Image.h"
+#include "engine/SceneObject.h"
+#include "render/Sprite.h"
+#include "ui/Text.h"
+#include "render/Texture.h"
 #include "paper/PlayLinks.h"
 #include "screens/Thumb_Maker.h"
 

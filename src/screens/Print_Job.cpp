@@ -16,8 +16,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Log.h"
-#include "platform/UserFolders.h"
+#include "os/Log.h"
+#include "os/UserFolders.h"
 #include "screens/GalleryExport.h"
 #include "store/AtomicFile.h"
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Texture.h"
+#include "render/Texture.h"
 #include "screens/Print_Sheet.h"
 
 struct Print_Outcome {

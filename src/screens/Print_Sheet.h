@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/DateTime.h"
-#include "platform/Texture.h"
-#include "platform/UserFolders.h"
+#include "os/DateTime.h"
+#include "render/Texture.h"
+#include "os/UserFolders.h"
 
 enum class PrintPaper { A4, Letter };
 

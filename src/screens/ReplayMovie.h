@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Apng.h"
-#include "platform/Texture.h"
+#include "codecs/Apng.h"
+#include "render/Texture.h"
 
 class Sketch_History;
 class Sketch_Replay;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/Png.h"
+#include "codecs/Png.h"
 #include "store/Sketch_History.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Math.h"
+#include "base/Math.h"
 #include "store/Paper_Step.h"
 
 namespace cb::png {

@@ -15,7 +15,7 @@
 #endif
 
 #include "paper/Paper_Files.h"
-#include "platform/FileRead.h"
+#include "os/FileRead.h"
 #include "store/NrbfFormat.h"
 
 bool Thumb_Maker::Request::Same(const Request& o) const {

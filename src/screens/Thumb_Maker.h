@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Texture.h"
+#include "render/Texture.h"
 
 class Thumb_Maker {
 public:

@@ -4,9 +4,9 @@
 // 500 ms of frame time of the previous one).
 #include <cstdint>
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/SceneObject.h"
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/SceneObject.h"
 
 class MsgBalloonCtr;
 class FadeInOutCtr;

@@ -1,8 +1,8 @@
 #include "sound/SoundMgr.h"
 
 #include "core/G_Data.h"
-#include "platform/Engine.h"
-#include "platform/SceneObject.h"
+#include "engine/Engine.h"
+#include "engine/SceneObject.h"
 
 // A call that reached the manager before its creation has already made the sources.
 void SoundMgr::onCreate() {

@@ -4,8 +4,8 @@
 // so a click never cuts off the start jingle unless the caller asks for it.
 #include <array>
 
-#include "platform/Audio.h"
-#include "platform/Component.h"
+#include "engine/Audio.h"
+#include "engine/Component.h"
 
 class SoundMgr : public cb::Component {
 public:

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/DateTime.h"
-#include "platform/StorageSync.h"
+#include "os/DateTime.h"
+#include "os/StorageSync.h"
 #include "store/StoreError.h"
 
 namespace store {

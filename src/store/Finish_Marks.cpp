@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/Log.h"
+#include "os/Log.h"
 #include "store/AtomicFile.h"
 #include "store/G_SaveCtr.h"
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "platform/Singleton.h"
+#include "base/Singleton.h"
 
 class Finish_Marks {
 public:

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "core/G_Data.h"
-#include "platform/Log.h"
-#include "platform/Texture.h"
+#include "os/Log.h"
+#include "render/Texture.h"
 #include "store/AtomicFile.h"
 #include "store/G_SaveCtr.h"
 

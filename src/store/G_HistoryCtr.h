@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Singleton.h"
+#include "base/Singleton.h"
 #include "core/G_Def.h"
 #include "store/Sketch_History.h"
 

@@ -14,11 +14,11 @@
 #include <stdexcept>
 
 #include "core/G_Data.h"
-#include "platform/Application.h"
-#include "platform/DateTime.h"
-#include "platform/FileRead.h"
-#include "platform/GameServices.h"
-#include "platform/Log.h"
+#include "os/Application.h"
+#include "os/DateTime.h"
+#include "os/FileRead.h"
+#include "services/GameServices.h"
+#include "os/Log.h"
 #include "store/AtomicFile.h"
 #include "store/Finish_Marks.h"
 #include "store/G_HistoryCtr.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Singleton.h"
+#include "base/Singleton.h"
 #include "core/Sketch_Info.h"
 #include "store/AllSaveData.h"
 #include "store/StoreError.h"

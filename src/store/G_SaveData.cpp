@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/DateTime.h"
-#include "platform/Json.h"
+#include "os/DateTime.h"
+#include "codecs/Json.h"
 #include "store/StoreError.h"
 
 void G_SaveData::DataCopy_Save() {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Singleton.h"
+#include "base/Singleton.h"
 #include "store/AllSaveData.h"
 
 class G_SaveData {

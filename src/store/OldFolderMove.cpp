@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/FileRead.h"
+#include "os/FileRead.h"
 #include "store/AtomicFile.h"
 #include "store/G_SaveCtr.h"
 #include "store/StoreError.h"

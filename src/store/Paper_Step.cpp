@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Png.h"
+#include "codecs/Png.h"
 
 namespace {
 

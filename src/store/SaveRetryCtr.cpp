@@ -1,6 +1,6 @@
 #include "store/SaveRetryCtr.h"
 
-#include "platform/Log.h"
+#include "os/Log.h"
 #include "store/G_SaveCtr.h"
 
 void SaveRetryCtr::onDisable() { storePending(); }

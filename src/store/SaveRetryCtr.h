@@ -2,7 +2,7 @@
 // Sits on the scene's root: when the app goes to the background or quits, whatever memory holds
 // and no file has stored yet (a save that failed, see G_SaveCtr) is written once more. Failures
 // go to the log; the screens already told the user when the save first failed.
-#include "platform/Component.h"
+#include "engine/Component.h"
 
 class SaveRetryCtr : public cb::Component {
 public:

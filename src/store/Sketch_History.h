@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Assert.h"
+#include "base/Assert.h"
 #include "store/Paper_Step.h"
 
 class Sketch_History {

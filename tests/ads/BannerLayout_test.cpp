@@ -2,8 +2,8 @@
 // out of it, so the heading stays readable and the book's home button takes taps.
 #include <gtest/gtest.h>
 
-#include "platform/ScreenInsets.h"
-#include "platform/sim/SimAdStage.h"
+#include "ui/ScreenInsets.h"
+#include "services/sim/SimAdStage.h"
 #include "screens/AppTestSupport.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/AdNetwork.h"
-#include "platform/VideoAdNetwork.h"
+#include "services/AdNetwork.h"
+#include "services/VideoAdNetwork.h"
 
 namespace adtest {
 

@@ -5,11 +5,12 @@
 #include "AdsFixture.h"
 #include "ads/BackupVideoMgr.h"
 #include "ads/RewardVideoCtr.h"
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/ScreenInsets.h"
-#include "platform/sim/SimAdNetwork.h"
-#include "platform/sim/SimVideoAdNetwork.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/ScreenInsets.h"
+#include "services/sim/SimAdNetwork.h"
+#include "services/sim/SimVideoAdNetwork.h"
+#include "testing/HeadlessBackend.h"
 
 namespace adtest {
 namespace {

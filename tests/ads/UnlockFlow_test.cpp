@@ -15,7 +15,7 @@
 #include "AdsFixture.h"
 #include "FakeAdNetworks.h"
 #include "ads/RewardVideoCtr.h"
-#include "platform/Button.h"
+#include "ui/Button.h"
 #include "scene/AppScene.h"
 #include "screens/Page_Select_Ctr.h"
 #include "store/G_SaveCtr.h"

@@ -16,8 +16,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/Resources.h"
-#include "platform/Texture.h"
+#include "render/Resources.h"
+#include "render/Texture.h"
 
 using namespace cb;
 

@@ -6,7 +6,7 @@
 
 #include "core/G_Function.h"
 #include "platform/EngineTestSupport.h"
-#include "platform/SceneObject.h"
+#include "engine/SceneObject.h"
 
 using namespace cb;
 

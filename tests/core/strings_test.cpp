@@ -7,7 +7,7 @@
 
 #include "core/Strings.h"
 #include "paper/Play_SpotFinder.h"
-#include "platform/Application.h"
+#include "os/Application.h"
 #include "store/StoreError.h"
 #include "support/AppGlobals.h"
 

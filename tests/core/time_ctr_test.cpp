@@ -7,6 +7,7 @@
 #include "core/G_Data.h"
 #include "core/TimeCtr.h"
 #include "platform/EngineTestSupport.h"
+#include "testing/HeadlessBackend.h"
 
 using namespace cb;
 

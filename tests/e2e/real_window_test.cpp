@@ -32,8 +32,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Json.h"
-#include "platform/Png.h"
+#include "codecs/Json.h"
+#include "codecs/Png.h"
 #include "../support/Shell.h"
 
 namespace fs = std::filesystem;

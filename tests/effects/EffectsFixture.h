@@ -6,9 +6,10 @@
 #include <memory>
 
 #include "core/G_Data.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
+#include "engine/Engine.h"
+#include "render/Resources.h"
 #include "scene/SceneKit.h"
+#include "testing/HeadlessBackend.h"
 
 class EffectsTest : public ::testing::Test {
 protected:

@@ -4,8 +4,8 @@
 #include "effects/EffectsFixture.h"
 #include "effects/SpeakBubbleMgr.h"
 #include "effects/SpeakBubbleMgr_Width.h"
-#include "platform/Image.h"
-#include "platform/Text.h"
+#include "ui/Image.h"
+#include "ui/Text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "effects/EffectsFixture.h"
 #include "effects/ImgOutLine.h"
 #include "effects/tempTest.h"
-#include "platform/Material.h"
+#include "render/Material.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "core/G_Data.h"
 #include "effects/ImgOutLine.h"
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/Png.h"
-#include "platform/Resources.h"
+#include "engine/Engine.h"
+#include "ui/Image.h"
+#include "codecs/Png.h"
+#include "render/Resources.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/SceneKit.h"
 

@@ -5,9 +5,9 @@
 #include "effects/EffectsFixture.h"
 #include "effects/ImgScaleConverter.h"
 #include "effects/PointUpAction.h"
-#include "platform/Image.h"
+#include "ui/Image.h"
 #include "effects/PopupOpenAction.h"
-#include "platform/Text.h"
+#include "ui/Text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "effects/EffectsFixture.h"
 #include "effects/UIActionMgr.h"
-#include "platform/Image.h"
+#include "ui/Image.h"
 
 namespace {
 

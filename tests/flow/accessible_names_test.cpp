@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "core/ScreenText.h"
-#include "platform/Accessible.h"
-#include "platform/KeyboardFocus.h"
+#include "ui/Accessible.h"
+#include "ui/KeyboardFocus.h"
 #include "screens/AppTestSupport.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "effects/PointUpAction.h"
 #include "effects/PopupOpenAction.h"
 #include "effects/SpeakBubbleMgr.h"
-#include "platform/ScreenInsets.h"
-#include "platform/Text.h"
+#include "ui/ScreenInsets.h"
+#include "ui/Text.h"
 #include "screens/AppTestSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "library/SketchLibrary.h"
 #include "paper/PlayMgr.h"
-#include "platform/Png.h"
+#include "codecs/Png.h"
 #include "menus/Play_MenuCtr.h"
 #include "paper/PlayMgr.h"
 #include "scene/PlayScene.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "menus/Play_MenuPaletteBox.h"
-#include "platform/Png.h"
+#include "codecs/Png.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/PlayScene.h"
 #include "screens/AppTestSupport.h"

@@ -8,9 +8,9 @@
 
 #include "paper/PlayMgr.h"
 #include "paper/Play_SpotFinder.h"
-#include "platform/Image.h"
-#include "platform/Resources.h"
-#include "platform/Text.h"
+#include "ui/Image.h"
+#include "render/Resources.h"
+#include "ui/Text.h"
 #include "platform/sdl/SdlBackend.h"
 #include "screens/AppTestSupport.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "support/AppFolders.h"
-#include "platform/Png.h"
-#include "platform/Texture.h"
+#include "codecs/Png.h"
+#include "render/Texture.h"
 #include "store/Finish_Marks.h"
 
 namespace fs = std::filesystem;

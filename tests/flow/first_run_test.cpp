@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/AppFolders.h"
-#include "platform/Png.h"
+#include "codecs/Png.h"
 #include "support/Shell.h"
 
 namespace fs = std::filesystem;

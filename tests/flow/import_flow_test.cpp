@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "library/Imported_Sketches.h"
-#include "platform/Json.h"
-#include "platform/Png.h"
+#include "codecs/Json.h"
+#include "codecs/Png.h"
 #include "support/ImportFixtures.h"
 #include "platform/EngineTestSupport.h"
 #include "support/TempDir.h"

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core/G_Data.h"
-#include "platform/Button.h"
+#include "ui/Button.h"
 #include "menus/Play_MenuPaletteBox.h"
-#include "platform/KeyboardFocus.h"
+#include "ui/KeyboardFocus.h"
 #include "screens/AppTestSupport.h"
 
 namespace {

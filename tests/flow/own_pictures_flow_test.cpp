@@ -16,7 +16,7 @@
 
 #include "import/Import_Job.h"
 #include "library/Imported_Sketches.h"
-#include "platform/Png.h"
+#include "codecs/Png.h"
 #include "store/G_HistoryCtr.h"
 #include "support/ImportFixtures.h"
 #include "platform/EngineTestSupport.h"

@@ -13,9 +13,9 @@
 #include "support/AppFolders.h"
 #include "core/Sketch_Info.h"
 #include "menus/Play_MenuPaletteBox.h"
-#include "platform/Png.h"
-#include "platform/Resources.h"
-#include "platform/Texture.h"
+#include "codecs/Png.h"
+#include "render/Resources.h"
+#include "render/Texture.h"
 #include "scene/PlayScene.h"
 #include "store/G_SaveCtr.h"
 

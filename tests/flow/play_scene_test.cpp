@@ -13,6 +13,7 @@
 #include "scene/PlayScene.h"
 #include "screens/AppTestSupport.h"
 #include "sound/SoundMgr.h"
+#include "testing/HeadlessBackend.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "paper/Paper_Files.h"
-#include "platform/Texture.h"
+#include "render/Texture.h"
 #include "screens/AppTestSupport.h"
 #include "store/G_HistoryCtr.h"
 

@@ -5,9 +5,9 @@
 
 #include <set>
 
-#include "platform/Application.h"
-#include "platform/Graphic.h"
-#include "platform/Image.h"
+#include "os/Application.h"
+#include "engine/Graphic.h"
+#include "ui/Image.h"
 #include "screens/AppTestSupport.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "core/ScreenText.h"
 #include "screens/AppTestSupport.h"
 #include "sound/SoundMgr.h"
+#include "testing/HeadlessBackend.h"
 
 namespace {
 

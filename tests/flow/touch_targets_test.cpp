@@ -13,8 +13,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/ScreenButtons.h"
+#include "ui/ScreenButtons.h"
 #include "screens/AppTestSupport.h"
+#include "testing/HeadlessBackend.h"
 
 namespace {
 

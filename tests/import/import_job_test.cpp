@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "import/Import_Job.h"
-#include "platform/Application.h"
-#include "platform/Log.h"
+#include "os/Application.h"
+#include "os/Log.h"
 #include "store/StoreError.h"
 #include "library/Imported_Sketches.h"
 #include "support/ImportFixtures.h"

@@ -10,7 +10,7 @@
 
 #include "import/PngGray.h"
 #include "import/Picture_Import.h"
-#include "platform/Png.h"
+#include "codecs/Png.h"
 
 using namespace picture_import;
 

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "core/G_Data.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
+#include "engine/Engine.h"
+#include "render/Resources.h"
 #include "sound/SoundMgr.h"
+#include "testing/HeadlessBackend.h"
 
 class MenuFixture : public ::testing::Test {
 protected:

@@ -11,8 +11,8 @@
 #include "menus/Play_MenuCtr.h"
 #include "menus/Play_MenuPaletteBox.h"
 #include "menus/Play_MenuPopupCtr.h"
-#include "platform/Application.h"
-#include "platform/Image.h"
+#include "os/Application.h"
+#include "ui/Image.h"
 
 namespace {
 

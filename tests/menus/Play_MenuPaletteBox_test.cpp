@@ -7,8 +7,8 @@
 #include "core/G_Data.h"
 #include "menus/MenuFixture.h"
 #include "menus/Play_MenuPaletteBox.h"
-#include "platform/Image.h"
-#include "platform/Sprite.h"
+#include "ui/Image.h"
+#include "render/Sprite.h"
 
 namespace {
 

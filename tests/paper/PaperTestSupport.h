@@ -21,14 +21,15 @@
 #include "menus/Play_MenuPaletteBox.h"
 #include "paper/Load_SketchPaper.h"
 #include "paper/PlayMgr.h"
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/PointerRelay.h"
-#include "platform/RawImage.h"
-#include "platform/Resources.h"
+#include "os/Application.h"
+#include "engine/Engine.h"
+#include "os/Log.h"
+#include "engine/PointerRelay.h"
+#include "ui/RawImage.h"
+#include "render/Resources.h"
 #include "scene/AppScene.h"
 #include "store/G_SaveCtr.h"
+#include "testing/HeadlessBackend.h"
 
 namespace papertest {
 

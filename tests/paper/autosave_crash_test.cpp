@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "core/G_Data.h"
-#include "platform/Png.h"
-#include "platform/Resources.h"
+#include "codecs/Png.h"
+#include "render/Resources.h"
 #include "store/CrashChild.h"
 #include "store/G_HistoryCtr.h"
 #include "store/G_SaveCtr.h"

@@ -4,7 +4,7 @@
 
 #include "library/SketchLibrary.h"
 #include "paper/PaperTestSupport.h"
-#include "platform/Png.h"
+#include "codecs/Png.h"
 
 using namespace papertest;
 

@@ -7,7 +7,7 @@
 
 #include "paper/PaperTestSupport.h"
 #include "paper/Paper_Writer.h"
-#include "platform/FileRead.h"
+#include "os/FileRead.h"
 #include "store/G_HistoryCtr.h"
 #include "store/NrbfReader.h"
 

@@ -5,7 +5,7 @@
 
 #include "paper/PaperTestSupport.h"
 #include "paper/Play_SpotFinder.h"
-#include "platform/Application.h"
+#include "os/Application.h"
 
 using namespace papertest;
 

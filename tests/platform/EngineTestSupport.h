@@ -18,11 +18,12 @@
 #include "support/AppFolders.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
-#include "platform/Application.h"
-#include "platform/DateTime.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
-#include "platform/Texture.h"
+#include "os/Application.h"
+#include "os/DateTime.h"
+#include "engine/Engine.h"
+#include "render/Resources.h"
+#include "render/Texture.h"
+#include "testing/HeadlessBackend.h"
 
 namespace enginetest {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/EngineTestSupport.h"
-#include "platform/Json.h"
-#include "platform/Png.h"
-#include "platform/ScriptPlayer.h"
-#include "platform/Text.h"
+#include "codecs/Json.h"
+#include "codecs/Png.h"
+#include "testing/ScriptPlayer.h"
+#include "ui/Text.h"
 #include "platform/sdl/SdlBackend.h"
 #include "support/CheckScene.h"
 

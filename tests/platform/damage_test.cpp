@@ -6,12 +6,13 @@
 #include "core/TimeCtr.h"
 #include "effects/Action_ObjLoop_UpDown.h"
 #include "effects/ImgScaleConverter.h"
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/RawImage.h"
-#include "platform/Resources.h"
-#include "platform/Sprite.h"
-#include "platform/sim/SimAdStage.h"
+#include "engine/Engine.h"
+#include "ui/Image.h"
+#include "ui/RawImage.h"
+#include "render/Resources.h"
+#include "render/Sprite.h"
+#include "services/sim/SimAdStage.h"
+#include "testing/HeadlessBackend.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "paper/PlayMgr.h"
-#include "platform/DesktopGestures.h"
+#include "engine/DesktopGestures.h"
 #include "scene/AppScene.h"
 #include "screens/AppTestSupport.h"
+#include "testing/HeadlessBackend.h"
 
 namespace {
 

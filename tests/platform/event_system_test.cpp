@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/EngineTestSupport.h"
-#include "platform/PointerRelay.h"
+#include "engine/PointerRelay.h"
 #include "scene/SceneKit.h"
 
 using namespace cb;

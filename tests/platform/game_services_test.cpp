@@ -3,12 +3,12 @@
 // host or test installed first.
 #include <gtest/gtest.h>
 
-#include "platform/AdNetwork.h"
-#include "platform/GameServices.h"
-#include "platform/VideoAdNetwork.h"
-#include "platform/sim/SimAdNetwork.h"
-#include "platform/sim/SimGameServices.h"
-#include "platform/sim/SimVideoAdNetwork.h"
+#include "services/AdNetwork.h"
+#include "services/GameServices.h"
+#include "services/VideoAdNetwork.h"
+#include "services/sim/SimAdNetwork.h"
+#include "services/sim/SimGameServices.h"
+#include "services/sim/SimVideoAdNetwork.h"
 #include "scene/AppScene.h"
 
 namespace {

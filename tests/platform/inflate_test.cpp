@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Inflate.h"
-#include "platform/Png.h"
+#include "codecs/Inflate.h"
+#include "codecs/Png.h"
 
 using namespace cb;
 using Bytes = std::vector<uint8_t>;

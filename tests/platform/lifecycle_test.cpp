@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/EngineTestSupport.h"
-#include "platform/Ref.h"
+#include "engine/Ref.h"
 
 using namespace cb;
 

@@ -13,8 +13,8 @@
 
 #include "AppColourings.h"
 #include "core/G_Data.h"
-#include "platform/Png.h"
-#include "platform/Resources.h"
+#include "codecs/Png.h"
+#include "render/Resources.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Png.h"
-#include "platform/Texture.h"
+#include "codecs/Png.h"
+#include "render/Texture.h"
 
 using namespace cb;
 

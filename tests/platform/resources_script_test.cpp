@@ -10,8 +10,9 @@
 #include <string>
 
 #include "platform/EngineTestSupport.h"
-#include "platform/ScriptPlayer.h"
+#include "testing/ScriptPlayer.h"
 #include "scene/SceneKit.h"
+#include "testing/HeadlessBackend.h"
 
 using namespace cb;
 using enginetest::TempDir;

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/SoftCanvas.h"
+#include "render/SoftCanvas.h"
 
 namespace {
 

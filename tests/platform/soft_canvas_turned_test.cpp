@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/SoftCanvas.h"
+#include "render/SoftCanvas.h"
 
 namespace {
 

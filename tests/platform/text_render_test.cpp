@@ -6,9 +6,9 @@
 #include <iterator>
 
 #include "core/G_Data.h"
-#include "platform/Engine.h"
-#include "platform/Png.h"
-#include "platform/Resources.h"
+#include "engine/Engine.h"
+#include "codecs/Png.h"
+#include "render/Resources.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/SceneKit.h"
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/Texture.h"
+#include "render/Texture.h"
 
 using namespace cb;
 

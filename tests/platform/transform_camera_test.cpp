@@ -1,9 +1,9 @@
 // Local and world transforms, the letterboxed camera and screen-to-world conversion.
 #include <gtest/gtest.h>
 
-#include "platform/Camera.h"
-#include "platform/PixelGrid.h"
-#include "platform/SceneObject.h"
+#include "render/Camera.h"
+#include "render/PixelGrid.h"
+#include "engine/SceneObject.h"
 
 using namespace cb;
 

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "platform/EngineTestSupport.h"
-#include "platform/UserFolders.h"
+#include "os/UserFolders.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -4,11 +4,12 @@
 
 #include "core/ScreenText.h"
 #include "core/TimeCtr.h"
-#include "platform/Png.h"
+#include "codecs/Png.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/Overlays.h"
 #include "scene/SceneKit.h"
 #include "screens/AppTestSupport.h"
+#include "testing/HeadlessBackend.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <sys/stat.h>
 
-#include "platform/Log.h"
-#include "platform/PictureOutlet.h"
-#include "platform/Png.h"
-#include "platform/sim/SimAndroidBridge.h"
+#include "os/Log.h"
+#include "services/PictureOutlet.h"
+#include "codecs/Png.h"
+#include "services/sim/SimAndroidBridge.h"
 #include "screens/AppTestSupport.h"
 #include "screens/GalleryExport.h"
 #include "support/WithoutRoot.h"

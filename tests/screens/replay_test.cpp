@@ -9,7 +9,7 @@
 
 #include "screens/AppTestSupport.h"
 #include "screens/Detail_ReplayCtr.h"
-#include "platform/Png.h"
+#include "codecs/Png.h"
 #include "screens/GalleryExport.h"
 #include "screens/ReplayMovie.h"
 #include "screens/Sketch_Replay.h"

@@ -9,7 +9,7 @@
 #include "import/Import_Job.h"
 #include "library/Imported_Sketches.h"
 #include "paper/PlayMgr.h"
-#include "platform/Png.h"
+#include "codecs/Png.h"
 #include "screens/AppTestSupport.h"
 #include "store/G_HistoryCtr.h"
 #include "support/ImportFixtures.h"

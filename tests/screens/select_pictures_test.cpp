@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <libdeflate.h>
 
-#include "platform/Png.h"
+#include "codecs/Png.h"
 #include "screens/AppTestSupport.h"
 #include "screens/GalleryExport.h"
 #include "screens/Thumb_Maker.h"

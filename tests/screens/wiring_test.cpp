@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/Wiring.h"
+#include "engine/Wiring.h"
 #include "screens/AppTestSupport.h"
 #include "screens/InfoPageCtr.h"
 #include "screens/TitleCtr.h"

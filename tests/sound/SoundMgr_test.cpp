@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "core/G_Data.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
+#include "engine/Engine.h"
+#include "render/Resources.h"
 #include "sound/SoundMgr.h"
+#include "testing/HeadlessBackend.h"
 
 namespace fs = std::filesystem;
 using Sound = SoundMgr::SOUND_LIST;

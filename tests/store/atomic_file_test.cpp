@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/StorageSync.h"
+#include "os/StorageSync.h"
 #include "store/AtomicFile.h"
 #include "store/StoreError.h"
 #include "store/StoreTestSupport.h"

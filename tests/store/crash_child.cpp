@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/G_Data.h"
-#include "platform/Resources.h"
+#include "render/Resources.h"
 #include "store/CrashPattern.h"
 #include "store/G_SaveCtr.h"
 

@@ -1,7 +1,7 @@
 // The settings record, its JSON form and the reconciliation Load_Cloud.
 #include <gtest/gtest.h>
 
-#include "platform/sim/SimGameServices.h"
+#include "services/sim/SimGameServices.h"
 #include "store/StoreFixture.h"
 
 using cb::DateTime;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/TimeCtr.h"
-#include "platform/Audio.h"
+#include "engine/Audio.h"
 #include "scene/SceneKit.h"
 
 namespace scene {

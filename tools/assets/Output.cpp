@@ -7,7 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/Png.h"
+#include "codecs/Png.h"
 
 namespace assetgen {
 

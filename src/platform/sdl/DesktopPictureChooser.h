@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Input.h"
-#include "platform/PictureSource.h"
+#include "engine/Input.h"
+#include "services/PictureSource.h"
 
 namespace cb {
 

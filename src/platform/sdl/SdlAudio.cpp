@@ -8,7 +8,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "platform/Resources.h"
+#include "render/Resources.h"
 
 namespace cb {
 namespace {

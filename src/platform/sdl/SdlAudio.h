@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Audio.h"
+#include "engine/Audio.h"
 
 namespace cb {
 

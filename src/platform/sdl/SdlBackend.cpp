@@ -15,21 +15,21 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "platform/Camera.h"
-#include "platform/DesktopGestures.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Material.h"
-#include "platform/PixelGrid.h"
-#include "platform/Png.h"
-#include "platform/Resources.h"
-#include "platform/SceneObject.h"
-#include "platform/Text.h"
-#include "platform/TextCache.h"
-#include "platform/Texture.h"
+#include "render/Camera.h"
+#include "engine/DesktopGestures.h"
+#include "engine/Input.h"
+#include "os/Log.h"
+#include "render/Material.h"
+#include "render/PixelGrid.h"
+#include "codecs/Png.h"
+#include "render/Resources.h"
+#include "engine/SceneObject.h"
+#include "ui/Text.h"
+#include "render/TextCache.h"
+#include "render/Texture.h"
 #include "platform/sdl/SdlAudio.h"
-#include "platform/SoftCanvas.h"
-#include "platform/SoftFrame.h"
+#include "render/SoftCanvas.h"
+#include "render/SoftFrame.h"
 
 namespace cb {
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Backend.h"
+#include "engine/Backend.h"
 
 namespace cb {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Accessible.h"
-#include "platform/Engine.h"
-#include "platform/KeyboardFocus.h"
-#include "platform/Ref.h"
-#include "platform/SceneObject.h"
+#include "ui/Accessible.h"
+#include "engine/Engine.h"
+#include "ui/KeyboardFocus.h"
+#include "engine/Ref.h"
+#include "engine/SceneObject.h"
 #include "platform/web/WebBackend.h"
 #include "platform/web/WebPage.h"
 

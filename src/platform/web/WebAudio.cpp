@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "platform/Resources.h"
+#include "render/Resources.h"
 
 // clang-format off
 EM_JS(int, cb_audio_load, (const char* file), { return cbAudio.load(UTF8ToString(file)); });

@@ -4,7 +4,7 @@
 // files; a voice is a buffer source with its own gain.
 #include <memory>
 
-#include "platform/Audio.h"
+#include "engine/Audio.h"
 
 namespace cb::web {
 

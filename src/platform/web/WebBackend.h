@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/Backend.h"
-#include "platform/Math.h"
+#include "engine/Backend.h"
+#include "base/Math.h"
 
 namespace cb {
 class Engine;

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "platform/SoftCanvas.h"
-#include "platform/SoftFrame.h"
-#include "platform/Text.h"
-#include "platform/TextCache.h"
+#include "render/SoftCanvas.h"
+#include "render/SoftFrame.h"
+#include "ui/Text.h"
+#include "render/TextCache.h"
 #include "platform/web/WebText.h"
 
 // clang-format off

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DrawCommand.h"
+#include "render/DrawCommand.h"
 
 namespace cb {
 class Camera;

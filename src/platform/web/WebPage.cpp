@@ -10,12 +10,12 @@
 #include <map>
 #include <utility>
 
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/PictureOutlet.h"
-#include "platform/PictureSource.h"
-#include "platform/PrintOutlet.h"
-#include "platform/StorageSync.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "services/PictureOutlet.h"
+#include "services/PictureSource.h"
+#include "services/PrintOutlet.h"
+#include "os/StorageSync.h"
 #include "platform/web/WebBackend.h"
 
 // clang-format off

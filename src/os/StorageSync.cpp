@@ -1,0 +1,23 @@
+#include "os/StorageSync.h"
+
+#include <utility>
+
+namespace cb {
+namespace {
+StorageSync::Flusher& flusher() {
+    static StorageSync::Flusher f;
+    return f;
+}
+}  // namespace
+
+void StorageSync::setFlusher(Flusher f) { flusher() = std::move(f); }
+
+void StorageSync::written(const std::string& path) {
+    if (flusher()) flusher()(path);
+}
+
+// The same flusher: the browser's puts the named file when it is there and deletes its record
+// when it is gone.
+void StorageSync::removed(const std::string& path) { written(path); }
+
+}  // namespace cb
