@@ -38,7 +38,7 @@ add_compile_options(-fexceptions)
 # with it about 1.5 times each (bench/web/run.sh). The software drawing's blends and copies
 # (SoftCanvas.cpp, written for the vectoriser: the 2D canvas's frames) too. Only these files: with
 # the flags on for the whole build, clang 14's wasm output draws the title with holes in chromium.
-set(CB_WEB_SIMD_SOURCES src/paper/Region_Segmenter.cpp src/codecs/Inflate.cpp src/codecs/Png.cpp
+set(CB_WEB_SIMD_SOURCES src/paper/RegionSegmenter.cpp src/codecs/Inflate.cpp src/codecs/Png.cpp
     src/codecs/RunDeflate.cpp src/render/SoftCanvas.cpp)
 list(TRANSFORM CB_WEB_SIMD_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 set_source_files_properties(${CB_WEB_SIMD_SOURCES} PROPERTIES COMPILE_OPTIONS "-msimd128;-msse2")

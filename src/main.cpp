@@ -24,9 +24,9 @@
 #include "platform/sdl/SdlBackend.h"
 #include "scene/AppScene.h"
 #include "core/G_Def.h"
-#include "import/Import_Job.h"
-#include "library/Imported_Sketches.h"
-#include "screens/Print_Sheet.h"
+#include "import/ImportJob.h"
+#include "library/ImportedSketches.h"
+#include "screens/PrintSheet.h"
 #include "store/G_SaveCtr.h"
 #include "store/OldFolderMove.h"
 
@@ -110,7 +110,7 @@ bool parseSize(const char* v, int& w, int& h) {
 int importPicture(const std::string& path) {
     try {
         int regions = 0;
-        const int k = Import_Job::ImportFile(G_SaveCtr::Instance().t_FilePath, path, &regions);
+        const int k = ImportJob::ImportFile(G_SaveCtr::Instance().t_FilePath, path, &regions);
         std::fprintf(stderr, "colorbook: imported \"%s\" as picture %d (%d regions)\n",
                      std::filesystem::path(path).stem().string().c_str(), k, regions);
         return G_Def::MAX::SKETCH + k;
@@ -239,9 +239,9 @@ int main(int argc, char** argv) {
             exportArg = value();
             if (exportArg->empty()) usage("--export-dir needs a folder");
         } else if (a == "--paper") {
-            const auto paper = Print_Sheet::ParsePaper(value());
+            const auto paper = PrintSheet::ParsePaper(value());
             if (!paper) usage("--paper takes a4 or letter");
-            Print_Sheet::ChoosePaper(paper);
+            PrintSheet::ChoosePaper(paper);
         } else if (a == "--ads") {
             cb::AdMode mode;
             if (!cb::AdSettings::parseMode(value(), mode)) usage("--ads takes fill, nofill, slow or off");
@@ -306,7 +306,7 @@ int main(int argc, char** argv) {
         app.sketch = importPicture(*importFile);
         if (!app.sketch) return 2;
     } else if (app.sketch > G_Def::MAX::SKETCH &&
-               !Imported_Sketches::Has(G_SaveCtr::Instance().t_FilePath, app.sketch - G_Def::MAX::SKETCH)) {
+               !ImportedSketches::Has(G_SaveCtr::Instance().t_FilePath, app.sketch - G_Def::MAX::SKETCH)) {
         usage("--sketch " + std::to_string(app.sketch) + ": there is no picture of your own with that number");
     }
 

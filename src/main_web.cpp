@@ -19,8 +19,8 @@
 #include "scene/AppScene.h"
 #include "core/G_Def.h"
 #include "core/ScreenText.h"
-#include "paper/Save_Schedule.h"
-#include "library/Imported_Sketches.h"
+#include "paper/SaveSchedule.h"
+#include "library/ImportedSketches.h"
 #include "import/Picture_Import.h"
 #include "store/G_SaveCtr.h"
 
@@ -60,7 +60,7 @@ void start() {
     cb::Application::setPersistentDataPath(cb::web::kWorkFolder);
     // "?sketch=13" and on: a picture of one's own, when the folder holds it.
     if (gApp.sketch > G_Def::MAX::SKETCH &&
-        !Imported_Sketches::Has(G_SaveCtr::Instance().t_FilePath, gApp.sketch - G_Def::MAX::SKETCH))
+        !ImportedSketches::Has(G_SaveCtr::Instance().t_FilePath, gApp.sketch - G_Def::MAX::SKETCH))
         gApp.sketch = 0;
 
     cb::Engine& engine = cb::Engine::create(cb::web::createWebBackend(), {});
@@ -94,7 +94,7 @@ int main() {
         if (cb::AdSettings::parseMode(*ads, mode)) cb::AdSettings::current().applyMode(mode);
     }
     // "?autosave=off": a colouring is written only at home, on leaving or when the page is hidden.
-    if (auto autosave = cb::web::pageParameter("autosave")) Save_Schedule::SetEnabled(*autosave != "off");
+    if (auto autosave = cb::web::pageParameter("autosave")) SaveSchedule::SetEnabled(*autosave != "off");
     cb::Application::setReducedMotion(cb::web::prefersReducedMotion());
     cb::web::whenPageReady(start);
     return 0;

@@ -24,8 +24,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "import/Import_Job.h"
-#include "library/Imported_Sketches.h"
+#include "import/ImportJob.h"
+#include "library/ImportedSketches.h"
 #include "import/Picture_Import.h"
 #include "import/SheetFinder.h"
 #include "os/FileRead.h"
@@ -221,7 +221,7 @@ void ImportJobToStored(benchmark::State& state, const std::vector<uint8_t>& (*ph
     std::vector<std::pair<std::string, double>> steps;
     for (auto _ : state) {
         steps.clear();
-        auto job = Import_Job::FromFile(folder, file);
+        auto job = ImportJob::FromFile(folder, file);
         for (bool more = true; more;) {
             const std::string name = job->StepName();
             const auto t0 = std::chrono::steady_clock::now();
@@ -230,7 +230,7 @@ void ImportJobToStored(benchmark::State& state, const std::vector<uint8_t>& (*ph
         }
         if (job->Refused()) state.SkipWithError(job->Message().c_str());
         state.PauseTiming();
-        Imported_Sketches::Remove(folder, job->Number());
+        ImportedSketches::Remove(folder, job->Number());
         state.ResumeTiming();
     }
     double longest = 0;
@@ -318,7 +318,7 @@ int peakOf(const std::string& mode, const std::string& file) {
     cbtest::TempDir dir("cbimportpeak");
     if (mode == "import") {
         // The whole import as the app runs it: read, banded decode, fit, sketch, stored.
-        const auto job = Import_Job::FromFile(dir.str() + "/data/", file);
+        const auto job = ImportJob::FromFile(dir.str() + "/data/", file);
         job->RunToEnd();
     } else if (mode == "platform") {
         // The decode step as it was before the banded decoder: the platform's RGBA decode of the

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/G_Data.h"
-#include "paper/Paper_Writer.h"
+#include "paper/PaperWriter.h"
 #include "paper/PlayMgr.h"
 #include "services/AdSettings.h"
 #include "os/Application.h"
@@ -31,7 +31,7 @@
 #include "render/Resources.h"
 #include "os/StorageSync.h"
 #include "scene/AppScene.h"
-#include "store/G_HistoryCtr.h"
+#include "store/HistoryCtr.h"
 #include "store/G_SaveCtr.h"
 
 namespace {
@@ -75,12 +75,12 @@ struct App {
         next = Clock::now();
     }
     ~App() {
-        Paper_Writer::Instance().Drain();
+        PaperWriter::Instance().Drain();
         cb::Engine::shutdown();
     }
     // One frame of wall time: the step, timed, then the rest of the 16.7 ms.
     void frame() {
-        auto& writer = Paper_Writer::Instance();
+        auto& writer = PaperWriter::Instance();
         const uint64_t before = writer.LastTicket(0);
         const auto t0 = Clock::now();
         engine->step();
@@ -176,11 +176,11 @@ int main() {
             app.stroke(120, float(s) * 0.9f);
             for (int i = 0; i < 18; ++i) app.frame();
         }
-        Paper_Writer::Instance().Drain();
+        PaperWriter::Instance().Drain();
         const double minutes = ms(Clock::now() - t0) / 60000.0;
         std::printf("3. continuous painting for %.1f s: %.2f MB written, %.2f MB a minute (%zu saves; history %zu steps)\n",
                     minutes * 60.0, double(bytesWritten) / 1e6, double(bytesWritten) / 1e6 / minutes, app.handed.size(),
-                    G_HistoryCtr::Instance().Get(0).listStep.size());
+                    HistoryCtr::Instance().Get(0).listStep.size());
     }
     std::filesystem::remove_all(root);
     return 0;

@@ -31,10 +31,10 @@
 #include "PaperBenchScene.h"
 #include "core/G_Data.h"
 #include "core/G_Function.h"
-#include "paper/Play_SpotFinder.h"
+#include "paper/PlaySpotFinder.h"
 #include "codecs/Png.h"
 #include "render/Resources.h"
-#include "store/G_HistoryCtr.h"
+#include "store/HistoryCtr.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ void freshPaper() {
     pm().txPaper->fill32({255, 255, 255, 255});
     pm().txStepBase->fill32({255, 255, 255, 255});
     pm().rtStep = {};
-    G_HistoryCtr::Instance().Get(3).Clear();
+    HistoryCtr::Instance().Get(3).Clear();
 }
 
 enum class Kind { Stroke, BrushStroke, Fill, Clear, ClearFlat };
@@ -150,7 +150,7 @@ void BM_Record(benchmark::State& state, Kind k) {
         state.ResumeTiming();
         pm().EndStep();
         state.PauseTiming();
-        const auto& h = G_HistoryCtr::Instance().Get(3);
+        const auto& h = HistoryCtr::Instance().Get(3);
         bytes = h.listStep.empty() ? 0 : h.listStep.back().png.size();
         rect = h.listStep.empty() ? cb::IntRect{} : h.listStep.back().rt;
         state.ResumeTiming();
@@ -209,7 +209,7 @@ void BM_Finder(benchmark::State& state, int number, bool white) {
     if (!white) pm().txPaper->fill32({20, 120, 240, 255});
     size_t count = 0;
     for (auto _ : state) {
-        auto spots = Play_SpotFinder::WhiteParts(*pm().listPaperPart, *pm().txPaper);
+        auto spots = PlaySpotFinder::WhiteParts(*pm().listPaperPart, *pm().txPaper);
         count = spots.size();
         benchmark::DoNotOptimize(spots.data());
     }
@@ -220,7 +220,7 @@ void BM_Finder(benchmark::State& state, int number, bool white) {
 // 100 typical steps on sketch 4; prints what they hold.
 void measureMemory() {
     g_scene->open(4);
-    auto& hc = G_HistoryCtr::Instance();
+    auto& hc = HistoryCtr::Instance();
     freshPaper();
     std::mt19937 rng(7);
     auto& data = G_Data::Instance();

@@ -35,10 +35,10 @@
 #include "core/G_Data.h"
 #include "core/G_Function.h"
 #include "library/SketchLibrary.h"
-#include "paper/Paper_Files.h"
-#include "paper/Region_Segmenter.h"
-#include "import/Import_Job.h"
-#include "library/Imported_Sketches.h"
+#include "paper/PaperFiles.h"
+#include "paper/RegionSegmenter.h"
+#include "import/ImportJob.h"
+#include "library/ImportedSketches.h"
 #include "render/Resources.h"
 #include "store/G_SaveCtr.h"
 #include "support/ImportFixtures.h"
@@ -81,7 +81,7 @@ const std::array<int, 5> kBands{208, 416, 624, 832, 1042};
 
 // What the loader does over its five frames, without the frames: label, then build every region's
 // mask and record.
-PlayMgr::Part_List segmentAll(Region_Segmenter& s, const cb::Texture& map) {
+PlayMgr::Part_List segmentAll(RegionSegmenter& s, const cb::Texture& map) {
     s.Label(map.data(), map.width(), map.height(), 10, kBands);
     PlayMgr::Part_List list;
     list.reserve(s.regions().size());
@@ -95,7 +95,7 @@ PlayMgr::Part_List segmentAll(Region_Segmenter& s, const cb::Texture& map) {
 }
 
 void BM_Ours(benchmark::State& state, size_t i) {
-    Region_Segmenter s;
+    RegionSegmenter s;
     for (auto _ : state) {
         auto list = segmentAll(s, *g_maps[i].rgba);
         benchmark::DoNotOptimize(list.data());
@@ -208,7 +208,7 @@ void addImports(const std::string& folder) {
         const std::string file = folder + name + ".jpg";
         const std::vector<uint8_t> bytes = importfix::jpeg(photo, 90);
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        const int k = Import_Job::ImportFile(folder, file);
+        const int k = ImportJob::ImportFile(folder, file);
         MapCase m;
         m.name = "import" + std::to_string(G_Def::MAX::SKETCH + k) + "-" + name;
         m.rgba = SketchLibrary::ReadPicture(SketchRef::Own(k), SketchLibrary::Picture::Map);
@@ -240,7 +240,7 @@ void measureBands() {
                     t[size_t(b)] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
                 }
             } else {
-                Region_Segmenter s;
+                RegionSegmenter s;
                 auto t0 = std::chrono::steady_clock::now();
                 auto list = segmentAll(s, *m.rgba);
                 t[0] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

@@ -99,7 +99,7 @@ inline AppColouring makeColouring(const std::string& name, int sketch, Mix mix) 
         data.txBrush = cb::Resources::loadTexture(detail::stampFor(tool, pattern));
 
         // A pixel inside the region to press on.
-        const Part_Mask& m = *part->tx;
+        const PartMask& m = *part->tx;
         int sx = -1, sy = -1;
         for (int y = m.height() / 2, n = 0; n < m.height() && sx < 0; ++n, y = (y + 1) % m.height())
             for (int x = 0; x < m.width(); ++x)

@@ -23,8 +23,8 @@
 #include "core/G_Def.h"
 #include "render/Texture.h"
 #include "screens/ReplayMovie.h"
-#include "screens/Sketch_Replay.h"
-#include "store/Sketch_History.h"
+#include "screens/SketchReplay.h"
+#include "store/SketchHistory.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     std::mt19937 rng(7);
     std::vector<cb::Rgba8> picture(size_t(W) * H, {255, 255, 255, 255});
-    Sketch_History history;
+    SketchHistory history;
     for (int s = 0; s < steps; ++s) {
         std::vector<cb::Rgba8> after = picture;
         const cb::Rgba8 colour{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), 255};
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
                 for (int x = 0; x < W; ++x)
                     after[size_t(y) * W + x] = {uint8_t(x * 3 + s), uint8_t(y * 5), uint8_t((x ^ y) + s), 255};
         }
-        Paper_Step step = Paper_Step::Diff(picture.data(), after.data(), W, H, W, {0, 0, W, H});
+        PaperStep step = PaperStep::Diff(picture.data(), after.data(), W, H, W, {0, 0, W, H});
         if (step.empty()) continue;
         history.Push(std::move(step));
         picture = std::move(after);
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     std::memcpy(paper.data(), picture.data(), picture.size() * sizeof(cb::Rgba8));
     std::vector<double> prepare, play;
     const double t0 = cpuMs();
-    Sketch_Replay replay(picture, W, H, history);
+    SketchReplay replay(picture, W, H, history);
     for (;;) {
         const double a = cpuMs();
         const bool done = replay.Prepare();

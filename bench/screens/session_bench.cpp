@@ -31,12 +31,12 @@
 
 #include "BenchApp.h"
 #include "paper/PlayMgr.h"
-#include "library/Imported_Sketches.h"
+#include "library/ImportedSketches.h"
 #include "os/FileRead.h"
 #include "testing/ScriptPlayer.h"
 #include "platform/sdl/SdlBackend.h"
 #include "screens/FadeInOutCtr.h"
-#include "screens/Thumb_Maker.h"
+#include "screens/ThumbMaker.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ void play(const std::vector<Segment>& tour, std::vector<Frame>& out) {
         // A window waits for its next frame at 60 a second: while thumbnails are being made
         // ahead on their thread, the bench leaves it the rest of the frame as a window would
         // (frames are otherwise run back to back).
-        if (Thumb_Maker::Instance().Busy()) std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16667));
+        if (ThumbMaker::Instance().Busy()) std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16667));
     }
 }
 
@@ -272,7 +272,7 @@ size_t ownRun(int w, int h, const std::string& picture, std::vector<Frame>& fram
     e.find("PlayScreen")->getComponent<PlayMgr>()->OnClick_Home();
     app.step(120);
     cb::Texture map(1, 1);
-    if (!map.loadPng(cb::readRegularFile(G_SaveCtr::Instance().t_FilePath + "/" + Imported_Sketches::MapFileName(1), size_t(64) << 20)))
+    if (!map.loadPng(cb::readRegularFile(G_SaveCtr::Instance().t_FilePath + "/" + ImportedSketches::MapFileName(1), size_t(64) << 20)))
         throw std::runtime_error("cannot read the grid's region map");
     play(ownTour(strokeIn(map)), frames);
     return regions;

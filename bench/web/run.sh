@@ -13,7 +13,7 @@ ROUNDS=${2:-15}
 CORE=${3:-3}
 OUT=$ROOT/build-web-bench
 mkdir -p "$OUT"
-SRC=("$ROOT/bench/web/wasm_bench.cpp" "$ROOT/src/paper/Region_Segmenter.cpp" "$ROOT/src/paper/Part_Mask.cpp"
+SRC=("$ROOT/bench/web/wasm_bench.cpp" "$ROOT/src/paper/RegionSegmenter.cpp" "$ROOT/src/paper/PartMask.cpp"
      "$ROOT/src/render/Texture.cpp" "$ROOT/src/codecs/Png.cpp" "$ROOT/src/codecs/RunDeflate.cpp"
      "$ROOT/src/codecs/Inflate.cpp")
 INC=(-I"$ROOT/src" -I"$ROOT/bench/platform")
@@ -25,12 +25,12 @@ g++ -O2 -std=c++20 -DCB_OWN_INFLATE "${INC[@]}" "${SRC[@]}" -o "$OUT/wasm_bench_
 # four files. The toolchain's JavaScript optimiser needs node's acorn parser (Debian: node-acorn).
 EMFLAGS=(-O3 -std=c++20 -fexceptions -DCB_OWN_INFLATE "${INC[@]}")
 OBJS=()
-for f in src/paper/Region_Segmenter.cpp src/codecs/Inflate.cpp src/codecs/Png.cpp src/codecs/RunDeflate.cpp; do
+for f in src/paper/RegionSegmenter.cpp src/codecs/Inflate.cpp src/codecs/Png.cpp src/codecs/RunDeflate.cpp; do
   o="$OUT/$(basename "$f" .cpp).o"
   em++ "${EMFLAGS[@]}" -msimd128 -msse2 -c "$ROOT/$f" -o "$o"
   OBJS+=("$o")
 done
-NODE_PATH=/usr/share/nodejs em++ "${EMFLAGS[@]}" "$ROOT/bench/web/wasm_bench.cpp" "$ROOT/src/paper/Part_Mask.cpp" \
+NODE_PATH=/usr/share/nodejs em++ "${EMFLAGS[@]}" "$ROOT/bench/web/wasm_bench.cpp" "$ROOT/src/paper/PartMask.cpp" \
   "$ROOT/src/render/Texture.cpp" "${OBJS[@]}" \
   -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -o "$OUT/wasm_bench.js"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Colouring.h"
-#include "paper/Region_Segmenter.h"
+#include "paper/RegionSegmenter.h"
 #include "codecs/Png.h"
 #include "render/Texture.h"
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot decode %s\n", folder);
             return 2;
         }
-        Region_Segmenter seg;
+        RegionSegmenter seg;
         char name[32];
         std::snprintf(name, sizeof name, "segment sketch %d", n);
         timeIt(name, rounds, [&] {

@@ -19,7 +19,7 @@ if(COLORBOOK_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(CB_IMPORT_FUZZ_FLAGS -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)
   # The picture's way (not the job and the files, which need the store).
   file(GLOB CB_IMPORT_FUZZ_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/import/*.cpp ${CMAKE_SOURCE_DIR}/src/regionmap/*.cpp)
-  list(FILTER CB_IMPORT_FUZZ_SRC EXCLUDE REGEX "/(Import_Job|Imported_Sketches)\\.cpp$")
+  list(FILTER CB_IMPORT_FUZZ_SRC EXCLUDE REGEX "/(ImportJob|ImportedSketches)\\.cpp$")
   add_executable(import_fuzz fuzz/import/import_fuzz.cpp ${CB_IMPORT_FUZZ_SRC})
   target_include_directories(import_fuzz PRIVATE src)
   target_compile_definitions(import_fuzz PRIVATE CB_HAVE_JPEG CB_HAVE_ZLIB)

@@ -51,7 +51,7 @@ if(COLORBOOK_FUZZ)
     set_tests_properties(store.fuzz.nrbf PROPERTIES TIMEOUT 300 LABELS fuzz)
 
     # The undo history file and its step pictures (seeds in fuzz/store/history-seeds).
-    add_executable(history_fuzz fuzz/store/history_fuzz.cpp src/store/Sketch_History.cpp src/store/Paper_Step.cpp)
+    add_executable(history_fuzz fuzz/store/history_fuzz.cpp src/store/SketchHistory.cpp src/store/PaperStep.cpp)
     target_include_directories(history_fuzz PRIVATE src)
     target_compile_options(history_fuzz PRIVATE ${CB_WARNINGS}
       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

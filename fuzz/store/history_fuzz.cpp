@@ -1,5 +1,5 @@
-// libFuzzer target for the undo history file (Sketch_History::Decode) and the step pictures in
-// it (Paper_Step::Apply, which decodes each one's PNG).
+// libFuzzer target for the undo history file (SketchHistory::Decode) and the step pictures in
+// it (PaperStep::Apply, which decodes each one's PNG).
 //
 // The file ends in a hash of everything before it; the target puts the right hash there first,
 // so the fuzzer's inputs reach the parser instead of stopping at the check. Everything Decode
@@ -10,17 +10,17 @@
 #include <cstring>
 #include <vector>
 
-#include "store/Sketch_History.h"
+#include "store/SketchHistory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr int kW = 64, kH = 64;
     std::vector<uint8_t> bytes(data, data + size);
     if (bytes.size() >= 8) {
-        const uint64_t h = Sketch_History::Hash64({bytes.data(), bytes.size() - 8});
+        const uint64_t h = SketchHistory::Hash64({bytes.data(), bytes.size() - 8});
         for (int i = 0; i < 8; ++i) bytes[bytes.size() - 8 + size_t(i)] = uint8_t(h >> (8 * i));
     }
     try {
-        const Sketch_History history = Sketch_History::Decode(bytes, kW, kH, size_t(1) << 20);
+        const SketchHistory history = SketchHistory::Decode(bytes, kW, kH, size_t(1) << 20);
         if (history.Encode() != bytes) std::abort();
         std::vector<cb::Rgba8> paper(size_t(kW) * kH), start;
         for (size_t i = 0; i < paper.size(); ++i) paper[i] = {uint8_t(i), uint8_t(i >> 8), 7, 255};

@@ -4,12 +4,12 @@
 #include <set>
 
 #include "core/G_Data.h"
-#include "library/Imported_Sketches.h"
+#include "library/ImportedSketches.h"
 #include "os/FileRead.h"
 #include "os/Log.h"
 #include "render/Resources.h"
-#include "store/Finish_Marks.h"
-#include "store/G_HistoryCtr.h"
+#include "store/FinishMarks.h"
+#include "store/HistoryCtr.h"
 #include "store/G_SaveCtr.h"
 #include "store/NrbfFormat.h"
 #include "store/StoreError.h"
@@ -37,8 +37,8 @@ State& state() {
 const char* suffix(SketchLibrary::Picture p) { return p == SketchLibrary::Picture::Map ? "a" : "b"; }
 
 std::string ownFileName(SketchRef ref, SketchLibrary::Picture p) {
-    return p == SketchLibrary::Picture::Map ? Imported_Sketches::MapFileName(ref.Value())
-                                            : Imported_Sketches::LineFileName(ref.Value());
+    return p == SketchLibrary::Picture::Map ? ImportedSketches::MapFileName(ref.Value())
+                                            : ImportedSketches::LineFileName(ref.Value());
 }
 
 cb::TexturePtr decode(SketchRef ref, SketchLibrary::Picture p) {
@@ -115,7 +115,7 @@ std::optional<std::vector<uint8_t>> SketchLibrary::Colouring(SketchRef ref) {
     const size_t index = size_t(ref.Index());
     if (!ref.IsOwn()) return index < sketches.size() ? sketches[index].txbyte : std::nullopt;
     if (state().unwritten.count(ref) && index < sketches.size() && sketches[index].txbyte) return sketches[index].txbyte;
-    return Imported_Sketches::ReadColouring(DataFolder(), ref.Value());
+    return ImportedSketches::ReadColouring(DataFolder(), ref.Value());
 }
 
 void SketchLibrary::StoreColouring(SketchRef ref) {
@@ -124,14 +124,14 @@ void SketchLibrary::StoreColouring(SketchRef ref) {
     // A person's own picture keeps its colouring beside its line art, never locked.
     const auto& bytes = G_Data::Instance().arrSketch.at(size_t(index)).txbyte;
     if (!bytes) return;
-    auto& histories = G_HistoryCtr::Instance();
+    auto& histories = HistoryCtr::Instance();
     histories.Stamp(index);
     std::optional<std::vector<uint8_t>> history;
     if (histories.IsDirty(index)) history = histories.TakeForWrite(index)->Encode();
     std::string historyError;
     try {
-        G_HistoryCtr::WritePair(histories.PathOf(index), history ? &*history : nullptr, [&] {
-            Imported_Sketches::WriteColouring(DataFolder(), ref.Value(), *bytes);
+        HistoryCtr::WritePair(histories.PathOf(index), history ? &*history : nullptr, [&] {
+            ImportedSketches::WriteColouring(DataFolder(), ref.Value(), *bytes);
         }, historyError);
     } catch (...) {
         state().unwritten.insert(ref);  // readers keep to memory until a write succeeds
@@ -149,7 +149,7 @@ std::function<void(const std::vector<uint8_t>&)> SketchLibrary::ColouringWriter(
     const std::string folder = DataFolder();
     if (ref.IsOwn()) {
         const int k = ref.Value();
-        return [folder, k](const std::vector<uint8_t>& png) { Imported_Sketches::WriteColouring(folder, k, png); };
+        return [folder, k](const std::vector<uint8_t>& png) { ImportedSketches::WriteColouring(folder, k, png); };
     }
     // A failure to make the file ready goes with the writer, so the paper is still encoded into
     // memory and the failure comes back as any other.
@@ -193,15 +193,15 @@ bool SketchLibrary::Remove(SketchRef ref) {
     if (!ref.IsOwn()) return false;
     const int k = ref.Value();
     const std::string& folder = DataFolder();
-    Imported_Sketches::Remove(folder, k);
+    ImportedSketches::Remove(folder, k);
     std::error_code ec;
-    if (std::filesystem::exists(folder + Imported_Sketches::RecordFileName(k), ec)) {
+    if (std::filesystem::exists(folder + ImportedSketches::RecordFileName(k), ec)) {
         cb::Log::error("removing picture " + std::to_string(k) + " failed: its record is still in " + folder);
         return false;
     }
-    G_HistoryCtr::Instance().Forget(ref.Index());
+    HistoryCtr::Instance().Forget(ref.Index());
     state().unwritten.erase(ref);
-    Finish_Marks::Instance().Forget(ref.Number());
+    FinishMarks::Instance().Forget(ref.Number());
     auto& sketches = G_Data::Instance().arrSketch;
     if (size_t(ref.Index()) < sketches.size()) sketches[size_t(ref.Index())] = Sketch_Info{};
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 // Which files belong to a sketch, and everything that reads or writes them, in one place: the
 // pictures a sketch is drawn from (its region map and line art: the book's in the assets, one's
-// own in the data folder, Imported_Sketches), read afresh or read ahead; its colouring (the book's
+// own in the data folder, ImportedSketches), read afresh or read ahead; its colouring (the book's
 // through the store's record, one's own in its own file beside its pictures); which colourings of
 // one's own are newer in memory than in their file (a write failed); and the removal of a picture
 // of one's own. The canvas, the selection screen, the import and the store's callers ask it.

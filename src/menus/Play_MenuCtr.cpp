@@ -6,7 +6,7 @@
 #include "menus/Play_MenuPaletteBox.h"
 #include "menus/Play_MenuPopupCtr.h"
 #include "paper/PlayMgr.h"
-#include "paper/Play_SpotFinder.h"
+#include "paper/PlaySpotFinder.h"
 #include "os/Application.h"
 #include "render/Resources.h"
 #include "engine/SceneObject.h"

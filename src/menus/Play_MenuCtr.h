@@ -10,7 +10,7 @@
 #include "ui/Image.h"
 
 class PlayMgr;
-class Play_SpotFinder;
+class PlaySpotFinder;
 class Play_MenuPopupCtr;
 class Play_MenuPaletteBox;
 
@@ -34,7 +34,7 @@ public:
     // and the finder of spots left white.
     cb::Button* btUndo = nullptr;
     cb::Button* btRedo = nullptr;
-    Play_SpotFinder* scSpotFinder = nullptr;
+    PlaySpotFinder* scSpotFinder = nullptr;
     static constexpr float kCurrentToolScale = 1.12f;
 
     G_Def::TOOLS eBeforeTool = G_Def::TOOLS::CRAYON;

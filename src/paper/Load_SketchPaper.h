@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "paper/PlayMgr.h"
-#include "paper/Region_Segmenter.h"
+#include "paper/RegionSegmenter.h"
 #include "engine/Component.h"
 #include "ui/Image.h"
 #include "render/Texture.h"
@@ -44,7 +44,7 @@ private:
     void processBand();
     void handOver();
 
-    Region_Segmenter segmenter_;
+    RegionSegmenter segmenter_;
     size_t nextRegion_ = 0;  // first region of the segmenter not yet in the list
     bool loading_ = false;
 };

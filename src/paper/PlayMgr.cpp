@@ -4,7 +4,7 @@
 
 #include "core/G_Data.h"
 #include "core/G_Def.h"
-#include "paper/Paper_Files.h"
+#include "paper/PaperFiles.h"
 #include "engine/Engine.h"
 #include "os/Log.h"
 #include "render/Resources.h"
@@ -13,7 +13,7 @@
 #include "ads/G_Interstitial_Pg.h"
 #include "core/ScreenText.h"
 #include "library/SketchLibrary.h"
-#include "store/G_HistoryCtr.h"
+#include "store/HistoryCtr.h"
 #include "store/G_SaveCtr.h"
 
 namespace {
@@ -83,7 +83,7 @@ void PlayMgr::Init_Paper(int _nPaper, std::shared_ptr<Part_List> _listPart) {
     if (ref.IsOwn()) rec.txbyte = SketchLibrary::Colouring(ref);
     if (rec.txbyte) {
         std::string why;
-        restored = Paper_Files::DecodeColouring(*rec.txbyte, *txPaper, why);
+        restored = PaperFiles::DecodeColouring(*rec.txbyte, *txPaper, why);
         if (!restored)
             cb::Log::error("stored colouring of sketch " + std::to_string(nPaper) + " is " + why + "; opening white paper");
     }
@@ -94,8 +94,8 @@ void PlayMgr::Init_Paper(int _nPaper, std::shared_ptr<Part_List> _listPart) {
     // not end the history, which is then set aside.
     rtStep = {};
     std::copy(txPaper->pixels().begin(), txPaper->pixels().end(), txStepBase->pixels().begin());
-    G_HistoryCtr::Instance().Open(nPaper - 1);
-    if (rec.txbyte && !restored) G_HistoryCtr::Instance().Discard(nPaper - 1, "the stored colouring did not open");
+    HistoryCtr::Instance().Open(nPaper - 1);
+    if (rec.txbyte && !restored) HistoryCtr::Instance().Discard(nPaper - 1, "the stored colouring did not open");
     m_eTap = TapState::Idle;
     m_cSaveSchedule.Reset();
     m_uSaveTicket = 0;

@@ -7,8 +7,8 @@
 // and PlayMgr_Zoom.cpp (touches, zoom, pan).
 //
 // Regions are shared: the loader's list holds them and the pick may keep one alive after the
-// list has moved on to another sketch. A region's mask is a Part_Mask (one byte per pixel of its
-// box) rather than an RGBA texture; Part_Mask::toTexture gives the picture when one is needed.
+// list has moved on to another sketch. A region's mask is a PartMask (one byte per pixel of its
+// box) rather than an RGBA texture; PartMask::toTexture gives the picture when one is needed.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "paper/Part_Mask.h"
+#include "paper/PartMask.h"
 #include "paper/PlayLinks.h"
-#include "paper/Save_Schedule.h"
+#include "paper/SaveSchedule.h"
 #include "engine/Component.h"
 #include "base/Math.h"
 #include "ui/RawImage.h"
@@ -33,7 +33,7 @@ public:
     // inside where paper pixel (i + rt.x, j + rt.y) belongs to the region), and that box in paper
     // pixels (x = leftmost column, y = lowest row, whole-number width and height).
     struct Part_Info {
-        std::shared_ptr<Part_Mask> tx;
+        std::shared_ptr<PartMask> tx;
         cb::Rect rt{};
     };
     using Part_List = std::vector<std::shared_ptr<Part_Info>>;
@@ -93,7 +93,7 @@ public:
     void DoDragDrawing();
 
     // --- undo and redo (PlayMgr_History.cpp) -----------------------------------------------------
-    // Every finished change of the paper is one step of the sketch's history (G_HistoryCtr): a
+    // Every finished change of the paper is one step of the sketch's history (HistoryCtr): a
     // stroke from press to release (or to the second finger that cancels it), a fill, a clear.
     // txStepBase is the paper as it was when the last step ended; rtStep covers what was written
     // since.
@@ -137,11 +137,11 @@ public:
     std::vector<TapFinger> listTapFinger;
 
     // --- saving as the paper is used (PlayMgr_Autosave.cpp) --------------------------------------
-    // Every change is stored soon after it is made (Save_Schedule: about a second after the hand
-    // rests, every few seconds during a long stroke), by the writer off the frames (Paper_Writer).
+    // Every change is stored soon after it is made (SaveSchedule: about a second after the hand
+    // rests, every few seconds during a long stroke), by the writer off the frames (PaperWriter).
     // Home, pause and leaving still store at once (SaveSketch), through the same writer, waiting
     // for it.
-    Save_Schedule m_cSaveSchedule;
+    SaveSchedule m_cSaveSchedule;
     // Off only to measure what saving as it goes costs (bench/paper/autosave_bench.cpp).
     bool m_bAutosave = true;
     // Once per frame: takes the writer's results and hands the paper over when a save is due.

@@ -3,11 +3,11 @@
 #include "core/G_Data.h"
 #include "core/ScreenText.h"
 #include "library/SketchLibrary.h"
-#include "paper/Paper_Writer.h"
+#include "paper/PaperWriter.h"
 #include "paper/PlayMgr.h"
 #include "engine/Engine.h"
 #include "os/Log.h"
-#include "store/G_HistoryCtr.h"
+#include "store/HistoryCtr.h"
 #include "store/G_SaveCtr.h"
 
 namespace {
@@ -21,14 +21,14 @@ bool& failureTold() {
 }  // namespace
 
 void PlayMgr::ApplySaves(bool wait, uint64_t tell) {
-    auto& writer = Paper_Writer::Instance();
+    auto& writer = PaperWriter::Instance();
     if (wait) writer.Drain();
-    for (Paper_Writer::Done& d : writer.Collect()) {
+    for (PaperWriter::Done& d : writer.Collect()) {
         auto& sketches = G_Data::Instance().arrSketch;
         if (sketches.size() <= size_t(d.nIndex)) sketches.resize(size_t(d.nIndex) + 1);
         // The bytes are the colouring in memory whether or not they reached the file.
         sketches[size_t(d.nIndex)].txbyte = std::move(d.png);
-        auto& histories = G_HistoryCtr::Instance();
+        auto& histories = HistoryCtr::Instance();
         histories.Stored(d.nIndex, d.nPictureHash);
         const SketchRef ref = SketchRef::FromIndex(d.nIndex);
         if (!d.error) {
@@ -53,28 +53,28 @@ void PlayMgr::ApplySaves(bool wait, uint64_t tell) {
 void PlayMgr::SubmitSave() {
     if (!txPaper || nPaper < 1) return;
     const int index = nPaper - 1;
-    Paper_Writer::Job job;
+    PaperWriter::Job job;
     job.nIndex = index;
     job.nWidth = txPaper->width();
     job.nHeight = txPaper->height();
     job.vPixels.assign(txPaper->pixels().begin(), txPaper->pixels().end());
-    auto& histories = G_HistoryCtr::Instance();
+    auto& histories = HistoryCtr::Instance();
     job.history = histories.TakeForWrite(index);
     job.strHistoryPath = histories.PathOf(index);
     job.writeColouring = SketchLibrary::ColouringWriter(SketchRef::FromNumber(nPaper));
-    m_uSaveTicket = Paper_Writer::Instance().Submit(std::move(job));
+    m_uSaveTicket = PaperWriter::Instance().Submit(std::move(job));
 }
 
 void PlayMgr::Autosave() {
     ApplySaves(false);
     // The browser build encodes a slice here; natively the writer's thread does it all.
-    Paper_Writer::Instance().Pump(4.0);
+    PaperWriter::Instance().Pump(4.0);
     if (nPaper < 1 || !txPaper || !m_bAutosave) return;
     if (m_cSaveSchedule.Tick(G_Data::Instance().nElipsedTime)) {
         if (m_cSaveSchedule.Open()) EndStep(/*cut=*/true);
         if (m_cSaveSchedule.Dirty()) SubmitSave();
         m_cSaveSchedule.Saved();
     }
-    if (cb::Engine::exists() && (m_cSaveSchedule.Waiting() || Paper_Writer::Instance().Busy()))
+    if (cb::Engine::exists() && (m_cSaveSchedule.Waiting() || PaperWriter::Instance().Busy()))
         cb::Engine::get().requestFrame(kSaveWaitRate);
 }

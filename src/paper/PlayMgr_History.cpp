@@ -8,7 +8,7 @@
 #include "engine/DesktopGestures.h"
 #include "engine/Engine.h"
 #include "os/Log.h"
-#include "store/G_HistoryCtr.h"
+#include "store/HistoryCtr.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ namespace {
 // so the stroke's end makes one step of the whole stroke again. Returns the area they covered
 // (empty, leaving everything as it was, when they are no longer the newest steps).
 cb::IntRect joinCutSteps(PlayMgr& play, const std::vector<uint64_t>& serials) {
-    Sketch_History& history = G_HistoryCtr::Instance().Get(play.nPaper - 1);
+    SketchHistory& history = HistoryCtr::Instance().Get(play.nPaper - 1);
     if (serials.empty() || history.nApplied != history.listStep.size() || history.nApplied < serials.size())
         return {};
     for (size_t i = 0; i < serials.size(); ++i)
@@ -38,7 +38,7 @@ cb::IntRect joinCutSteps(PlayMgr& play, const std::vector<uint64_t>& serials) {
     cb::IntRect area{};
     // Newest first, each undone on the base alone: the base goes back to where the stroke began.
     for (size_t i = 0; i < serials.size(); ++i) {
-        const Paper_Step& step = history.listStep.back();
+        const PaperStep& step = history.listStep.back();
         // Cannot fail for steps made in this run; should it, the base is the picture after the
         // steps still there, and the pieces taken so far join the stroke's end.
         if (!step.Apply({play.txStepBase->data()}, w, h)) return area;
@@ -66,7 +66,7 @@ bool PlayMgr::EndStep(bool cut) {
     const int w = txPaper->width(), h = txPaper->height();
     const cb::IntRect joined = join ? joinCutSteps(*this, cutBefore) : cb::IntRect{};
     area = area.united(joined);
-    Paper_Step step = Paper_Step::Diff(txStepBase->data(), txPaper->data(), w, h, w, area);
+    PaperStep step = PaperStep::Diff(txStepBase->data(), txPaper->data(), w, h, w, area);
     if (step.empty()) {
         // The stroke undid what its cut pieces did: the picture is back where it began.
         if (!joined.empty()) m_cSaveSchedule.Stepped();
@@ -79,11 +79,11 @@ bool PlayMgr::EndStep(bool cut) {
         std::memcpy(txStepBase->data() + at, txPaper->data() + at, size_t(step.rt.w) * sizeof(cb::Rgba8));
     }
     m_cSaveSchedule.Stepped();
-    const bool kept = G_HistoryCtr::Instance().Record(nPaper - 1, std::move(step));
+    const bool kept = HistoryCtr::Instance().Record(nPaper - 1, std::move(step));
     if (cut) {
         listCutSerial = std::move(cutBefore);
         if (kept) {
-            const Sketch_History& history = G_HistoryCtr::Instance().Get(nPaper - 1);
+            const SketchHistory& history = HistoryCtr::Instance().Get(nPaper - 1);
             listCutSerial.push_back(history.listStep[history.nApplied - 1].nSerial);
         } else {
             listCutSerial.clear();
@@ -95,12 +95,12 @@ bool PlayMgr::EndStep(bool cut) {
 
 bool PlayMgr::CanUndo() {
     if (nPaper < 1) return false;
-    return !rtStep.empty() || G_HistoryCtr::Instance().Get(nPaper - 1).CanUndo();
+    return !rtStep.empty() || HistoryCtr::Instance().Get(nPaper - 1).CanUndo();
 }
 
 bool PlayMgr::CanRedo() {
     if (nPaper < 1) return false;
-    return rtStep.empty() && G_HistoryCtr::Instance().Get(nPaper - 1).CanRedo();
+    return rtStep.empty() && HistoryCtr::Instance().Get(nPaper - 1).CanRedo();
 }
 
 namespace {
@@ -113,9 +113,9 @@ bool applyStep(PlayMgr& play, bool undo) {
         return false;
     play.EndStep();
     const int index = play.nPaper - 1;
-    auto& store = G_HistoryCtr::Instance();
-    Sketch_History& history = store.Get(index);
-    const Paper_Step* step = undo ? history.Undo() : history.Redo();
+    auto& store = HistoryCtr::Instance();
+    SketchHistory& history = store.Get(index);
+    const PaperStep* step = undo ? history.Undo() : history.Redo();
     if (!step) return false;
     std::string why;
     const int w = play.txPaper->width(), h = play.txPaper->height();
@@ -187,7 +187,7 @@ void PlayMgr::CheckUndoInput() {
     if (!still) {
         // No tap, but a pinch or a pan whose second finger came moments after the first: the dot
         // the first finger painted on its own was never meant, and goes as it would with a tap.
-        if (m_bTapTwo && m_bTapDot && nPaper >= 1 && DoUndo()) G_HistoryCtr::Instance().Get(nPaper - 1).ForgetUndone();
+        if (m_bTapTwo && m_bTapDot && nPaper >= 1 && DoUndo()) HistoryCtr::Instance().Get(nPaper - 1).ForgetUndone();
         m_bTapDot = false;
         m_eTap = n > 0 ? TapState::Wait : TapState::Idle;
         return;
@@ -196,6 +196,6 @@ void PlayMgr::CheckUndoInput() {
     m_eTap = TapState::Idle;
     if (!m_bTapTwo) return;
     // A tap: first take back the dot its first finger painted before the second came, then undo.
-    if (m_bTapDot && nPaper >= 1 && DoUndo()) G_HistoryCtr::Instance().Get(nPaper - 1).ForgetUndone();
+    if (m_bTapDot && nPaper >= 1 && DoUndo()) HistoryCtr::Instance().Get(nPaper - 1).ForgetUndone();
     DoUndo();
 }

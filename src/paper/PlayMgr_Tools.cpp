@@ -13,7 +13,7 @@ namespace {
 // Calls fn(x, y, paperPixel, brushFlag) for every paper pixel that an opaque stamp texel covers
 // inside the picked region's mask: the one loop the three stamp tools share.
 template <class Walk, class Fn>
-void forStampPixels(const Walk& w, const cb::Texture& stamp, const Part_Mask& mask, int mx,
+void forStampPixels(const Walk& w, const cb::Texture& stamp, const PartMask& mask, int mx,
                     int my, cb::Texture& paper, uint8_t* flags, Fn&& fn) {
     const int pw = paper.width();
     for (int r = w.r0; r < w.r1; ++r) {
@@ -135,7 +135,7 @@ void PlayMgr::DoDrawing_Paint(cb::Vec2 /*_vPoint*/) {
     cb::Color S;
     if (!paletteColor(S)) return;
     const cb::Rgba8 s8 = cb::toRgba8(S);
-    const Part_Mask& mask = *cPickPart->tx;
+    const PartMask& mask = *cPickPart->tx;
     const int rx = int(cPickPart->rt.x), ry = int(cPickPart->rt.y);
     const int rw = std::min(int(cPickPart->rt.w), mask.width());
     const int rh = std::min(int(cPickPart->rt.h), mask.height());

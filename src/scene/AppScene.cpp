@@ -6,7 +6,7 @@
 #include "ads/RewardVideoCtr.h"
 #include "core/MsgBalloonCtr.h"
 #include "core/TimeCtr.h"
-#include "library/Imported_Sketches.h"
+#include "library/ImportedSketches.h"
 #include "paper/Load_SketchPaper.h"
 #include "paper/OwnSaveRetryCtr.h"
 #include "screens/FadeInOutCtr.h"
@@ -49,7 +49,7 @@ void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
     // What killed exports left behind goes, unless another running app may still be writing it.
     if (G_SaveCtr::Instance().OwnsFolder()) {
         GalleryExport::RemoveLeftovers();
-        Imported_Sketches::RemoveLeftovers(G_SaveCtr::Instance().t_FilePath);
+        ImportedSketches::RemoveLeftovers(G_SaveCtr::Instance().t_FilePath);
     }
     canvas.addChild("Clock").addComponent<TimeCtr>();
     // The main camera keeps the whole 16:9 picture on any window, with bands.

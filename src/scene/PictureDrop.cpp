@@ -6,7 +6,7 @@
 
 #include "core/G_Def.h"
 #include "core/ScreenText.h"
-#include "import/Import_Job.h"
+#include "import/ImportJob.h"
 #include "paper/Load_SketchPaper.h"
 #include "paper/PlayMgr.h"
 #include "ui/Image.h"
@@ -71,10 +71,10 @@ void PictureDropCtr::StartNext() {
     Source next = std::move(listPending.front());
     listPending.pop_front();
     if (auto* path = std::get_if<std::string>(&next)) {
-        scJob = Import_Job::FromFile(folder, *path);
+        scJob = ImportJob::FromFile(folder, *path);
     } else {
         cb::DroppedPicture& p = std::get<cb::DroppedPicture>(next);
-        scJob = Import_Job::FromPicture(folder, p.name, {p.width, p.height, std::move(p.gray)});
+        scJob = ImportJob::FromPicture(folder, p.name, {p.width, p.height, std::move(p.gray)});
     }
     cb::Engine::get().input().setHeld(true);
     if (progress.root) progress.root->setActive(true);

@@ -18,7 +18,7 @@
 
 class TitleCtr;
 class Page_Select_Ctr;
-class Import_Job;
+class ImportJob;
 
 namespace cb {
 class Image;
@@ -59,7 +59,7 @@ private:
     void Finish();
 
     std::deque<Source> listPending;
-    std::unique_ptr<Import_Job> scJob;
+    std::unique_ptr<ImportJob> scJob;
     int nOpen = 0;  // the sketch number the finished imports open, 0 for none
 };
 

@@ -11,8 +11,8 @@
 #include "core/G_Data.h"
 #include "paper/Load_SketchPaper.h"
 #include "paper/PlayMgr.h"
-#include "paper/Play_FinishCtr.h"
-#include "paper/Play_SpotFinder.h"
+#include "paper/PlayFinishCtr.h"
+#include "paper/PlaySpotFinder.h"
 #include "engine/Engine.h"
 #include "os/Application.h"
 #include "engine/PointerRelay.h"
@@ -129,7 +129,7 @@ void buildColumn(cb::SceneObject& root, PlayScreen& s, Play_MenuCtr& menu) {
 
 // The finder's spots over the paper (a child of it, so they zoom and pan with it, under the line
 // art), its count at the top of the drawing area and the sparkles of its celebration.
-Play_SpotFinder& buildSpotFinder(cb::SceneObject& root, cb::SceneObject& paperObj, PlayMgr& play) {
+PlaySpotFinder& buildSpotFinder(cb::SceneObject& root, cb::SceneObject& paperObj, PlayMgr& play) {
     cb::SceneObject& spotsObj = makeNode(paperObj, "Spots", {0, 0}, {kPaperW, kPaperH});
     auto& spots = spotsObj.addComponent<cb::RawImage>();
     spots.setRaycastTarget(false);
@@ -140,7 +140,7 @@ Play_SpotFinder& buildSpotFinder(cb::SceneObject& root, cb::SceneObject& paperOb
     cb::Text& count = makeText(badge, "SpotsText", "", {0, 2}, {580, 100}, 54, {0.29f, 0.23f, 0.23f, 1});
     count.setFont("fonts/NanumGothicBold");
 
-    auto& finder = root.addComponent<Play_SpotFinder>();
+    auto& finder = root.addComponent<PlaySpotFinder>();
     finder.scPlayMgr = &play;
     finder.riSpots = &spots;
     finder.goBadge = &badge;
@@ -156,13 +156,13 @@ Play_SpotFinder& buildSpotFinder(cb::SceneObject& root, cb::SceneObject& paperOb
 
 // The finish's confetti: a layer over the drawing area, above everything, whose pieces fall
 // from above the paper through it.
-Play_FinishCtr& buildFinish(cb::SceneObject& root, PlayMgr& play, Play_SpotFinder& finder) {
+PlayFinishCtr& buildFinish(cb::SceneObject& root, PlayMgr& play, PlaySpotFinder& finder) {
     cb::SceneObject& layer = makeNode(root, "Confetti", {kPaperCenterX, kPaperCenterY}, {kPaperW, kPaperH});
-    auto& finish = layer.addComponent<Play_FinishCtr>();
+    auto& finish = layer.addComponent<PlayFinishCtr>();
     finish.scPlayMgr = &play;
     finish.scSpotFinder = &finder;
     finish.rtArea = {-kPaperW / 2, -kPaperH / 2, kPaperW, kPaperH};
-    for (int i = 0; i < Play_FinishCtr::kPieces; ++i) {
+    for (int i = 0; i < PlayFinishCtr::kPieces; ++i) {
         cb::Image& piece = makeImage(layer, "Confetti" + std::to_string(i), "ui/confetti", {0, 0}, {28, 16});
         piece.setRaycastTarget(false);
         finish.listConfetti.push_back(&piece);

@@ -13,7 +13,7 @@ class PlayMgr;
 class Play_MenuCtr;
 class Play_MenuPopupCtr;
 class Play_MenuPaletteBox;
-class Play_FinishCtr;
+class PlayFinishCtr;
 
 namespace scene {
 
@@ -23,7 +23,7 @@ struct PlayScreen {
     Play_MenuCtr* menu = nullptr;
     Play_MenuPopupCtr* popup = nullptr;
     Play_MenuPaletteBox* palette = nullptr;
-    Play_FinishCtr* finish = nullptr;
+    PlayFinishCtr* finish = nullptr;
     cb::SceneObject* paperArea = nullptr;  // parent of Paper and LineArt: the pan limits' centre
 };
 

@@ -1,6 +1,6 @@
 #include "scene/SceneKit.h"
 
-#include "menus/Menu_PressScale.h"
+#include "menus/MenuPressScale.h"
 
 namespace scene {
 
@@ -60,7 +60,7 @@ cb::Button& makeButton(cb::SceneObject& parent, const std::string& name, const s
 cb::Button& makePressButton(cb::SceneObject& parent, const std::string& name, const std::string& sprite,
                             cb::Vec2 pos, cb::Vec2 size, cb::Button::Handler onClick) {
     cb::Button& b = makeButton(parent, name, sprite, pos, size, std::move(onClick));
-    b.object().addComponent<Menu_PressScale>();
+    b.object().addComponent<MenuPressScale>();
     return b;
 }
 
@@ -72,7 +72,7 @@ cb::Button& makeTouchButton(cb::SceneObject& parent, const std::string& name, co
     cb::Image& art = makeImage(b.object(), name + "Art", sprite, pictureOffset, picture);
     art.setRaycastTarget(false);
     b.setTargetGraphic(&art);
-    b.object().addComponent<Menu_PressScale>();
+    b.object().addComponent<MenuPressScale>();
     return b;
 }
 

@@ -10,8 +10,8 @@
 #include "scene/InfoBookScene.h"
 #include "ui/TopInsetFit.h"
 #include "scene/SceneKit.h"
-#include "screens/Detail_PrintCtr.h"
-#include "screens/Detail_ReplayCtr.h"
+#include "screens/DetailPrintCtr.h"
+#include "screens/DetailReplayCtr.h"
 #include "screens/InfoPageCtr.h"
 #include "screens/Page_Select_Ctr.h"
 #include "core/ScreenText.h"
@@ -126,9 +126,9 @@ void buildClearBox(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
 // "Watch again" and "Save replay": labelled buttons along the picture's lower left edge, and the veil that takes
 // the tap stopping the replay, over the whole view while it runs.
 void buildReplay(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
-    Detail_ReplayCtr& replay = detail.addComponent<Detail_ReplayCtr>();
+    DetailReplayCtr& replay = detail.addComponent<DetailReplayCtr>();
     replay.scSelect = &ctr;
-    Detail_ReplayCtr* r = &replay;
+    DetailReplayCtr* r = &replay;
     cb::Button& watch = makePressButton(detail, "DetailReplay", "ui/badge", {-455, -330}, {340, 150},
                                         [r] { r->OnClick_Replay(); });
     cb::Text& label = makeText(watch.object(), "ReplayText", Strings::Get(TextId::ReplayWatch), {0, 2},
@@ -172,11 +172,11 @@ void buildReplay(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
 }
 
 // "Print" on the picture's lower right edge, under the replay's veil while a replay runs.
-Detail_PrintCtr& buildPrintButton(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
-    Detail_PrintCtr& print = detail.addComponent<Detail_PrintCtr>();
+DetailPrintCtr& buildPrintButton(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
+    DetailPrintCtr& print = detail.addComponent<DetailPrintCtr>();
     print.scSelect = &ctr;
     ctr.scPrint = &print;
-    Detail_PrintCtr* p = &print;
+    DetailPrintCtr* p = &print;
     cb::Button& button = makePressButton(detail, "DetailPrint", "ui/badge", {440, -330}, {300, 150},
                                          [p] { p->OnClick_Print(); });
     cb::Text& label = makeText(button.object(), "PrintText", Strings::Get(TextId::PrintButton), {0, 2}, {280, 120},
@@ -188,8 +188,8 @@ Detail_PrintCtr& buildPrintButton(cb::SceneObject& detail, Page_Select_Ctr& ctr)
 
 // The print choice over the whole view: the page to colour or the colouring, each a card with
 // its preview and its name; the veil around and the close button take it away.
-void buildPrintBox(cb::SceneObject& detail, Detail_PrintCtr& print) {
-    Detail_PrintCtr* p = &print;
+void buildPrintBox(cb::SceneObject& detail, DetailPrintCtr& print) {
+    DetailPrintCtr* p = &print;
     cb::SceneObject& box = makeNode(detail, "SelectPrintBox", {170, 0}, {1920, 1080});
     cb::Button& veil = makeButton(box, "PrintVeil", "", {0, 0}, {1920, 1080}, [p] { p->OnClick_Cancel(); });
     veil.object().getComponent<cb::Image>()->setColor({0.18f, 0.14f, 0.24f, 0.5f});
@@ -269,7 +269,7 @@ void buildDetail(cb::SceneObject& select, Page_Select_Ctr& ctr) {
     remove.object().setActive(false);
     makePressButton(detail, "DetailSave", "ui/btn_save", {x, -370}, {150, 150}, [c] { c->OnClick_Save(); });
 
-    Detail_PrintCtr& print = buildPrintButton(detail, ctr);
+    DetailPrintCtr& print = buildPrintButton(detail, ctr);
     buildReplay(detail, ctr);
     detail.addComponent<PopupOpenAction>(true);
     buildClearBox(detail, ctr);

@@ -12,10 +12,10 @@
 #include "core/G_Data.h"
 #include "core/G_Def.h"
 #include "effects/PointUpAction.h"
-#include "library/Imported_Sketches.h"
+#include "library/ImportedSketches.h"
 #include "library/SketchLibrary.h"
 #include "paper/Load_SketchPaper.h"
-#include "paper/Paper_Files.h"
+#include "paper/PaperFiles.h"
 #include "paper/PlayMgr.h"
 #include "ui/Accessible.h"
 #include "os/Application.h"
@@ -27,15 +27,15 @@
 #include "ui/ScreenInsets.h"
 #include "ui/Text.h"
 #include "os/UserFolders.h"
-#include "screens/Detail_PrintCtr.h"
+#include "screens/DetailPrintCtr.h"
 #include "screens/FadeInOutCtr.h"
 #include "screens/GalleryExport.h"
 #include "screens/InfoPageCtr.h"
 #include "core/MsgBalloonCtr.h"
 #include "core/ScreenText.h"
 #include "sound/SoundMgr.h"
-#include "store/Finish_Marks.h"
-#include "store/G_HistoryCtr.h"
+#include "store/FinishMarks.h"
+#include "store/HistoryCtr.h"
 #include "store/G_SaveCtr.h"
 
 namespace {
@@ -86,7 +86,7 @@ void Page_Select_Ctr::readImports() {
     // A damaged record is kept aside only where the folder is this app's: the files of another
     // app running on the same folder are not moved under it.
     const G_SaveCtr& store = G_SaveCtr::Instance();
-    for (const Imported_Entry& e : Imported_Sketches::List(store.t_FilePath, store.OwnsFolder()))
+    for (const ImportedEntry& e : ImportedSketches::List(store.t_FilePath, store.OwnsFolder()))
         listImport.push_back(e.nNumber);
     nMaxPage = MaxPage(int(listImport.size()));
     // A page that a removal emptied shows the last one left.
@@ -174,9 +174,9 @@ void Page_Select_Ctr::showLine(int s, int number, PixelSize size) {
     const std::string path = SketchLibrary::PicturePath(ref, SketchLibrary::Picture::Line);
     cb::Texture& tx = *txLineList[size_t(s)];
     // Made ahead, else now; a line art that does not read is read once more to say why.
-    const Thumb_Maker::Request request = lineRequest(number, size);
-    std::optional<Thumb_Maker::Made> made = Thumb_Maker::Instance().Take(request);
-    if (!made || !made->texture) made = Thumb_Maker::Make(request);
+    const ThumbMaker::Request request = lineRequest(number, size);
+    std::optional<ThumbMaker::Made> made = ThumbMaker::Instance().Take(request);
+    if (!made || !made->texture) made = ThumbMaker::Make(request);
     if (made->texture) {
         tx.resize(size.w, size.h);
         std::copy(made->texture->pixels().begin(), made->texture->pixels().end(), tx.pixels().begin());
@@ -191,9 +191,9 @@ void Page_Select_Ctr::showLine(int s, int number, PixelSize size) {
     seen = {number, size};
 }
 
-Thumb_Maker::Request Page_Select_Ctr::lineRequest(int number, PixelSize size) const {
-    Thumb_Maker::Request r;
-    r.eKind = Thumb_Maker::Request::Kind::Line;
+ThumbMaker::Request Page_Select_Ctr::lineRequest(int number, PixelSize size) const {
+    ThumbMaker::Request r;
+    r.eKind = ThumbMaker::Request::Kind::Line;
     r.nNumber = number;
     r.nWidth = size.w;
     r.nHeight = size.h;
@@ -203,10 +203,10 @@ Thumb_Maker::Request Page_Select_Ctr::lineRequest(int number, PixelSize size) co
     return r;
 }
 
-Thumb_Maker::Request Page_Select_Ctr::colouringRequest(int index, const std::optional<std::vector<uint8_t>>& bytes,
+ThumbMaker::Request Page_Select_Ctr::colouringRequest(int index, const std::optional<std::vector<uint8_t>>& bytes,
                                                        PixelSize size, bool copy) const {
-    Thumb_Maker::Request r;
-    r.eKind = Thumb_Maker::Request::Kind::Colouring;
+    ThumbMaker::Request r;
+    r.eKind = ThumbMaker::Request::Kind::Colouring;
     r.nNumber = index + 1;
     r.nWidth = size.w;
     r.nHeight = size.h;
@@ -220,7 +220,7 @@ Thumb_Maker::Request Page_Select_Ctr::colouringRequest(int index, const std::opt
 void Page_Select_Ctr::wantPage(int page) {
     const PixelSize size = thumbSize();
     const auto& sketches = G_Data::Instance().arrSketch;
-    Thumb_Maker& maker = Thumb_Maker::Instance();
+    ThumbMaker& maker = ThumbMaker::Instance();
     for (int s = 0; s < kSlots; ++s) {
         const int index = sketchIndexOf(SlotAt(page, s, int(listImport.size())));
         if (index < 0) continue;
@@ -272,7 +272,7 @@ void Page_Select_Ctr::CheckPageState() {
         }
         slot->setActive(true);
         showLine(s, index + 1, size);
-        const bool finished = Finish_Marks::Instance().Has(index + 1);
+        const bool finished = FinishMarks::Instance().Has(index + 1);
         // What a screen reader says for the card: the sketch's name, and its star.
         const std::string name = ScreenText::SketchName(index + 1);
         labelOf(*slot).setText(finished ? Strings::Format(TextId::SayCardFinished, {name}) : name);
@@ -308,9 +308,9 @@ void Page_Select_Ctr::Init_PaperList() {
         cb::Texture& tx = *txList[size_t(s)];
         // Bytes that are not a paper-sized picture show as white paper, as a never-coloured sketch.
         // Made ahead, else now.
-        const Thumb_Maker::Request request = colouringRequest(int(index), bytes, size, false);
-        std::optional<Thumb_Maker::Made> made = Thumb_Maker::Instance().Take(request);
-        if (!made || !made->texture) made = Thumb_Maker::Make(request);
+        const ThumbMaker::Request request = colouringRequest(int(index), bytes, size, false);
+        std::optional<ThumbMaker::Made> made = ThumbMaker::Instance().Take(request);
+        if (!made || !made->texture) made = ThumbMaker::Make(request);
         tx.resize(size.w, size.h);
         std::copy(made->texture->pixels().begin(), made->texture->pixels().end(), tx.pixels().begin());
         if (!made->strWhy.empty())
@@ -357,7 +357,7 @@ void Page_Select_Ctr::openDetail(const cb::Texture* paper, cb::TexturePtr line) 
         // What the play screen just stored is its paper: the same pixels the bytes decode to.
         txDetail->resize(kPaperW, kPaperH);
         std::copy(paper->pixels().begin(), paper->pixels().end(), txDetail->pixels().begin());
-    } else if (!(bytes && *bytes && Paper_Files::DecodeColouring(**bytes, *txDetail, why))) {
+    } else if (!(bytes && *bytes && PaperFiles::DecodeColouring(**bytes, *txDetail, why))) {
         txDetail->resize(kPaperW, kPaperH, clrClearPaper);
     }
     txDetail->upload();
@@ -402,11 +402,11 @@ void Page_Select_Ctr::Returning(int number, const cb::Texture& paper) {
     const std::optional<std::vector<uint8_t>> bytes = storedColouring(index);
     if (!bytes) return;
     // The stored bytes are the paper's PNG: shrinking the paper is shrinking what they decode to.
-    Thumb_Maker::Made made;
+    ThumbMaker::Made made;
     made.texture = std::make_unique<cb::Texture>(0, 0);
     made.texture->resize(thumbSize().w, thumbSize().h, clrClearPaper);
     cb::downscaleInto(paper, *made.texture);
-    Thumb_Maker::Instance().Give(colouringRequest(index, bytes, thumbSize(), true), std::move(made));
+    ThumbMaker::Instance().Give(colouringRequest(index, bytes, thumbSize(), true), std::move(made));
 }
 
 void Page_Select_Ctr::ReturnPage(const cb::Texture& paper, const cb::TexturePtr& line) { openDetail(&paper, line); }
@@ -451,9 +451,9 @@ void Page_Select_Ctr::OnClick_ClearCancel() {
 
 void Page_Select_Ctr::OnClick_ClearPaper() {
     // The colouring can come back: the clear is a step of the sketch's history, stored with it.
-    G_HistoryCtr::Instance().RecordClear(nSelectIndex);
+    HistoryCtr::Instance().RecordClear(nSelectIndex);
     // A cleared sketch can be finished and celebrated again.
-    Finish_Marks::Instance().Forget(nSelectIndex + 1);
+    FinishMarks::Instance().Forget(nSelectIndex + 1);
     if (nPageBySelIdx >= 0 && nPageBySelIdx < kSlots)
         if (cb::SceneObject* star = goFinished[size_t(nPageBySelIdx)]) star->setActive(false);
     // The white paper-sized picture is stored; the detail view and the slot's thumbnail show it.
@@ -501,7 +501,7 @@ void Page_Select_Ctr::OnClick_RemoveConfirm() {
         ScreenText::Show(ScreenText::RemoveFailed());
         return;
     }
-    Thumb_Maker::Instance().Forget(number);
+    ThumbMaker::Instance().Forget(number);
     for (auto& seen : lineShown_)
         if (seen.number == number) seen = {};
     for (auto& seen : shown_)
@@ -643,7 +643,7 @@ void Page_Select_Ctr::update() {
             wantPage(nPage > 1 ? nPage - 1 : nMaxPage);
         }
     }
-    if (Thumb_Maker::Instance().Pump()) cb::Engine::get().requestFrame();
+    if (ThumbMaker::Instance().Pump()) cb::Engine::get().requestFrame();
 
     // Back closes a question open over the detail view first (as on the play screen it closes an
     // open popup), then the detail view, and from the grid goes to the title.

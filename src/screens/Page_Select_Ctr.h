@@ -1,6 +1,6 @@
 #pragma once
 // The sketch selection screen: two pages of six slots for the book's twelve sketches, then pages
-// of the person's own pictures (in Imported_Sketches::List order) and after them the "add a
+// of the person's own pictures (in ImportedSketches::List order) and after them the "add a
 // picture" card; each slot shows the sketch's current colouring (a live thumbnail) under its line
 // art, lock icons on locked sketches (never on one's own), the page indicator and buttons; the
 // detail view of a chosen sketch with home, play, bin, info and save (for one's own pictures
@@ -19,9 +19,9 @@
 #include "ui/Text.h"
 #include "render/Texture.h"
 #include "paper/PlayLinks.h"
-#include "screens/Thumb_Maker.h"
+#include "screens/ThumbMaker.h"
 
-class Detail_PrintCtr;
+class DetailPrintCtr;
 class Load_SketchPaper;
 class RewardVideoCtr;
 
@@ -51,7 +51,7 @@ public:
     cb::SceneObject* goDetailRemove = nullptr;
     cb::SceneObject* goRemoveBox = nullptr;
     // The detail view's print choice (closed with the view, and by back first).
-    Detail_PrintCtr* scPrint = nullptr;
+    DetailPrintCtr* scPrint = nullptr;
 
     // --- state ---------------------------------------------------------------------------------
     int nPage = 1;
@@ -96,7 +96,7 @@ public:
 
     void CheckPageState();
     void Init_PaperList();
-    // Asks Thumb_Maker for the thumbnails of the page the screen will show (the title's Start):
+    // Asks ThumbMaker for the thumbnails of the page the screen will show (the title's Start):
     // the grid's first frame then takes them instead of decoding twelve pictures.
     void ReadAhead();
     // The full line art of sketch number _nNum, read afresh (the cache does not keep it).
@@ -189,8 +189,8 @@ private:
     std::array<LineShown, kSlots> lineShown_{};
     // The thumbnail requests of a slot's sketch index at `size` (the colouring's bytes are
     // borrowed from `bytes`, which must outlive the request, or copied when `copy`).
-    Thumb_Maker::Request lineRequest(int number, PixelSize size) const;
-    Thumb_Maker::Request colouringRequest(int index, const std::optional<std::vector<uint8_t>>& bytes,
+    ThumbMaker::Request lineRequest(int number, PixelSize size) const;
+    ThumbMaker::Request colouringRequest(int index, const std::optional<std::vector<uint8_t>>& bytes,
                                           PixelSize size, bool copy) const;
     // Asks for the thumbnails of page `page` that the slots do not show already.
     void wantPage(int page);

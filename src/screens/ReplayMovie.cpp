@@ -5,14 +5,14 @@
 
 #include "core/G_Def.h"
 #include "screens/GalleryExport.h"
-#include "screens/Sketch_Replay.h"
+#include "screens/SketchReplay.h"
 
 int ReplayMovie::Width() { return G_Def::SIZE::PAPER_WIDTH / 2; }
 int ReplayMovie::Height() { return G_Def::SIZE::PAPER_HEIGHT / 2; }
 
 std::vector<uint8_t> ReplayMovie::Make(const cb::Texture& colouring, const cb::Texture& lineArt,
-                                       const Sketch_History& history) {
-    ReplayMovie_Job job(colouring, lineArt, history);
+                                       const SketchHistory& history) {
+    ReplayMovieJob job(colouring, lineArt, history);
     while (job.Step()) {
     }
     return job.Take();
@@ -29,7 +29,7 @@ void copyPixels(const cb::Texture& from, cb::Texture& to, cb::IntRect r) {
 
 }  // namespace
 
-ReplayMovie_Job::ReplayMovie_Job(const cb::Texture& colouring, const cb::Texture& lineArt, const Sketch_History& history)
+ReplayMovieJob::ReplayMovieJob(const cb::Texture& colouring, const cb::Texture& lineArt, const SketchHistory& history)
     : txLine(lineArt.width(), lineArt.height()),
       txShown(colouring.width(), colouring.height()),
       txComposed(G_Def::SIZE::PAPER_WIDTH, G_Def::SIZE::PAPER_HEIGHT),
@@ -38,13 +38,13 @@ ReplayMovie_Job::ReplayMovie_Job(const cb::Texture& colouring, const cb::Texture
       movie(ReplayMovie::Width(), ReplayMovie::Height()) {
     const int w = colouring.width(), h = colouring.height();
     std::memcpy(txLine.data(), lineArt.data(), size_t(lineArt.width()) * size_t(lineArt.height()) * sizeof(cb::Rgba8));
-    scReplay = std::make_unique<Sketch_Replay>(
+    scReplay = std::make_unique<SketchReplay>(
         std::vector<cb::Rgba8>(colouring.data(), colouring.data() + size_t(w) * size_t(h)), w, h, history);
 }
 
-ReplayMovie_Job::~ReplayMovie_Job() = default;
+ReplayMovieJob::~ReplayMovieJob() = default;
 
-float ReplayMovie_Job::Progress() const {
+float ReplayMovieJob::Progress() const {
     switch (eStep) {
         case Phase::WalkBack: return 0.0f;
         case Phase::FirstFrame: return 0.05f;
@@ -55,8 +55,8 @@ float ReplayMovie_Job::Progress() const {
     return 0.0f;
 }
 
-cb::IntRect ReplayMovie_Job::drawFrame(cb::IntRect changed) {
-    const Sketch_Replay& r = *scReplay;
+cb::IntRect ReplayMovieJob::drawFrame(cb::IntRect changed) {
+    const SketchReplay& r = *scReplay;
     changed = changed.intersected({0, 0, r.Width(), r.Height()});
     if (changed.empty()) return {};
     for (int y = changed.y; y < changed.y + changed.h; ++y) {
@@ -84,7 +84,7 @@ cb::IntRect ReplayMovie_Job::drawFrame(cb::IntRect changed) {
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-bool ReplayMovie_Job::Step() {
+bool ReplayMovieJob::Step() {
     const int fw = txFrame.width(), fh = txFrame.height();
     const std::ptrdiff_t stride = -std::ptrdiff_t(fw) * 4;
     const uint8_t* topRow = reinterpret_cast<const uint8_t*>(txFrame.data() + size_t(fh - 1) * fw);
@@ -93,7 +93,7 @@ bool ReplayMovie_Job::Step() {
             if (scReplay->Prepare()) eStep = Phase::FirstFrame;
             return true;
         case Phase::FirstFrame: {
-            const Sketch_Replay& r = *scReplay;
+            const SketchReplay& r = *scReplay;
             std::memcpy(txShown.data(), r.Shown(), size_t(r.Width()) * size_t(r.Height()) * sizeof(cb::Rgba8));
             GalleryExport::ComposeInto(txShown, txLine, txComposed, {0, 0, txComposed.width(), txComposed.height()});
             cb::downscaleInto(txComposed, txFrame);
@@ -132,7 +132,7 @@ bool ReplayMovie_Job::Step() {
     return false;
 }
 
-std::vector<uint8_t> ReplayMovie_Job::Take() {
+std::vector<uint8_t> ReplayMovieJob::Take() {
     if (eStep != Phase::Done) return {};
     return std::move(arrFile);
 }

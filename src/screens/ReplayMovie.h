@@ -1,10 +1,10 @@
 #pragma once
-// A replay as a file: the colouring played from its undo history (Sketch_Replay) with its line
+// A replay as a file: the colouring played from its undo history (SketchReplay) with its line
 // art on top, as an animated PNG at half the paper's size, 10 frames a second: the oldest picture
 // held half a second, the steps in 9 s, the stored colouring held 2 s, then again from the start.
 // Each frame holds only the rectangle that changed since the one before.
 //
-// ReplayMovie_Job makes it in short steps (the history walked back a budget at a time, then one
+// ReplayMovieJob makes it in short steps (the history walked back a budget at a time, then one
 // frame of the movie a step: only the changed rectangle is composed with the line art, shrunk and
 // encoded), so the app keeps drawing, shows how far it is and can drop it part-way; the file is
 // the same bytes however the steps are spread.
@@ -15,8 +15,8 @@
 #include "codecs/Apng.h"
 #include "render/Texture.h"
 
-class Sketch_History;
-class Sketch_Replay;
+class SketchHistory;
+class SketchReplay;
 
 class ReplayMovie {
 public:
@@ -33,16 +33,16 @@ public:
     // The file of the replay of `colouring` (the stored colouring, paper-sized) under `lineArt`,
     // made at once.
     static std::vector<uint8_t> Make(const cb::Texture& colouring, const cb::Texture& lineArt,
-                                     const Sketch_History& history);
+                                     const SketchHistory& history);
 };
 
-class ReplayMovie_Job {
+class ReplayMovieJob {
 public:
     // Copies what it needs: the colouring, the line art and the history's applied steps.
-    ReplayMovie_Job(const cb::Texture& colouring, const cb::Texture& lineArt, const Sketch_History& history);
-    ~ReplayMovie_Job();
-    ReplayMovie_Job(const ReplayMovie_Job&) = delete;
-    ReplayMovie_Job& operator=(const ReplayMovie_Job&) = delete;
+    ReplayMovieJob(const cb::Texture& colouring, const cb::Texture& lineArt, const SketchHistory& history);
+    ~ReplayMovieJob();
+    ReplayMovieJob(const ReplayMovieJob&) = delete;
+    ReplayMovieJob& operator=(const ReplayMovieJob&) = delete;
 
     // Does the next step; false once the file is made.
     bool Step();
@@ -58,7 +58,7 @@ private:
     cb::IntRect drawFrame(cb::IntRect changed);
 
     Phase eStep = Phase::WalkBack;
-    std::unique_ptr<Sketch_Replay> scReplay;
+    std::unique_ptr<SketchReplay> scReplay;
     cb::Texture txLine, txShown, txComposed, txFrame, txPrevious;
     cb::apng::Writer movie;
     int nFrame = 0;  // movie frames of the steps done (1..kPlayFrames)

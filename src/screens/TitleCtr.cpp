@@ -8,7 +8,7 @@
 #include "engine/Wiring.h"
 #include "screens/FadeInOutCtr.h"
 #include "screens/Page_Select_Ctr.h"
-#include "screens/Thumb_Maker.h"
+#include "screens/ThumbMaker.h"
 #include "core/MsgBalloonCtr.h"
 #include "core/ScreenText.h"
 #include "sound/SoundMgr.h"
@@ -70,7 +70,7 @@ void TitleCtr::OnClick_Start() {
 }
 
 void TitleCtr::update() {
-    if (Thumb_Maker::Instance().Pump()) cb::Engine::get().requestFrame();
+    if (ThumbMaker::Instance().Pump()) cb::Engine::get().requestFrame();
     G_Data& data = G_Data::Instance();
     FadeInOutCtr* fade = data.scFadeInOut;
     if (fade && fade->object().activeSelf()) {

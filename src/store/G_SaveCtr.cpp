@@ -20,8 +20,8 @@
 #include "services/GameServices.h"
 #include "os/Log.h"
 #include "store/AtomicFile.h"
-#include "store/Finish_Marks.h"
-#include "store/G_HistoryCtr.h"
+#include "store/FinishMarks.h"
+#include "store/HistoryCtr.h"
 #include "store/G_SaveData.h"
 #include "store/NrbfReader.h"
 #include "store/NrbfWriter.h"
@@ -36,11 +36,11 @@ std::vector<std::string> storeFileNames() {
     std::vector<std::string> names;
     for (int i = 0; i < int(G_Def::MAX::SKETCH); ++i) {
         names.push_back(G_SaveCtr::SketchFileName(i));
-        names.push_back(G_HistoryCtr::HistoryFileName(i));
-        names.push_back(G_HistoryCtr::HistoryFileName(i) + G_HistoryCtr::kNextSuffix);
+        names.push_back(HistoryCtr::HistoryFileName(i));
+        names.push_back(HistoryCtr::HistoryFileName(i) + HistoryCtr::kNextSuffix);
     }
     names.emplace_back(G_SaveCtr::kLockFileName);
-    names.emplace_back(Finish_Marks::kFileName);
+    names.emplace_back(FinishMarks::kFileName);
     return names;
 }
 
@@ -102,7 +102,7 @@ void G_SaveCtr::SketchWritten(int index, bool stored) {
 void G_SaveCtr::ResetForTest() {
     cb::Singleton<G_SaveCtr>::reset();
     // The undo histories belong to the store's folder.
-    G_HistoryCtr::ResetForTest();
+    HistoryCtr::ResetForTest();
 }
 
 G_SaveCtr::G_SaveCtr() {
@@ -210,12 +210,12 @@ void G_SaveCtr::writeSlot(size_t slot) {
     } else {
         // The history (when it changed) and the colouring go as a pair: no kill between the two
         // writes leaves a colouring whose history cannot undo it.
-        auto& histories = G_HistoryCtr::Instance();
+        auto& histories = HistoryCtr::Instance();
         std::optional<std::vector<uint8_t>> history;
         if (histories.IsDirty(int(slot))) history = histories.TakeForWrite(int(slot))->Encode();
         std::string historyError;
         try {
-            G_HistoryCtr::WritePair(histories.PathOf(int(slot)), history ? &*history : nullptr,
+            HistoryCtr::WritePair(histories.PathOf(int(slot)), history ? &*history : nullptr,
                                     [&] { BinarySerialize(data.arrSketch[slot], slotPath(slot)); }, historyError);
         } catch (...) {
             if (history) histories.WriteFailed(int(slot));
@@ -294,7 +294,7 @@ void G_SaveCtr::SavePaper(int _nIndex) {
     passBarrier();
     // The sketch's undo history goes with it: it ends in this colouring from now on, whether or
     // not this write succeeds, and is written beside it when the sketch's file is.
-    G_HistoryCtr::Instance().Stamp(_nIndex);
+    HistoryCtr::Instance().Stamp(_nIndex);
     store(size_t(_nIndex));
 }
 

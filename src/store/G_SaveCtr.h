@@ -45,7 +45,7 @@ public:
     static constexpr const char* kFolderLockName = "Colorbook.lock";
 
     // Writes G_Data.arrSketch[_nIndex] to its file, and the sketch's undo history beside it
-    // (G_HistoryCtr; a failure there is logged, not thrown), then whatever else is pending.
+    // (HistoryCtr; a failure there is logged, not thrown), then whatever else is pending.
     // Throws StoreError for the first write that failed (std::out_of_range for an index outside
     // arrSketch); what failed stays pending.
     void SavePaper(int _nIndex);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/Strings.h"
-#include "paper/Play_SpotFinder.h"
+#include "paper/PlaySpotFinder.h"
 #include "os/Application.h"
 #include "store/StoreError.h"
 #include "support/AppGlobals.h"
@@ -39,9 +39,9 @@ TEST(Strings, EveryTextHasBothLanguagesWithTheSameParts) {
 TEST(Strings, TextsWithPartsReadAsTheScreensWroteThem) {
     cbtest::resetAppGlobals(cb::SystemLanguage::Korean);
     EXPECT_EQ(Strings::Format(TextId::ExportSavedTo, {"~/Pictures", "a.png"}), "~/Pictures 폴더에 저장했어요:\na.png");
-    EXPECT_EQ(Play_SpotFinder::CountText(3), "남은 곳 3군데");
-    EXPECT_EQ(Play_SpotFinder::CountText(1), "남은 곳 1군데");
-    EXPECT_EQ(Play_SpotFinder::CountText(0), "다 칠했어요! 참 잘했어요!");
+    EXPECT_EQ(PlaySpotFinder::CountText(3), "남은 곳 3군데");
+    EXPECT_EQ(PlaySpotFinder::CountText(1), "남은 곳 1군데");
+    EXPECT_EQ(PlaySpotFinder::CountText(0), "다 칠했어요! 참 잘했어요!");
     EXPECT_EQ(SaveFailedText(StoreError("/d/SaveData/Sketch001.df", "x", StoreError::Cause::FolderInFilesPlace)),
               "저장할 수 없어요: Sketch001.df 자리에 폴더가 있어요. 폴더를 치우면 다음에 저장돼요");
     EXPECT_EQ(Strings::Format(TextId::PictureTooManyPixels, {"9000", "5000", "45", "40"}),
@@ -49,9 +49,9 @@ TEST(Strings, TextsWithPartsReadAsTheScreensWroteThem) {
 
     cbtest::resetAppGlobals(cb::SystemLanguage::English);
     EXPECT_EQ(Strings::Format(TextId::ExportSavedTo, {"~/Pictures", "a.png"}), "Saved in the folder ~/Pictures as\na.png");
-    EXPECT_EQ(Play_SpotFinder::CountText(3), "3 spots left");
-    EXPECT_EQ(Play_SpotFinder::CountText(1), "1 spot left");
-    EXPECT_EQ(Play_SpotFinder::CountText(0), "All coloured in! Well done!");
+    EXPECT_EQ(PlaySpotFinder::CountText(3), "3 spots left");
+    EXPECT_EQ(PlaySpotFinder::CountText(1), "1 spot left");
+    EXPECT_EQ(PlaySpotFinder::CountText(0), "All coloured in! Well done!");
     EXPECT_EQ(SaveFailedText(StoreError("/d/SaveData/", "x", StoreError::Cause::FileInFoldersPlace)),
               "Cannot save: SaveData is a file, not a folder. Move it and it saves next time");
     EXPECT_EQ(Strings::Format(TextId::FileUnreadable, {"a.png", "no access"}), "The file a.png cannot be read (no access).");

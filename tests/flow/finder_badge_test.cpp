@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "paper/PlayMgr.h"
-#include "paper/Play_SpotFinder.h"
+#include "paper/PlaySpotFinder.h"
 #include "ui/Image.h"
 #include "render/Resources.h"
 #include "ui/Text.h"
@@ -69,7 +69,7 @@ TEST_F(FinderBadge, TheWordsStandOnOneLineInsideTheBadgeInBothLanguages) {
         tap("Slot0");
         playFromDetail();
         PlayMgr& play = ctr<PlayMgr>("PlayScreen");
-        Play_SpotFinder& finder = ctr<Play_SpotFinder>("PlayScreen");
+        PlaySpotFinder& finder = ctr<PlaySpotFinder>("PlayScreen");
         ASSERT_GT(finder.OnClick_Finder(), 1);
         step();
         expectFits("spots left");

@@ -15,7 +15,7 @@
 #include "support/AppFolders.h"
 #include "codecs/Png.h"
 #include "render/Texture.h"
-#include "store/Finish_Marks.h"
+#include "store/FinishMarks.h"
 
 namespace fs = std::filesystem;
 
@@ -142,7 +142,7 @@ TEST_F(FinishFlow, FillingEveryRegionCelebratesOnceAndTheThumbnailKeepsTheStarUn
         << log();
     EXPECT_EQ(finishes(), 1) << log();
     {
-        std::ifstream marks(dir_ / "SaveData" / Finish_Marks::kFileName);
+        std::ifstream marks(dir_ / "SaveData" / FinishMarks::kFileName);
         std::string text((std::istreambuf_iterator<char>(marks)), {});
         EXPECT_EQ(text, "2\n");
     }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "library/Imported_Sketches.h"
+#include "library/ImportedSketches.h"
 #include "codecs/Json.h"
 #include "codecs/Png.h"
 #include "support/ImportFixtures.h"
@@ -66,15 +66,15 @@ TEST_F(ImportFlow, ImportColourRestartAndTheColouringIsBack) {
     ASSERT_EQ(run("--import page.jpg", fill), 0) << log();
     EXPECT_NE(log().find("imported \"page\" as picture 1 (6 regions)"), std::string::npos) << log();
     const fs::path data = dir_ / "SaveData";
-    for (const std::string& f : {Imported_Sketches::MapFileName(1), Imported_Sketches::LineFileName(1),
-                                 Imported_Sketches::RecordFileName(1), Imported_Sketches::ColouringFileName(1)})
+    for (const std::string& f : {ImportedSketches::MapFileName(1), ImportedSketches::LineFileName(1),
+                                 ImportedSketches::RecordFileName(1), ImportedSketches::ColouringFileName(1)})
         EXPECT_TRUE(fs::exists(data / f)) << f;
-    const auto list = Imported_Sketches::List(data.string() + "/");
+    const auto list = ImportedSketches::List(data.string() + "/");
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].record.strName, "page");
 
     // The stored colouring: the whole cell, and nothing in the other cells.
-    const cb::png::Image colouring = png(data / Imported_Sketches::ColouringFileName(1));
+    const cb::png::Image colouring = png(data / ImportedSketches::ColouringFileName(1));
     ASSERT_EQ(colouring.width, kW);
     auto paperAt = [&](int x, int y) {
         const uint8_t* p = &colouring.rgba[(size_t(y) * kW + x) * 4];
@@ -123,7 +123,7 @@ TEST_F(ImportFlow, ImportColourRestartAndTheColouringIsBack) {
     std::ofstream(dir_ / "notes.jpg") << "shopping list";
     EXPECT_EQ(run("--import notes.jpg", "quit\n"), 2);
     EXPECT_NE(log().find("not a picture"), std::string::npos) << log();
-    EXPECT_EQ(Imported_Sketches::List(data.string() + "/").size(), 1u);
+    EXPECT_EQ(ImportedSketches::List(data.string() + "/").size(), 1u);
     EXPECT_EQ(run("--sketch 14", "quit\n"), 2);
 }
 
@@ -144,10 +144,10 @@ TEST_F(ImportFlow, APictureDroppedOnTheWindowOpensAndARefusedOneSaysWhy) {
     // build it would cover the picture looked at here.
     ASSERT_EQ(run("--ads off", script), 0) << log();
     const fs::path data = dir_ / "SaveData";
-    ASSERT_EQ(Imported_Sketches::List(data.string() + "/").size(), 2u);
+    ASSERT_EQ(ImportedSketches::List(data.string() + "/").size(), 2u);
     // Each was opened on the play screen (which stores its colouring when it closes).
-    EXPECT_TRUE(fs::exists(data / Imported_Sketches::ColouringFileName(1)));
-    EXPECT_TRUE(fs::exists(data / Imported_Sketches::ColouringFileName(2)));
+    EXPECT_TRUE(fs::exists(data / ImportedSketches::ColouringFileName(1)));
+    EXPECT_TRUE(fs::exists(data / ImportedSketches::ColouringFileName(2)));
     // The line art shows on the paper: the cross's vertical arm at paper x 806..811.
     for (const char* shot : {"open.png", "again.png"}) {
         const cb::png::Image img = png(dir_ / shot);

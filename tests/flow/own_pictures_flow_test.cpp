@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "import/Import_Job.h"
-#include "library/Imported_Sketches.h"
+#include "import/ImportJob.h"
+#include "library/ImportedSketches.h"
 #include "codecs/Png.h"
-#include "store/G_HistoryCtr.h"
+#include "store/HistoryCtr.h"
 #include "support/ImportFixtures.h"
 #include "platform/EngineTestSupport.h"
 #include "support/TempDir.h"
@@ -49,7 +49,7 @@ protected:
     std::string folder() { return (dir_ / "SaveData").string() + "/"; }
     std::vector<int> numbers() {
         std::vector<int> out;
-        for (const auto& e : Imported_Sketches::List(folder())) out.push_back(e.nNumber);
+        for (const auto& e : ImportedSketches::List(folder())) out.push_back(e.nNumber);
         return out;
     }
     // The pixel at the middle of a named object's lower right quarter in a screenshot.
@@ -76,11 +76,11 @@ constexpr const char* kToPage3 =
 TEST_F(OwnPicturesFlow, PageThreeAddsOpensAndRemovesPicturesOfOnesOwn) {
     fs::create_directories(dir_ / "SaveData");
     // Two imports: the first coloured red all over, the second never coloured.
-    ASSERT_EQ(Import_Job::ImportPicture(folder(), "red", importfix::drawing()), 1);
-    ASSERT_EQ(Import_Job::ImportPicture(folder(), "plain", importfix::drawing()), 2);
+    ASSERT_EQ(ImportJob::ImportPicture(folder(), "red", importfix::drawing()), 1);
+    ASSERT_EQ(ImportJob::ImportPicture(folder(), "plain", importfix::drawing()), 2);
     std::vector<uint8_t> red(size_t(kW) * kH * 4);
     for (size_t i = 0; i < red.size(); i += 4) red[i] = 220, red[i + 1] = 30, red[i + 2] = 40, red[i + 3] = 255;
-    Imported_Sketches::WriteColouring(folder(), 1, cb::png::encode(red.data(), kW, kH, kW * 4));
+    ImportedSketches::WriteColouring(folder(), 1, cb::png::encode(red.data(), kW, kH, kW * 4));
     const auto photo = importfix::jpeg(importfix::photograph(importfix::drawing(2, 0, 20, 235)), 60);
     std::ofstream(dir_ / "cat.jpg", std::ios::binary)
         .write(reinterpret_cast<const char*>(photo.data()), std::streamsize(photo.size()));
@@ -121,7 +121,7 @@ TEST_F(OwnPicturesFlow, PageThreeAddsOpensAndRemovesPicturesOfOnesOwn) {
 
     // Picked: the third picture, opened on the play screen; home shows its detail view on page 3.
     EXPECT_TRUE(shown("opened.json", "PlayScreen")) << log();
-    const auto list = Imported_Sketches::List(folder());
+    const auto list = ImportedSketches::List(folder());
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].record.strName, "cat") << "imported from the picked file";
     EXPECT_TRUE(shown("home.json", "SelectSketch"));
@@ -134,9 +134,9 @@ TEST_F(OwnPicturesFlow, PageThreeAddsOpensAndRemovesPicturesOfOnesOwn) {
     EXPECT_FALSE(shown("kept.json", "SelectRemoveBox"));
     EXPECT_TRUE(shown("kept.json", "DetailRemove"));
     // "Yes": the red one's files are gone and page 3 is laid again: the plain one, the cat, the card.
-    for (const std::string& f : {Imported_Sketches::MapFileName(1), Imported_Sketches::LineFileName(1),
-                                 Imported_Sketches::RecordFileName(1), Imported_Sketches::ColouringFileName(1),
-                                 G_HistoryCtr::HistoryFileName(12)})
+    for (const std::string& f : {ImportedSketches::MapFileName(1), ImportedSketches::LineFileName(1),
+                                 ImportedSketches::RecordFileName(1), ImportedSketches::ColouringFileName(1),
+                                 HistoryCtr::HistoryFileName(12)})
         EXPECT_FALSE(fs::exists(dir_ / "SaveData" / f)) << f;
     EXPECT_EQ(numbers(), (std::vector<int>{2, 3}));
     EXPECT_TRUE(shown("removed.json", "SelectRoot"));
@@ -160,8 +160,8 @@ TEST_F(OwnPicturesFlow, PageThreeAddsOpensAndRemovesPicturesOfOnesOwn) {
 // (--sketch 19) goes home to that page.
 TEST_F(OwnPicturesFlow, APictureIsFoundByItsPlaceInTheListNotItsNumber) {
     fs::create_directories(dir_ / "SaveData");
-    for (int k = 1; k <= 13; ++k) ASSERT_EQ(Import_Job::ImportPicture(folder(), "p", importfix::drawing()), k);
-    for (int k = 1; k <= 6; ++k) ASSERT_TRUE(Imported_Sketches::Remove(folder(), k));
+    for (int k = 1; k <= 13; ++k) ASSERT_EQ(ImportJob::ImportPicture(folder(), "p", importfix::drawing()), k);
+    for (int k = 1; k <= 6; ++k) ASSERT_TRUE(ImportedSketches::Remove(folder(), k));
     ASSERT_EQ(run("frames 10\ntap @PlayHome\nwait-ms 800\ndump home.json\ntap @DetailHome\nwait-ms 800\n"
                   "dump grid.json\nquit\n",
                   "--sketch 19"),

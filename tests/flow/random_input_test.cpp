@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "paper/Paper_Files.h"
+#include "paper/PaperFiles.h"
 #include "render/Texture.h"
 #include "screens/AppTestSupport.h"
-#include "store/G_HistoryCtr.h"
+#include "store/HistoryCtr.h"
 
 namespace {
 
@@ -126,10 +126,10 @@ TEST_F(RandomInput, NoRunOfTouchesAndKeysBreaksTheAppOrWhatItStores) {
             ++stored;
             cb::Texture paper(1613, 1042);
             std::string why;
-            EXPECT_TRUE(Paper_Files::DecodeColouring(*sketches[i].txbyte, paper, why)) << "sketch " << i + 1 << ": " << why;
-            G_HistoryCtr::Instance().Open(int(i));
+            EXPECT_TRUE(PaperFiles::DecodeColouring(*sketches[i].txbyte, paper, why)) << "sketch " << i + 1 << ": " << why;
+            HistoryCtr::Instance().Open(int(i));
         }
-        EXPECT_EQ(G_HistoryCtr::Instance().SetAsideCount(), 0) << "an undo history did not open";
+        EXPECT_EQ(HistoryCtr::Instance().SetAsideCount(), 0) << "an undo history did not open";
         for (const auto& e : fs::directory_iterator(work() / "SaveData")) {
             const std::string name = e.path().filename().string();
             EXPECT_EQ(name.find(".unreadable"), std::string::npos) << name;

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "import/Import_Job.h"
+#include "import/ImportJob.h"
 #include "os/Application.h"
 #include "os/Log.h"
 #include "store/StoreError.h"
-#include "library/Imported_Sketches.h"
+#include "library/ImportedSketches.h"
 #include "support/ImportFixtures.h"
 #include "support/TempDir.h"
 
@@ -26,7 +26,7 @@ std::vector<uint8_t> fileBytes(const std::string& path) {
 }
 
 // Steps the job to its end, checking the share done never falls; returns how many steps it took.
-int runSteps(Import_Job& job) {
+int runSteps(ImportJob& job) {
     int steps = 0;
     float last = job.Progress();
     EXPECT_EQ(last, job.Finished() ? 1.0f : 0.0f);
@@ -49,7 +49,7 @@ TEST(ImportJob, StepByStepStoresWhatTheImportAtOnceStores) {
     const std::string stepped = dir.str() + "/stepped/", atOnce = dir.str() + "/once/";
     write(dir.str() + "/page.jpg", importfix::jpeg(importfix::photograph(importfix::drawing(1.5, 0, 20, 235)), 60));
 
-    const auto job = Import_Job::FromFile(stepped, dir.str() + "/page.jpg");
+    const auto job = ImportJob::FromFile(stepped, dir.str() + "/page.jpg");
     const int steps = runSteps(*job);
     // Read, the decode's eight bands, the sheet looked for, fit, the sketch's nine, two encodings,
     // three files.
@@ -60,12 +60,12 @@ TEST(ImportJob, StepByStepStoresWhatTheImportAtOnceStores) {
     EXPECT_EQ(job->Regions(), 6);
 
     int regions = 0;
-    EXPECT_EQ(Import_Job::ImportFile(atOnce, dir.str() + "/page.jpg", &regions), 1);
+    EXPECT_EQ(ImportJob::ImportFile(atOnce, dir.str() + "/page.jpg", &regions), 1);
     EXPECT_EQ(regions, 6);
-    for (const std::string& f : {Imported_Sketches::MapFileName(1), Imported_Sketches::LineFileName(1)})
+    for (const std::string& f : {ImportedSketches::MapFileName(1), ImportedSketches::LineFileName(1)})
         EXPECT_EQ(fileBytes(stepped + f), fileBytes(atOnce + f)) << f;
-    ASSERT_EQ(Imported_Sketches::List(stepped).size(), 1u);
-    EXPECT_EQ(Imported_Sketches::List(stepped)[0].record.strName, "page");
+    ASSERT_EQ(ImportedSketches::List(stepped).size(), 1u);
+    EXPECT_EQ(ImportedSketches::List(stepped)[0].record.strName, "page");
 }
 
 // Refused early (not a picture, no file, a picture the platform gave with pixels missing) or late
@@ -80,15 +80,15 @@ TEST(ImportJob, ARefusalAtAnyStepSaysWhyAndStoresNothing) {
     torn.v.resize(100);
 
     struct Case {
-        std::unique_ptr<Import_Job> job;
+        std::unique_ptr<ImportJob> job;
         const char* says;
     };
     Case cases[] = {
-        {Import_Job::FromFile(folder, dir.str() + "/notes.png"), "not a picture"},
-        {Import_Job::FromFile(folder, dir.str() + "/missing.png"), "There is no picture file"},
-        {Import_Job::FromFile(folder, dir.str() + "/folder.png"), "There is no picture file"},
-        {Import_Job::FromFile(folder, dir.str() + "/blank.jpg"), "No lines"},
-        {Import_Job::FromPicture(folder, "torn.png", torn), "could not be read"},
+        {ImportJob::FromFile(folder, dir.str() + "/notes.png"), "not a picture"},
+        {ImportJob::FromFile(folder, dir.str() + "/missing.png"), "There is no picture file"},
+        {ImportJob::FromFile(folder, dir.str() + "/folder.png"), "There is no picture file"},
+        {ImportJob::FromFile(folder, dir.str() + "/blank.jpg"), "No lines"},
+        {ImportJob::FromPicture(folder, "torn.png", torn), "could not be read"},
     };
     for (Case& c : cases) {
         runSteps(*c.job);
@@ -102,14 +102,14 @@ TEST(ImportJob, ARefusalAtAnyStepSaysWhyAndStoresNothing) {
     // A write that fails (a file where the data folder should be) ends the job with the store's
     // reason, and no import is listed.
     std::ofstream(dir.str() + "/notafolder") << "x";
-    const auto unwritable = Import_Job::FromPicture(dir.str() + "/notafolder/", "page.png", importfix::drawing());
+    const auto unwritable = ImportJob::FromPicture(dir.str() + "/notafolder/", "page.png", importfix::drawing());
     runSteps(*unwritable);
     EXPECT_TRUE(unwritable->Refused());
     EXPECT_FALSE(unwritable->Message().empty());
     EXPECT_THROW(unwritable->RunToEnd(), StoreError);
 
     // A picture the platform decoded begins at looking for the sheet, its bar at 0 all the same.
-    const auto decoded = Import_Job::FromPicture(folder, "camera.jpg", importfix::drawing());
+    const auto decoded = ImportJob::FromPicture(folder, "camera.jpg", importfix::drawing());
     EXPECT_EQ(runSteps(*decoded), 16);
     EXPECT_FALSE(decoded->Refused()) << decoded->Message();
 }
@@ -133,7 +133,7 @@ TEST(ImportJob, TheReasonIsInTheDevicesLanguage) {
     for (const Case& c : cases)
         for (cb::SystemLanguage lang : {cb::SystemLanguage::Korean, cb::SystemLanguage::English}) {
             cb::Application::setSystemLanguage(lang);
-            const auto job = Import_Job::FromFile(dir.str() + "/data/", dir.str() + "/" + c.file);
+            const auto job = ImportJob::FromFile(dir.str() + "/data/", dir.str() + "/" + c.file);
             while (job->Step()) {
             }
             const char* want = lang == cb::SystemLanguage::Korean ? c.korean : c.english;
@@ -153,7 +153,7 @@ TEST(ImportJob, AStoreFailureIsToldInTheDevicesLanguageWithTheReasonInTheLog) {
     for (cb::SystemLanguage lang : {cb::SystemLanguage::Korean, cb::SystemLanguage::English}) {
         cb::Application::setSystemLanguage(lang);
         logged.clear();
-        const auto job = Import_Job::FromPicture(dir.str() + "/notafolder/", "page.png", importfix::drawing());
+        const auto job = ImportJob::FromPicture(dir.str() + "/notafolder/", "page.png", importfix::drawing());
         while (job->Step()) {
         }
         ASSERT_TRUE(job->Refused());
@@ -176,21 +176,21 @@ TEST(ImportJob, AFileNameThatIsNotUtf8KeepsAReadableName) {
     const std::string folder = dir.str() + "/data/";
     const std::string path = dir.str() + "/Caf\xE9 \xC0 la cr\xE8me.png";
     write(path, importfix::jpeg(importfix::drawing(0.5), 90));
-    const auto job = Import_Job::FromFile(folder, path);
+    const auto job = ImportJob::FromFile(folder, path);
     runSteps(*job);
     ASSERT_FALSE(job->Refused()) << job->Message();
-    const auto list = Imported_Sketches::List(folder);
+    const auto list = ImportedSketches::List(folder);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].record.strName, "Café À la crème");
 
-    const auto missing = Import_Job::FromFile(folder, dir.str() + "/gone\xFF.png");
+    const auto missing = ImportJob::FromFile(folder, dir.str() + "/gone\xFF.png");
     runSteps(*missing);
     ASSERT_TRUE(missing->Refused());
     EXPECT_NE(missing->Message().find("gone\xC3\xBF.png"), std::string::npos) << missing->Message();
 
     // Well-formed UTF-8 stays as it is; overlong forms, surrogates and cut sequences are bytes.
-    EXPECT_EQ(Import_Job::ReadableName("그림 \xF0\x9F\x8E\xA8"), "그림 \xF0\x9F\x8E\xA8");
-    EXPECT_EQ(Import_Job::ReadableName("\xC0\xAF"), "\xC3\x80\xC2\xAF");
-    EXPECT_EQ(Import_Job::ReadableName("\xED\xA0\x80"), "\xC3\xAD\xC2\xA0\xC2\x80");
-    EXPECT_EQ(Import_Job::ReadableName("ab\xE2\x82"), "ab\xC3\xA2\xC2\x82");
+    EXPECT_EQ(ImportJob::ReadableName("그림 \xF0\x9F\x8E\xA8"), "그림 \xF0\x9F\x8E\xA8");
+    EXPECT_EQ(ImportJob::ReadableName("\xC0\xAF"), "\xC3\x80\xC2\xAF");
+    EXPECT_EQ(ImportJob::ReadableName("\xED\xA0\x80"), "\xC3\xAD\xC2\xA0\xC2\x80");
+    EXPECT_EQ(ImportJob::ReadableName("ab\xE2\x82"), "ab\xC3\xA2\xC2\x82");
 }

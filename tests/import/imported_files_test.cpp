@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "core/G_Def.h"
-#include "import/Import_Job.h"
-#include "library/Imported_Sketches.h"
+#include "import/ImportJob.h"
+#include "library/ImportedSketches.h"
 #include "library/SketchLibrary.h"
-#include "paper/Paper_Files.h"
+#include "paper/PaperFiles.h"
 #include "paper/PlayMgr.h"
 #include "render/Resources.h"
 #include "os/StorageSync.h"
-#include "store/G_HistoryCtr.h"
+#include "store/HistoryCtr.h"
 #include "store/G_SaveCtr.h"
 #include "store/StoreError.h"
 #include "support/ImportFixtures.h"
@@ -43,27 +43,27 @@ void blockWithFolder(const std::string& path) {
 TEST(ImportedFiles, PipesAndHugeFilesInTheirPlaceAreNotReadAndDoNotHang) {
     cbtest::TempDir dir("cbimportfiles");
     const std::string folder = dir.str() + "/";
-    ASSERT_EQ(Import_Job::ImportPicture(folder, "one", importfix::drawing()), 1);
-    ASSERT_EQ(Import_Job::ImportPicture(folder, "two", importfix::drawing()), 2);
+    ASSERT_EQ(ImportJob::ImportPicture(folder, "one", importfix::drawing()), 1);
+    ASSERT_EQ(ImportJob::ImportPicture(folder, "two", importfix::drawing()), 2);
 
     // Import 1's record is a pipe: it is not listed (and listing returns).
-    fs::remove(folder + Imported_Sketches::RecordFileName(1));
-    ASSERT_EQ(::mkfifo((folder + Imported_Sketches::RecordFileName(1)).c_str(), 0600), 0);
-    const auto list = Imported_Sketches::List(folder);
+    fs::remove(folder + ImportedSketches::RecordFileName(1));
+    ASSERT_EQ(::mkfifo((folder + ImportedSketches::RecordFileName(1)).c_str(), 0600), 0);
+    const auto list = ImportedSketches::List(folder);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].nNumber, 2);
 
     // Import 2's colouring is a pipe, then a file of 80 MB: no colouring either time.
-    ASSERT_EQ(::mkfifo((folder + Imported_Sketches::ColouringFileName(2)).c_str(), 0600), 0);
-    EXPECT_FALSE(Imported_Sketches::ReadColouring(folder, 2));
-    fs::remove(folder + Imported_Sketches::ColouringFileName(2));
-    { std::ofstream(folder + Imported_Sketches::ColouringFileName(2)) << "x"; }
-    fs::resize_file(folder + Imported_Sketches::ColouringFileName(2), uint64_t(80) << 20);
-    EXPECT_FALSE(Imported_Sketches::ReadColouring(folder, 2));
+    ASSERT_EQ(::mkfifo((folder + ImportedSketches::ColouringFileName(2)).c_str(), 0600), 0);
+    EXPECT_FALSE(ImportedSketches::ReadColouring(folder, 2));
+    fs::remove(folder + ImportedSketches::ColouringFileName(2));
+    { std::ofstream(folder + ImportedSketches::ColouringFileName(2)) << "x"; }
+    fs::resize_file(folder + ImportedSketches::ColouringFileName(2), uint64_t(80) << 20);
+    EXPECT_FALSE(ImportedSketches::ReadColouring(folder, 2));
 
     // Import 2's line art is a pipe: the play screen's and the selection screen's reader refuse it.
-    fs::remove(folder + Imported_Sketches::LineFileName(2));
-    ASSERT_EQ(::mkfifo((folder + Imported_Sketches::LineFileName(2)).c_str(), 0600), 0);
+    fs::remove(folder + ImportedSketches::LineFileName(2));
+    ASSERT_EQ(::mkfifo((folder + ImportedSketches::LineFileName(2)).c_str(), 0600), 0);
     const std::string before = G_SaveCtr::Instance().t_FilePath;
     G_SaveCtr::Instance().t_FilePath = folder;
     EXPECT_THROW(SketchLibrary::ReadPicture(SketchRef::Own(2), SketchLibrary::Picture::Line), cb::ResourceError);
@@ -76,15 +76,15 @@ TEST(ImportedFiles, PipesAndHugeFilesInTheirPlaceAreNotReadAndDoNotHang) {
 TEST(ImportedFiles, AnImportWhoseLaterWriteFailsLeavesNoFileOfIt) {
     cbtest::TempDir dir("cbimportfiles");
     const std::string folder = dir.str() + "/";
-    blockWithFolder(folder + Imported_Sketches::LineFileName(1));
-    const auto job = Import_Job::FromPicture(folder, "page.png", importfix::drawing());
+    blockWithFolder(folder + ImportedSketches::LineFileName(1));
+    const auto job = ImportJob::FromPicture(folder, "page.png", importfix::drawing());
     while (job->Step()) {
     }
     EXPECT_TRUE(job->Refused());
     EXPECT_THROW(job->RunToEnd(), StoreError);
-    EXPECT_TRUE(Imported_Sketches::List(folder).empty());
-    EXPECT_FALSE(fs::exists(folder + Imported_Sketches::MapFileName(1)));
-    EXPECT_FALSE(fs::exists(folder + Imported_Sketches::RecordFileName(1)));
+    EXPECT_TRUE(ImportedSketches::List(folder).empty());
+    EXPECT_FALSE(fs::exists(folder + ImportedSketches::MapFileName(1)));
+    EXPECT_FALSE(fs::exists(folder + ImportedSketches::RecordFileName(1)));
 }
 
 // A number taken again keeps nothing of the picture that had it: its colouring and its undo
@@ -94,20 +94,20 @@ TEST(ImportedFiles, AReusedNumberKeepsNoColouringOrHistoryOfTheOldPicture) {
     cbtest::TempDir dir("cbimportfiles");
     const std::string folder = dir.str() + "/";
     const int number = G_Def::MAX::SKETCH + 1;
-    const std::string history = G_HistoryCtr::HistoryFileName(number - 1);
+    const std::string history = HistoryCtr::HistoryFileName(number - 1);
     // What a removal cut short leaves: the colouring and the history, without the record.
-    std::ofstream(folder + Imported_Sketches::ColouringFileName(1)) << "old colouring";
+    std::ofstream(folder + ImportedSketches::ColouringFileName(1)) << "old colouring";
     std::ofstream(folder + history) << "old history";
-    ASSERT_EQ(Import_Job::ImportPicture(folder, "new", importfix::drawing()), 1);
-    EXPECT_FALSE(fs::exists(folder + Imported_Sketches::ColouringFileName(1)));
+    ASSERT_EQ(ImportJob::ImportPicture(folder, "new", importfix::drawing()), 1);
+    EXPECT_FALSE(fs::exists(folder + ImportedSketches::ColouringFileName(1)));
     EXPECT_FALSE(fs::exists(folder + history));
 
     // A leftover that cannot go refuses the import, with the store's reason.
-    ASSERT_TRUE(Imported_Sketches::Remove(folder, 1));
-    blockWithFolder(folder + Imported_Sketches::ColouringFileName(1));
-    EXPECT_THROW(Import_Job::ImportPicture(folder, "newer", importfix::drawing()), StoreError);
-    EXPECT_TRUE(Imported_Sketches::List(folder).empty());
-    EXPECT_FALSE(fs::exists(folder + Imported_Sketches::MapFileName(1)));
+    ASSERT_TRUE(ImportedSketches::Remove(folder, 1));
+    blockWithFolder(folder + ImportedSketches::ColouringFileName(1));
+    EXPECT_THROW(ImportJob::ImportPicture(folder, "newer", importfix::drawing()), StoreError);
+    EXPECT_TRUE(ImportedSketches::List(folder).empty());
+    EXPECT_FALSE(fs::exists(folder + ImportedSketches::MapFileName(1)));
 }
 
 // Where the folder is a working copy (a browser keeps it in IndexedDB), a removal is carried on
@@ -115,14 +115,14 @@ TEST(ImportedFiles, AReusedNumberKeepsNoColouringOrHistoryOfTheOldPicture) {
 TEST(ImportedFiles, ARemovalReachesTheLastingCopyOfTheFolder) {
     cbtest::TempDir dir("cbimportfiles");
     const std::string folder = dir.str() + "/";
-    ASSERT_EQ(Import_Job::ImportPicture(folder, "one", importfix::drawing()), 1);
+    ASSERT_EQ(ImportJob::ImportPicture(folder, "one", importfix::drawing()), 1);
     std::vector<std::string> flushed;
     cb::StorageSync::setFlusher([&](const std::string& p) { flushed.push_back(p); });
-    const bool removed = Imported_Sketches::Remove(folder, 1);
+    const bool removed = ImportedSketches::Remove(folder, 1);
     cb::StorageSync::setFlusher({});
     EXPECT_TRUE(removed);
     EXPECT_FALSE(flushed.empty()) << "nothing told the lasting copy of the removal";
-    EXPECT_TRUE(Imported_Sketches::List(folder).empty());
+    EXPECT_TRUE(ImportedSketches::List(folder).empty());
 }
 
 // A record that is a file but no record (garbage, empty, cut short, larger than any record) keeps
@@ -133,17 +133,17 @@ TEST(ImportedFiles, ADamagedRecordIsKeptAsideAndItsNumberFreed) {
     for (const std::string& bytes : damage) {
         cbtest::TempDir dir("cbimportfiles");
         const std::string folder = dir.str() + "/";
-        ASSERT_EQ(Import_Job::ImportPicture(folder, "one", importfix::drawing()), 1);
-        ASSERT_EQ(Import_Job::ImportPicture(folder, "two", importfix::drawing()), 2);
-        std::ofstream(folder + Imported_Sketches::ColouringFileName(1)) << "colouring of one";
-        std::ofstream(folder + Imported_Sketches::RecordFileName(1), std::ios::trunc) << bytes;
+        ASSERT_EQ(ImportJob::ImportPicture(folder, "one", importfix::drawing()), 1);
+        ASSERT_EQ(ImportJob::ImportPicture(folder, "two", importfix::drawing()), 2);
+        std::ofstream(folder + ImportedSketches::ColouringFileName(1)) << "colouring of one";
+        std::ofstream(folder + ImportedSketches::RecordFileName(1), std::ios::trunc) << bytes;
 
         // Read without the folder owned: listed without it, nothing moved, the number still taken.
-        ASSERT_EQ(Imported_Sketches::List(folder).size(), 1u);
-        EXPECT_TRUE(fs::exists(folder + Imported_Sketches::RecordFileName(1)));
-        EXPECT_EQ(Imported_Sketches::FreeNumber(folder), 3);
+        ASSERT_EQ(ImportedSketches::List(folder).size(), 1u);
+        EXPECT_TRUE(fs::exists(folder + ImportedSketches::RecordFileName(1)));
+        EXPECT_EQ(ImportedSketches::FreeNumber(folder), 3);
 
-        const auto list = Imported_Sketches::List(folder, /*setAsideDamaged=*/true);
+        const auto list = ImportedSketches::List(folder, /*setAsideDamaged=*/true);
         ASSERT_EQ(list.size(), 1u);
         EXPECT_EQ(list[0].nNumber, 2);
         std::vector<std::string> aside;
@@ -158,15 +158,15 @@ TEST(ImportedFiles, ADamagedRecordIsKeptAsideAndItsNumberFreed) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(record), {}), bytes) << "kept whole";
 
         // The number is free: a new import takes it, and shows without the old colouring.
-        ASSERT_EQ(Import_Job::ImportPicture(folder, "three", importfix::drawing()), 1);
-        ASSERT_EQ(Imported_Sketches::List(folder, true).size(), 2u);
-        EXPECT_FALSE(Imported_Sketches::ReadColouring(folder, 1));
+        ASSERT_EQ(ImportJob::ImportPicture(folder, "three", importfix::drawing()), 1);
+        ASSERT_EQ(ImportedSketches::List(folder, true).size(), 2u);
+        EXPECT_FALSE(ImportedSketches::ReadColouring(folder, 1));
     }
 
     // A pipe in a record's place is not a file of ours to move: it stays, and listing returns.
     cbtest::TempDir dir("cbimportfiles");
     const std::string folder = dir.str() + "/";
-    ASSERT_EQ(::mkfifo((folder + Imported_Sketches::RecordFileName(1)).c_str(), 0600), 0);
-    EXPECT_TRUE(Imported_Sketches::List(folder, true).empty());
-    EXPECT_TRUE(fs::is_fifo(folder + Imported_Sketches::RecordFileName(1)));
+    ASSERT_EQ(::mkfifo((folder + ImportedSketches::RecordFileName(1)).c_str(), 0600), 0);
+    EXPECT_TRUE(ImportedSketches::List(folder, true).empty());
+    EXPECT_TRUE(fs::is_fifo(folder + ImportedSketches::RecordFileName(1)));
 }

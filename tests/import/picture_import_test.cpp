@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "import/Import_Job.h"
-#include "library/Imported_Sketches.h"
+#include "import/ImportJob.h"
+#include "library/ImportedSketches.h"
 #include "import/Picture_Import.h"
 #include "codecs/ExifOrientation.h"
 #include "codecs/Png.h"
@@ -338,40 +338,40 @@ TEST(ImportedSketches, StoredListedRemovedAndLeftoversOfAKilledWriteGo) {
     cbtest::TempDir dir("cbimported");
     const std::string folder = dir.str() + "/";
     const GrayPicture drawing = importfix::drawing();
-    EXPECT_EQ(Import_Job::ImportPicture(folder, "frame", drawing), 1);
-    EXPECT_EQ(Import_Job::ImportPicture(folder, "frame again", drawing), 2);
+    EXPECT_EQ(ImportJob::ImportPicture(folder, "frame", drawing), 1);
+    EXPECT_EQ(ImportJob::ImportPicture(folder, "frame again", drawing), 2);
     // Pictures without a record (a write killed before the record) are not an import.
-    EXPECT_TRUE(Imported_Sketches::Remove(folder, 1));
-    std::ofstream(folder + Imported_Sketches::MapFileName(1)) << "half";
-    auto list = Imported_Sketches::List(folder);
+    EXPECT_TRUE(ImportedSketches::Remove(folder, 1));
+    std::ofstream(folder + ImportedSketches::MapFileName(1)) << "half";
+    auto list = ImportedSketches::List(folder);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].nNumber, 2);
     EXPECT_EQ(list[0].record.strName, "frame again");
     // The lowest free number is reused, its old pictures replaced.
-    EXPECT_EQ(Import_Job::ImportPicture(folder, "third", drawing), 1);
-    EXPECT_EQ(Imported_Sketches::List(folder).size(), 2u);
+    EXPECT_EQ(ImportJob::ImportPicture(folder, "third", drawing), 1);
+    EXPECT_EQ(ImportedSketches::List(folder).size(), 2u);
     // Temporary files of a killed write go; everything else stays.
-    for (const std::string& f : {Imported_Sketches::ColouringFileName(2) + ".tmp.123.4",
-                                 Imported_Sketches::RecordFileName(7) + ".tmp.9.1", std::string("Sketch013.undo.tmp.5.5")})
+    for (const std::string& f : {ImportedSketches::ColouringFileName(2) + ".tmp.123.4",
+                                 ImportedSketches::RecordFileName(7) + ".tmp.9.1", std::string("Sketch013.undo.tmp.5.5")})
         std::ofstream(folder + f) << "x";
     std::ofstream(folder + "mine.tmp.1.1") << "keep";
-    EXPECT_EQ(Imported_Sketches::RemoveLeftovers(folder), 3);
+    EXPECT_EQ(ImportedSketches::RemoveLeftovers(folder), 3);
     EXPECT_TRUE(std::filesystem::exists(folder + "mine.tmp.1.1"));
-    EXPECT_EQ(Imported_Sketches::List(folder).size(), 2u);
+    EXPECT_EQ(ImportedSketches::List(folder).size(), 2u);
 
     // An import killed before its record: its pictures, colouring and history go at the next
     // start; a number with a record, even one that does not read, keeps everything.
-    const std::vector<std::string> orphans = {Imported_Sketches::MapFileName(5), Imported_Sketches::LineFileName(5),
-                                              Imported_Sketches::ColouringFileName(5), "Sketch016.undo",
+    const std::vector<std::string> orphans = {ImportedSketches::MapFileName(5), ImportedSketches::LineFileName(5),
+                                              ImportedSketches::ColouringFileName(5), "Sketch016.undo",
                                               "Sketch016.undo.new"};
     for (const std::string& f : orphans) std::ofstream(folder + f) << "x";
-    std::ofstream(folder + Imported_Sketches::RecordFileName(6)) << "{damaged";
-    std::ofstream(folder + Imported_Sketches::MapFileName(6)) << "kept";
-    EXPECT_EQ(Imported_Sketches::RemoveLeftovers(folder), 5);
+    std::ofstream(folder + ImportedSketches::RecordFileName(6)) << "{damaged";
+    std::ofstream(folder + ImportedSketches::MapFileName(6)) << "kept";
+    EXPECT_EQ(ImportedSketches::RemoveLeftovers(folder), 5);
     for (const std::string& f : orphans) EXPECT_FALSE(std::filesystem::exists(folder + f)) << f;
-    EXPECT_TRUE(std::filesystem::exists(folder + Imported_Sketches::MapFileName(6)));
-    EXPECT_EQ(Imported_Sketches::List(folder).size(), 2u);
-    EXPECT_EQ(Imported_Sketches::RemoveLeftovers(folder), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder + ImportedSketches::MapFileName(6)));
+    EXPECT_EQ(ImportedSketches::List(folder).size(), 2u);
+    EXPECT_EQ(ImportedSketches::RemoveLeftovers(folder), 0);
 }
 
 // A picture the platform decoded itself (the browser's photo) is stored like an imported file;
@@ -380,8 +380,8 @@ TEST(ImportedSketches, APictureDecodedByThePlatformIsStoredLikeAFile) {
     cbtest::TempDir dir("cbimported");
     const std::string folder = dir.str() + "/";
     const GrayPicture photo = importfix::photograph(importfix::drawing(1.5, 0, 20, 235));
-    EXPECT_EQ(Import_Job::ImportPicture(folder, "camera.jpg", photo), 1);
-    auto list = Imported_Sketches::List(folder);
+    EXPECT_EQ(ImportJob::ImportPicture(folder, "camera.jpg", photo), 1);
+    auto list = ImportedSketches::List(folder);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].record.strName, "camera");
 
@@ -389,6 +389,6 @@ TEST(ImportedSketches, APictureDecodedByThePlatformIsStoredLikeAFile) {
     torn.v.resize(torn.v.size() / 2);
     GrayPicture huge{9000, 5000, {}};
     for (const GrayPicture* bad : {&torn, &huge})
-        EXPECT_THROW(Import_Job::ImportPicture(folder, "bad.png", *bad), picture_import::ImportError);
-    EXPECT_EQ(Imported_Sketches::List(folder).size(), 1u);
+        EXPECT_THROW(ImportJob::ImportPicture(folder, "bad.png", *bad), picture_import::ImportError);
+    EXPECT_EQ(ImportedSketches::List(folder).size(), 1u);
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/G_Data.h"
-#include "library/Imported_Sketches.h"
+#include "library/ImportedSketches.h"
 #include "library/SketchLibrary.h"
 #include "library/SketchRef.h"
 #include "render/Resources.h"
@@ -103,13 +103,13 @@ TEST(SketchLibrary, NamesEachSketchsFilesAsStoresAndAssetsHoldThem) {
     EXPECT_EQ(SketchLibrary::PicturePath(SketchRef::Book(12), P::Line), "sketch/0012/b");
     EXPECT_EQ(SketchLibrary::PicturePath(SketchRef::Own(2), P::Map), "data/Picture002a.png");
     EXPECT_EQ(SketchLibrary::PicturePath(SketchRef::Own(99), P::Line), "data/Picture099b.png");
-    EXPECT_EQ(Imported_Sketches::MapFileName(7), "Picture007a.png");
-    EXPECT_EQ(Imported_Sketches::LineFileName(7), "Picture007b.png");
-    EXPECT_EQ(Imported_Sketches::RecordFileName(7), "Picture007.json");
-    EXPECT_EQ(Imported_Sketches::ColouringFileName(7), "Picture007c.png");
+    EXPECT_EQ(ImportedSketches::MapFileName(7), "Picture007a.png");
+    EXPECT_EQ(ImportedSketches::LineFileName(7), "Picture007b.png");
+    EXPECT_EQ(ImportedSketches::RecordFileName(7), "Picture007.json");
+    EXPECT_EQ(ImportedSketches::ColouringFileName(7), "Picture007c.png");
     // Own picture k's history is the store's history file of sketch number 12 + k.
-    EXPECT_EQ(Imported_Sketches::HistoryFileName(7), "Sketch018.undo");
-    EXPECT_EQ(Imported_Sketches::WaitingHistoryFileName(1), "Sketch012.undo.new");
+    EXPECT_EQ(ImportedSketches::HistoryFileName(7), "Sketch018.undo");
+    EXPECT_EQ(ImportedSketches::WaitingHistoryFileName(1), "Sketch012.undo.new");
     cbtest::resetAppGlobals(cb::SystemLanguage::English);
 }
 
@@ -121,7 +121,7 @@ TEST(SketchLibrary, ReadAheadGoesToTheLoadOfThatPictureOnce) {
     for (const auto* dir : {&one, &two}) {
         cb::Texture line(4, 3);
         const std::vector<uint8_t> png = line.encodePng();
-        for (const std::string& name : {Imported_Sketches::MapFileName(1), Imported_Sketches::LineFileName(1)})
+        for (const std::string& name : {ImportedSketches::MapFileName(1), ImportedSketches::LineFileName(1)})
             std::ofstream(dir->file(name), std::ios::binary)
                 .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     }
@@ -140,23 +140,23 @@ TEST(SketchLibrary, ReadAheadGoesToTheLoadOfThatPictureOnce) {
 
     SketchLibrary::Prefetch(own, P::Line);
     EXPECT_EQ(SketchLibrary::ReadPicture(own, P::Line)->width(), 4);
-    std::filesystem::remove(one.file(Imported_Sketches::LineFileName(1)));
+    std::filesystem::remove(one.file(ImportedSketches::LineFileName(1)));
     EXPECT_EQ(SketchLibrary::LoadPicture(own, P::Map)->width(), 4);  // another picture: read afresh
     const cb::TexturePtr ahead = SketchLibrary::LoadPicture(own, P::Line);  // the file is gone
     EXPECT_EQ(ahead->width(), 4);
-    EXPECT_EQ(ahead->name(), Imported_Sketches::LineFileName(1));
+    EXPECT_EQ(ahead->name(), ImportedSketches::LineFileName(1));
     throwsNaming(P::Line, "Picture001b.png");  // handed over once
 
     // Read ahead in one data folder, asked for in another: read there.
     SketchLibrary::Prefetch(own, P::Map);
     G_SaveCtr::Instance().t_FilePath = two.str() + "/";
-    std::filesystem::remove(two.file(Imported_Sketches::MapFileName(1)));
+    std::filesystem::remove(two.file(ImportedSketches::MapFileName(1)));
     throwsNaming(P::Map, "Picture001a.png");
     // After a drop there is nothing to hand over.
     G_SaveCtr::Instance().t_FilePath = one.str() + "/";
     SketchLibrary::Prefetch(own, P::Map);
     SketchLibrary::DropPrefetch();
-    std::filesystem::remove(one.file(Imported_Sketches::MapFileName(1)));
+    std::filesystem::remove(one.file(ImportedSketches::MapFileName(1)));
     throwsNaming(P::Map, "Picture001a.png");
 
     // A picture missing when read ahead fails at its load, naming it.

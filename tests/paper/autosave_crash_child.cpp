@@ -17,7 +17,7 @@
 #include <string>
 
 #include "core/G_Data.h"
-#include "paper/Paper_Writer.h"
+#include "paper/PaperWriter.h"
 #include "paper/PlayMgr.h"
 #include "services/AdSettings.h"
 #include "os/Application.h"
@@ -26,7 +26,7 @@
 #include "engine/Engine.h"
 #include "render/Resources.h"
 #include "scene/AppScene.h"
-#include "store/G_HistoryCtr.h"
+#include "store/HistoryCtr.h"
 
 namespace {
 
@@ -56,11 +56,11 @@ int main(int argc, char** argv) {
         if (cb::SceneObject* o = engine.findActive("PlayScreen")) play = o->getComponent<PlayMgr>();
     }
     if (!play || play->nPaper != 1) return 4;
-    auto steps = [] { return G_HistoryCtr::Instance().Get(0).nApplied; };
+    auto steps = [] { return HistoryCtr::Instance().Get(0).nApplied; };
     auto now = [&] { return std::to_string(int64_t(engine.time().realtimeSinceStartup() * 1000.0)); };
     report("R " + std::to_string(steps()));
 
-    auto& writer = Paper_Writer::Instance();
+    auto& writer = PaperWriter::Instance();
     int busyFrames = 0;
     auto frame = [&] {
         busyFrames = writer.Busy() ? busyFrames + 1 : 0;

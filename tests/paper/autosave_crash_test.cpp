@@ -18,7 +18,7 @@
 #include "codecs/Png.h"
 #include "render/Resources.h"
 #include "store/CrashChild.h"
-#include "store/G_HistoryCtr.h"
+#include "store/HistoryCtr.h"
 #include "store/G_SaveCtr.h"
 #include "store/StoreTestSupport.h"
 
@@ -64,10 +64,10 @@ Stored readStored(const fs::path& work) {
             s.problem = "the colouring is not a whole paper-sized PNG";
         s.colouring = true;
     }
-    auto& histories = G_HistoryCtr::Instance();
-    const Sketch_History& h = histories.Open(0);
+    auto& histories = HistoryCtr::Instance();
+    const SketchHistory& h = histories.Open(0);
     if (s.problem.empty() && histories.SetAsideCount() != 0) s.problem = "the history was set aside";
-    if (s.problem.empty() && s.colouring && h.nPictureHash != G_HistoryCtr::PictureHash(G_Data::Instance().arrSketch[0]))
+    if (s.problem.empty() && s.colouring && h.nPictureHash != HistoryCtr::PictureHash(G_Data::Instance().arrSketch[0]))
         s.problem = "the history does not end in the colouring";
     s.steps = h.nApplied;
     storetest::resetStoreState();  // lets the folder's lock go for the next child

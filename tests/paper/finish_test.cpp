@@ -7,15 +7,15 @@
 #include <fstream>
 
 #include "paper/PaperTestSupport.h"
-#include "paper/Play_FinishCtr.h"
-#include "paper/Play_SpotFinder.h"
+#include "paper/PlayFinishCtr.h"
+#include "paper/PlaySpotFinder.h"
 #include "os/Application.h"
 #include "engine/Audio.h"
 #include "platform/EngineTestSupport.h"
 #include "sound/SoundMgr.h"
 #include "store/AtomicFile.h"
-#include "store/Finish_Marks.h"
-#include "store/G_HistoryCtr.h"
+#include "store/FinishMarks.h"
+#include "store/HistoryCtr.h"
 
 using namespace papertest;
 
@@ -43,14 +43,14 @@ class FinishTest : public PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        Finish_Marks::ResetForTest();
-        G_HistoryCtr::ResetForTest();
+        FinishMarks::ResetForTest();
+        HistoryCtr::ResetForTest();
         writeSketch(sketchMap(), 1);
         writeSketch(sketchMap(), 2);
         buildScreen();
         wireInput();
         auto& layer = play_->addChild("Confetti");
-        finish_ = &layer.addComponent<Play_FinishCtr>();
+        finish_ = &layer.addComponent<PlayFinishCtr>();
         finish_->scPlayMgr = pm_;
         finish_->rtArea = {-800, -500, 1600, 1000};
         for (int i = 0; i < 8; ++i) finish_->listConfetti.push_back(&layer.addChild("C" + std::to_string(i)).addComponent<cb::Image>());
@@ -62,8 +62,8 @@ protected:
         G_Data::Instance().scSoundMgr = &soundObj.addComponent<SoundMgr>();
     }
     void TearDown() override {
-        Finish_Marks::ResetForTest();
-        G_HistoryCtr::ResetForTest();
+        FinishMarks::ResetForTest();
+        HistoryCtr::ResetForTest();
         PlayFixture::TearDown();
     }
     void open(int number = 1) {
@@ -99,11 +99,11 @@ protected:
         return n;
     }
     std::string marksFile() const {
-        std::ifstream in(work_.path() / "SaveData" / Finish_Marks::kFileName);
+        std::ifstream in(work_.path() / "SaveData" / FinishMarks::kFileName);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    Play_FinishCtr* finish_ = nullptr;
+    PlayFinishCtr* finish_ = nullptr;
 };
 
 TEST_F(FinishTest, FillingEveryRegionCelebratesOnceWhenTheLastIsFilled) {
@@ -111,8 +111,8 @@ TEST_F(FinishTest, FillingEveryRegionCelebratesOnceWhenTheLastIsFilled) {
     EXPECT_EQ(fillAll(), (std::vector<int>{0, 0, 0, 0, 0, 1})) << "the nook too small to find does not hold it back";
     EXPECT_TRUE(finish_->IsShowing());
     EXPECT_EQ(finishSounds(), 1);
-    EXPECT_TRUE(Finish_Marks::Instance().Has(1));
-    EXPECT_FALSE(Finish_Marks::Instance().Has(2));
+    EXPECT_TRUE(FinishMarks::Instance().Has(1));
+    EXPECT_FALSE(FinishMarks::Instance().Has(2));
     EXPECT_EQ(marksFile(), "1\n");
     for (auto* c : finish_->listConfetti) EXPECT_TRUE(c->object().activeInHierarchy());
     const cb::Vec3 start = finish_->listConfetti[0]->transform().localPosition();
@@ -139,7 +139,7 @@ TEST_F(FinishTest, WithCalmMotionTheFinishIsMarkedAndHeardButNothingFalls) {
     open();
     EXPECT_EQ(fillAll(), (std::vector<int>{0, 0, 0, 0, 0, 1}));
     cb::Application::setReducedMotion(false);
-    EXPECT_TRUE(Finish_Marks::Instance().Has(1));
+    EXPECT_TRUE(FinishMarks::Instance().Has(1));
     EXPECT_EQ(finishSounds(), 1);
     EXPECT_FALSE(finish_->IsShowing());
     for (auto* c : finish_->listConfetti) EXPECT_FALSE(c->object().activeInHierarchy());
@@ -155,11 +155,11 @@ TEST_F(FinishTest, ReopeningOrANewRunDoesNotRepeatItAndAClearReArmsIt) {
     tap(kInside[0]);
     leave();
     // A new run: the marks are read from the file.
-    Finish_Marks::ResetForTest();
+    FinishMarks::ResetForTest();
     SoundMgr* sound = G_Data::Instance().scSoundMgr;
     G_Data::ResetForTest();
     G_Data::Instance().scSoundMgr = sound;
-    G_HistoryCtr::ResetForTest();
+    HistoryCtr::ResetForTest();
     G_SaveCtr::ResetForTest();
     G_SaveCtr::Instance().Load_File();
     open();
@@ -168,7 +168,7 @@ TEST_F(FinishTest, ReopeningOrANewRunDoesNotRepeatItAndAClearReArmsIt) {
     EXPECT_EQ(finish_->nCelebrations, 1);
 
     pm_->DoClear_Paper();
-    EXPECT_FALSE(Finish_Marks::Instance().Has(1));
+    EXPECT_FALSE(FinishMarks::Instance().Has(1));
     EXPECT_EQ(marksFile(), "");
     EXPECT_EQ(fillAll(), (std::vector<int>{1, 1, 1, 1, 1, 2}));
     EXPECT_EQ(finishSounds(), 2);
@@ -176,8 +176,8 @@ TEST_F(FinishTest, ReopeningOrANewRunDoesNotRepeatItAndAClearReArmsIt) {
 
 TEST_F(FinishTest, TheMarksFileIsReadLenientlyAndAFailedWriteKeepsTheMarkForTheRun) {
     fs::create_directories(work_.path() / "SaveData");
-    std::ofstream(work_.path() / "SaveData" / Finish_Marks::kFileName) << "3\nnot a number\n-4\n0\n99999999\n\n7";
-    Finish_Marks& marks = Finish_Marks::Instance();
+    std::ofstream(work_.path() / "SaveData" / FinishMarks::kFileName) << "3\nnot a number\n-4\n0\n99999999\n\n7";
+    FinishMarks& marks = FinishMarks::Instance();
     EXPECT_TRUE(marks.Has(3));
     EXPECT_TRUE(marks.Has(7));
     EXPECT_FALSE(marks.Has(4));

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "paper/PaperTestSupport.h"
-#include "paper/Paper_Writer.h"
+#include "paper/PaperWriter.h"
 #include "os/FileRead.h"
-#include "store/G_HistoryCtr.h"
+#include "store/HistoryCtr.h"
 #include "store/NrbfReader.h"
 
 using namespace papertest;
@@ -87,7 +87,7 @@ protected:
         for (size_t i = 0; i < a.size(); ++i) n += !(a[i] == b[i]);
         return n;
     }
-    Sketch_History& history(int number = 1) { return G_HistoryCtr::Instance().Get(number - 1); }
+    SketchHistory& history(int number = 1) { return HistoryCtr::Instance().Get(number - 1); }
     fs::path saveDir() const { return work_.path() / "SaveData"; }
 };
 
@@ -315,7 +315,7 @@ TEST_F(HistoryTest, TheHistorySurvivesLeavingSwitchingSketchesAndARestart) {
     open(2);
     ASSERT_TRUE(pm_->DoUndo());
     EXPECT_TRUE(painted().empty());
-    EXPECT_EQ(G_HistoryCtr::Instance().SetAsideCount(), 0);
+    EXPECT_EQ(HistoryCtr::Instance().SetAsideCount(), 0);
 }
 
 TEST_F(HistoryTest, ADamagedOrMismatchedHistoryIsSetAsideAndTheColouringOpens) {
@@ -338,7 +338,7 @@ TEST_F(HistoryTest, ADamagedOrMismatchedHistoryIsSetAsideAndTheColouringOpens) {
     };
     std::vector<uint8_t> flipped = good;
     flipped[flipped.size() / 2] ^= 0x40;
-    std::vector<uint8_t> huge(G_HistoryCtr::kMaxFileBytes + (size_t(1) << 20), 0);
+    std::vector<uint8_t> huge(HistoryCtr::kMaxFileBytes + (size_t(1) << 20), 0);
     const std::vector<Case> cases = {
         {"one bit flipped", flipped},
         {"cut short", {good.begin(), good.begin() + std::ptrdiff_t(good.size() / 3)}},
@@ -373,7 +373,7 @@ TEST_F(HistoryTest, ADamagedOrMismatchedHistoryIsSetAsideAndTheColouringOpens) {
 }
 
 TEST_F(HistoryTest, TheCapsDropTheOldestSteps) {
-    G_HistoryCtr::Instance().limits.nMaxSteps = 3;
+    HistoryCtr::Instance().limits.nMaxSteps = 3;
     open(1);
     std::vector<std::vector<cb::Rgba8>> states{pixels()};
     for (int i = 0; i < 5; ++i) {
@@ -390,10 +390,10 @@ TEST_F(HistoryTest, TheCapsDropTheOldestSteps) {
     }
     leave();
     open(2);
-    auto& hc = G_HistoryCtr::Instance();
+    auto& hc = HistoryCtr::Instance();
     hc.limits.nMaxSteps = 100;
     hc.limits.nMaxMemoryBytes = hc.MemoryBytes() + 1;  // room for nothing more
-    auto serials = [](const Sketch_History& h) {
+    auto serials = [](const SketchHistory& h) {
         std::vector<uint64_t> out;
         for (const auto& s : h.listStep) out.push_back(s.nSerial);
         return out;
@@ -422,9 +422,9 @@ protected:
         const auto bytes = cb::readRegularFile((saveDir() / "Sketch000.df").string(), size_t(64) << 20);
         return *store::NrbfReader::readSketchInfo(bytes).txbyte;
     }
-    Sketch_History storedHistory() {
+    SketchHistory storedHistory() {
         const auto bytes = cb::readRegularFile((saveDir() / "Sketch000.undo").string(), size_t(64) << 20);
-        return Sketch_History::Decode(bytes, kW, kH, size_t(64) << 20);
+        return SketchHistory::Decode(bytes, kW, kH, size_t(64) << 20);
     }
     // The stored colouring is the paper as it is, and the stored history ends in it.
     void expectStoredAsShown() {
@@ -432,7 +432,7 @@ protected:
         cb::Texture back(1, 1);
         ASSERT_TRUE(back.loadPng(png));
         EXPECT_EQ(differing({back.pixels().begin(), back.pixels().end()}, pixels()), 0u);
-        EXPECT_EQ(storedHistory().nPictureHash, Sketch_History::Hash64(png));
+        EXPECT_EQ(storedHistory().nPictureHash, SketchHistory::Hash64(png));
     }
 };
 
@@ -475,7 +475,7 @@ TEST_F(AutosaveTest, ChangesAreStoredAfterARestAndDuringALongStrokeAndNothingWhi
         cb::Texture back(1, 1);
         ASSERT_TRUE(back.loadPng(png));
         EXPECT_EQ(back.getPixel32(100, 100), cb::toRgba8(kBlue)) << "the stroke's beginning is not stored";
-        EXPECT_EQ(storedHistory().nPictureHash, Sketch_History::Hash64(png));
+        EXPECT_EQ(storedHistory().nPictureHash, SketchHistory::Hash64(png));
     }
     finger(0, {100, 100}, 'u');
     frames(70);
@@ -504,18 +504,18 @@ TEST_F(AutosaveTest, ChangesAreStoredAfterARestAndDuringALongStrokeAndNothingWhi
 TEST_F(AutosaveTest, LeavingWaitsForTheWriterAndStoresTheNewestPaper) {
     open();
     tool(G_Def::TOOLS::PAINT);
-    Paper_Writer::Instance().HoldForTest(true);
+    PaperWriter::Instance().HoldForTest(true);
     stroke({{200, 200}});
     for (int i = 0; i < 70; ++i) engine_->step();
-    EXPECT_TRUE(Paper_Writer::Instance().Busy()) << "the autosave was not handed over";
+    EXPECT_TRUE(PaperWriter::Instance().Busy()) << "the autosave was not handed over";
     G_Data::Instance().nSelectColor = 4;
     stroke({{900, 700}});
     leave();  // releases the writer and waits for it
-    EXPECT_FALSE(Paper_Writer::Instance().Busy());
+    EXPECT_FALSE(PaperWriter::Instance().Busy());
     cb::Texture back(1, 1);
     ASSERT_TRUE(back.loadPng(storedPng()));
     EXPECT_EQ(back.getPixel32(200, 200), cb::toRgba8(kRed));
     EXPECT_EQ(back.getPixel32(900, 700), cb::toRgba8(kBlue));
     EXPECT_EQ(storedHistory().listStep.size(), 2u);
-    EXPECT_EQ(storedHistory().nPictureHash, Sketch_History::Hash64(storedPng()));
+    EXPECT_EQ(storedHistory().nPictureHash, SketchHistory::Hash64(storedPng()));
 }

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "paper/PaperTestSupport.h"
-#include "paper/Region_Segmenter.h"
+#include "paper/RegionSegmenter.h"
 
 using namespace papertest;
 
@@ -16,7 +16,7 @@ struct Found {
 };
 
 Found segment(const Map& m, int step, const std::vector<int>& bounds) {
-    Region_Segmenter s;
+    RegionSegmenter s;
     s.Label(m.px.data(), m.w, m.h, step, bounds);
     Found f;
     for (const auto& r : s.regions()) {

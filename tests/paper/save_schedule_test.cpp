@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "paper/Save_Schedule.h"
+#include "paper/SaveSchedule.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ namespace {
 // way), 's' a frame that ended a step that changed the picture. Returns the frames (from 0) at
 // which a save came due, the caller saving at once as the play screen does.
 std::string dueFrames(const std::string& script, int msPerFrame = 16) {
-    Save_Schedule s;
+    SaveSchedule s;
     std::string due;
     for (size_t i = 0; i < script.size(); ++i) {
         if (script[i] == 't') s.Touched();
@@ -51,7 +51,7 @@ TEST(SaveSchedule, WritesAfterARestDuringLongStrokesAndNeverWhileIdle) {
 }
 
 TEST(SaveSchedule, WaitingAsksForFramesOnlyWhileSomethingIsUnsaved) {
-    Save_Schedule s;
+    SaveSchedule s;
     EXPECT_FALSE(s.Waiting());
     EXPECT_FALSE(s.Tick(5000));
     s.Touched();
@@ -69,9 +69,9 @@ TEST(SaveSchedule, WaitingAsksForFramesOnlyWhileSomethingIsUnsaved) {
 }
 
 TEST(SaveSchedule, SwitchedOffNothingComesDueUntilSwitchedOnAgain) {
-    Save_Schedule::SetEnabled(false);
+    SaveSchedule::SetEnabled(false);
     const std::string off = dueFrames(repeat('t', 400) + "s" + repeat('.', 200));
-    Save_Schedule::SetEnabled(true);
+    SaveSchedule::SetEnabled(true);
     EXPECT_EQ(off, "");
     EXPECT_EQ(dueFrames("s" + repeat('.', 200)), "62 ") << "on again, a step is saved after the rest";
 }

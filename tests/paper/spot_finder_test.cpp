@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "paper/PaperTestSupport.h"
-#include "paper/Play_SpotFinder.h"
+#include "paper/PlaySpotFinder.h"
 #include "os/Application.h"
 
 using namespace papertest;
@@ -22,7 +22,7 @@ protected:
         auto& spotsObj = play_->find("Paper")->addChild("Spots");
         spotsObj.transform().setSizeDelta({float(kW), float(kH)});
         auto& badge = play_->addChild("Badge");
-        finder_ = &play_->addComponent<Play_SpotFinder>();
+        finder_ = &play_->addComponent<PlaySpotFinder>();
         finder_->scPlayMgr = pm_;
         finder_->riSpots = &spotsObj.addComponent<cb::RawImage>();
         finder_->goBadge = &badge;
@@ -53,12 +53,12 @@ protected:
         return -1;
     }
 
-    Play_SpotFinder* finder_ = nullptr;
+    PlaySpotFinder* finder_ = nullptr;
 };
 
 TEST_F(SpotFinderTest, CountsAndShowsExactlyTheRegionsStillWhite) {
     ASSERT_EQ(pm_->listPaperPart->size(), 12u);
-    EXPECT_EQ(Play_SpotFinder::WhiteParts(*pm_->listPaperPart, *pm_->txPaper).size(), 12u);
+    EXPECT_EQ(PlaySpotFinder::WhiteParts(*pm_->listPaperPart, *pm_->txPaper).size(), 12u);
 
     fillAllBut({2, 7, 11});
     // A single coloured pixel in a corner of region 5 makes it no spot.
@@ -67,7 +67,7 @@ TEST_F(SpotFinderTest, CountsAndShowsExactlyTheRegionsStillWhite) {
         for (int x = 0; x < int(r5.rt.w); ++x)
             if (r5.tx->inside(x, y)) pm_->txPaper->setPixel32(int(r5.rt.x) + x, int(r5.rt.y) + y, kWhite);
     pm_->txPaper->setPixel32(int(r5.rt.x) + int(r5.rt.w) - 1, int(r5.rt.y), {254, 255, 255, 255});
-    EXPECT_EQ(Play_SpotFinder::WhiteParts(*pm_->listPaperPart, *pm_->txPaper), (std::vector<int>{2, 7, 11}));
+    EXPECT_EQ(PlaySpotFinder::WhiteParts(*pm_->listPaperPart, *pm_->txPaper), (std::vector<int>{2, 7, 11}));
 
     EXPECT_EQ(finder_->OnClick_Finder(), 3);
     EXPECT_EQ(finder_->txCount->text(), "3 spots left");
@@ -76,7 +76,7 @@ TEST_F(SpotFinderTest, CountsAndShowsExactlyTheRegionsStillWhite) {
     for (int k = 0; k < 12; ++k) {
         const cb::Vec2 c = centreOf(k);
         const bool shown = k == 2 || k == 7 || k == 11;
-        EXPECT_EQ(spots.getPixel32(int(c.x), int(c.y)), shown ? Play_SpotFinder::kSpotColor : cb::Rgba8{}) << k;
+        EXPECT_EQ(spots.getPixel32(int(c.x), int(c.y)), shown ? PlaySpotFinder::kSpotColor : cb::Rgba8{}) << k;
     }
     EXPECT_EQ(spots.getPixel32(400, 200), cb::Rgba8{}) << "a line is no spot";
 
@@ -100,7 +100,7 @@ TEST_F(SpotFinderTest, CountsAndShowsExactlyTheRegionsStillWhite) {
     EXPECT_FALSE(finder_->IsShowing());
 
     cb::Application::setSystemLanguage(cb::SystemLanguage::Korean);
-    EXPECT_EQ(Play_SpotFinder::CountText(3), "남은 곳 3군데");
+    EXPECT_EQ(PlaySpotFinder::CountText(3), "남은 곳 3군데");
     cb::Application::setSystemLanguage(cb::SystemLanguage::English);
 }
 
@@ -159,7 +159,7 @@ TEST(SpotFinderRule, ASpotHoldsAnEightPixelSquareClearOfTheInk) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto part = std::make_shared<PlayMgr::Part_Info>();
-        part->tx = std::make_shared<Part_Mask>(c.w, c.h);
+        part->tx = std::make_shared<PartMask>(c.w, c.h);
         part->rt = {100, 100, float(c.w), float(c.h)};
         for (int y = 0; y < c.h; ++y) {
             const auto [x0, x1] = c.rows.empty() ? std::pair{0, c.w} : c.rows[size_t(y)];
@@ -170,13 +170,13 @@ TEST(SpotFinderRule, ASpotHoldsAnEightPixelSquareClearOfTheInk) {
         if (c.inkFrom >= 0)
             for (int y = 100; y < 100 + c.h; ++y)
                 for (int x = 100 + c.inkFrom; x < 100 + c.w; ++x) line.setPixel32(x, y, {40, 30, 30, c.inkAlpha});
-        EXPECT_EQ(Play_SpotFinder::Findable(*part, &line), c.findable);
+        EXPECT_EQ(PlaySpotFinder::Findable(*part, &line), c.findable);
         if (c.inkFrom < 0) {
-            EXPECT_EQ(Play_SpotFinder::Findable(*part, nullptr), c.findable) << "without line art";
+            EXPECT_EQ(PlaySpotFinder::Findable(*part, nullptr), c.findable) << "without line art";
         }
         cb::Texture paper(300, 300);
         paper.fill32({255, 255, 255, 255});
-        EXPECT_EQ(Play_SpotFinder::WhiteParts({part}, paper, &line).size(), c.findable ? 1u : 0u);
+        EXPECT_EQ(PlaySpotFinder::WhiteParts({part}, paper, &line).size(), c.findable ? 1u : 0u);
     }
 }
 

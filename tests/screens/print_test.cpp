@@ -13,10 +13,10 @@
 #include <map>
 
 #include "screens/AppTestSupport.h"
-#include "screens/Detail_PrintCtr.h"
+#include "screens/DetailPrintCtr.h"
 #include "screens/GalleryExport.h"
-#include "screens/Print_Job.h"
-#include "screens/Print_Sheet.h"
+#include "screens/PrintJob.h"
+#include "screens/PrintSheet.h"
 #include "store/AtomicFile.h"
 
 namespace {
@@ -58,28 +58,28 @@ TEST(PrintPaperRules, TheLocalesTerritoryChoosesLetterOrA4) {
             auto it = c.env.find(name);
             return it == c.env.end() ? nullptr : it->second.c_str();
         };
-        EXPECT_EQ(Print_Sheet::PaperFromLocale(env), c.want) << shown;
+        EXPECT_EQ(PrintSheet::PaperFromLocale(env), c.want) << shown;
     }
-    EXPECT_EQ(Print_Sheet::ParsePaper("A4"), PrintPaper::A4);
-    EXPECT_EQ(Print_Sheet::ParsePaper("letter"), PrintPaper::Letter);
-    EXPECT_EQ(Print_Sheet::ParsePaper("legal"), std::nullopt);
+    EXPECT_EQ(PrintSheet::ParsePaper("A4"), PrintPaper::A4);
+    EXPECT_EQ(PrintSheet::ParsePaper("letter"), PrintPaper::Letter);
+    EXPECT_EQ(PrintSheet::ParsePaper("legal"), std::nullopt);
 }
 
 TEST(PrintPaperRules, ThePictureIsFittedInsideTheMarginsAndCentred) {
-    const Print_Sheet::Size a4 = Print_Sheet::PageSize(PrintPaper::A4);
-    const Print_Sheet::Size letter = Print_Sheet::PageSize(PrintPaper::Letter);
+    const PrintSheet::Size a4 = PrintSheet::PageSize(PrintPaper::A4);
+    const PrintSheet::Size letter = PrintSheet::PageSize(PrintPaper::Letter);
     EXPECT_NEAR(a4.w, 842, 0.5);
     EXPECT_NEAR(a4.h, 595, 0.5);
     EXPECT_DOUBLE_EQ(letter.w, 792);
     EXPECT_DOUBLE_EQ(letter.h, 612);
     const double margin = 10 * 72 / 25.4;
     struct Case {
-        Print_Sheet::Size page;
+        PrintSheet::Size page;
         int w, h;
     } cases[] = {{a4, kW, kH}, {letter, kW, kH}, {a4, 1000, 1000}, {letter, 4000, 500}, {a4, 10, 3000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " on " + std::to_string(c.page.w));
-        const Print_Sheet::Rect r = Print_Sheet::Fit(c.page, c.w, c.h);
+        const PrintSheet::Rect r = PrintSheet::Fit(c.page, c.w, c.h);
         EXPECT_NEAR(r.w / r.h, double(c.w) / c.h, 1e-9) << "the aspect ratio is kept";
         EXPECT_GE(r.x, margin - 1e-9);
         EXPECT_GE(r.y, margin - 1e-9);
@@ -99,8 +99,8 @@ cb::TexturePtr renderBack(const std::vector<uint8_t>& pdf, int dpi) {
     TempDir dir("colorbook-pdf");
     const std::string file = dir.file("page.pdf");
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()), std::streamsize(pdf.size()));
-    const Print_Job::Ran ran =
-        Print_Job::RunProgram({"pdftoppm", "-png", "-r", std::to_string(dpi), "-singlefile", file, dir.file("page")});
+    const PrintJob::Ran ran =
+        PrintJob::RunProgram({"pdftoppm", "-png", "-r", std::to_string(dpi), "-singlefile", file, dir.file("page")});
     EXPECT_TRUE(ran.started) << "pdftoppm (poppler-utils, scripts/install-deps.sh) is needed";
     EXPECT_EQ(ran.status, 0) << ran.output;
     auto out = std::make_shared<cb::Texture>(0, 0);
@@ -112,7 +112,7 @@ std::string pdfPageInfo(const std::vector<uint8_t>& pdf) {
     TempDir dir("colorbook-pdf");
     const std::string file = dir.file("page.pdf");
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()), std::streamsize(pdf.size()));
-    return Print_Job::RunProgram({"pdfinfo", file}).output;
+    return PrintJob::RunProgram({"pdfinfo", file}).output;
 }
 
 bool near(cb::Rgba8 a, cb::Rgba8 b, int tolerance) {
@@ -141,7 +141,7 @@ TEST(PrintPdf, OneLandscapePageWithThePictureFittedAndCentred) {
     for (PrintPaper paper : {PrintPaper::A4, PrintPaper::Letter}) {
         const bool a4 = paper == PrintPaper::A4;
         SCOPED_TRACE(a4 ? "A4" : "Letter");
-        const std::vector<uint8_t> pdf = Print_Sheet::MakePdf(picture, paper, "Quarters");
+        const std::vector<uint8_t> pdf = PrintSheet::MakePdf(picture, paper, "Quarters");
         const std::string info = pdfPageInfo(pdf);
         EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
         EXPECT_NE(info.find(a4 ? "Page size:       841.89 x 595.276 pts (A4)" : "Page size:       792 x 612 pts (letter)"),
@@ -153,7 +153,7 @@ TEST(PrintPdf, OneLandscapePageWithThePictureFittedAndCentred) {
         const cb::TexturePtr backPtr = renderBack(pdf, kDpi);
         const cb::Texture& back = *backPtr;
         const double px = kDpi / 72.0;
-        const Print_Sheet::Size page = Print_Sheet::PageSize(paper);
+        const PrintSheet::Size page = PrintSheet::PageSize(paper);
         EXPECT_NEAR(back.width(), page.w * px, 1);
         EXPECT_NEAR(back.height(), page.h * px, 1);
         // What is not white paper: the picture's box.
@@ -163,7 +163,7 @@ TEST(PrintPdf, OneLandscapePageWithThePictureFittedAndCentred) {
                 if (!near(at(back, x, y), {255, 255, 255, 255}, 8)) {
                     x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
                 }
-        const Print_Sheet::Rect want = Print_Sheet::Fit(page, kW, kH);
+        const PrintSheet::Rect want = PrintSheet::Fit(page, kW, kH);
         EXPECT_NEAR(x0, want.x * px, 1.5);
         EXPECT_NEAR(y0, want.y * px, 1.5);
         EXPECT_NEAR(x1 + 1, (want.x + want.w) * px, 1.5);
@@ -201,12 +201,12 @@ TEST(PrintPdf, TheColouringPrintsAsTheExportAndThePageAsItsLineArtAlone) {
     ASSERT_EQ(p.line->width(), kW);
     constexpr int kDpi = 150;
     const double px = kDpi / 72.0;
-    const Print_Sheet::Rect r = Print_Sheet::Fit(Print_Sheet::PageSize(PrintPaper::A4), kW, kH);
+    const PrintSheet::Rect r = PrintSheet::Fit(PrintSheet::PageSize(PrintPaper::A4), kW, kH);
     const int rx = int(std::lround(r.x * px)), ry = int(std::lround(r.y * px));
     cb::Texture expected(int(std::lround(r.w * px)), int(std::lround(r.h * px)));
     for (PrintKind kind : {PrintKind::Colouring, PrintKind::Page}) {
         SCOPED_TRACE(kind == PrintKind::Page ? "page" : "colouring");
-        cb::TexturePtr composed = Print_Sheet::Compose(kind, p.colouring, *p.line);
+        cb::TexturePtr composed = PrintSheet::Compose(kind, p.colouring, *p.line);
         if (kind == PrintKind::Colouring) {
             // The export's own picture, from its file.
             cb::Texture exported(0, 0);
@@ -216,7 +216,7 @@ TEST(PrintPdf, TheColouringPrintsAsTheExportAndThePageAsItsLineArtAlone) {
                                      exported.pixels().size_bytes()));
         }
         cb::downscaleInto(*composed, expected);
-        const cb::TexturePtr backPtr = renderBack(Print_Sheet::MakePdf(*composed, PrintPaper::A4, "t"), kDpi);
+        const cb::TexturePtr backPtr = renderBack(PrintSheet::MakePdf(*composed, PrintPaper::A4, "t"), kDpi);
         const cb::Texture& back = *backPtr;
         long sum = 0, far = 0, coloured = 0, n = 0;
         for (int y = 2; y < expected.height() - 2; ++y)
@@ -242,7 +242,7 @@ TEST(PrintPdf, TheColouringPrintsAsTheExportAndThePageAsItsLineArtAlone) {
 
 // Stand-ins for lpstat and lp in a folder that is the whole PATH; lp writes each of its arguments
 // on a line of its own to lp.argv and keeps a copy of the file it was given.
-class PrintJob : public ::testing::Test {
+class PrintJobTest : public ::testing::Test {
 public:
     TempDir bin_{"colorbook-bin"}, home_{"colorbook-home"}, exports_{"colorbook-exports"};
     // The printer's temporary folders go under a folder whose name a shell would split.
@@ -301,14 +301,14 @@ public:
         return out;
     }
     bool tmpEmpty() { return fs::is_empty(tmp_); }
-    Print_Outcome run() { return Print_Job::Run(quarters(), PrintPaper::A4, fileName_); }
+    PrintOutcome run() { return PrintJob::Run(quarters(), PrintPaper::A4, fileName_); }
 };
 
-TEST_F(PrintJob, TheDefaultPrinterGetsThePdfAsOneArgumentWhateverItsName) {
+TEST_F(PrintJobTest, TheDefaultPrinterGetsThePdfAsOneArgumentWhateverItsName) {
     lpstatSays("system default destination: Office");
     lpAnswers(0);
-    const Print_Outcome o = run();
-    EXPECT_EQ(o.eKind, Print_Outcome::Kind::Printed) << o.why;
+    const PrintOutcome o = run();
+    EXPECT_EQ(o.eKind, PrintOutcome::Kind::Printed) << o.why;
     EXPECT_EQ(o.printer, "Office");
     const std::vector<std::string> args = lpArgs();
     ASSERT_EQ(args.size(), 3u);
@@ -318,28 +318,28 @@ TEST_F(PrintJob, TheDefaultPrinterGetsThePdfAsOneArgumentWhateverItsName) {
     EXPECT_EQ(fs::path(args[2]).parent_path().parent_path(), tmp_);
     // lp was given the whole PDF; its folder is gone after, and nothing went beside the exports.
     const std::vector<uint8_t> printed = apptest::readFile(bin_.file("printed.pdf"));
-    EXPECT_EQ(printed, Print_Sheet::MakePdf(quarters(), PrintPaper::A4, args[1]));
+    EXPECT_EQ(printed, PrintSheet::MakePdf(quarters(), PrintPaper::A4, args[1]));
     EXPECT_TRUE(tmpEmpty());
     EXPECT_TRUE(exported().empty());
 }
 
-TEST_F(PrintJob, WithoutAPrinterOrWhenItRefusesThePdfIsSavedBesideTheExports) {
+TEST_F(PrintJobTest, WithoutAPrinterOrWhenItRefusesThePdfIsSavedBesideTheExports) {
     struct Case {
         const char* what;
-        std::function<void(PrintJob&)> arrange;
+        std::function<void(PrintJobTest&)> arrange;
         bool printerFailed;
         bool lpRan;
     } cases[] = {
-        {"no default printer", [](PrintJob& t) { t.lpstatSays("no system default destination"), t.lpAnswers(0); }, false,
+        {"no default printer", [](PrintJobTest& t) { t.lpstatSays("no system default destination"), t.lpAnswers(0); }, false,
          false},
-        {"no lpstat, no lpoptions", [](PrintJob& t) { t.lpAnswers(0); }, false, false},
+        {"no lpstat, no lpoptions", [](PrintJobTest& t) { t.lpAnswers(0); }, false, false},
         {"lp refuses",
-         [](PrintJob& t) {
+         [](PrintJobTest& t) {
              t.lpstatSays("system default destination: Office");
              t.lpAnswers(1, "lp: The printer or class does not exist.");
          },
          true, true},
-        {"no lp", [](PrintJob& t) { t.lpstatSays("system default destination: Office"); }, true, false},
+        {"no lp", [](PrintJobTest& t) { t.lpstatSays("system default destination: Office"); }, true, false},
     };
     const char* names[] = {"MySketch_2025-02-01 09_05_03 page; rm -rf ~.pdf",
                            "MySketch_2025-02-01 09_05_03 page; rm -rf ~ (2).pdf",
@@ -350,14 +350,14 @@ TEST_F(PrintJob, WithoutAPrinterOrWhenItRefusesThePdfIsSavedBesideTheExports) {
         SCOPED_TRACE(c.what);
         for (const char* s : {"lp", "lpstat", "lp.argv"}) fs::remove(bin_.file(s));
         c.arrange(*this);
-        const Print_Outcome o = run();
-        EXPECT_EQ(o.eKind, Print_Outcome::Kind::Saved) << o.why;
+        const PrintOutcome o = run();
+        EXPECT_EQ(o.eKind, PrintOutcome::Kind::Saved) << o.why;
         EXPECT_EQ(o.printerFailed, c.printerFailed);
         EXPECT_EQ(fs::exists(bin_.file("lp.argv")), c.lpRan);
         // A taken name gives the next free one, as the exports do.
         EXPECT_EQ(o.path, exports_.file(names[n]));
         const std::vector<uint8_t> saved = apptest::readFile(o.path);
-        EXPECT_EQ(saved, Print_Sheet::MakePdf(quarters(), PrintPaper::A4, "MySketch_2025-02-01 09_05_03 page; rm -rf ~"));
+        EXPECT_EQ(saved, PrintSheet::MakePdf(quarters(), PrintPaper::A4, "MySketch_2025-02-01 09_05_03 page; rm -rf ~"));
         EXPECT_TRUE(tmpEmpty());
         ++n;
         EXPECT_EQ(exported().size(), size_t(n)) << "nothing else is left in the export folder";
@@ -366,27 +366,27 @@ TEST_F(PrintJob, WithoutAPrinterOrWhenItRefusesThePdfIsSavedBesideTheExports) {
 }
 
 // Without lpstat, the default of CUPS's lpoptions files (the person's own first) is the printer.
-TEST_F(PrintJob, LpoptionsNameTheDefaultWhereThereIsNoLpstat) {
-    EXPECT_EQ(Print_Job::DefaultInLpoptions("Dest Other\nDefault Kitchen/duplex sides=two-sided-long-edge\n"), "Kitchen");
-    EXPECT_EQ(Print_Job::DefaultInLpoptions("Dest Kitchen media=a4\n"), std::nullopt);
+TEST_F(PrintJobTest, LpoptionsNameTheDefaultWhereThereIsNoLpstat) {
+    EXPECT_EQ(PrintJob::DefaultInLpoptions("Dest Other\nDefault Kitchen/duplex sides=two-sided-long-edge\n"), "Kitchen");
+    EXPECT_EQ(PrintJob::DefaultInLpoptions("Dest Kitchen media=a4\n"), std::nullopt);
     fs::create_directories(home_.path() / ".cups");
     std::ofstream(home_.path() / ".cups" / "lpoptions") << "Default Kitchen/duplex sides=two-sided-long-edge\n";
     lpAnswers(0);
-    const Print_Outcome o = run();
-    EXPECT_EQ(o.eKind, Print_Outcome::Kind::Printed) << o.why;
+    const PrintOutcome o = run();
+    EXPECT_EQ(o.eKind, PrintOutcome::Kind::Printed) << o.why;
     EXPECT_EQ(o.printer, "Kitchen");
     EXPECT_EQ(lpArgs().size(), 3u);
 }
 
 // A folder that cannot be written: the outcome says so, and nothing is half-written anywhere.
-TEST_F(PrintJob, AnUnwritableExportFolderFailsCleanly) {
+TEST_F(PrintJobTest, AnUnwritableExportFolderFailsCleanly) {
     lpstatSays("no system default destination");
     // A file where the export folder should be.
     const std::string blocked = exports_.file("taken");
     std::ofstream(blocked) << "x";
     cb::Application::setExportFolder(blocked + "/Colorbook");
-    Print_Outcome o = run();
-    EXPECT_EQ(o.eKind, Print_Outcome::Kind::Failed);
+    PrintOutcome o = run();
+    EXPECT_EQ(o.eKind, PrintOutcome::Kind::Failed);
     EXPECT_NE(o.why.find("saving the PDF failed"), std::string::npos) << o.why;
     EXPECT_EQ(exported(), std::vector<std::string>{"taken"});
 
@@ -394,7 +394,7 @@ TEST_F(PrintJob, AnUnwritableExportFolderFailsCleanly) {
     cb::Application::setExportFolder(exports_.str());
     store::AtomicFile::failNextForTest(store::AtomicFile::Step::Rename, EROFS);
     o = run();
-    EXPECT_EQ(o.eKind, Print_Outcome::Kind::Failed);
+    EXPECT_EQ(o.eKind, PrintOutcome::Kind::Failed);
     EXPECT_EQ(exported(), std::vector<std::string>{"taken"});
 }
 
@@ -417,7 +417,7 @@ protected:
         AppFixture::TearDown();
         setenv("PATH", oldPath_.c_str(), 1);
     }
-    Detail_PrintCtr& print() { return ctr<Detail_PrintCtr>("SelectSketch"); }
+    DetailPrintCtr& print() { return ctr<DetailPrintCtr>("SelectSketch"); }
     // Frames until the worker's outcome is shown.
     void untilPrinted() {
         for (int i = 0; i < 6000 && print().Busy(); ++i) {

@@ -8,14 +8,14 @@
 #include <functional>
 
 #include "screens/AppTestSupport.h"
-#include "screens/Detail_ReplayCtr.h"
+#include "screens/DetailReplayCtr.h"
 #include "codecs/Png.h"
 #include "screens/GalleryExport.h"
 #include "screens/ReplayMovie.h"
-#include "screens/Sketch_Replay.h"
+#include "screens/SketchReplay.h"
 #include "sound/SoundMgr.h"
-#include "store/G_HistoryCtr.h"
-#include "store/Sketch_History.h"
+#include "store/HistoryCtr.h"
+#include "store/SketchHistory.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr cb::Rgba8 kWhite{255, 255, 255, 255};
 struct Made {
     int w = 0, h = 0;
     std::vector<Picture> pictures;  // [0] white, [k] after step k
-    Sketch_History history;
+    SketchHistory history;
 };
 
 using Change = std::function<void(Picture&, int w, int h)>;
@@ -36,7 +36,7 @@ Made make(int w, int h, const std::vector<Change>& changes) {
     for (const Change& change : changes) {
         Picture after = m.pictures.back();
         change(after, w, h);
-        Paper_Step step = Paper_Step::Diff(m.pictures.back().data(), after.data(), w, h, w, {0, 0, w, h});
+        PaperStep step = PaperStep::Diff(m.pictures.back().data(), after.data(), w, h, w, {0, 0, w, h});
         EXPECT_FALSE(step.empty());
         m.history.Push(std::move(step));
         m.pictures.push_back(std::move(after));
@@ -74,7 +74,7 @@ const Change kClear = [](Picture& p, int, int) { std::fill(p.begin(), p.end(), k
 
 // Plays the whole replay in `frames` even steps, checking each frame on the way: every pixel is
 // the picture before or after the step being shown.
-void playThrough(Sketch_Replay& r, const Made& m, size_t first, int frames) {
+void playThrough(SketchReplay& r, const Made& m, size_t first, int frames) {
     const size_t n = r.StepCount();
     for (int f = 1; f <= frames; ++f) {
         const double t = double(f) / frames;
@@ -104,13 +104,13 @@ TEST(SketchReplay, EndsOnTheStoredColouringForEveryKindOfStep) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Made m = make(97, 61, c.changes);
-        Sketch_Replay r(m.pictures.back(), m.w, m.h, m.history);
+        SketchReplay r(m.pictures.back(), m.w, m.h, m.history);
         ASSERT_TRUE(r.Prepare());
         EXPECT_EQ(r.StepCount(), c.changes.size());
         EXPECT_TRUE(r.FromWhite());
         EXPECT_TRUE(std::equal(m.pictures[0].begin(), m.pictures[0].end(), r.Shown())) << "does not start white";
         for (int frames : {7, 240}) {
-            Sketch_Replay again(m.pictures.back(), m.w, m.h, m.history);
+            SketchReplay again(m.pictures.back(), m.w, m.h, m.history);
             again.Prepare();
             playThrough(again, m, 0, frames);
             EXPECT_TRUE(again.Finished());
@@ -122,7 +122,7 @@ TEST(SketchReplay, EndsOnTheStoredColouringForEveryKindOfStep) {
 
 TEST(SketchReplay, AStepFlowsInFromOneEndOfItsPixels) {
     const Made m = make(97, 61, {kStroke});
-    Sketch_Replay r(m.pictures.back(), m.w, m.h, m.history);
+    SketchReplay r(m.pictures.back(), m.w, m.h, m.history);
     r.Prepare();
     const cb::IntRect early = r.SeekTo(0.2);
     // A fifth of a diagonal stroke: a small rectangle at one of its ends.
@@ -137,21 +137,21 @@ TEST(SketchReplay, AHistoryThatDoesNotReachWhiteStartsAtItsOldestPicture) {
     const Made m = make(64, 40, {kFill, kStroke, kPattern, kBlend});
     struct Case {
         const char* name;
-        std::function<void(Sketch_History&)> change;
+        std::function<void(SketchHistory&)> change;
         size_t firstPicture;  // the picture the replay starts from
         size_t steps;
         size_t finalPicture;
     } cases[] = {
-        {"oldest step dropped by a cap", [](Sketch_History& h) { h.DropOldest(); }, 1, 3, 4},
-        {"a damaged step", [](Sketch_History& h) { h.listStep[1].png.resize(10); }, 2, 2, 4},
-        {"the newest damaged", [](Sketch_History& h) { h.listStep[3].png.clear(); }, 4, 0, 4},
-        {"redo steps are not part of the colouring", [](Sketch_History& h) { h.nApplied = 2; }, 0, 2, 2},
+        {"oldest step dropped by a cap", [](SketchHistory& h) { h.DropOldest(); }, 1, 3, 4},
+        {"a damaged step", [](SketchHistory& h) { h.listStep[1].png.resize(10); }, 2, 2, 4},
+        {"the newest damaged", [](SketchHistory& h) { h.listStep[3].png.clear(); }, 4, 0, 4},
+        {"redo steps are not part of the colouring", [](SketchHistory& h) { h.nApplied = 2; }, 0, 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Sketch_History h = m.history;
+        SketchHistory h = m.history;
         c.change(h);
-        Sketch_Replay r(m.pictures[c.finalPicture], m.w, m.h, h);
+        SketchReplay r(m.pictures[c.finalPicture], m.w, m.h, h);
         ASSERT_TRUE(r.Prepare());
         EXPECT_EQ(r.StepCount(), c.steps);
         EXPECT_EQ(r.FromWhite(), c.firstPicture == 0);
@@ -166,7 +166,7 @@ TEST(SketchReplay, AHistoryThatDoesNotReachWhiteStartsAtItsOldestPicture) {
 
 TEST(SketchReplay, PreparesABudgetAtATime) {
     const Made m = make(64, 40, {kFill, kStroke, kPattern, kBlend, kFill});
-    Sketch_Replay r(m.pictures.back(), m.w, m.h, m.history);
+    SketchReplay r(m.pictures.back(), m.w, m.h, m.history);
     int calls = 1;
     while (!r.Prepare(1)) ++calls;
     EXPECT_GE(calls, 5);  // a step a call at least
@@ -184,7 +184,7 @@ TEST(SketchReplay, AWholePaperStepIsUndoneAndMadeReadyOverSeveralCalls) {
             for (int x = 0; x < w; ++x) p[size_t(y) * w + x] = {uint8_t(x * 3), uint8_t(y * 5), uint8_t(x ^ y), 255};
     };
     const Made m = make(W, H, {kFill, whole, kStroke});
-    Sketch_Replay r(m.pictures.back(), W, H, m.history);
+    SketchReplay r(m.pictures.back(), W, H, m.history);
     int calls = 1;
     while (!r.Prepare()) ++calls;
     EXPECT_GE(calls, 6) << "the whole-paper step was undone in one call";
@@ -216,11 +216,11 @@ protected:
         std::copy(made.pictures.back().begin(), made.pictures.back().end(), t.data());
         Sketch_Info& info = G_Data::Instance().arrSketch.at(0);
         info.txbyte = t.encodePng();
-        Sketch_History& h = G_HistoryCtr::Instance().Get(0);
+        SketchHistory& h = HistoryCtr::Instance().Get(0);
         h = made.history;
-        h.nPictureHash = G_HistoryCtr::PictureHash(info);
+        h.nPictureHash = HistoryCtr::PictureHash(info);
     }
-    Detail_ReplayCtr& replay() { return ctr<Detail_ReplayCtr>("SelectSketch"); }
+    DetailReplayCtr& replay() { return ctr<DetailReplayCtr>("SelectSketch"); }
     bool detailShows(const Picture& p) {
         const cb::Texture& t = *select().txDetail;
         return std::equal(p.begin(), p.end(), t.data());
@@ -466,7 +466,7 @@ TEST(ReplayMovie, TheFileIsTheSameHoweverItsStepsAreSpread) {
         for (int x = 0; x < W; ++x)
             if ((x + y) % 61 < 3) line.setPixel32(x, y, {40, 30, 50, uint8_t(120 + (x % 3) * 60)});
     const std::vector<uint8_t> once = ReplayMovie::Make(colouring, line, m.history);
-    ReplayMovie_Job job(colouring, line, m.history);
+    ReplayMovieJob job(colouring, line, m.history);
     float progress = job.Progress();
     int steps = 0;
     while (job.Step()) {

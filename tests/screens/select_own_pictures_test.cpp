@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include "core/ScreenText.h"
-#include "import/Import_Job.h"
-#include "library/Imported_Sketches.h"
+#include "import/ImportJob.h"
+#include "library/ImportedSketches.h"
 #include "paper/PlayMgr.h"
 #include "codecs/Png.h"
 #include "screens/AppTestSupport.h"
-#include "store/G_HistoryCtr.h"
+#include "store/HistoryCtr.h"
 #include "support/ImportFixtures.h"
 #include "support/WithoutRoot.h"
 
@@ -61,10 +61,10 @@ protected:
     // Imports the test drawing and, unless white, gives it a colouring of one colour all over.
     int addPicture(const std::string& name, std::optional<cb::Rgba8> colour) {
         fs::create_directories(work() / "SaveData");
-        const int k = Import_Job::ImportPicture(folder(), name, importfix::drawing());
+        const int k = ImportJob::ImportPicture(folder(), name, importfix::drawing());
         if (colour) {
             std::vector<cb::Rgba8> px(size_t(kW) * kH, *colour);
-            Imported_Sketches::WriteColouring(
+            ImportedSketches::WriteColouring(
                 folder(), k, cb::png::encode(reinterpret_cast<const uint8_t*>(px.data()), kW, kH, std::ptrdiff_t(kW) * 4));
         }
         return k;
@@ -169,7 +169,7 @@ TEST_F(SelectOwnPictures, TheAddCardAsksTheChooserOrSaysHowElse) {
     step(10);
     EXPECT_EQ(balloonText(), "");
     EXPECT_TRUE(isActive("AddPicture"));
-    EXPECT_TRUE(Imported_Sketches::List(folder()).empty());
+    EXPECT_TRUE(ImportedSketches::List(folder()).empty());
 
     // A picture: imported and opened; home shows its detail view on its page.
     cb::ScriptedPictureSource::answer(engine().input(), jpegFile("cat.jpg", importfix::drawing()));
@@ -177,7 +177,7 @@ TEST_F(SelectOwnPictures, TheAddCardAsksTheChooserOrSaysHowElse) {
     for (int i = 0; i < 120 && !isActive("PlayScreen"); ++i) step();
     ASSERT_TRUE(isActive("PlayScreen"));
     EXPECT_EQ(ctr<PlayMgr>("PlayScreen").nPaper, 13);
-    ASSERT_EQ(Imported_Sketches::List(folder()).size(), 1u);
+    ASSERT_EQ(ImportedSketches::List(folder()).size(), 1u);
     step(5);
     tap("PlayHome");
     ASSERT_TRUE(isActive("DetailRemove"));
@@ -206,9 +206,9 @@ TEST_F(SelectOwnPictures, RemovingAsksFirstThenTakesEveryFileAndWhatTheAppHeld) 
     tap("Slot0");
     tap("DetailBin");
     tap("ClearConfirm");
-    const fs::path history = work() / "SaveData" / G_HistoryCtr::HistoryFileName(12);
+    const fs::path history = work() / "SaveData" / HistoryCtr::HistoryFileName(12);
     ASSERT_TRUE(fs::exists(history));
-    ASSERT_TRUE(G_HistoryCtr::Instance().IsLoaded(12));
+    ASSERT_TRUE(HistoryCtr::Instance().IsLoaded(12));
 
     // "No" closes the question and keeps the picture.
     tap("DetailRemove");
@@ -216,17 +216,17 @@ TEST_F(SelectOwnPictures, RemovingAsksFirstThenTakesEveryFileAndWhatTheAppHeld) 
     tap("RemoveCancel");
     EXPECT_FALSE(isActive("SelectRemoveBox"));
     EXPECT_TRUE(isActive("DetailRemove"));
-    EXPECT_EQ(Imported_Sketches::List(folder()).size(), 2u);
+    EXPECT_EQ(ImportedSketches::List(folder()).size(), 2u);
 
     // "Yes": its files go, the page is laid again with the blue one first.
     tap("DetailRemove");
     tap("RemoveConfirm");
     ASSERT_TRUE(isActive("SelectRoot"));
-    for (const std::string& f : {Imported_Sketches::MapFileName(1), Imported_Sketches::LineFileName(1),
-                                 Imported_Sketches::RecordFileName(1), Imported_Sketches::ColouringFileName(1),
-                                 G_HistoryCtr::HistoryFileName(12)})
+    for (const std::string& f : {ImportedSketches::MapFileName(1), ImportedSketches::LineFileName(1),
+                                 ImportedSketches::RecordFileName(1), ImportedSketches::ColouringFileName(1),
+                                 HistoryCtr::HistoryFileName(12)})
         EXPECT_FALSE(fs::exists(work() / "SaveData" / f)) << f;
-    EXPECT_FALSE(G_HistoryCtr::Instance().IsLoaded(12));
+    EXPECT_FALSE(HistoryCtr::Instance().IsLoaded(12));
     EXPECT_FALSE(G_Data::Instance().arrSketch.at(12).txbyte);
     EXPECT_EQ(pageText(), "3 / 3");
     EXPECT_TRUE(isActive("Slot0"));
@@ -247,7 +247,7 @@ TEST_F(SelectOwnPictures, RemovingAsksFirstThenTakesEveryFileAndWhatTheAppHeld) 
     EXPECT_EQ(select().txDetail->getPixel32(kW / 2 + 300, kH / 4), kWhite);
     playFromDetail();
     // Its history starts afresh: nothing to undo.
-    EXPECT_FALSE(G_HistoryCtr::Instance().Get(12).CanUndo());
+    EXPECT_FALSE(HistoryCtr::Instance().Get(12).CanUndo());
 
     // After a restart the pages are the same.
     launch();
@@ -277,7 +277,7 @@ TEST_F(SelectOwnPictures, BackClosesAnOpenQuestionBeforeItLeavesTheDetailView) {
         EXPECT_FALSE(isActive(b.box));
         EXPECT_TRUE(isActive("SelectSketch")) << "the first Back only closes the question";
         EXPECT_EQ(thumbAt(0), kRed) << "nothing cleared";
-        EXPECT_EQ(Imported_Sketches::List(folder()).size(), 1u) << "nothing removed";
+        EXPECT_EQ(ImportedSketches::List(folder()).size(), 1u) << "nothing removed";
         back();
         EXPECT_TRUE(isActive("SelectRoot"));
         EXPECT_FALSE(isActive("SelectSketch"));
@@ -306,7 +306,7 @@ TEST_F(SelectOwnPictures, BackClosesAnOpenQuestionBeforeItLeavesTheDetailView) {
         // The dropped picture goes again, so the next round starts with one picture.
         tap("DetailRemove");
         tap("RemoveConfirm");
-        ASSERT_EQ(Imported_Sketches::List(folder()).size(), 1u);
+        ASSERT_EQ(ImportedSketches::List(folder()).size(), 1u);
         back();
         ASSERT_TRUE(isActive("Title"));
     }
@@ -330,8 +330,8 @@ picture_import::GrayPicture uprightAt(int x) {
 TEST_F(SelectOwnPictures, ANumberTakenAgainShowsTheNewDrawingsLines) {
     fs::create_directories(work() / "SaveData");
     const int columnA = 400, columnB = 800, columnC = 1200, columnD = 1000;
-    ASSERT_EQ(Import_Job::ImportPicture(folder(), "A", uprightAt(columnA)), 1);
-    ASSERT_EQ(Import_Job::ImportPicture(folder(), "B", uprightAt(columnB)), 2);
+    ASSERT_EQ(ImportJob::ImportPicture(folder(), "A", uprightAt(columnA)), 1);
+    ASSERT_EQ(ImportJob::ImportPicture(folder(), "B", uprightAt(columnB)), 2);
     using Lines = std::vector<int>;
     // Which of the upright lines a line-art picture shows, halfway down.
     auto lineIn = [&](const cb::Texture& t) {
@@ -396,7 +396,7 @@ TEST_F(SelectOwnPictures, ARemovalTheFolderRefusesSaysSoAndKeepsThePicture) {
         if (::access(data.c_str(), W_OK) == 0) return 1;
         tap("RemoveConfirm");
         if (balloonText() != ScreenText::RemoveFailed()) return 2;
-        if (Imported_Sketches::List(folder()).size() != 2) return 3;
+        if (ImportedSketches::List(folder()).size() != 2) return 3;
         if (!isActive("DetailRemove") || isActive("SelectRemoveBox")) return 4;
         return 0;
     });
@@ -404,7 +404,7 @@ TEST_F(SelectOwnPictures, ARemovalTheFolderRefusesSaysSoAndKeepsThePicture) {
     EXPECT_EQ(code, 0) << "1: the folder is writable, 2: no failure message, 3: the list changed, "
                           "4: not back in the detail view, "
                        << cbtest::kRootKept << ": root kept";
-    EXPECT_EQ(Imported_Sketches::List(folder()).size(), 2u);
+    EXPECT_EQ(ImportedSketches::List(folder()).size(), 2u);
 }
 
 TEST_F(SelectOwnPictures, TheBinClearsOnesOwnColouringInItsOwnFileAndUndoBringsItBack) {
@@ -416,7 +416,7 @@ TEST_F(SelectOwnPictures, TheBinClearsOnesOwnColouringInItsOwnFileAndUndoBringsI
     tap("ClearConfirm");
     // Its own colouring file holds white paper; the store's slots are untouched.
     cb::png::Image stored;
-    ASSERT_TRUE(cb::png::decode(apptest::readFile(work() / "SaveData" / Imported_Sketches::ColouringFileName(1)), stored));
+    ASSERT_TRUE(cb::png::decode(apptest::readFile(work() / "SaveData" / ImportedSketches::ColouringFileName(1)), stored));
     ASSERT_EQ(stored.width, kW);
     EXPECT_TRUE(std::all_of(stored.rgba.begin(), stored.rgba.end(), [](uint8_t b) { return b == 255; }));
     for (int i = 0; i < 12; ++i) EXPECT_FALSE(fs::exists(saveFile(i))) << i;
@@ -448,7 +448,7 @@ TEST_F(SelectOwnPictures, TheBinClearsOnesOwnColouringInItsOwnFileAndUndoBringsI
 TEST_F(SelectOwnPictures, AColouringWhoseWriteFailedIsKeptInMemoryAndStoredAtQuit) {
     addPicture("plain", std::nullopt);
     // A folder in the colouring file's place: every write of it fails, as on a full disk.
-    const fs::path colouring = work() / "SaveData" / Imported_Sketches::ColouringFileName(1);
+    const fs::path colouring = work() / "SaveData" / ImportedSketches::ColouringFileName(1);
     fs::create_directories(colouring);
     std::ofstream(colouring / "inside") << "x";
     startToGrid();

@@ -7,7 +7,7 @@
 #include "codecs/Png.h"
 #include "screens/AppTestSupport.h"
 #include "screens/GalleryExport.h"
-#include "screens/Thumb_Maker.h"
+#include "screens/ThumbMaker.h"
 
 namespace {
 
@@ -193,7 +193,7 @@ TEST_F(SelectPictures, TheDetailViewAfterHomeShowsWhatWasStored) {
     tap("Paper");  // a dot of the crayon: the paper is not what was stored before
     step(5);
     const std::vector<uint8_t> before = *G_Data::Instance().arrSketch[1].txbyte;
-    const size_t taken = Thumb_Maker::Instance().Taken();
+    const size_t taken = ThumbMaker::Instance().Taken();
     tap("PlayHome");
     ASSERT_TRUE(isActive("DetailSave"));
     const std::vector<uint8_t>& stored = *G_Data::Instance().arrSketch[1].txbyte;
@@ -208,7 +208,7 @@ TEST_F(SelectPictures, TheDetailViewAfterHomeShowsWhatWasStored) {
     ASSERT_EQ(line->width(), fresh->width());
     EXPECT_TRUE(std::equal(line->pixels().begin(), line->pixels().end(), fresh->pixels().begin()));
     // The slot's thumbnail was shrunk from the handed paper: what shrinking the decoded bytes gives.
-    EXPECT_EQ(Thumb_Maker::Instance().Taken() - taken, 1u);
+    EXPECT_EQ(ThumbMaker::Instance().Taken() - taken, 1u);
     const cb::Texture& thumb = *select().txList[1];
     cb::Texture want(0, 0);
     want.resize(thumb.width(), thumb.height(), kWhite);
@@ -266,7 +266,7 @@ TEST_F(SelectPictures, ThumbnailsMadeAheadEqualTheDirectOnes) {
                 << when << ", line art " << index + 1;
         }
     };
-    Thumb_Maker& maker = Thumb_Maker::Instance();
+    ThumbMaker& maker = ThumbMaker::Instance();
     const size_t takenBefore = maker.Taken();
     tap("StartButton");
     maker.Drain();  // a window's fade leaves the thread the time; a test's frames run back to back

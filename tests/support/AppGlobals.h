@@ -13,8 +13,8 @@
 #include "services/GameServices.h"
 #include "services/PictureSource.h"
 #include "ui/ScreenInsets.h"
-#include "screens/Thumb_Maker.h"
-#include "store/G_HistoryCtr.h"
+#include "screens/ThumbMaker.h"
+#include "store/HistoryCtr.h"
 #include "store/G_SaveCtr.h"
 #include "store/G_SaveData.h"
 
@@ -34,10 +34,10 @@ inline void resetAppGlobals(cb::SystemLanguage lang) {
     cb::AdSettings::current().applyMode(cb::AdMode::Off);
     G_Data::ResetForTest();
     G_SaveCtr::ResetForTest();
-    G_HistoryCtr::ResetForTest();
+    HistoryCtr::ResetForTest();
     SketchLibrary::ResetForTest();
-    Thumb_Maker::Instance().Drain();
-    Thumb_Maker::Instance().Clear();
+    ThumbMaker::Instance().Drain();
+    ThumbMaker::Instance().Clear();
     cb::PictureSource::setInstance(nullptr);
     cb::ScreenInsets::setTop(0);
     cb::ScreenInsets::setReservedTop(0);

@@ -1,0 +1,148 @@
+#include "screens/DetailPrintCtr.h"
+
+#include <filesystem>
+
+#include "core/G_Data.h"
+#include "core/ScreenText.h"
+#include "core/Strings.h"
+#include "os/DateTime.h"
+#include "engine/Engine.h"
+#include "os/Log.h"
+#include "services/PrintOutlet.h"
+#include "os/UserFolders.h"
+#include "screens/GalleryExport.h"
+#include "screens/Page_Select_Ctr.h"
+#include "sound/SoundMgr.h"
+
+namespace {
+
+std::string shownFolder(const std::string& folder) {
+    const std::filesystem::path p = std::filesystem::absolute(folder).lexically_normal();
+    std::string s = p.string();
+    if (s.size() > 1 && s.back() == '/') s.pop_back();
+    return cb::displayPath(s, cb::homeFolder(cb::processEnvironment()));
+}
+
+void click() {
+    if (SoundMgr* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
+}
+
+}  // namespace
+
+void DetailPrintCtr::OnClick_Print() {
+    click();
+    if (!scSelect || !scSelect->txDetail || !goPrintBox) return;
+    // The previews show the detail view's own pictures.
+    cb::SpritePtr line = scSelect->ImgSelect_Line ? scSelect->ImgSelect_Line->sprite() : nullptr;
+    cb::SpritePtr paper = scSelect->ImgSelect_Sketch ? scSelect->ImgSelect_Sketch->sprite() : nullptr;
+    if (ImgPagePreview) ImgPagePreview->setSprite(line);
+    if (ImgColouringPaper) ImgColouringPaper->setSprite(paper);
+    if (ImgColouringLine) ImgColouringLine->setSprite(line);
+    goPrintBox->setActive(true);
+}
+
+void DetailPrintCtr::CloseBox() {
+    if (goPrintBox) goPrintBox->setActive(false);
+    for (cb::Image* img : {ImgPagePreview, ImgColouringPaper, ImgColouringLine})
+        if (img) img->setSprite(nullptr);
+}
+
+void DetailPrintCtr::OnClick_Cancel() {
+    click();
+    CloseBox();
+}
+
+bool DetailPrintCtr::Busy() const {
+#ifdef CB_HAVE_CAIRO
+    return job != nullptr;
+#else
+    return false;
+#endif
+}
+
+void DetailPrintCtr::OnClick_Choose(PrintKind kind) {
+    click();
+    const cb::Sprite* line = scSelect && scSelect->ImgSelect_Line ? scSelect->ImgSelect_Line->sprite().get() : nullptr;
+    const cb::Texture* colouring = scSelect ? scSelect->txDetail.get() : nullptr;
+    CloseBox();
+    const int number = scSelect ? scSelect->nSelectIndex + 1 : 0;
+    if (!line || !line->texture || !colouring) {
+        cb::Log::error("printing sketch " + std::to_string(number) + " failed: no picture in the detail view");
+        return ScreenText::Show(Strings::Get(TextId::PrintFailed));
+    }
+    cb::TexturePtr picture = PrintSheet::Compose(kind, *colouring, *line->texture);
+    const std::string name = PrintSheet::FileName(kind, cb::DateTime::now());
+
+    // A browser prints through its own dialog, from the composed PNG.
+    if (cb::PrintOutlet* outlet = cb::PrintOutlet::instance()) {
+        outlet->print(picture->encodePng(), name.substr(0, name.size() - 4), [number](bool opened, const std::string& why) {
+            if (opened) return;
+            cb::Log::error("printing sketch " + std::to_string(number) + " failed: " + why);
+            ScreenText::Show(Strings::Get(TextId::PrintNoWindow));
+        });
+        return;
+    }
+#ifdef CB_HAVE_CAIRO
+    if (job) return;  // one at a time; the button waits with it
+    ScreenText::Show(Strings::Get(TextId::PrintPreparing));
+    job = std::make_unique<PrintJob>(std::move(picture), PrintSheet::CurrentPaper(), name);
+#else
+    ScreenText::Show(Strings::Get(TextId::PrintFailed));
+#endif
+}
+
+void DetailPrintCtr::report(const PrintOutcome& o) {
+    using Kind = PrintOutcome::Kind;
+    const bool ko = ScreenText::IsKorean();
+    std::string folder;
+    try {
+        folder = shownFolder(GalleryExport::FolderPath());
+    } catch (const std::exception&) {
+    }
+    switch (o.eKind) {
+        case Kind::Printed:
+            ScreenText::Show(ko ? o.printer + " 프린터로 보냈어요." : "Sent to the printer " + o.printer + ".");
+            return;
+        case Kind::Saved: {
+            const std::filesystem::path written = std::filesystem::absolute(o.path).lexically_normal();
+            const std::string where = cb::displayPath(written.parent_path().string(),
+                                                      cb::homeFolder(cb::processEnvironment()));
+            const std::string file = written.filename().string();
+            if (o.printerFailed)
+                ScreenText::Show(ko ? "인쇄하지 못해서 " + where + " 폴더에 PDF로 저장했어요:\n" + file
+                                    : "Could not print: the page is saved in the folder " + where + " as\n" + file);
+            else
+                ScreenText::Show(ko ? "연결된 프린터가 없어서 " + where + " 폴더에 PDF로 저장했어요:\n" + file
+                                    : "No printer is set up: the page is saved in the folder " + where + " as\n" + file);
+            return;
+        }
+        case Kind::Failed:
+            cb::Log::error("printing failed: " + o.why);
+            ScreenText::Show(ko ? "인쇄하지 못했고, " + folder + " 폴더에 저장하지도 못했어요."
+                                : "Could not print, and the page could not be saved in the folder " + folder + ".");
+            return;
+    }
+}
+
+void DetailPrintCtr::update() {
+#ifdef CB_HAVE_CAIRO
+    if (!job) return;
+    // A few frames a second while the worker runs, to see it end.
+    cb::Engine::get().requestFrame(cb::Engine::kGentleMinRate);
+    if (auto outcome = job->Take()) {
+        job.reset();
+        report(*outcome);
+    }
+#endif
+}
+
+void DetailPrintCtr::onDisable() {
+    CloseBox();
+#ifdef CB_HAVE_CAIRO
+    // Leaving the view while a page is on its way: it is seen through, so its message is not lost.
+    if (job) {
+        report(job->Wait());
+        job.reset();
+    }
+#endif
+}
