@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
         readout.setFontSize(56);
         readout.setColor({0.1f, 0.2f, 0.35f, 1});
 
-        example::panel(root, "Marker", {0, 0}, {60, 60}, {0.95f, 0.35f, 0.3f, 1}).object().addComponent<FollowPointer>(readout);
+        example::panel(root, "Marker", {0, 0}, {60, 60}, {0.95f, 0.35f, 0.3f, 1})
+            .object()
+            .addComponent<FollowPointer>(readout);
 
         root.setActive(true);
     };

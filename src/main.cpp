@@ -78,8 +78,8 @@ std::string defaultAssetRoot() {
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return "assets";
     const std::filesystem::path beside = exe.parent_path() / "assets";
-    for (const std::filesystem::path& root :
-         {beside, (exe.parent_path() / CB_ASSETS_FROM_BIN).lexically_normal(), std::filesystem::path(CB_INSTALLED_ASSETS)})
+    for (const std::filesystem::path& root : {beside, (exe.parent_path() / CB_ASSETS_FROM_BIN).lexically_normal(),
+                                              std::filesystem::path(CB_INSTALLED_ASSETS)})
         if (std::filesystem::is_directory(root, ec)) return root.string();
     return beside.string();
 }
@@ -97,8 +97,8 @@ bool parseSize(const char* v, int& w, int& h) {
     if (!x) return false;
     const std::string first(v, x);
     long a = 0, b = 0;
-    const bool digits = !first.empty() && first.find_first_not_of("0123456789") == std::string::npos &&
-                        x[1] && std::string(x + 1).find_first_not_of("0123456789") == std::string::npos;
+    const bool digits = !first.empty() && first.find_first_not_of("0123456789") == std::string::npos && x[1] &&
+                        std::string(x + 1).find_first_not_of("0123456789") == std::string::npos;
     if (!digits || !parseInt(first.c_str(), 16, 8192, a) || !parseInt(x + 1, 16, 8192, b)) return false;
     w = int(a);
     h = int(b);
@@ -141,8 +141,8 @@ std::optional<int> openWindow(cb::SdlBackendConfig& cfg, std::unique_ptr<cb::Bac
         try {
             backend = cb::createSdlBackend(cfg);
             if (!reasons.empty())
-                std::fprintf(stderr, "colorbook: the window opened with the %s video driver, after: %s\n", driver.c_str(),
-                             reasons.c_str());
+                std::fprintf(stderr, "colorbook: the window opened with the %s video driver, after: %s\n",
+                             driver.c_str(), reasons.c_str());
             return std::nullopt;
         } catch (const cb::NoDisplayError& e) {
             if (!displayNamed) {
@@ -251,8 +251,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    for (const std::string& err : cb::AdSettings::current().readEnvironment(adsMode ? &*adsMode : nullptr))
-        usage(err);
+    for (const std::string& err : cb::AdSettings::current().readEnvironment(adsMode ? &*adsMode : nullptr)) usage(err);
     cb::Application::setSystemLanguage(lang ? *lang : cb::Application::languageFromLocale());
     cb::Application::setPersistentDataPath(".");
     cb::Resources::setRoot(assets);
@@ -349,8 +348,7 @@ int main(int argc, char** argv) {
     std::shared_ptr<cb::DesktopPictureChooser> chooser;
     if (!offscreen && !player) {
         chooser = std::make_shared<cb::DesktopPictureChooser>(
-            cb::DesktopPictureChooser::systemChoosers(Strings::Get(TextId::ChooserTitle)),
-            cb::wakeSdlEventWait);
+            cb::DesktopPictureChooser::systemChoosers(Strings::Get(TextId::ChooserTitle)), cb::wakeSdlEventWait);
         cb::PictureSource::setInstance(chooser);
     }
     cb::Engine& engine = cb::Engine::create(std::move(backend), opts);
@@ -402,7 +400,8 @@ int main(int argc, char** argv) {
     cb::PictureSource::setInstance(nullptr);
     chooser.reset();
     // A quit asked by a signal is a quit like any other: status 0 once everything is stored.
-    if (const int sig = cb::QuitSignals::caught()) std::fprintf(stderr, "colorbook: quit on %s\n", cb::QuitSignals::name(sig));
+    if (const int sig = cb::QuitSignals::caught())
+        std::fprintf(stderr, "colorbook: quit on %s\n", cb::QuitSignals::name(sig));
     if (G_SaveCtr::Instance().HasPending()) {
         std::fprintf(stderr, "colorbook: some of the colourings or unlocks could not be stored\n");
         status = status ? status : 1;

@@ -33,9 +33,7 @@ std::string refusalMessage(const cb::web::PictureRefusal& r) {
     using K = cb::web::PictureRefusal::Kind;
     switch (r.kind) {
         case K::FileTooLarge: return Strings::Get(TextId::FileTooLarge);
-        case K::TooManyPixels:
-            try {
-                picture_import::checkSize(r.width, r.height);
+        case K::TooManyPixels: try { picture_import::checkSize(r.width, r.height);
             } catch (const picture_import::ImportError& e) {
                 return e.Words();
             }
@@ -84,7 +82,7 @@ int main() {
     // "?lang=ko" or "en"; without one the browser's language.
     auto lang = cb::web::pageParameter("lang");
     cb::Application::setSystemLanguage(lang && lang->rfind("ko", 0) == 0 ? cb::SystemLanguage::Korean
-                                                                          : cb::SystemLanguage::English);
+                                                                         : cb::SystemLanguage::English);
     if (auto sketch = cb::web::pageParameter("sketch")) {
         const int n = std::atoi(sketch->c_str());
         if (n >= 1 && n <= G_Def::MAX::SKETCH + G_Def::MAX::IMPORT) gApp.sketch = n;

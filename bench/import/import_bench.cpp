@@ -71,7 +71,8 @@ const std::vector<uint8_t>& tablePhoto12mp() {
 void BM_PhotoToPageOurs(benchmark::State& state) {
     const auto& bytes = tablePhoto12mp();
     for (auto _ : state) {
-        auto g = picture_import::decodePicture(bytes, picture_import::kDecodeScale * W, picture_import::kDecodeScale * H);
+        auto g =
+            picture_import::decodePicture(bytes, picture_import::kDecodeScale * W, picture_import::kDecodeScale * H);
         picture_import::SheetCorners found;
         auto page = picture_import::fitPage(g, W, H, &found);
         if (!found.found) state.SkipWithError("no sheet found");
@@ -110,7 +111,8 @@ void BM_PhotoToPageOpenCV(benchmark::State& state) {
             break;
         }
         std::array<cv::Point2f, 4> q;
-        for (int i = 0; i < 4; ++i) q[size_t(i)] = cv::Point2f(best[size_t(i)].x / float(f), best[size_t(i)].y / float(f));
+        for (int i = 0; i < 4; ++i)
+            q[size_t(i)] = cv::Point2f(best[size_t(i)].x / float(f), best[size_t(i)].y / float(f));
         // Top-left has the smallest x + y, bottom-right the largest; top-right the smallest y - x.
         std::sort(q.begin(), q.end(), [](auto a, auto b) { return a.x + a.y < b.x + b.y; });
         if (q[1].y - q[1].x > q[2].y - q[2].x) std::swap(q[1], q[2]);
@@ -130,7 +132,8 @@ void BM_PhotoToPageOpenCV(benchmark::State& state) {
         benchmark::DoNotOptimize(paper.data);
         // How far its corners are from ours (photo pixels): the two found the same sheet.
         state.PauseTiming();
-        static const picture_import::SheetCorners ours = picture_import::findSheet(picture_import::decodePicture(bytes));
+        static const picture_import::SheetCorners ours =
+            picture_import::findSheet(picture_import::decodePicture(bytes));
         double worst = 0;
         for (const cv::Point2f& c : q) {
             double nearest = 1e9;
@@ -216,7 +219,8 @@ void ImportJobToStored(benchmark::State& state, const std::vector<uint8_t>& (*ph
     const std::string file = dir.str() + "/photo.jpg", folder = dir.str() + "/data/";
     {
         const auto& bytes = photo();
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     std::vector<std::pair<std::string, double>> steps;
     for (auto _ : state) {
@@ -226,7 +230,8 @@ void ImportJobToStored(benchmark::State& state, const std::vector<uint8_t>& (*ph
             const std::string name = job->StepName();
             const auto t0 = std::chrono::steady_clock::now();
             more = job->Step();
-            steps.emplace_back(name, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            steps.emplace_back(
+                name, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
         if (job->Refused()) state.SkipWithError(job->Message().c_str());
         state.PauseTiming();
@@ -290,7 +295,8 @@ bool writePng16(const std::string& path) {
             // paper with a faint gradient (so the 16 bits are used), ink on the lines
             const bool ink = importfix::onLine((x + 0.5) / scale, (y + 0.5) / scale, 0);
             const uint16_t v = ink ? uint16_t(3000 + x) : uint16_t(60000 - (x + y) / 4);
-            for (int c = 0; c < 3; ++c) row[1 + size_t(x) * 6 + c * 2] = uint8_t(v >> 8), row[2 + size_t(x) * 6 + c * 2] = uint8_t(v);
+            for (int c = 0; c < 3; ++c)
+                row[1 + size_t(x) * 6 + c * 2] = uint8_t(v >> 8), row[2 + size_t(x) * 6 + c * 2] = uint8_t(v);
         }
         z.next_in = row.data();
         z.avail_in = uInt(row.size());

@@ -62,7 +62,8 @@ struct App {
         G_Data::ResetForTest();
         G_SaveCtr::ResetForTest();
         cb::AdSettings::current().applyMode(cb::AdMode::Off);
-        engine = &cb::Engine::create(std::make_unique<cb::HeadlessBackend>(1920, 1080), {.fixedFrameMs = 1000.0 / 60.0});
+        engine =
+            &cb::Engine::create(std::make_unique<cb::HeadlessBackend>(1920, 1080), {.fixedFrameMs = 1000.0 / 60.0});
         scene::buildAppScene(*engine, 0, {.sketch = 1});
         for (int i = 0; i < 600 && !(play && play->nPaper == 1); ++i) {
             engine->step();
@@ -140,10 +141,11 @@ int main() {
             worst.push_back(*std::max_element(app.frames.begin(), app.frames.end()));
             saves += int(app.handed.size());
         }
-        std::printf("   autosave %-3s: median %.3f [%.3f-%.3f]  p99 %.3f [%.3f-%.3f]  longest %.3f [%.3f-%.3f]  (%d saves "
-                    "handed over in 3 runs)\n",
-                    on ? "on" : "off", pick(med, 0.5), pick(med, 0), pick(med, 1), pick(p99, 0.5), pick(p99, 0),
-                    pick(p99, 1), pick(worst, 0.5), pick(worst, 0), pick(worst, 1), saves);
+        std::printf(
+            "   autosave %-3s: median %.3f [%.3f-%.3f]  p99 %.3f [%.3f-%.3f]  longest %.3f [%.3f-%.3f]  (%d saves "
+            "handed over in 3 runs)\n",
+            on ? "on" : "off", pick(med, 0.5), pick(med, 0), pick(med, 1), pick(p99, 0.5), pick(p99, 0), pick(p99, 1),
+            pick(worst, 0.5), pick(worst, 0), pick(worst, 1), saves);
     }
 
     {
@@ -162,10 +164,10 @@ int main() {
                     fromHandOver.push_back(ms(done - at));
                 }
         }
-        std::printf("2. a stroke's end to its colouring and history fsync'ed, %zu strokes: from the lift median %.1f ms, "
-                    "worst %.1f; from the hand-over to the writer median %.1f ms, worst %.1f\n",
-                    fromLift.size(), pick(fromLift, 0.5), pick(fromLift, 1), pick(fromHandOver, 0.5),
-                    pick(fromHandOver, 1));
+        std::printf(
+            "2. a stroke's end to its colouring and history fsync'ed, %zu strokes: from the lift median %.1f ms, "
+            "worst %.1f; from the hand-over to the writer median %.1f ms, worst %.1f\n",
+            fromLift.size(), pick(fromLift, 0.5), pick(fromLift, 1), pick(fromHandOver, 0.5), pick(fromHandOver, 1));
     }
 
     {
@@ -178,9 +180,10 @@ int main() {
         }
         PaperWriter::Instance().Drain();
         const double minutes = ms(Clock::now() - t0) / 60000.0;
-        std::printf("3. continuous painting for %.1f s: %.2f MB written, %.2f MB a minute (%zu saves; history %zu steps)\n",
-                    minutes * 60.0, double(bytesWritten) / 1e6, double(bytesWritten) / 1e6 / minutes, app.handed.size(),
-                    HistoryCtr::Instance().Get(0).listStep.size());
+        std::printf(
+            "3. continuous painting for %.1f s: %.2f MB written, %.2f MB a minute (%zu saves; history %zu steps)\n",
+            minutes * 60.0, double(bytesWritten) / 1e6, double(bytesWritten) / 1e6 / minutes, app.handed.size(),
+            HistoryCtr::Instance().Get(0).listStep.size());
     }
     std::filesystem::remove_all(root);
     return 0;

@@ -121,8 +121,11 @@ void freshPaper() {
 
 enum class Kind { Stroke, BrushStroke, Fill, Clear, ClearFlat };
 const char* kindName(Kind k) {
-    return k == Kind::Stroke ? "stroke" : k == Kind::BrushStroke ? "brush-stroke" : k == Kind::Fill ? "fill"
-         : k == Kind::Clear  ? "clear-soft" : "clear-flat";
+    return k == Kind::Stroke        ? "stroke"
+           : k == Kind::BrushStroke ? "brush-stroke"
+           : k == Kind::Fill        ? "fill"
+           : k == Kind::Clear       ? "clear-soft"
+                                    : "clear-flat";
 }
 const std::vector<cb::Rgba8>& clearedPicture(Kind k) { return k == Kind::Clear ? g_soft : g_flat; }
 
@@ -193,7 +196,8 @@ void BM_UndoRedo(benchmark::State& state, Kind k, bool undo) {
 void BM_CompressClear(benchmark::State& state, int level) {
     std::vector<cb::Rgba8> diff(g_soft.size());
     for (size_t i = 0; i < diff.size(); ++i)
-        diff[i] = {uint8_t(g_soft[i].r ^ 255), uint8_t(g_soft[i].g ^ 255), uint8_t(g_soft[i].b ^ 255), uint8_t(g_soft[i].a ^ 255)};
+        diff[i] = {uint8_t(g_soft[i].r ^ 255), uint8_t(g_soft[i].g ^ 255), uint8_t(g_soft[i].b ^ 255),
+                   uint8_t(g_soft[i].a ^ 255)};
     size_t bytes = 0;
     for (auto _ : state) {
         auto png = cb::png::encode(reinterpret_cast<const uint8_t*>(diff.data()), kW, kH, std::ptrdiff_t(kW) * 4,
@@ -242,8 +246,10 @@ void measureMemory() {
             for (int m = 0; m < moves; ++m) {
                 x += float(int(rng() % 41) - 20);
                 y += float(int(rng() % 41) - 20);
-                if (brush) pm().DoDrawing_Brush({x, y}, m == moves - 1);
-                else pm().DoDrawing_STD({x, y}, m == moves - 1);
+                if (brush)
+                    pm().DoDrawing_Brush({x, y}, m == moves - 1);
+                else
+                    pm().DoDrawing_STD({x, y}, m == moves - 1);
             }
         }
         const cb::IntRect r = pm().rtStep;
@@ -255,10 +261,11 @@ void measureMemory() {
     const auto& h = hc.Get(3);
     size_t png = 0;
     for (const auto& st : h.listStep) png += st.png.size();
-    std::printf("100 typical steps on sketch 4: %zu steps, %.1f KB in memory (%.1f KB of step pictures, "
-                "file %.1f KB); before and after uncompressed: %.1f MB; a paper copy per step: %.1f MB\n\n",
-                h.listStep.size(), double(h.Bytes()) / 1024, double(png) / 1024, double(h.Encode().size()) / 1024,
-                double(raw) / 1e6, 100.0 * kW * kH * 4 / 1e6);
+    std::printf(
+        "100 typical steps on sketch 4: %zu steps, %.1f KB in memory (%.1f KB of step pictures, "
+        "file %.1f KB); before and after uncompressed: %.1f MB; a paper copy per step: %.1f MB\n\n",
+        h.listStep.size(), double(h.Bytes()) / 1024, double(png) / 1024, double(h.Encode().size()) / 1024,
+        double(raw) / 1e6, 100.0 * kW * kH * 4 / 1e6);
     hc.Get(3).Clear();
 }
 
@@ -288,19 +295,24 @@ int main(int argc, char** argv) {
         const cb::Color c = scene.palette->GetPalettColor(1 + (k++ % 38));
         for (int y = 0; y < int(part->rt.h); ++y)
             for (int x = 0; x < int(part->rt.w); ++x)
-                if (part->tx->inside(x, y)) g_flat[size_t(int(part->rt.y) + y) * kW + size_t(int(part->rt.x) + x)] = cb::toRgba8(c);
+                if (part->tx->inside(x, y))
+                    g_flat[size_t(int(part->rt.y) + y) * kW + size_t(int(part->rt.x) + x)] = cb::toRgba8(c);
     }
     measureMemory();
     scene.open(4);
 
     for (Kind k : {Kind::Stroke, Kind::BrushStroke, Kind::Fill, Kind::ClearFlat, Kind::Clear}) {
-        benchmark::RegisterBenchmark((std::string("Record/") + kindName(k)).c_str(), BM_Record, k)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("Undo/") + kindName(k)).c_str(), BM_UndoRedo, k, true)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("Redo/") + kindName(k)).c_str(), BM_UndoRedo, k, false)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Record/") + kindName(k)).c_str(), BM_Record, k)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Undo/") + kindName(k)).c_str(), BM_UndoRedo, k, true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Redo/") + kindName(k)).c_str(), BM_UndoRedo, k, false)
+            ->Unit(benchmark::kMillisecond);
     }
     for (int level : {1, 2, 6})
-        benchmark::RegisterBenchmark(("CompressClear/" + std::string(level == 1 ? "ours" : "libdeflate" + std::to_string(level))).c_str(),
-                                     BM_CompressClear, level)
+        benchmark::RegisterBenchmark(
+            ("CompressClear/" + std::string(level == 1 ? "ours" : "libdeflate" + std::to_string(level))).c_str(),
+            BM_CompressClear, level)
             ->Unit(benchmark::kMillisecond);
     for (int n = 1; n <= 12; ++n) {
         benchmark::RegisterBenchmark(("FinderCount/white/sketch" + std::to_string(n)).c_str(), BM_Finder, n, true)

@@ -173,7 +173,8 @@ void measureMemory() {
             }
             rgbaTotal += bytes * 4;
             byteTotal += bytes;
-            std::printf("sketch %02d  %8zu %14zu %14zu %12zu\n", n, scene.pm->listPaperPart->size(), bytes, bytes * 4, biggest);
+            std::printf("sketch %02d  %8zu %14zu %14zu %12zu\n", n, scene.pm->listPaperPart->size(), bytes, bytes * 4,
+                        biggest);
         }
         std::printf("mask bytes per sketch, mean: %.2f MB (RGBA masks would be %.2f MB)\n",
                     double(byteTotal) / 12 / 1e6, double(rgbaTotal) / 12 / 1e6);
@@ -207,7 +208,8 @@ void addImports(const std::string& folder) {
     for (const auto& [name, photo] : photos) {
         const std::string file = folder + name + ".jpg";
         const std::vector<uint8_t> bytes = importfix::jpeg(photo, 90);
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         const int k = ImportJob::ImportFile(folder, file);
         MapCase m;
         m.name = "import" + std::to_string(G_Def::MAX::SKETCH + k) + "-" + name;
@@ -237,7 +239,8 @@ void measureBands() {
                 for (int b = 0; b < 5; ++b) {
                     auto t0 = std::chrono::steady_clock::now();
                     scene.loader->update();
-                    t[size_t(b)] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                    t[size_t(b)] =
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
                 }
             } else {
                 RegionSegmenter s;
@@ -263,7 +266,8 @@ class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median") times[r.run_name.function_name] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;  // in the benchmarks' time unit (ms)
@@ -307,15 +311,20 @@ int main(int argc, char** argv) {
     addImports(data.str() + "/");
 
     for (size_t i = 0; i < g_maps.size(); ++i) {
-        benchmark::RegisterBenchmark(("segment/ours/" + g_maps[i].name).c_str(), BM_Ours, i)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("segment/cv_stats/" + g_maps[i].name).c_str(), BM_CvStats, i)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("segment/ours/" + g_maps[i].name).c_str(), BM_Ours, i)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("segment/cv_stats/" + g_maps[i].name).c_str(), BM_CvStats, i)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("segment/cv/" + g_maps[i].name).c_str(), BM_Cv, i)->Unit(benchmark::kMillisecond);
     }
-    const std::pair<const char*, G_Def::TOOLS> tools[] = {
-        {"crayon", G_Def::TOOLS::CRAYON}, {"marker", G_Def::TOOLS::MARKER}, {"brush", G_Def::TOOLS::BRUSH},
-        {"eraser", G_Def::TOOLS::ERASER}, {"pattern", G_Def::TOOLS::PATTERN}};
+    const std::pair<const char*, G_Def::TOOLS> tools[] = {{"crayon", G_Def::TOOLS::CRAYON},
+                                                          {"marker", G_Def::TOOLS::MARKER},
+                                                          {"brush", G_Def::TOOLS::BRUSH},
+                                                          {"eraser", G_Def::TOOLS::ERASER},
+                                                          {"pattern", G_Def::TOOLS::PATTERN}};
     for (auto [name, tool] : tools)
-        benchmark::RegisterBenchmark((std::string("drag100/") + name).c_str(), BM_Drag, tool)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("drag100/") + name).c_str(), BM_Drag, tool)
+            ->Unit(benchmark::kMillisecond);
 
     // The drag screen.
     auto dragScene = std::make_unique<PaperBenchScene>();
@@ -328,7 +337,8 @@ int main(int argc, char** argv) {
     scene.pm->cPickPart = biggest;
     scene.palette->GetPalettColor(1);
     scene.palette->ColorTable.assign(Play_MenuPaletteBox::MAX_COLOR, cb::Color(0.8f, 0.3f, 0.2f, 1));
-    if (!scene.palette->txSelectPatten) scene.palette->txSelectPatten = cb::Resources::readTexture("menu/palette/texture_paper/05");
+    if (!scene.palette->txSelectPatten)
+        scene.palette->txSelectPatten = cb::Resources::readTexture("menu/palette/texture_paper/05");
     G_Data::Instance().nSelectColor = 5;
     // The finger rests at the middle of the region's box, a drag moves 100 px to it from the left.
     const cb::Vec2 mid{biggest->rt.x + biggest->rt.w * 0.5f, biggest->rt.y + biggest->rt.h * 0.5f};
@@ -353,13 +363,14 @@ int main(int argc, char** argv) {
             return it == reporter.times.end() ? 0.0 : it->second;
         };
         const double ours = t("ours"), stats = t("cv_stats"), cc = t("cv");
-        std::printf("%-22s %8d %10.3f %10.3f %10.3f %12.2f %10.2f %11.3f ms %7.3f-%.3f ms\n", m.name.c_str(), m.regions, ours,
-                    stats, cc, stats > 0 ? ours / stats : 0.0, cc > 0 ? ours / cc : 0.0, m.longestBandMs,
+        std::printf("%-22s %8d %10.3f %10.3f %10.3f %12.2f %10.2f %11.3f ms %7.3f-%.3f ms\n", m.name.c_str(), m.regions,
+                    ours, stats, cc, stats > 0 ? ours / stats : 0.0, cc > 0 ? ours / cc : 0.0, m.longestBandMs,
                     m.longestBandMinMs, m.longestBandMaxMs);
     }
     std::printf("\nthe loader's five frames, ms (the fifth includes the canvas's Init_Paper):\n");
     for (const auto& m : g_maps)
-        std::printf("%-22s %7.3f %7.3f %7.3f %7.3f %7.3f\n", m.name.c_str(), m.bands[0], m.bands[1], m.bands[2], m.bands[3], m.bands[4]);
+        std::printf("%-22s %7.3f %7.3f %7.3f %7.3f %7.3f\n", m.name.c_str(), m.bands[0], m.bands[1], m.bands[2],
+                    m.bands[3], m.bands[4]);
     benchmark::Shutdown();
     return 0;
 }

@@ -65,8 +65,8 @@ inline AppColouring makeColouring(const std::string& name, int sketch, Mix mix) 
     scene.palette->BuildColorTable();  // once; without the wheel on screen it leaves the table clear
     scene.palette->ColorTable.resize(Play_MenuPaletteBox::MAX_COLOR);
     for (int c = 0; c < Play_MenuPaletteBox::MAX_COLOR; ++c)
-        scene.palette->ColorTable[size_t(c)] =
-            wheel->getPixel(Play_MenuPaletteBox::kSamplePos[size_t(c)][0], Play_MenuPaletteBox::kSamplePos[size_t(c)][1]);
+        scene.palette->ColorTable[size_t(c)] = wheel->getPixel(Play_MenuPaletteBox::kSamplePos[size_t(c)][0],
+                                                               Play_MenuPaletteBox::kSamplePos[size_t(c)][1]);
     cb::Engine& engine = *scene.engine;
     auto screenOf = [&](float px, float py) {
         const cb::Vec3 s = engine.camera().worldToScreen({px - 806.5f, py - 521.0f, 0});
@@ -95,7 +95,8 @@ inline AppColouring makeColouring(const std::string& name, int sketch, Mix mix) 
         data.eSelectTool = tool;
         data.nSelectColor = 1 + (k * 7) % Play_MenuPaletteBox::MAX_COLOR;
         const int pattern = 1 + (k * 5) % 16;
-        if (tool == G_Def::TOOLS::PATTERN) scene.palette->txSelectPatten = cb::Resources::readTexture(Play_MenuPaletteBox::PatternPaperPath(pattern));
+        if (tool == G_Def::TOOLS::PATTERN)
+            scene.palette->txSelectPatten = cb::Resources::readTexture(Play_MenuPaletteBox::PatternPaperPath(pattern));
         data.txBrush = cb::Resources::loadTexture(detail::stampFor(tool, pattern));
 
         // A pixel inside the region to press on.

@@ -18,10 +18,10 @@ constexpr int kHeight = 1042;
 inline std::vector<uint8_t> flatColouring() {
     std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4, 255);
     std::mt19937 rng(4);
-    const uint8_t palette[][3] = {{230, 57, 70},  {241, 143, 1},  {255, 209, 102}, {6, 214, 160},
-                                  {17, 138, 178}, {7, 59, 76},    {131, 56, 236},  {255, 0, 110},
-                                  {58, 134, 255}, {251, 86, 7},   {142, 202, 230}, {33, 158, 188},
-                                  {2, 48, 71},    {255, 183, 3},  {188, 108, 37},  {96, 108, 56}};
+    const uint8_t palette[][3] = {{230, 57, 70},  {241, 143, 1}, {255, 209, 102}, {6, 214, 160},
+                                  {17, 138, 178}, {7, 59, 76},   {131, 56, 236},  {255, 0, 110},
+                                  {58, 134, 255}, {251, 86, 7},  {142, 202, 230}, {33, 158, 188},
+                                  {2, 48, 71},    {255, 183, 3}, {188, 108, 37},  {96, 108, 56}};
     struct Shape {
         float cx, cy, a, b, cs, sn;
         const uint8_t* fill;  // null: left white
@@ -29,8 +29,12 @@ inline std::vector<uint8_t> flatColouring() {
     std::vector<Shape> shapes;
     for (int i = 0; i < 44; ++i) {
         float ang = float(rng() % 314) / 100.0f;
-        Shape s{float(rng() % kWidth), float(rng() % kHeight), 40.0f + float(rng() % 260),
-                30.0f + float(rng() % 180), std::cos(ang), std::sin(ang),
+        Shape s{float(rng() % kWidth),
+                float(rng() % kHeight),
+                40.0f + float(rng() % 260),
+                30.0f + float(rng() % 180),
+                std::cos(ang),
+                std::sin(ang),
                 rng() % 6 == 0 ? nullptr : palette[rng() % 16]};
         shapes.push_back(s);
     }
@@ -43,8 +47,10 @@ inline std::vector<uint8_t> flatColouring() {
                 float f = std::sqrt(u * u + v * v);
                 float d = (f - 1.0f) * std::min(s.a, s.b);  // about the distance to the outline, in pixels
                 if (d > 2.5f) continue;
-                if (d < 0 && s.fill) r = s.fill[0], g = s.fill[1], b = s.fill[2];
-                else if (d < 0) r = g = b = 255;
+                if (d < 0 && s.fill)
+                    r = s.fill[0], g = s.fill[1], b = s.fill[2];
+                else if (d < 0)
+                    r = g = b = 255;
                 float ink = std::clamp(2.0f - std::fabs(d), 0.0f, 1.0f);  // 3 px with soft edges
                 r *= 1 - ink, g *= 1 - ink, b *= 1 - ink;
             }

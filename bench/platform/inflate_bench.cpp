@@ -37,8 +37,8 @@ Stream imageData(const std::string& name, const Bytes& file) {
     const int channels = colorType == 0 || colorType == 3 ? 1 : colorType == 2 ? 3 : colorType == 4 ? 2 : 4;
     s.rawSize = ((size_t(w) * size_t(channels * depth) + 7) / 8 + 1) * size_t(h);
     for (size_t pos = 8; pos + 12 <= file.size();) {
-        const uint32_t len = uint32_t(file[pos]) << 24 | uint32_t(file[pos + 1]) << 16 |
-                             uint32_t(file[pos + 2]) << 8 | file[pos + 3];
+        const uint32_t len =
+            uint32_t(file[pos]) << 24 | uint32_t(file[pos + 1]) << 16 | uint32_t(file[pos + 2]) << 8 | file[pos + 3];
         if (std::memcmp(&file[pos + 4], "IDAT", 4) == 0)
             s.z.insert(s.z.end(), file.begin() + std::ptrdiff_t(pos + 8), file.begin() + std::ptrdiff_t(pos + 8 + len));
         pos += 12 + len;
@@ -56,10 +56,14 @@ const std::vector<Stream>& streams() {
         using namespace benchpaper;
         std::vector<Stream> v;
         const Bytes flat = flatColouring(), brush = brushColouring();
-        v.push_back(imageData("flat colouring, our encoder", cb::png::encode(flat.data(), kWidth, kHeight, kWidth * 4)));
-        v.push_back(imageData("brushed colouring, our encoder", cb::png::encode(brush.data(), kWidth, kHeight, kWidth * 4)));
-        v.push_back(imageData("flat colouring, libdeflate 6", cb::png::encode(flat.data(), kWidth, kHeight, kWidth * 4, {6})));
-        v.push_back(imageData("brushed colouring, libdeflate 6", cb::png::encode(brush.data(), kWidth, kHeight, kWidth * 4, {6})));
+        v.push_back(
+            imageData("flat colouring, our encoder", cb::png::encode(flat.data(), kWidth, kHeight, kWidth * 4)));
+        v.push_back(
+            imageData("brushed colouring, our encoder", cb::png::encode(brush.data(), kWidth, kHeight, kWidth * 4)));
+        v.push_back(
+            imageData("flat colouring, libdeflate 6", cb::png::encode(flat.data(), kWidth, kHeight, kWidth * 4, {6})));
+        v.push_back(imageData("brushed colouring, libdeflate 6",
+                              cb::png::encode(brush.data(), kWidth, kHeight, kWidth * 4, {6})));
         const std::filesystem::path sketch = std::filesystem::path(CB_BENCH_ASSET_DIR) / "sketch" / "0001";
         v.push_back(imageData("sketch 1 line art", readFile(sketch / "a.png")));
         v.push_back(imageData("sketch 1 region map", readFile(sketch / "b.png")));

@@ -85,7 +85,9 @@ std::vector<uint8_t> libpngEncode(const uint8_t* rgba, int w, int h, int level =
 // The scanlines runDeflateRgba compresses (the same filter per row), deflated by a peer and
 // wrapped as a PNG by hand: signature, IHDR, one IDAT, IEND.
 void chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t len) {
-    auto be = [&](uint32_t v) { for (int k = 24; k >= 0; k -= 8) out.push_back(uint8_t(v >> k)); };
+    auto be = [&](uint32_t v) {
+        for (int k = 24; k >= 0; k -= 8) out.push_back(uint8_t(v >> k));
+    };
     be(uint32_t(len));
     const size_t start = out.size();
     out.insert(out.end(), type, type + 4);
@@ -109,14 +111,17 @@ std::vector<uint8_t> peerDeflate(Peer peer, int level, const std::vector<uint8_t
         case Peer::Zlib: {
             uLongf n = compressBound(uLong(s.size()));
             z.resize(n);
-            if (compress2(z.data(), &n, s.data(), uLong(s.size()), level) != Z_OK) throw std::runtime_error("zlib failed");
+            if (compress2(z.data(), &n, s.data(), uLong(s.size()), level) != Z_OK)
+                throw std::runtime_error("zlib failed");
             z.resize(n);
             break;
         }
         case Peer::Isal: {
 #ifdef CB_HAVE_ISAL
             // Its level buffers at the sizes it recommends.
-            const uint32_t bufSize = level == 1 ? ISAL_DEF_LVL1_DEFAULT : level == 2 ? ISAL_DEF_LVL2_DEFAULT : ISAL_DEF_LVL3_DEFAULT;
+            const uint32_t bufSize = level == 1   ? ISAL_DEF_LVL1_DEFAULT
+                                     : level == 2 ? ISAL_DEF_LVL2_DEFAULT
+                                                  : ISAL_DEF_LVL3_DEFAULT;
             static std::vector<uint8_t> levelBuf;
             levelBuf.resize(bufSize);
             isal_zstream st;
@@ -132,7 +137,8 @@ std::vector<uint8_t> peerDeflate(Peer peer, int level, const std::vector<uint8_t
             st.avail_in = uint32_t(s.size());
             st.next_out = z.data();
             st.avail_out = uint32_t(z.size());
-            if (isal_deflate(&st) != COMP_OK || st.internal_state.state != ZSTATE_END) throw std::runtime_error("ISA-L failed");
+            if (isal_deflate(&st) != COMP_OK || st.internal_state.state != ZSTATE_END)
+                throw std::runtime_error("ISA-L failed");
             z.resize(st.total_out);
 #else
             (void)level;
@@ -151,12 +157,24 @@ std::vector<uint8_t> peerFilteredEncode(Peer peer, const uint8_t* rgba, int w, i
     for (int y = 0; y < h; ++y) {
         const uint8_t* cur = rgba + size_t(y) * rowBytes;
         const uint8_t* prev = y ? cur - rowBytes : zeroRow.data();
-        cb::png::filterRow(cb::png::chooseFilter(cur, prev, size_t(w)), cur, prev, size_t(w), s.data() + size_t(y) * line);
+        cb::png::filterRow(cb::png::chooseFilter(cur, prev, size_t(w)), cur, prev, size_t(w),
+                           s.data() + size_t(y) * line);
     }
     const std::vector<uint8_t> z = peerDeflate(peer, level, s);
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    const uint8_t ihdr[13] = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
-                              uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h), 8, 6, 0, 0, 0};
+    const uint8_t ihdr[13] = {uint8_t(w >> 24),
+                              uint8_t(w >> 16),
+                              uint8_t(w >> 8),
+                              uint8_t(w),
+                              uint8_t(h >> 24),
+                              uint8_t(h >> 16),
+                              uint8_t(h >> 8),
+                              uint8_t(h),
+                              8,
+                              6,
+                              0,
+                              0,
+                              0};
     chunk(out, "IHDR", ihdr, sizeof ihdr);
     chunk(out, "IDAT", z.data(), z.size());
     chunk(out, "IEND", nullptr, 0);
@@ -228,15 +246,18 @@ std::vector<EncoderCase> encoders() {
     v.push_back({"ours", [](const uint8_t* px) { return cb::png::encode(px, kWidth, kHeight, kWidth * 4); }});
 #ifdef CB_HAVE_ISAL
     for (int level : {1, 2})
-        v.push_back({"isal-" + std::to_string(level),
-                     [level](const uint8_t* px) { return peerFilteredEncode(Peer::Isal, px, kWidth, kHeight, level); }});
+        v.push_back({"isal-" + std::to_string(level), [level](const uint8_t* px) {
+                         return peerFilteredEncode(Peer::Isal, px, kWidth, kHeight, level);
+                     }});
 #endif
     for (int level : {1, 6})
-        v.push_back({"libdeflate-" + std::to_string(level),
-                     [level](const uint8_t* px) { return peerFilteredEncode(Peer::Libdeflate, px, kWidth, kHeight, level); }});
+        v.push_back({"libdeflate-" + std::to_string(level), [level](const uint8_t* px) {
+                         return peerFilteredEncode(Peer::Libdeflate, px, kWidth, kHeight, level);
+                     }});
     for (int level : {1, 6})
-        v.push_back({"zlib-" + std::to_string(level),
-                     [level](const uint8_t* px) { return peerFilteredEncode(Peer::Zlib, px, kWidth, kHeight, level); }});
+        v.push_back({"zlib-" + std::to_string(level), [level](const uint8_t* px) {
+                         return peerFilteredEncode(Peer::Zlib, px, kWidth, kHeight, level);
+                     }});
     for (int level : {1, 6})
         v.push_back({"libpng-" + std::to_string(level),
                      [level](const uint8_t* px) { return libpngEncode(px, kWidth, kHeight, level); }});
@@ -246,7 +267,8 @@ std::vector<EncoderCase> encoders() {
 // Decodes the same file with both decoders: the one libpng wrote (writer 0) or ours (1).
 std::vector<uint8_t> fileFor(int variant, int writer) {
     const auto& px = picture(variant);
-    return writer == 0 ? libpngEncode(px.data(), kWidth, kHeight) : cb::png::encode(px.data(), kWidth, kHeight, kWidth * 4);
+    return writer == 0 ? libpngEncode(px.data(), kWidth, kHeight)
+                       : cb::png::encode(px.data(), kWidth, kHeight, kWidth * 4);
 }
 
 void BM_DecodeOurs(benchmark::State& state, int variant, int writer) {
@@ -285,9 +307,12 @@ public:
             // CPU time: the machine is shared, and time the core spent on another process is not
             // the encoder's.
             const double t = r.GetAdjustedCPUTime();
-            if (r.aggregate_name == "median") row.median = t;
-            else if (r.aggregate_name == "min") row.min = t;
-            else if (r.aggregate_name == "max") row.max = t;
+            if (r.aggregate_name == "median")
+                row.median = t;
+            else if (r.aggregate_name == "min")
+                row.min = t;
+            else if (r.aggregate_name == "max")
+                row.max = t;
             auto it = r.counters.find("bytes");
             if (it != r.counters.end() && r.aggregate_name == "median") row.bytes = it->second;
         }
@@ -310,7 +335,8 @@ int main(int argc, char** argv) {
         const auto back = std::filesystem::current_path();
         std::filesystem::current_path(work.path());
         for (auto& c : benchpaper::appColourings()) {
-            if (c.width != kWidth || c.height != kHeight) throw std::runtime_error("the paper is not the benchmark's size");
+            if (c.width != kWidth || c.height != kHeight)
+                throw std::runtime_error("the paper is not the benchmark's size");
             g_pictures.push_back({c.name, std::move(c.rgba)});
         }
         std::filesystem::current_path(back);
@@ -330,8 +356,10 @@ int main(int argc, char** argv) {
         b->Unit(benchmark::kMillisecond)
             ->Repetitions(5)
             ->ReportAggregatesOnly(true)
-            ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-            ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+            ->ComputeStatistics("min",
+                                [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+            ->ComputeStatistics("max",
+                                [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
     };
     const auto cases = encoders();
     for (int p = 0; p < int(g_pictures.size()); ++p)
@@ -358,10 +386,11 @@ int main(int argc, char** argv) {
             const auto it = reporter.rows.find("encode/" + e.name + "/" + p.name);
             if (it == reporter.rows.end()) continue;
             const auto& r = it->second;
-            const double tr = ours != reporter.rows.end() && ours->second.median > 0 ? r.median / ours->second.median : 0;
+            const double tr =
+                ours != reporter.rows.end() && ours->second.median > 0 ? r.median / ours->second.median : 0;
             const double sr = ours != reporter.rows.end() && ours->second.bytes > 0 ? r.bytes / ours->second.bytes : 0;
-            std::printf("%-14s %-14s %10.2f %9.2f - %8.2f %12.0f %8.2f %8.3f\n", p.name.c_str(), e.name.c_str(), r.median,
-                        r.min, r.max, r.bytes, tr, sr);
+            std::printf("%-14s %-14s %10.2f %9.2f - %8.2f %12.0f %8.2f %8.3f\n", p.name.c_str(), e.name.c_str(),
+                        r.median, r.min, r.max, r.bytes, tr, sr);
         }
     }
     benchmark::Shutdown();

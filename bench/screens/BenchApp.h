@@ -59,8 +59,9 @@ public:
         }
         G_SaveCtr::Instance().Save_AdOpenSketch();
         G_Data::ResetForTest();
-        cb::Engine& e = cb::Engine::create(backend ? std::move(backend) : std::make_unique<cb::HeadlessBackend>(1920, 1080),
-                                           {.fixedFrameMs = 16.6667});
+        cb::Engine& e =
+            cb::Engine::create(backend ? std::move(backend) : std::make_unique<cb::HeadlessBackend>(1920, 1080),
+                               {.fixedFrameMs = 16.6667});
         scene::buildAppScene(e, 0, {});
         step(3);
     }

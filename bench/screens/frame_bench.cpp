@@ -55,7 +55,8 @@ int64_t damagedPixels() {
     const cb::Damage& d = cb::Engine::get().lastDamage();
     const cb::Camera& c = cb::Engine::get().camera();
     int64_t n = 0;
-    cb::forEachDamagedTile(d, c.screenWidth(), c.screenHeight(), [&](cb::IntRect piece) { n += int64_t(piece.w) * piece.h; });
+    cb::forEachDamagedTile(d, c.screenWidth(), c.screenHeight(),
+                           [&](cb::IntRect piece) { n += int64_t(piece.w) * piece.h; });
     return n;
 #else
     const cb::Camera& c = cb::Engine::get().camera();
@@ -65,8 +66,8 @@ int64_t damagedPixels() {
 
 void report(benchmark::State& state, int64_t damaged) {
     const cb::Camera& c = cb::Engine::get().camera();
-    state.counters["repainted_share"] =
-        double(damaged) / double(std::max<int64_t>(1, state.iterations())) / (double(c.screenWidth()) * c.screenHeight());
+    state.counters["repainted_share"] = double(damaged) / double(std::max<int64_t>(1, state.iterations())) /
+                                        (double(c.screenWidth()) * c.screenHeight());
 }
 
 PlayMgr& play() { return *cb::Engine::get().find("PlayScreen")->getComponent<PlayMgr>(); }
@@ -143,8 +144,10 @@ void BM_DragFrame(benchmark::State& state, float zoom) {
         G_Data::Instance().nSelectColor = 1 + (i / strokeSteps) % 38;
         const float t = float(k < strokeSteps ? k : 2 * strokeSteps - k) / strokeSteps;
         const cb::Vec2 at = screenOf(start.x + 10 + 140 * t, start.y + 20 + 12 * std::sin(t * 6));
-        if (i == 0) e.input().fingerDown(0, at);
-        else e.input().fingerMove(0, at);
+        if (i == 0)
+            e.input().fingerDown(0, at);
+        else
+            e.input().fingerMove(0, at);
         frame();
         damaged += damagedPixels();
         ++i;

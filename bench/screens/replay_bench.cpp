@@ -120,8 +120,9 @@ int main(int argc, char** argv) {
     const Stats p = stats(prepare), f = stats(play);
     std::printf("history: %zu steps, %zu bytes\n", history.listStep.size(), history.Bytes());
     std::printf("walk back: %zu frames, per frame median %.2f ms, worst %.2f ms\n", prepare.size(), p.median, p.worst);
-    std::printf("playing:   %zu frames (%zu waiting for a step), per frame median %.3f ms, p99 %.2f ms, worst %.2f ms\n",
-                play.size(), waited, f.median, f.p99, f.worst);
+    std::printf(
+        "playing:   %zu frames (%zu waiting for a step), per frame median %.3f ms, p99 %.2f ms, worst %.2f ms\n",
+        play.size(), waited, f.median, f.p99, f.worst);
     std::printf("the replay lasts %.1f s at 60 frames a second\n", double(prepare.size() + play.size()) / 60.0);
     std::printf("whole replay's CPU %.0f ms; last frame equals the colouring: %s\n", total, same ? "yes" : "NO");
 

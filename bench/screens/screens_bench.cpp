@@ -27,7 +27,7 @@ void BM_HomeToSelectionFirstFrame(benchmark::State& state) {
         app.toPlay(2);
         PlayMgr& play = app.ctr<PlayMgr>("PlayScreen");
         state.ResumeTiming();
-        play.OnClick_Home();    // stores the colouring, shows the detail view, refreshes six thumbnails
+        play.OnClick_Home();       // stores the colouring, shows the detail view, refreshes six thumbnails
         cb::Engine::get().step();  // the selection screen's first drawn frame
     }
 }

@@ -136,7 +136,8 @@ std::string strokeIn(const cb::Texture& map) {
                 if (!open) continue;
                 // Paper pixel -> the paper's world offset at 1x (its centre is the object's).
                 auto at = [&](int px, int py) {
-                    return "@Paper+" + std::to_string(px - map.width() / 2) + "," + std::to_string(py - map.height() / 2);
+                    return "@Paper+" + std::to_string(px - map.width() / 2) + "," +
+                           std::to_string(py - map.height() / 2);
                 };
                 return "drag " + at(x + 1, y + h / 4) + " " + at(x + w - 1, y + 3 * h / 4) + " 90";
             }
@@ -174,10 +175,13 @@ void play(const std::vector<Segment>& tour, std::vector<Frame>& out) {
         std::string kind = s.kind;
         // The press and its click (a tap's two frames) keep the segment's kind.
         if (kind != "idle" && k >= 2) {
-            if (active("Fade")) kind = "fade";
-            else if (active("LoadingScreen") || (playFrames >= 0 && playFrames < 60 && std::strcmp(s.kind, "fade") == 0))
+            if (active("Fade"))
+                kind = "fade";
+            else if (active("LoadingScreen") ||
+                     (playFrames >= 0 && playFrames < 60 && std::strcmp(s.kind, "fade") == 0))
                 kind = "open";
-            else if (!drew) kind = "idle";
+            else if (!drew)
+                kind = "idle";
         }
         out.push_back({kind, std::string(s.name) + " #" + std::to_string(k), ms});
         // A window waits for its next frame at 60 a second: while thumbnails are being made
@@ -221,9 +225,7 @@ std::unique_ptr<cb::Backend> software(int w, int h) {
     return cb::createSdlBackend({.offscreen = true, .width = w, .height = h, .drawEveryFrame = true});
 }
 
-size_t regionsOnPaper() {
-    return cb::Engine::get().find("PlayScreen")->getComponent<PlayMgr>()->listPaperPart->size();
-}
+size_t regionsOnPaper() { return cb::Engine::get().find("PlayScreen")->getComponent<PlayMgr>()->listPaperPart->size(); }
 
 // The book's tour; the regions of the sketch it colours come back.
 size_t bookRun(int w, int h, std::vector<Frame>& frames) {
@@ -252,7 +254,8 @@ std::string gridPicture(int cols, int rows) {
             for (int x = 0; x < w; ++x) t.setPixel32(x, y, {0, 0, 0, 255});
     }
     const std::vector<uint8_t> png = t.encodePng();
-    const std::string path = (std::filesystem::temp_directory_path() / ("cb-session-grid-" + std::to_string(::getpid()) + ".png")).string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("cb-session-grid-" + std::to_string(::getpid()) + ".png")).string();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || std::fwrite(png.data(), 1, png.size(), f) != png.size() || std::fclose(f) != 0)
         throw std::runtime_error("cannot write " + path);
@@ -272,7 +275,8 @@ size_t ownRun(int w, int h, const std::string& picture, std::vector<Frame>& fram
     e.find("PlayScreen")->getComponent<PlayMgr>()->OnClick_Home();
     app.step(120);
     cb::Texture map(1, 1);
-    if (!map.loadPng(cb::readRegularFile(G_SaveCtr::Instance().t_FilePath + "/" + ImportedSketches::MapFileName(1), size_t(64) << 20)))
+    if (!map.loadPng(cb::readRegularFile(G_SaveCtr::Instance().t_FilePath + "/" + ImportedSketches::MapFileName(1),
+                                         size_t(64) << 20)))
         throw std::runtime_error("cannot read the grid's region map");
     play(ownTour(strokeIn(map)), frames);
     return regions;
@@ -312,13 +316,19 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : "";
         int x = 0, y = 0;
-        if (a == "--runs") runs = std::max(1, std::atoi(v)), ++i;
-        else if (a == "--slow") slow = std::atof(v), ++i;
-        else if (a == "--cpu") cpuClock = true;
-        else if (a == "--size" && std::sscanf(v, "%dx%d", &x, &y) == 2) sizes.push_back({x, y}), ++i;
-        else if (a == "--grid" && std::sscanf(v, "%dx%d", &cols, &rows) == 2) ++i;
+        if (a == "--runs")
+            runs = std::max(1, std::atoi(v)), ++i;
+        else if (a == "--slow")
+            slow = std::atof(v), ++i;
+        else if (a == "--cpu")
+            cpuClock = true;
+        else if (a == "--size" && std::sscanf(v, "%dx%d", &x, &y) == 2)
+            sizes.push_back({x, y}), ++i;
+        else if (a == "--grid" && std::sscanf(v, "%dx%d", &cols, &rows) == 2)
+            ++i;
         else {
-            std::fprintf(stderr, "usage: session_bench [--runs N] [--size WxH]... [--grid COLSxROWS] [--slow MS] [--cpu]\n");
+            std::fprintf(stderr,
+                         "usage: session_bench [--runs N] [--size WxH]... [--grid COLSxROWS] [--slow MS] [--cpu]\n");
             return 2;
         }
     }
@@ -331,7 +341,8 @@ int main(int argc, char** argv) {
             bookRegions = bookRun(w, h, book);
             ownRegions = ownRun(w, h, picture, own);
         }
-        std::printf("\n== %dx%d, %d runs, frames timed by %s\n", w, h, runs, cpuClock ? "the thread's CPU time" : "the wall clock");
+        std::printf("\n== %dx%d, %d runs, frames timed by %s\n", w, h, runs,
+                    cpuClock ? "the thread's CPU time" : "the wall clock");
         sdlBlend(w, h);
         summarise(("book's sketch 2 (" + std::to_string(bookRegions) + " regions)").c_str(), book, slow);
         summarise(("picture of one's own, a " + std::to_string(cols) + "x" + std::to_string(rows) + " grid (" +

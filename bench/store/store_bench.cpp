@@ -86,8 +86,10 @@ std::vector<int> regions(bool& real) {
             long bd = 1L << 60, sd = 1L << 60;
             for (int k = 0; k < int(seeds.size()); ++k) {
                 const long dx = x - seeds[size_t(k)].first, dy = y - seeds[size_t(k)].second, d = dx * dx + dy * dy;
-                if (d < bd) sd = bd, second = best, bd = d, best = k;
-                else if (d < sd) sd = d, second = k;
+                if (d < bd)
+                    sd = bd, second = best, bd = d, best = k;
+                else if (d < sd)
+                    sd = d, second = k;
             }
             (void)second;
             // A 3-pixel "line" where two cells meet.
@@ -102,7 +104,8 @@ void paint(cb::Texture& paper, const std::vector<int>& label, uint32_t variant) 
     std::vector<cb::Rgba8> colour(200000);
     for (auto& c : colour) c = rng() % 5 == 0 ? cb::Rgba8{255, 255, 255, 255} : paletteColour(rng());
     for (int i = 0; i < W * H; ++i)
-        paper.data()[i] = label[size_t(i)] ? colour[size_t(label[size_t(i)]) % colour.size()] : cb::Rgba8{255, 255, 255, 255};
+        paper.data()[i] =
+            label[size_t(i)] ? colour[size_t(label[size_t(i)]) % colour.size()] : cb::Rgba8{255, 255, 255, 255};
     // Crayon strokes: grainy dabs along wandering paths, confined to the region they start in.
     for (int stroke = 0; stroke < 40; ++stroke) {
         double x = rng() % W, y = rng() % H, dir = (rng() % 628) / 100.0;
@@ -144,11 +147,14 @@ struct World {
         }
         paint(paper, label, 3);
         png = paper.encodePng();
-        std::fprintf(stderr, "colouring: %s, PNG %zu bytes (twelve: %zu..%zu); store folder %s\n",
-                     realMap ? "sketch 4's region map" : "synthetic regions", png.size(),
-                     std::min_element(twelve.begin(), twelve.end(), [](auto& a, auto& b) { return a.size() < b.size(); })->size(),
-                     std::max_element(twelve.begin(), twelve.end(), [](auto& a, auto& b) { return a.size() < b.size(); })->size(),
-                     store.str().c_str());
+        std::fprintf(
+            stderr, "colouring: %s, PNG %zu bytes (twelve: %zu..%zu); store folder %s\n",
+            realMap ? "sketch 4's region map" : "synthetic regions", png.size(),
+            std::min_element(twelve.begin(), twelve.end(), [](auto& a, auto& b) { return a.size() < b.size(); })
+                ->size(),
+            std::max_element(twelve.begin(), twelve.end(), [](auto& a, auto& b) { return a.size() < b.size(); })
+                ->size(),
+            store.str().c_str());
     }
 };
 World& world() {

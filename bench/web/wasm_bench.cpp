@@ -41,7 +41,8 @@ void timeIt(const std::string& name, int rounds, const std::function<size_t()>& 
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("%-28s %9.3f %9.3f %9.3f   (%zu)\n", name.c_str(), ms[ms.size() / 2], ms.front(), ms.back(), check & 0xff);
+    std::printf("%-28s %9.3f %9.3f %9.3f   (%zu)\n", name.c_str(), ms[ms.size() / 2], ms.front(), ms.back(),
+                check & 0xff);
     std::fflush(stdout);
 }
 

@@ -33,7 +33,8 @@ void inflateAgainstPeers(std::span<const uint8_t> z) {
     for (int pass = 0; pass < 2; ++pass) {
         size_t na = 0, nb = 0;
         const bool okA = cb::zlib::inflate(z.data(), z.size(), a.data(), capacity, na) == cb::zlib::InflateStatus::Ok;
-        const bool okB = libdeflate_zlib_decompress(d, z.data(), z.size(), b.data(), capacity, &nb) == LIBDEFLATE_SUCCESS;
+        const bool okB =
+            libdeflate_zlib_decompress(d, z.data(), z.size(), b.data(), capacity, &nb) == LIBDEFLATE_SUCCESS;
         if (okA && (!okB || na != nb || std::memcmp(a.data(), b.data(), na) != 0)) __builtin_trap();
         if (okB && !okA) {
             uLongf nz = uLongf(capacity);

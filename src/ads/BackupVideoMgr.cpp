@@ -22,12 +22,8 @@ void BackupVideoMgr::ShowRewarded() {
 
 void BackupVideoMgr::HandleShowResult(cb::ShowResult result) {
     switch (result) {
-        case cb::ShowResult::Failed:
-            cb::Log::error("The ad failed to be shown.");
-            break;
-        case cb::ShowResult::Skipped:
-            cb::Log::info("The ad was skipped before reaching the end.");
-            break;
+        case cb::ShowResult::Failed: cb::Log::error("The ad failed to be shown."); break;
+        case cb::ShowResult::Skipped: cb::Log::info("The ad was skipped before reaching the end."); break;
         case cb::ShowResult::Finished:
             cb::Log::info("The ad was successfully shown.");
             G_Data::Instance().bAdSuccess = true;

@@ -9,7 +9,7 @@ void BannerAdScript::onEnable() {
 
 void BannerAdScript::RequestBanner() {
     bannerview = cb::AdNetwork::instance().createBannerView(cb::AdSettings::current().bannerUnitId,
-                                                           cb::AdSize::SmartBanner, cb::AdPosition::Top);
+                                                            cb::AdSize::SmartBanner, cb::AdPosition::Top);
     request = cb::AdRequest::Builder().build();
     bannerview->loadAd(*request);
     isAdsBannerLoaded = true;

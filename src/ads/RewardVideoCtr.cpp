@@ -7,9 +7,7 @@
 #include "engine/Engine.h"
 #include "core/MsgBalloonCtr.h"
 
-const char* RewardVideoCtr::NoAdMessage() {
-    return Strings::Get(TextId::NoAdvert);
-}
+const char* RewardVideoCtr::NoAdMessage() { return Strings::Get(TextId::NoAdvert); }
 
 void RewardVideoCtr::onCreate() {
     str_rw = cb::AdSettings::current().rewardedUnitId;

@@ -8,9 +8,9 @@
 
 #if !defined(NDEBUG) || defined(CB_ASSERTS)
 #define CB_ASSERTS_ON 1
-#define CB_ASSERT(cond, msg)                                                                            \
-    do {                                                                                                \
-        if (!(cond)) ::cb::detail::assertFailed(#cond, msg, __FILE__, __LINE__);                         \
+#define CB_ASSERT(cond, msg)                                                     \
+    do {                                                                         \
+        if (!(cond)) ::cb::detail::assertFailed(#cond, msg, __FILE__, __LINE__); \
     } while (0)
 #else
 #define CB_ASSERTS_ON 0

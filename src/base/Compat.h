@@ -26,8 +26,7 @@ namespace cb {
 
 // An array whose elements are left uninitialised, for a buffer the caller fills in full.
 template <class T>
-    requires std::is_unbounded_array_v<T>
-std::unique_ptr<T> makeUniqueForOverwrite(std::size_t n) {
+requires std::is_unbounded_array_v<T> std::unique_ptr<T> makeUniqueForOverwrite(std::size_t n) {
 #if defined(__cpp_lib_smart_ptr_for_overwrite)
     return std::make_unique_for_overwrite<T>(n);
 #else

@@ -56,7 +56,7 @@ int jpegOrientation(std::span<const uint8_t> b) {
         while (p + 1 < b.size() && b[p] == 0xFF && b[p + 1] == 0xFF) ++p;
         if (p + 4 > b.size() || b[p] != 0xFF) return 1;
         const uint8_t m = b[p + 1];
-        if (m == 0xDA || m == 0xD9) return 1;  // the image data (or the end) comes first
+        if (m == 0xDA || m == 0xD9) return 1;         // the image data (or the end) comes first
         if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {  // markers without a length
             p += 2;
             continue;

@@ -15,10 +15,10 @@ constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  
                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                    33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+constexpr uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                    33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
@@ -50,8 +50,7 @@ constexpr unsigned kNumPreSyms = 19;
 // Every subtable holds at least one code longer than the root and at most
 // 2^(kMaxCodeBits - root) entries, so these bound the tables of any code.
 constexpr size_t kLitTableSize = (size_t(1) << kLitRoot) + kNumLitSyms * (size_t(1) << (kMaxCodeBits - kLitRoot));
-constexpr size_t kDistTableSize =
-    (size_t(1) << kDistRoot) + kNumDistSyms * (size_t(1) << (kMaxCodeBits - kDistRoot));
+constexpr size_t kDistTableSize = (size_t(1) << kDistRoot) + kNumDistSyms * (size_t(1) << (kMaxCodeBits - kDistRoot));
 constexpr size_t kPreTableSize = size_t(1) << kPreRoot;  // precode lengths are at most 7 bits
 
 // What each symbol decodes to, without the bit count.
@@ -62,8 +61,7 @@ struct Payloads {
     constexpr Payloads() : lit{}, dist{}, pre{} {
         for (unsigned s = 0; s < 256; ++s) lit[s] = makeEntry(kLiteral, 0, 0, s);
         lit[256] = makeEntry(kEnd, 0, 0, 0);
-        for (unsigned s = 257; s < 286; ++s)
-            lit[s] = makeEntry(kBase, 0, kLengthExtra[s - 257], kLengthBase[s - 257]);
+        for (unsigned s = 257; s < 286; ++s) lit[s] = makeEntry(kBase, 0, kLengthExtra[s - 257], kLengthBase[s - 257]);
         lit[286] = lit[287] = makeEntry(kInvalid, 0, 0, 0);
         for (unsigned s = 0; s < 30; ++s) dist[s] = makeEntry(kBase, 0, kDistExtra[s], kDistBase[s]);
         dist[30] = dist[31] = makeEntry(kInvalid, 0, 0, 0);
@@ -279,8 +277,8 @@ inline uint8_t* copyMatch(uint8_t* out, uint8_t* outEnd, size_t dist, size_t len
 
 // Decodes one Huffman-coded block's symbols up to its end-of-block code, or (`paused` set) up to
 // the first symbol that would start at or past `stop`.
-InflateStatus decodeBlock(BitReader& in, const uint32_t* lit, const uint32_t* dist, uint8_t* outStart,
-                          uint8_t*& outRef, uint8_t* outEnd, uint8_t* stop = nullptr, bool* paused = nullptr) {
+InflateStatus decodeBlock(BitReader& in, const uint32_t* lit, const uint32_t* dist, uint8_t* outStart, uint8_t*& outRef,
+                          uint8_t* outEnd, uint8_t* stop = nullptr, bool* paused = nullptr) {
     uint8_t* out = outRef;
     for (;;) {
         if (stop && out >= stop) {
@@ -565,14 +563,22 @@ uint32_t adler32(uint32_t adler, const uint8_t* data, size_t size) {
         size_t n = size < kRun ? size : kRun;
         size -= n;
         for (; n >= 8; n -= 8, data += 8) {
-            a += data[0]; b += a;
-            a += data[1]; b += a;
-            a += data[2]; b += a;
-            a += data[3]; b += a;
-            a += data[4]; b += a;
-            a += data[5]; b += a;
-            a += data[6]; b += a;
-            a += data[7]; b += a;
+            a += data[0];
+            b += a;
+            a += data[1];
+            b += a;
+            a += data[2];
+            b += a;
+            a += data[3];
+            b += a;
+            a += data[4];
+            b += a;
+            a += data[5];
+            b += a;
+            a += data[6];
+            b += a;
+            a += data[7];
+            b += a;
         }
         for (; n; --n) {
             a += *data++;
@@ -606,11 +612,10 @@ constexpr CrcTables kCrc;
 uint32_t crc32(uint32_t crc, const uint8_t* data, size_t size) {
     uint32_t c = ~crc;
     for (; size >= 8; size -= 8, data += 8) {
-        const uint32_t lo = c ^ (uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
-                                 uint32_t(data[3]) << 24);
-        c = kCrc.t[7][lo & 0xff] ^ kCrc.t[6][(lo >> 8) & 0xff] ^ kCrc.t[5][(lo >> 16) & 0xff] ^
-            kCrc.t[4][lo >> 24] ^ kCrc.t[3][data[4]] ^ kCrc.t[2][data[5]] ^ kCrc.t[1][data[6]] ^
-            kCrc.t[0][data[7]];
+        const uint32_t lo =
+            c ^ (uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24);
+        c = kCrc.t[7][lo & 0xff] ^ kCrc.t[6][(lo >> 8) & 0xff] ^ kCrc.t[5][(lo >> 16) & 0xff] ^ kCrc.t[4][lo >> 24] ^
+            kCrc.t[3][data[4]] ^ kCrc.t[2][data[5]] ^ kCrc.t[1][data[6]] ^ kCrc.t[0][data[7]];
     }
     for (; size; --size) c = kCrc.t[0][(c ^ *data++) & 0xff] ^ (c >> 8);
     return ~c;

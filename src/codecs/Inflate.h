@@ -15,10 +15,10 @@
 
 namespace cb::zlib {
 
-enum class [[nodiscard]] InflateStatus {
+enum class [[nodiscard]] InflateStatus{
     Ok,
-    BadData,    // not a valid zlib stream: bad header, bad codes, truncated, checksum mismatch
-    NoSpace,    // the stream decodes to more than `capacity` bytes
+    BadData,  // not a valid zlib stream: bad header, bad codes, truncated, checksum mismatch
+    NoSpace,  // the stream decodes to more than `capacity` bytes
 };
 
 // Inflates the zlib stream in[0, inSize) into out. On Ok, `written` holds the decoded size.

@@ -23,7 +23,9 @@ using Json = nlohmann::ordered_json;
 
 // A type with a fields() visitor as above.
 template <class T>
-concept JsonRecord = requires(T& t) { t.fields([](const char*, auto&) {}); };
+concept JsonRecord = requires(T& t) {
+    t.fields([](const char*, auto&) {});
+};
 
 template <class Record>
 std::string toJson(Record& record) {
@@ -39,7 +41,8 @@ void readJsonField(const BasicJson& j, const char* key, T& value) {
     using nlohmann::detail::out_of_range;
     using nlohmann::detail::type_error;
     if constexpr (std::is_same_v<T, bool>) {
-        if (!j.is_boolean()) throw type_error::create(302, std::string(key) + " must be true or false, not " + j.dump(), &j);
+        if (!j.is_boolean())
+            throw type_error::create(302, std::string(key) + " must be true or false, not " + j.dump(), &j);
         value = j.template get<bool>();
     } else if constexpr (std::is_enum_v<T>) {
         std::underlying_type_t<T> raw{};
@@ -55,9 +58,10 @@ void readJsonField(const BasicJson& j, const char* key, T& value) {
             fits = j.template get<int64_t>() >= int64_t(std::numeric_limits<T>::min()) &&
                    (std::is_unsigned_v<T> || j.template get<int64_t>() <= int64_t(std::numeric_limits<T>::max()));
         if (!fits)
-            throw out_of_range::create(406, std::string(key) + ": " + j.dump() + " is out of the range of a " +
-                                                std::to_string(sizeof(T) * 8) + "-bit " +
-                                                (std::is_signed_v<T> ? "integer" : "unsigned integer"),
+            throw out_of_range::create(406,
+                                       std::string(key) + ": " + j.dump() + " is out of the range of a " +
+                                           std::to_string(sizeof(T) * 8) + "-bit " +
+                                           (std::is_signed_v<T> ? "integer" : "unsigned integer"),
                                        &j);
         value = T(j.is_number_unsigned() ? T(j.template get<uint64_t>()) : T(j.template get<int64_t>()));
     } else {

@@ -117,7 +117,10 @@ static std::vector<uint8_t> wrap(int width, int height, const std::vector<uint8_
     out.insert(out.end(), kSignature, kSignature + 8);
     uint8_t ihdr[13];
     auto be = [](uint8_t* p, uint32_t v) {
-        p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v);
+        p[0] = uint8_t(v >> 24);
+        p[1] = uint8_t(v >> 16);
+        p[2] = uint8_t(v >> 8);
+        p[3] = uint8_t(v);
     };
     be(ihdr, uint32_t(width));
     be(ihdr + 4, uint32_t(height));
@@ -223,7 +226,8 @@ void unfilterRow(uint8_t f, uint8_t* out, const uint8_t* in, const uint8_t* prev
             break;
         default:  // 4; the caller has checked the filter types
             for (size_t i = 0; i < head; ++i) out[i] = uint8_t(in[i] + prev[i]);  // paeth(0, up, 0) = up
-            for (size_t i = head; i < rowBytes; ++i) out[i] = uint8_t(in[i] + paeth(out[i - bpp], prev[i], prev[i - bpp]));
+            for (size_t i = head; i < rowBytes; ++i)
+                out[i] = uint8_t(in[i] + paeth(out[i - bpp], prev[i], prev[i - bpp]));
             break;
     }
 }
@@ -285,7 +289,9 @@ bool decodeInto(std::span<const uint8_t> bytes, const std::function<Target(int w
             switch (colorType) {
                 case 0: okDepth = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16; break;
                 case 3: okDepth = depth == 1 || depth == 2 || depth == 4 || depth == 8; break;
-                case 2: case 4: case 6: okDepth = depth == 8 || depth == 16; break;
+                case 2:
+                case 4:
+                case 6: okDepth = depth == 8 || depth == 16; break;
                 default: break;
             }
             if (!okDepth) return fail(error, "unsupported PNG colour type or bit depth");
@@ -405,19 +411,22 @@ bool decodeInto(std::span<const uint8_t> bytes, const std::function<Target(int w
                 }
                 case 2: {
                     uint16_t r = sample(0), g = sample(1), b = sample(2);
-                    d[0] = to8(r); d[1] = to8(g); d[2] = to8(b);
+                    d[0] = to8(r);
+                    d[1] = to8(g);
+                    d[2] = to8(b);
                     d[3] = (haveTrns && r == trnsR && g == trnsG && b == trnsB) ? 0 : 255;
                     break;
                 }
-                case 3:
-                    std::memcpy(d, palette[sample(0)], 4);
-                    break;
+                case 3: std::memcpy(d, palette[sample(0)], 4); break;
                 case 4:
                     d[0] = d[1] = d[2] = to8(sample(0));
                     d[3] = to8(sample(1));
                     break;
                 case 6:
-                    d[0] = to8(sample(0)); d[1] = to8(sample(1)); d[2] = to8(sample(2)); d[3] = to8(sample(3));
+                    d[0] = to8(sample(0));
+                    d[1] = to8(sample(1));
+                    d[2] = to8(sample(2));
+                    d[3] = to8(sample(3));
                     break;
                 default: break;
             }
@@ -444,7 +453,8 @@ struct StepDecoderState {
 };
 }  // namespace detail
 
-StepDecoder::StepDecoder(std::span<const uint8_t> bytes) : bytes_(bytes), st_(std::make_unique<detail::StepDecoderState>()) {}
+StepDecoder::StepDecoder(std::span<const uint8_t> bytes)
+    : bytes_(bytes), st_(std::make_unique<detail::StepDecoderState>()) {}
 StepDecoder::~StepDecoder() = default;
 
 bool StepDecoder::fail(const char* why) {
@@ -574,9 +584,7 @@ bool StepDecoder::phase(size_t budget) {
             done_ = true;
             return true;
         }
-        case Phase::Done:
-            done_ = true;
-            return true;
+        case Phase::Done: done_ = true; return true;
     }
     return true;
 }

@@ -31,7 +31,7 @@ struct EncodeOptions {
 // in `rgba`; a negative stride walks the buffer bottom-up (so a bottom-up texture can be encoded
 // without a copy by passing a pointer to its last row).
 [[nodiscard]] std::vector<uint8_t> encode(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride,
-                            const EncodeOptions& options = {});
+                                          const EncodeOptions& options = {});
 
 class RunDeflateStream;
 
@@ -71,8 +71,8 @@ struct Target {
 // alone). On failure `target` is never called, so the caller's memory is untouched.
 // Both decoders keep their inflate buffer per thread between calls (up to 16 MB) so that a run
 // of same-sized pictures does not map fresh memory for each.
-[[nodiscard]] bool decodeInto(std::span<const uint8_t> bytes, const std::function<Target(int width, int height)>& target,
-                std::string* error = nullptr);
+[[nodiscard]] bool decodeInto(std::span<const uint8_t> bytes,
+                              const std::function<Target(int width, int height)>& target, std::string* error = nullptr);
 
 namespace detail {
 struct StepDecoderState;

@@ -30,7 +30,6 @@ constexpr int kHashBits = 15;
 // run, whose places the left and upper candidates find).
 constexpr size_t kHashedInside = 8;
 
-
 constexpr uint32_t kMatchFlag = 0x80000000u;
 // A row is left unfiltered when at least this share of its pixels repeat a neighbour.
 constexpr size_t kRepeatNum = 9;
@@ -40,9 +39,10 @@ constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  
                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t kDistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+constexpr uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                    33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
@@ -69,8 +69,8 @@ const LengthTable& lengths() {
 // The distance symbol of every distance: distances up to 256 by themselves, longer ones by their
 // top bits (each symbol above 256 covers a multiple of 128 distances).
 struct DistTable {
-    uint8_t small[256];   // distance - 1 < 256
-    uint8_t large[256];   // (distance - 1) >> 7, for distance - 1 >= 256
+    uint8_t small[256];  // distance - 1 < 256
+    uint8_t large[256];  // (distance - 1) >> 7, for distance - 1 >= 256
     DistTable() : small{}, large{} {
         for (int d = 1; d <= 256; ++d) small[d - 1] = symbolOf(d);
         for (int k = 2; k < 256; ++k) large[k] = symbolOf((k << 7) + 1);
@@ -222,7 +222,8 @@ void writeBlock(BitWriter& bw, const uint32_t* tokens, size_t n, uint32_t* lf, u
         while (i + run < allCount && all[i + run] == v) ++run;
         size_t r = run;
         if (v == 0) {
-            for (; r >= 11; r -= std::min<size_t>(r, 138)) rle[rleCount++] = {18, uint8_t(std::min<size_t>(r, 138) - 11)};
+            for (; r >= 11; r -= std::min<size_t>(r, 138))
+                rle[rleCount++] = {18, uint8_t(std::min<size_t>(r, 138) - 11)};
             if (r >= 3) rle[rleCount++] = {17, uint8_t(r - 3)}, r = 0;
         } else {
             rle[rleCount++] = {v, 0};
@@ -253,9 +254,12 @@ void writeBlock(BitWriter& bw, const uint32_t* tokens, size_t n, uint32_t* lf, u
     for (size_t k = 0; k < rleCount; ++k) {
         const auto [sym, e] = rle[k];
         bw.add(cc[sym], cl[sym]);
-        if (sym == 16) bw.add(e, 2);
-        else if (sym == 17) bw.add(e, 3);
-        else if (sym == 18) bw.add(e, 7);
+        if (sym == 16)
+            bw.add(e, 2);
+        else if (sym == 17)
+            bw.add(e, 3);
+        else if (sym == 18)
+            bw.add(e, 7);
         bw.flushBytes();
     }
     // The literal/length and distance codes with their lengths in one word each.
@@ -388,7 +392,9 @@ uint8_t chooseFilter(const uint8_t* cur, const uint8_t* prev, size_t w) {
         s2 = _mm_add_epi64(s2, _mm_sad_epu8(absResidual(_mm_sub_epi8(x, b)), zero));
         s3 = _mm_add_epi64(s3, _mm_sad_epu8(absResidual(_mm_sub_epi8(x, floorAverage(a, b))), zero));
     }
-    auto total = [](__m128i v) { return uint32_t(_mm_cvtsi128_si32(v)) + uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 8))); };
+    auto total = [](__m128i v) {
+        return uint32_t(_mm_cvtsi128_si32(v)) + uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+    };
     sum[0] += total(s0);
     sum[1] += total(s1);
     sum[2] += total(s2);
@@ -418,17 +424,32 @@ void filterRow(uint8_t f, const uint8_t* cur, const uint8_t* prev, size_t w, uin
     }
 #endif
     switch (f) {
-        case 1: for (; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - cur[i - 4]); break;
-        case 2: for (; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - prev[i]); break;
-        default: for (; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - ((cur[i - 4] + prev[i]) >> 1)); break;
+        case 1:
+            for (; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - cur[i - 4]);
+            break;
+        case 2:
+            for (; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - prev[i]);
+            break;
+        default:
+            for (; i < rowBytes; ++i) d[i] = uint8_t(cur[i] - ((cur[i - 4] + prev[i]) >> 1));
+            break;
     }
 }
 
 struct RunDeflateStream::State {
     State(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride)
-        : rgba(rgba), stride(stride), height(size_t(height)), w(size_t(width)), rowBytes(w * 4), line(rowBytes + 1),
-          useUp(line <= kWindow), win(kWindow + line + kSlide + 32), head(size_t(2) << kHashBits, 0), bw(out),
-          zeroRow(rowBytes, 0), tokens(kBlockTokens + line + 1) {
+        : rgba(rgba),
+          stride(stride),
+          height(size_t(height)),
+          w(size_t(width)),
+          rowBytes(w * 4),
+          line(rowBytes + 1),
+          useUp(line <= kWindow),
+          win(kWindow + line + kSlide + 32),
+          head(size_t(2) << kHashBits, 0),
+          bw(out),
+          zeroRow(rowBytes, 0),
+          tokens(kBlockTokens + line + 1) {
         out.resize(std::min<size_t>(line * this->height / 64, size_t(1) << 20) + 4096);
         bw.put(0x78, 8);  // zlib: deflate, 32 KB window
         bw.put(0x01, 8);  // fastest compression, no dictionary

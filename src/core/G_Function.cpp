@@ -56,11 +56,25 @@ std::string G_Function::GetTimeString(int nMiliSec, int nMarkType, bool _bSecVie
     int M = R / 60000;
     int S = (R % 60000) / 1000;
     enum { Hours, Minutes, Seconds } range = nMiliSec >= 3600000 ? Hours : (R >= 60000 ? Minutes : Seconds);
-    const char* h; const char* m; const char* s;
+    const char* h;
+    const char* m;
+    const char* s;
     switch (nMarkType) {
-        case 0: h = ":"; m = ":"; s = ""; break;
-        case 1: h = "h"; m = "m"; s = "s"; break;
-        case 2: h = "시간"; m = "분"; s = "초"; break;
+        case 0:
+            h = ":";
+            m = ":";
+            s = "";
+            break;
+        case 1:
+            h = "h";
+            m = "m";
+            s = "s";
+            break;
+        case 2:
+            h = "시간";
+            m = "분";
+            s = "초";
+            break;
         default: return "";
     }
     if (range == Hours) {

@@ -8,7 +8,8 @@ using T = TextId;
 
 // The words, in TextId order.
 constexpr Strings::Entry kTable[] = {
-    {T::ExitWarning, "뒤로가기를 한번 더 누르면 게임이 종료됩니다", "Press the [Back Button] one more time to exit the game"},
+    {T::ExitWarning, "뒤로가기를 한번 더 누르면 게임이 종료됩니다",
+     "Press the [Back Button] one more time to exit the game"},
     {T::TitleHeading, "색칠하고 싶은 그림을 골라 보세요", "Pick a picture and colour it in"},
     {T::TitleGreeting, "같이 색칠해요!", "Let's colour!"},
     {T::SelectHeading, "어떤 그림을 색칠할까요?", "Which picture shall we colour?"},
@@ -42,7 +43,8 @@ constexpr Strings::Entry kTable[] = {
     {T::SaveBlockedByFile, "저장할 수 없어요: {0} 폴더 자리에 파일이 있어요. 파일을 치우면 다음에 저장돼요",
      "Cannot save: {0} is a file, not a folder. Move it and it saves next time"},
     {T::ChooserTitle, "색칠할 그림 고르기", "Choose a picture to colour"},
-    {T::AddPictureHow, "PNG나 JPEG 그림을 창에 끌어다 놓으면 추가돼요.", "Drop a PNG or JPEG picture on the window to add it."},
+    {T::AddPictureHow, "PNG나 JPEG 그림을 창에 끌어다 놓으면 추가돼요.",
+     "Drop a PNG or JPEG picture on the window to add it."},
     {T::RemoveFailed, "그림을 빼지 못했어요", "Could not remove the picture."},
     {T::ImportRunning, "내 그림을 색칠할 그림으로 만들고 있어요…", "Making your picture into a sketch…"},
     {T::ImportNotKept, "내 그림을 간직하지 못했어요: 기기에 저장할 수 없었어요.",
@@ -66,7 +68,8 @@ constexpr Strings::Entry kTable[] = {
     {T::FileUnreadable, "{0} 파일을 읽을 수 없어요 ({1}).", "The file {0} cannot be read ({1})."},
     {T::JpegCutShort, "JPEG 파일이 중간에 잘렸어요.", "This JPEG file is cut short."},
     {T::JpegDamaged, "JPEG 파일이 망가졌어요 ({0}).", "This JPEG file is damaged ({0})."},
-    {T::JpegUnsupported, "여기서는 JPEG 그림을 열 수 없어요. PNG 그림을 써 주세요.", "JPEG pictures cannot be opened here; use a PNG."},
+    {T::JpegUnsupported, "여기서는 JPEG 그림을 열 수 없어요. PNG 그림을 써 주세요.",
+     "JPEG pictures cannot be opened here; use a PNG."},
     {T::PngCutShort, "PNG 파일이 중간에 잘렸어요.", "This PNG file is damaged (it is cut short)."},
     {T::PngDamaged, "PNG 파일이 망가졌어요 ({0}).", "This PNG file is damaged ({0})."},
     {T::PngDataShort, "그림 데이터가 모자라요", "its image data ends early"},

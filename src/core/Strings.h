@@ -52,21 +52,21 @@ enum class TextId {
     ImportRunning,
     ImportNotKept,
     ImportFailed,
-    ImportFull,             // {0} how many there can be
+    ImportFull,  // {0} how many there can be
     PictureEmpty,
-    PictureSideTooLarge,    // {0} x {1} the size, {2} the largest side
-    PictureTooManyPixels,   // {0} x {1} the size, {2} its megapixels, {3} the most
+    PictureSideTooLarge,       // {0} x {1} the size, {2} the largest side
+    PictureTooManyPixels,      // {0} x {1} the size, {2} its megapixels, {3} the most
     PictureTooLargeForMemory,  // {0} " (W x H)"
     FileTooLarge,
     NotAPicture,
     PictureUnreadable,
-    NoPictureFile,          // {0} the path
-    FileUnreadable,         // {0} the path, {1} why
+    NoPictureFile,   // {0} the path
+    FileUnreadable,  // {0} the path, {1} why
     JpegCutShort,
-    JpegDamaged,            // {0} the decoder's words
+    JpegDamaged,  // {0} the decoder's words
     JpegUnsupported,
     PngCutShort,
-    PngDamaged,             // {0} what is wrong (PngDataShort, PngDataCorrupt or the decoder's words)
+    PngDamaged,  // {0} what is wrong (PngDataShort, PngDataCorrupt or the decoder's words)
     PngDataShort,
     PngDataCorrupt,
     NoLines,

@@ -24,8 +24,10 @@ void Action_ObjLoop_UpDown::update() {
         return;
     }
     // A gentle motion: frames at the rate it moves a screen pixel, not at the full rate.
-    if (nHarfTime > 0) cb::Engine::get().requestFrameForMotion(fTop * 1000.0f / float(nHarfTime));
-    else cb::Engine::get().requestFrame();
+    if (nHarfTime > 0)
+        cb::Engine::get().requestFrameForMotion(fTop * 1000.0f / float(nHarfTime));
+    else
+        cb::Engine::get().requestFrame();
     nTimeCtr += G_Data::Instance().nElipsedTime;
     G_Function& fn = G_Function::Instance();
     float fOffset = bUp ? fn.ScaleObj(nTimeCtr, 0, fTop, nHarfTime, 0) : fn.ScaleObj(nTimeCtr, fTop, 0, nHarfTime, 0);

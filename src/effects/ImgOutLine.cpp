@@ -9,7 +9,8 @@
 
 void ImgOutLine::onEnable() {
     ImgTarget = getComponent<cb::Image>();
-    if (!ImgTarget) throw std::logic_error("ImgOutLine on \"" + object().path() + "\" needs an image on the same object");
+    if (!ImgTarget)
+        throw std::logic_error("ImgOutLine on \"" + object().path() + "\" needs an image on the same object");
     if (!ImgTarget->material()) ImgTarget->setMaterial(std::make_shared<cb::Material>("UI/Outline"));
     Remember();
     UpdateOutline(true);

@@ -14,7 +14,8 @@ void PointUpAction::onEnable() {
     nTimeCtr = 0;
     tx = object().getComponentInChildren<cb::Text>();
     img = object().getComponent<cb::Image>();
-    if (!tx) throw std::logic_error("PointUpAction on \"" + object().path() + "\" needs a text on the object or a child");
+    if (!tx)
+        throw std::logic_error("PointUpAction on \"" + object().path() + "\" needs a text on the object or a child");
     setAlpha(1);
 }
 

@@ -13,7 +13,7 @@
 namespace cb {
 class Image;
 class Text;
-}
+}  // namespace cb
 
 class PointUpAction : public cb::Component {
 public:

@@ -32,8 +32,8 @@ void SpeakBubbleMgr::onCreate() {
     bDirection_Right = true;
 }
 
-void SpeakBubbleMgr::SetView(cb::Vec3 _vPos, const std::string& _strMsg, int _nLineCount, float _fScale,
-                             int _nFontSize, bool _bRight) {
+void SpeakBubbleMgr::SetView(cb::Vec3 _vPos, const std::string& _strMsg, int _nLineCount, float _fScale, int _nFontSize,
+                             bool _bRight) {
     if (bCloseSig) return;
     nLineCount = std::clamp(_nLineCount, 1, MAX_LINE_COUNT);
     const bool english = G_Data::Instance().eLanguage == G_Def::LANGUAGE::ENGLISH;

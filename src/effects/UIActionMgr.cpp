@@ -93,7 +93,8 @@ void UIActionMgr::update() {
         cb::Vec3 e = tr.localEulerAngles();
         tr.setLocalEulerAngles({e.x + cur.m_vRotation.x, e.y + cur.m_vRotation.y, e.z + cur.m_vRotation.z});
     }
-    if (Differs(st.m_vPos, cur.m_vPos)) tr.setLocalPosition(fn.MoveObj(st.m_nTime, st.m_vPos, cur.m_vPos, cur.m_nTime, 0));
+    if (Differs(st.m_vPos, cur.m_vPos))
+        tr.setLocalPosition(fn.MoveObj(st.m_nTime, st.m_vPos, cur.m_vPos, cur.m_nTime, 0));
     if (Differs(st.m_vSclae, cur.m_vSclae))
         tr.setLocalScale({fn.ScaleObj(st.m_nTime, st.m_vSclae.x, cur.m_vSclae.x, cur.m_nTime, 0),
                           fn.ScaleObj(st.m_nTime, st.m_vSclae.y, cur.m_vSclae.y, cur.m_nTime, 0), 1});

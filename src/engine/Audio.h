@@ -9,9 +9,9 @@
 namespace cb {
 
 struct AudioClip {
-    std::string name;     // resource path
-    std::string file;     // file on disk
-    double seconds = 0;   // length
+    std::string name;              // resource path
+    std::string file;              // file on disk
+    double seconds = 0;            // length
     std::shared_ptr<void> native;  // the device's decoded copy
 };
 using AudioClipPtr = std::shared_ptr<AudioClip>;

@@ -107,8 +107,7 @@ void Engine::queueRemove(Component* c) {
         return;
     }
     Engine& e = *instance();
-    if (std::find(e.removeQueue_.begin(), e.removeQueue_.end(), c) == e.removeQueue_.end())
-        e.removeQueue_.push_back(c);
+    if (std::find(e.removeQueue_.begin(), e.removeQueue_.end(), c) == e.removeQueue_.end()) e.removeQueue_.push_back(c);
 }
 
 void Engine::flushDestroyed() {

@@ -22,9 +22,7 @@ public:
     // A multiplier a button applies for its pressed or disabled look.
     Color tint() const { return tint_; }
     void setTint(Color c) { tint_ = c; }
-    Color drawColor() const {
-        return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a};
-    }
+    Color drawColor() const { return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a}; }
     // Whether a screen point (world units) falls on this widget's rectangle.
     bool hitTest(Vec2 world) const;
     // Appends what this widget shows (nothing when it is invisible), in world coordinates. The

@@ -43,7 +43,9 @@ void Input::beginFrame() {
         // Only the lifts of fingers that are down go through (those cancelAll queued).
         pendingKeys_.clear();
         pendingScroll_ = 0;
-        std::erase_if(queue_, [&](const RawPointerEvent& e) { return e.kind != RawPointerEvent::Up || !isFingerDown(e.fingerId); });
+        std::erase_if(queue_, [&](const RawPointerEvent& e) {
+            return e.kind != RawPointerEvent::Up || !isFingerDown(e.fingerId);
+        });
     }
     for (Key k : pendingKeys_)
         if (!capture_ || !capture_(k)) keys_.push_back(k);

@@ -4,8 +4,7 @@ namespace cb {
 
 uint32_t PointerRelay::pointerEvents() const {
     uint32_t m = 0;
-    for (auto& e : entries_)
-        m |= e.type == Type::Down ? kPointerDown : e.type == Type::Up ? kPointerUp : kPointerDrag;
+    for (auto& e : entries_) m |= e.type == Type::Down ? kPointerDown : e.type == Type::Up ? kPointerUp : kPointerDrag;
     return m;
 }
 

@@ -21,12 +21,11 @@ public:
 class RealClock : public Clock {
 public:
     RealClock() : start_(std::chrono::steady_clock::now()) {}
-    double now() override {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    }
+    double now() override { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
     void skip(double seconds) override {
         if (seconds > 0)
-            start_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+            start_ +=
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
     }
 
 private:

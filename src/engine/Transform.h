@@ -36,9 +36,15 @@ public:
     void setPivot(Vec2 p) { pivot_ = p; }
     Vec2 anchorMin() const { return anchorMin_; }
     Vec2 anchorMax() const { return anchorMax_; }
-    void setAnchors(Vec2 min, Vec2 max) { anchorMin_ = min; anchorMax_ = max; }
+    void setAnchors(Vec2 min, Vec2 max) {
+        anchorMin_ = min;
+        anchorMax_ = max;
+    }
     // Stretch to fill the parent's rectangle.
-    void setStretch() { setAnchors({0, 0}, {1, 1}); size_ = {0, 0}; }
+    void setStretch() {
+        setAnchors({0, 0}, {1, 1});
+        size_ = {0, 0};
+    }
     // The actual size of the rectangle, anchors applied.
     Vec2 rectSize() const;
     // The rectangle in local coordinates (relative to the pivot).

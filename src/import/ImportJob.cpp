@@ -69,7 +69,7 @@ std::unique_ptr<ImportJob> ImportJob::FromFile(std::string folder, std::string p
 }
 
 std::unique_ptr<ImportJob> ImportJob::FromPicture(std::string folder, std::string name,
-                                                    picture_import::GrayPicture picture) {
+                                                  picture_import::GrayPicture picture) {
     std::unique_ptr<ImportJob> job(new ImportJob);
     job->strFolder = std::move(folder);
     job->strName = ReadableName(std::filesystem::path(name).stem().string());
@@ -141,8 +141,7 @@ bool ImportJob::Step() {
             case Phase::Read: {
                 std::error_code ec;
                 const std::string shown = ReadableName(strPath);
-                if (!std::filesystem::is_regular_file(strPath, ec))
-                    throw ImportError(TextId::NoPictureFile, {shown});
+                if (!std::filesystem::is_regular_file(strPath, ec)) throw ImportError(TextId::NoPictureFile, {shown});
                 try {
                     arrBytes = cb::readRegularFile(strPath, kMaxFileBytes);
                 } catch (const cb::FileReadError& e) {
@@ -170,7 +169,8 @@ bool ImportJob::Step() {
                 break;
             case Phase::Fit:
                 scMaker = std::make_unique<picture_import::SketchMaker>(
-                    sheet.found ? picture_import::warpSheet(picture, sheet, W, H) : picture_import::fitInto(picture, W, H));
+                    sheet.found ? picture_import::warpSheet(picture, sheet, W, H)
+                                : picture_import::fitInto(picture, W, H));
                 picture = {};
                 eStep = Phase::Sketch;
                 break;
@@ -194,8 +194,7 @@ bool ImportJob::Step() {
             // One file a step (each written and fsync'ed whole); the record last, as Store does.
             case Phase::StoreMap:
                 nStoring = ImportedSketches::FreeNumber(strFolder);
-                if (!nStoring)
-                    throw ImportError(TextId::ImportFull, {std::to_string(ImportedSketches::kMaxImports)});
+                if (!nStoring) throw ImportError(TextId::ImportFull, {std::to_string(ImportedSketches::kMaxImports)});
                 store::AtomicFile::write(strFolder + ImportedSketches::MapFileName(nStoring), arrMapPng);
                 arrMapPng = {};
                 eStep = Phase::StoreLine;
@@ -210,8 +209,7 @@ bool ImportJob::Step() {
                 nNumber = nStoring;
                 eStep = Phase::Finished;
                 break;
-            case Phase::Finished:
-                break;
+            case Phase::Finished: break;
         }
     } catch (const std::exception& e) {
         pFailure = std::current_exception();
@@ -265,6 +263,6 @@ int ImportJob::ImportFile(const std::string& folder, const std::string& path, in
 }
 
 int ImportJob::ImportPicture(const std::string& folder, const std::string& name,
-                              const picture_import::GrayPicture& picture) {
+                             const picture_import::GrayPicture& picture) {
     return FromPicture(folder, name, picture)->RunToEnd();
 }

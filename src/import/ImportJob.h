@@ -24,7 +24,7 @@ public:
     static std::unique_ptr<ImportJob> FromFile(std::string folder, std::string path);
     // A picture the platform decoded already; `name` is what the person's file was called.
     static std::unique_ptr<ImportJob> FromPicture(std::string folder, std::string name,
-                                                   picture_import::GrayPicture picture);
+                                                  picture_import::GrayPicture picture);
 
     // Reads the picture file at `path`, turns it into a sketch and stores it under its file name
     // (without extension), all at once (a job run to its end). Returns its number; throws
@@ -33,7 +33,8 @@ public:
     static int ImportFile(const std::string& folder, const std::string& path, int* regions = nullptr);
     // The same for a picture the platform decoded already (its luminance at any size up to the
     // pixel limit); `name` is what the person's file was called.
-    static int ImportPicture(const std::string& folder, const std::string& name, const picture_import::GrayPicture& picture);
+    static int ImportPicture(const std::string& folder, const std::string& name,
+                             const picture_import::GrayPicture& picture);
 
     ~ImportJob();
 
@@ -44,8 +45,8 @@ public:
 
     bool Finished() const { return eStep == Phase::Finished; }
     bool Refused() const { return bool(pFailure); }
-    float Progress() const;                                // 0..1
-    const char* StepName() const;                          // the next step's: "read", "decode", ...
+    float Progress() const;        // 0..1
+    const char* StepName() const;  // the next step's: "read", "decode", ...
     // The reason of a refusal (TextId::Count while there is none) and its parts, and those in the
     // device's language.
     TextId Refusal() const { return eRefusal; }
@@ -54,7 +55,7 @@ public:
     const std::string& Name() const { return strName; }
     // What the person gave: the file's path, or the decoded picture's name.
     const std::string& Source() const { return strPath.empty() ? strName : strPath; }
-    int Number() const { return nNumber; }                 // the stored import k (1..)
+    int Number() const { return nNumber; }  // the stored import k (1..)
     int Regions() const { return nRegions; }
 
     // A file name's bytes as readable UTF-8: well-formed UTF-8 kept, every other byte read as
@@ -62,7 +63,19 @@ public:
     static std::string ReadableName(const std::string& bytes);
 
 private:
-    enum class Phase { Read, Decode, Find, Fit, Sketch, EncodeMap, EncodeLine, StoreMap, StoreLine, StoreRecord, Finished };
+    enum class Phase {
+        Read,
+        Decode,
+        Find,
+        Fit,
+        Sketch,
+        EncodeMap,
+        EncodeLine,
+        StoreMap,
+        StoreLine,
+        StoreRecord,
+        Finished
+    };
     ImportJob() = default;
     float PhaseDone(Phase phase) const;
     void DropStored();

@@ -32,7 +32,8 @@ void checkSize(int64_t w, int64_t h, int64_t maxPixels) {
     // Any side a header can claim (up to 2^32 - 1 each) is compared without a product that could
     // overflow; the product is taken only once both sides are known to be small.
     if (w > kMaxSide || h > kMaxSide)
-        throw ImportError(TextId::PictureSideTooLarge, {std::to_string(w), std::to_string(h), std::to_string(kMaxSide)});
+        throw ImportError(TextId::PictureSideTooLarge,
+                          {std::to_string(w), std::to_string(h), std::to_string(kMaxSide)});
     if (w * h > maxPixels)
         throw ImportError(TextId::PictureTooManyPixels,
                           {std::to_string(w), std::to_string(h), megapixels(w * h), megapixels(maxPixels)});
@@ -47,7 +48,6 @@ std::string megapixels(int64_t px) {
     std::snprintf(buf, sizeof buf, "%.1f", double(px) / 1e6);
     return buf;
 }
-
 
 bool isPng(std::span<const uint8_t> b) {
     static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -153,9 +153,7 @@ private:
             gray[x] = uint8_t((r * 77 + g * 150 + b * 29) >> 8);
         }
     }
-    [[noreturn]] void fail() {
-        throw ImportError(TextId::JpegDamaged, {std::string(err_.message)});
-    }
+    [[noreturn]] void fail() { throw ImportError(TextId::JpegDamaged, {std::string(err_.message)}); }
     jpeg_decompress_struct cinfo_{};
     JpegErr err_;
     GrayPicture out_;
@@ -317,12 +315,16 @@ std::vector<uint8_t> squareExtreme(const std::vector<uint8_t>& in, int w, int h,
     };
     auto row = [w](std::vector<uint8_t>& v, int y) { return &v[size_t(y) * w]; };
     for (int y = 0; y < h; ++y) {
-        if (y % k) pick(row(up, y), row(up, y - 1), row(tmp, y), w);
-        else std::copy(row(tmp, y), row(tmp, y) + w, row(up, y));
+        if (y % k)
+            pick(row(up, y), row(up, y - 1), row(tmp, y), w);
+        else
+            std::copy(row(tmp, y), row(tmp, y) + w, row(up, y));
     }
     for (int y = h - 1; y >= 0; --y) {
-        if (y % k != k - 1 && y != h - 1) pick(row(down, y), row(down, y + 1), row(tmp, y), w);
-        else std::copy(row(tmp, y), row(tmp, y) + w, row(down, y));
+        if (y % k != k - 1 && y != h - 1)
+            pick(row(down, y), row(down, y + 1), row(tmp, y), w);
+        else
+            std::copy(row(tmp, y), row(tmp, y) + w, row(down, y));
     }
     for (int y = 0; y < h; ++y) {
         const int a = std::max(0, y - r), b = std::min(h - 1, y + r);
@@ -412,12 +414,27 @@ GrayPicture orient(GrayPicture pic, int o) {
             int sx = x, sy = y;
             switch (o) {
                 case 2: sx = w - 1 - x; break;
-                case 3: sx = w - 1 - x; sy = h - 1 - y; break;
+                case 3:
+                    sx = w - 1 - x;
+                    sy = h - 1 - y;
+                    break;
                 case 4: sy = h - 1 - y; break;
-                case 5: sx = y; sy = x; break;
-                case 6: sx = y; sy = h - 1 - x; break;
-                case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-                case 8: sx = w - 1 - y; sy = x; break;
+                case 5:
+                    sx = y;
+                    sy = x;
+                    break;
+                case 6:
+                    sx = y;
+                    sy = h - 1 - x;
+                    break;
+                case 7:
+                    sx = w - 1 - y;
+                    sy = h - 1 - x;
+                    break;
+                case 8:
+                    sx = w - 1 - y;
+                    sy = x;
+                    break;
             }
             row[x] = pic.v[size_t(sy) * w + sx];
         }
@@ -548,9 +565,7 @@ bool SketchMaker::step() {
     const int w = paper_.width, h = paper_.height;
     const size_t n = size_t(w) * h;
     switch (step_) {
-        case 0:
-            alpha_ = lineOpacity(paper_, opt_);
-            break;
+        case 0: alpha_ = lineOpacity(paper_, opt_); break;
         case 1: {
             // Specks go.
             mask_.resize(n);
@@ -575,8 +590,7 @@ bool SketchMaker::step() {
             mask_ = {};
             for (size_t i = 0; i < n; ++i) sketch_.linePixels += alpha_[i] > 0;
             // A picture without lines (blank paper, a photo of a wall) has nothing to colour between.
-            if (sketch_.linePixels < std::max<int64_t>(200, int64_t(n) / 5000))
-                throw ImportError(TextId::NoLines);
+            if (sketch_.linePixels < std::max<int64_t>(200, int64_t(n) / 5000)) throw ImportError(TextId::NoLines);
             regions_ = std::make_unique<assetgen::RegionMapBuilder>(w, h, std::move(alpha_));
             alpha_ = {};
             break;
@@ -585,23 +599,19 @@ bool SketchMaker::step() {
         case 4:
         case 5:
         case 6:
-        case 7:
-            regions_->step();
-            break;
+        case 7: regions_->step(); break;
         case 8: {
             regions_->step();
             assetgen::RegionMap map = regions_->take();
             regions_.reset();
-            if (map.regions < 2)
-                throw ImportError(TextId::NothingEnclosed);
+            if (map.regions < 2) throw ImportError(TextId::NothingEnclosed);
             sketch_.regions = map.regions;
             sketch_.leaks = int(map.finalLeaks.size());
             sketch_.boundary = std::move(map.boundary);
             sketch_.lineAlpha = std::move(map.lineAlpha);
             break;
         }
-        default:
-            return false;
+        default: return false;
     }
     ++step_;
     return step_ < kSteps;
@@ -614,10 +624,9 @@ Sketch makeSketch(const GrayPicture& paper, const Options& opt) {
     return maker.take();
 }
 
-Sketch importPicture(std::span<const uint8_t> bytes, int width, int height, const Options& options,
-                     int64_t maxPixels) {
-    return makeSketch(fitPage(decodePicture(bytes, kDecodeScale * width, kDecodeScale * height, maxPixels), width, height),
-                      options);
+Sketch importPicture(std::span<const uint8_t> bytes, int width, int height, const Options& options, int64_t maxPixels) {
+    return makeSketch(
+        fitPage(decodePicture(bytes, kDecodeScale * width, kDecodeScale * height, maxPixels), width, height), options);
 }
 
 std::vector<uint8_t> regionMapRgba(const Sketch& s) {

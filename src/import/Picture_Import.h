@@ -116,10 +116,10 @@ struct Sketch {
     std::vector<uint8_t> lineAlpha;  // line art opacity, top row first
     std::vector<uint8_t> boundary;   // 1 = boundary in the region map
     int regions = 0;
-    int linePixels = 0;              // pixels with any line after specks and closing
+    int linePixels = 0;  // pixels with any line after specks and closing
     int specksDropped = 0;
     int gapPixelsClosed = 0;
-    int leaks = 0;                   // regions still joined through a narrow gap (reported, kept)
+    int leaks = 0;  // regions still joined through a narrow gap (reported, kept)
 };
 
 // The line's opacity 0..255 for every pixel of a paper-sized picture (top row first): darkness

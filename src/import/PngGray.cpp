@@ -17,11 +17,11 @@ namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
-uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-
-[[noreturn]] void damaged(const std::string& why) {
-    throw ImportError(TextId::PngDamaged, {why});
+uint32_t be32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
+
+[[noreturn]] void damaged(const std::string& why) { throw ImportError(TextId::PngDamaged, {why}); }
 
 uint32_t crcOf(const uint8_t* p, size_t n) {
 #ifdef CB_HAVE_ZLIB
@@ -141,8 +141,7 @@ struct PngSlices::State {
                 for (size_t i = 0; i < head; ++i) o[i] = uint8_t(o[i] + up[i]);
                 for (size_t i = head; i < rowBytes; ++i) o[i] = uint8_t(o[i] + paethOf(o[i - bpp], up[i], up[i - bpp]));
                 break;
-            default:
-                damaged("unknown PNG row filter");
+            default: damaged("unknown PNG row filter");
         }
     }
 
@@ -178,7 +177,8 @@ struct PngSlices::State {
                     break;
                 }
                 case 2: {
-                    const uint16_t r = sample(s, size_t(i), 0), g = sample(s, size_t(i), 1), b = sample(s, size_t(i), 2);
+                    const uint16_t r = sample(s, size_t(i), 0), g = sample(s, size_t(i), 1),
+                                   b = sample(s, size_t(i), 2);
                     v = (haveTrns && r == trnsR && g == trnsG && b == trnsB) ? 255 : gray(to8(r), to8(g), to8(b), 255);
                     break;
                 }
@@ -236,7 +236,9 @@ PngSlices::PngSlices(std::span<const uint8_t> bytes, int64_t maxPixels) : s_(std
             switch (s.colorType) {
                 case 0: okDepth = s.depth == 1 || s.depth == 2 || s.depth == 4 || s.depth == 8 || s.depth == 16; break;
                 case 3: okDepth = s.depth == 1 || s.depth == 2 || s.depth == 4 || s.depth == 8; break;
-                case 2: case 4: case 6: okDepth = s.depth == 8 || s.depth == 16; break;
+                case 2:
+                case 4:
+                case 6: okDepth = s.depth == 8 || s.depth == 16; break;
                 default: break;
             }
             if (!okDepth) damaged("unsupported PNG colour type or bit depth");

@@ -10,10 +10,10 @@ namespace {
 
 using Pt = std::array<double, 2>;
 
-constexpr int kWorkSide = 640;          // the small picture's longer side, about
-constexpr double kStep = 0.10;          // neighbours joined when their brightness differs by less
-constexpr double kEdge = 0.18;          // an edge: this much darker within three pixels
-constexpr double kDarkerTable = 0.88;   // the table around is at most this bright against the sheet
+constexpr int kWorkSide = 640;         // the small picture's longer side, about
+constexpr double kStep = 0.10;         // neighbours joined when their brightness differs by less
+constexpr double kEdge = 0.18;         // an edge: this much darker within three pixels
+constexpr double kDarkerTable = 0.88;  // the table around is at most this bright against the sheet
 
 // The picture shrunk by a whole factor (box average), so the sheet is looked at small.
 GrayPicture shrink(const GrayPicture& p, int f) {
@@ -32,7 +32,9 @@ GrayPicture shrink(const GrayPicture& p, int f) {
     return s;
 }
 
-double cross(const Pt& o, const Pt& a, const Pt& b) { return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]); }
+double cross(const Pt& o, const Pt& a, const Pt& b) {
+    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+}
 
 std::vector<Pt> convexHull(std::vector<Pt> p) {
     std::sort(p.begin(), p.end());
@@ -128,12 +130,15 @@ double pageAspect(const std::array<Pt, 4>& q, double u0, double v0) {
     auto cr = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
         return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
     };
-    auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    };
     const auto c14 = cr(m1, m4);
     const double k2 = dot(c14, m3) / dot(cr(m2, m4), m3), k3 = dot(c14, m2) / dot(cr(m3, m4), m2);
     std::array<double, 3> n2{}, n3{};
     for (int i = 0; i < 3; ++i) n2[i] = k2 * m2[i] - m1[i], n3[i] = k3 * m3[i] - m1[i];
-    const double sides = (length(q[0], q[1]) + length(q[3], q[2])) / std::max(1e-9, length(q[0], q[3]) + length(q[1], q[2]));
+    const double sides =
+        (length(q[0], q[1]) + length(q[3], q[2])) / std::max(1e-9, length(q[0], q[3]) + length(q[1], q[2]));
     const double scale = std::max(std::abs(u0), std::abs(v0)) * 2;
     if (std::abs(n2[2]) < 1e-6 || std::abs(n3[2]) < 1e-6 || !std::isfinite(k2) || !std::isfinite(k3)) {
         const double r = std::sqrt((n2[0] * n2[0] + n2[1] * n2[1]) / std::max(1e-12, n3[0] * n3[0] + n3[1] * n3[1]));
@@ -151,7 +156,8 @@ double pageAspect(const std::array<Pt, 4>& q, double u0, double v0) {
 // The 3 x 3 map from the rectangle (0,0)-(w,h) onto the quadrilateral q (top-left first).
 std::array<double, 9> rectToQuad(double w, double h, const std::array<Pt, 4>& q) {
     // Unit square to quadrilateral (the classic closed form), then scaled by 1/w, 1/h.
-    const double x0 = q[0][0], y0 = q[0][1], x1 = q[1][0], y1 = q[1][1], x2 = q[2][0], y2 = q[2][1], x3 = q[3][0], y3 = q[3][1];
+    const double x0 = q[0][0], y0 = q[0][1], x1 = q[1][0], y1 = q[1][1], x2 = q[2][0], y2 = q[2][1], x3 = q[3][0],
+                 y3 = q[3][1];
     const double sx = x0 - x1 + x2 - x3, sy = y0 - y1 + y2 - y3;
     double a, b, c, d, e, f, g, hh;
     if (std::abs(sx) < 1e-12 && std::abs(sy) < 1e-12) {
@@ -284,8 +290,8 @@ Verdict judge(const Work& k, const std::vector<uint8_t>& in, std::array<Pt, 4>& 
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             if (!in[size_t(y) * w + x]) continue;
-            if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || !in[size_t(y) * w + x - 1] || !in[size_t(y) * w + x + 1] ||
-                !in[size_t(y - 1) * w + x] || !in[size_t(y + 1) * w + x])
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || !in[size_t(y) * w + x - 1] ||
+                !in[size_t(y) * w + x + 1] || !in[size_t(y - 1) * w + x] || !in[size_t(y + 1) * w + x])
                 edge.push_back({x + 0.5, y + 0.5});
         }
     const std::vector<Pt> hull = convexHull(edge);
@@ -335,7 +341,8 @@ Verdict judge(const Work& k, const std::vector<uint8_t>& in, std::array<Pt, 4>& 
         const double ang = std::acos(std::clamp(cosine, -1.0, 1.0)) * 180 / M_PI;
         if (ang < 40 || ang > 140 || (cross(p, c, nx) > 0) != turn) return Verdict::NotASheet;
     }
-    const double sideA = length(q[0], q[1]), sideC = length(q[2], q[3]), sideB = length(q[1], q[2]), sideD = length(q[3], q[0]);
+    const double sideA = length(q[0], q[1]), sideC = length(q[2], q[3]), sideB = length(q[1], q[2]),
+                 sideD = length(q[3], q[0]);
     if (std::max(sideA, sideC) > 3 * std::min(sideA, sideC) || std::max(sideB, sideD) > 3 * std::min(sideB, sideD))
         return Verdict::NotASheet;
 
@@ -414,7 +421,8 @@ SheetCorners findSheet(const GrayPicture& photo) {
     const int rc = std::max(1, int(std::lround(0.004 * std::max(w, h))));
     k.closed = squareExtreme(squareExtreme(small.v, w, h, rc, true), w, h, rc, false);
     {
-        const std::vector<uint8_t> hi = squareExtreme(k.closed, w, h, 1, true), lo = squareExtreme(k.closed, w, h, 1, false);
+        const std::vector<uint8_t> hi = squareExtreme(k.closed, w, h, 1, true),
+                                   lo = squareExtreme(k.closed, w, h, 1, false);
         k.edge.resize(k.closed.size());
         for (size_t i = 0; i < k.edge.size(); ++i) k.edge[i] = hi[i] - lo[i] > kEdge * hi[i];
         // The growing keeps a few pixels clear of every edge, so a short stretch where the
@@ -491,7 +499,8 @@ GrayPicture warpSheet(const GrayPicture& photo, const SheetCorners& sheet, int w
             const double den = m[6] * u + m[7] * v + m[8];
             const double sx = (m[0] * u + m[1] * v + m[2]) / den - 0.5, sy = (m[3] * u + m[4] * v + m[5]) / den - 0.5;
             if (!(sx >= 0 && sy >= 0 && sx <= photo.width - 1 && sy <= photo.height - 1)) continue;
-            const int x0 = int(sx), y0 = int(sy), x1 = std::min(x0 + 1, photo.width - 1), y1 = std::min(y0 + 1, photo.height - 1);
+            const int x0 = int(sx), y0 = int(sy), x1 = std::min(x0 + 1, photo.width - 1),
+                      y1 = std::min(y0 + 1, photo.height - 1);
             const double fx = sx - x0, fy = sy - y0;
             const uint8_t* r0 = &photo.v[size_t(y0) * photo.width];
             const uint8_t* r1 = &photo.v[size_t(y1) * photo.width];

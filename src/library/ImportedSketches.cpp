@@ -73,7 +73,8 @@ std::vector<ImportedEntry> ImportedSketches::List(const std::string& folder, boo
                 SetAside(folder, k);
             continue;
         }
-        if (!std::filesystem::exists(folder + MapFileName(k), ec) || !std::filesystem::exists(folder + LineFileName(k), ec))
+        if (!std::filesystem::exists(folder + MapFileName(k), ec) ||
+            !std::filesystem::exists(folder + LineFileName(k), ec))
             continue;
         out.push_back(std::move(e));
     }
@@ -84,15 +85,15 @@ void ImportedSketches::SetAside(const std::string& folder, int k) {
     // The record goes last: while it stands, the number stays taken, so a failure part-way
     // leaves no file of the old picture where a new import would write.
     bool moved = false;
-    for (const std::string& name :
-         {MapFileName(k), LineFileName(k), ColouringFileName(k), HistoryFileName(k), WaitingHistoryFileName(k),
-          RecordFileName(k)}) {
+    for (const std::string& name : {MapFileName(k), LineFileName(k), ColouringFileName(k), HistoryFileName(k),
+                                    WaitingHistoryFileName(k), RecordFileName(k)}) {
         const std::string path = folder + name;
         std::error_code ec;
         if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) continue;
         try {
             const std::string aside = store::AtomicFile::keepAside(path);
-            cb::Log::error("picture " + std::to_string(k) + "'s record cannot be read: " + path + " kept aside as " + aside);
+            cb::Log::error("picture " + std::to_string(k) + "'s record cannot be read: " + path + " kept aside as " +
+                           aside);
             moved = true;
         } catch (const StoreError& e) {
             cb::Log::error(e.what());
@@ -119,8 +120,7 @@ int ImportedSketches::FreeNumber(const std::string& folder) {
     for (const std::string& name : {ColouringFileName(k), HistoryFileName(k), WaitingHistoryFileName(k)}) {
         const std::string path = folder + name;
         std::filesystem::remove(path, ec);  // no error when there is none
-        if (ec)
-            throw StoreError(path, "cannot remove " + path + " left from an earlier picture: " + ec.message());
+        if (ec) throw StoreError(path, "cannot remove " + path + " left from an earlier picture: " + ec.message());
     }
     cb::StorageSync::removed(folder + ColouringFileName(k));
     return k;
@@ -149,8 +149,8 @@ int ImportedSketches::RemoveLeftovers(const std::string& folder) {
         // the rest) keeps the number's files.
         if (std::filesystem::exists(std::filesystem::symlink_status(folder + RecordFileName(k), ec))) continue;
         bool any = false;
-        for (const std::string& name : {MapFileName(k), LineFileName(k), ColouringFileName(k), HistoryFileName(k),
-                                        WaitingHistoryFileName(k)}) {
+        for (const std::string& name :
+             {MapFileName(k), LineFileName(k), ColouringFileName(k), HistoryFileName(k), WaitingHistoryFileName(k)}) {
             const std::string path = folder + name;
             if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) continue;
             if (std::filesystem::remove(path, ec)) {

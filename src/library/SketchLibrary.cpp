@@ -99,7 +99,8 @@ void SketchLibrary::Prefetch(SketchRef ref, Picture picture) {
 cb::TexturePtr SketchLibrary::ReadPicture(SketchRef ref, Picture picture) { return decode(ref, picture); }
 
 std::string SketchLibrary::PictureFile(SketchRef ref, Picture picture) {
-    return ref.IsOwn() ? DataFolder() + ownFileName(ref, picture) : cb::Resources::pictureFile(PicturePath(ref, picture));
+    return ref.IsOwn() ? DataFolder() + ownFileName(ref, picture)
+                       : cb::Resources::pictureFile(PicturePath(ref, picture));
 }
 
 void SketchLibrary::DropPrefetch() { state().ahead = Ahead{}; }
@@ -114,7 +115,8 @@ std::optional<std::vector<uint8_t>> SketchLibrary::Colouring(SketchRef ref) {
     const auto& sketches = G_Data::Instance().arrSketch;
     const size_t index = size_t(ref.Index());
     if (!ref.IsOwn()) return index < sketches.size() ? sketches[index].txbyte : std::nullopt;
-    if (state().unwritten.count(ref) && index < sketches.size() && sketches[index].txbyte) return sketches[index].txbyte;
+    if (state().unwritten.count(ref) && index < sketches.size() && sketches[index].txbyte)
+        return sketches[index].txbyte;
     return ImportedSketches::ReadColouring(DataFolder(), ref.Value());
 }
 
@@ -130,9 +132,9 @@ void SketchLibrary::StoreColouring(SketchRef ref) {
     if (histories.IsDirty(index)) history = histories.TakeForWrite(index)->Encode();
     std::string historyError;
     try {
-        HistoryCtr::WritePair(histories.PathOf(index), history ? &*history : nullptr, [&] {
-            ImportedSketches::WriteColouring(DataFolder(), ref.Value(), *bytes);
-        }, historyError);
+        HistoryCtr::WritePair(
+            histories.PathOf(index), history ? &*history : nullptr,
+            [&] { ImportedSketches::WriteColouring(DataFolder(), ref.Value(), *bytes); }, historyError);
     } catch (...) {
         state().unwritten.insert(ref);  // readers keep to memory until a write succeeds
         if (history) histories.WriteFailed(index);

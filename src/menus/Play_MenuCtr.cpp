@@ -61,7 +61,7 @@ std::string Play_MenuCtr::SwatchPath(G_Def::TOOLS eTool, int nPattern) {
 
 std::string Play_MenuCtr::BinCaptionPath() {
     return cb::Application::systemLanguage() == cb::SystemLanguage::Korean ? "menu/bin/txt_bin_kr"
-                                                                            : "menu/bin/txt_bin_en";
+                                                                           : "menu/bin/txt_bin_en";
 }
 
 void Play_MenuCtr::onEnable() {

@@ -27,19 +27,31 @@ std::string colourName(cb::Color c) {
         return Strings::Get(light < 0.5f ? TextId::SayDarkGrey : TextId::SayGrey);
     }
     float hue = 0;  // degrees
-    if (mx == c.r) hue = 60 * std::fmod((c.g - c.b) / chroma + 6, 6.0f);
-    else if (mx == c.g) hue = 60 * ((c.b - c.r) / chroma + 2);
-    else hue = 60 * ((c.r - c.g) / chroma + 4);
+    if (mx == c.r)
+        hue = 60 * std::fmod((c.g - c.b) / chroma + 6, 6.0f);
+    else if (mx == c.g)
+        hue = 60 * ((c.b - c.r) / chroma + 2);
+    else
+        hue = 60 * ((c.r - c.g) / chroma + 4);
     TextId hueName;
-    if (hue < 15 || hue >= 340) hueName = TextId::SayRed;
-    else if (hue < 45) hueName = light < 0.45f ? TextId::SayBrown : TextId::SayOrange;
-    else if (hue < 68) hueName = TextId::SayYellow;
-    else if (hue < 100) hueName = TextId::SayYellowGreen;
-    else if (hue < 160) hueName = TextId::SayGreen;
-    else if (hue < 200) hueName = TextId::SayTurquoise;
-    else if (hue < 255) hueName = TextId::SayBlue;
-    else if (hue < 290) hueName = TextId::SayPurple;
-    else hueName = TextId::SayPink;
+    if (hue < 15 || hue >= 340)
+        hueName = TextId::SayRed;
+    else if (hue < 45)
+        hueName = light < 0.45f ? TextId::SayBrown : TextId::SayOrange;
+    else if (hue < 68)
+        hueName = TextId::SayYellow;
+    else if (hue < 100)
+        hueName = TextId::SayYellowGreen;
+    else if (hue < 160)
+        hueName = TextId::SayGreen;
+    else if (hue < 200)
+        hueName = TextId::SayTurquoise;
+    else if (hue < 255)
+        hueName = TextId::SayBlue;
+    else if (hue < 290)
+        hueName = TextId::SayPurple;
+    else
+        hueName = TextId::SayPink;
     const std::string name = Strings::Get(hueName);
     if (light > 0.75f) return Strings::Format(TextId::SayLightColour, {name});
     if (light < 0.3f && hueName != TextId::SayBrown) return Strings::Format(TextId::SayDarkColour, {name});
@@ -97,8 +109,8 @@ void Play_MenuPaletteBox::PlaceRings() {
         if (known) {
             const cb::Vec2 size = goType02->transform().rectSize();
             const int col = (n - 1) % 4, rowFromTop = (n - 1) / 4;
-            goPatternRing->transform().setLocalPosition(
-                {(float(col) + 0.5f) * size.x / 4 - size.x / 2, size.y / 2 - (float(rowFromTop) + 0.5f) * size.y / 4, 0});
+            goPatternRing->transform().setLocalPosition({(float(col) + 0.5f) * size.x / 4 - size.x / 2,
+                                                         size.y / 2 - (float(rowFromTop) + 0.5f) * size.y / 4, 0});
         }
     }
 }
@@ -211,7 +223,12 @@ void Play_MenuPaletteBox::focusItems(cb::Engine& engine, std::vector<cb::FocusIt
                    bool selected) {
         const cb::Vec3 a = cam.worldToScreen({centre.x - size.x / 2, centre.y - size.y / 2, 0});
         const cb::Vec3 b = cam.worldToScreen({centre.x + size.x / 2, centre.y + size.y / 2, 0});
-        cb::FocusItem item{this, index, std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y),
+        cb::FocusItem item{this,
+                           index,
+                           std::min(a.x, b.x),
+                           std::min(a.y, b.y),
+                           std::max(a.x, b.x),
+                           std::max(a.y, b.y),
                            std::move(press)};
         item.label = std::move(label);
         item.selected = selected;
@@ -223,7 +240,8 @@ void Play_MenuPaletteBox::focusItems(cb::Engine& engine, std::vector<cb::FocusIt
         for (int k = 1; k <= MAX_COLOR; ++k) {
             const auto& s = kSamplePos[size_t(k - 1)];
             const cb::Vec2 c{o.x + float(s[0] - txType01->width() / 2), o.y + float(s[1] - txType01->height() / 2)};
-            add(k, c, {kChipFocusSize, kChipFocusSize}, [this, k] { PickColor(k); },
+            add(
+                k, c, {kChipFocusSize, kChipFocusSize}, [this, k] { PickColor(k); },
                 Strings::Format(TextId::SayColourChip,
                                 {colourName(GetPalettColor(k)), std::to_string(k), std::to_string(MAX_COLOR)}),
                 data.nSelectColor == k);
@@ -236,7 +254,8 @@ void Play_MenuPaletteBox::focusItems(cb::Engine& engine, std::vector<cb::FocusIt
             const int col = (n - 1) % 4, rowFromTop = (n - 1) / 4;
             const cb::Vec2 c{o.x + (float(col) + 0.5f) * size.x / 4 - size.x / 2,
                              o.y + size.y / 2 - (float(rowFromTop) + 0.5f) * size.y / 4};
-            add(100 + n, c, {size.x / 4 - 14, size.y / 4 - 14}, [this, n] { PickPattern(n); },
+            add(
+                100 + n, c, {size.x / 4 - 14, size.y / 4 - 14}, [this, n] { PickPattern(n); },
                 Strings::Format(TextId::SayPatternChip, {std::to_string(n), "16"}), data.nSelectPattern == n);
         }
     }

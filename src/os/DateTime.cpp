@@ -45,7 +45,10 @@ int64_t DateTime::totalMilliseconds() const {
 DateTime DateTime::fromTotalMilliseconds(int64_t total) {
     int64_t days = total / 86400000;
     int64_t rest = total % 86400000;
-    if (rest < 0) { rest += 86400000; --days; }
+    if (rest < 0) {
+        rest += 86400000;
+        --days;
+    }
     int64_t z = days - kEpochDays + 719468;
     const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const unsigned doe = unsigned(z - era * 146097);

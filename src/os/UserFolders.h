@@ -26,10 +26,10 @@ using EnvLookup = std::function<const char*(const char*)>;
 EnvLookup processEnvironment();
 
 struct UserFolders {
-    std::string data;              // the store's files go directly in here (absolute)
-    std::string exports;           // exported pictures go directly in here (absolute)
-    bool dataChosen = false;       // by --data or COLORBOOK_DATA rather than the desktop's rules
-    bool exportsChosen = false;    // by --export-dir or COLORBOOK_EXPORT_DIR
+    std::string data;            // the store's files go directly in here (absolute)
+    std::string exports;         // exported pictures go directly in here (absolute)
+    bool dataChosen = false;     // by --data or COLORBOOK_DATA rather than the desktop's rules
+    bool exportsChosen = false;  // by --export-dir or COLORBOOK_EXPORT_DIR
 };
 
 // $HOME when set and absolute, else the account's home from the password database, else "/".

@@ -27,11 +27,11 @@ public:
     PlayMgr* scPlayMgr = nullptr;      // receiver of the result
 
     // --- state ---------------------------------------------------------------------------------
-    int32_t nPaper = 0;                 // sketch number 1..12 being loaded
-    cb::TexturePtr txOrignal;           // the current sketch's region map
+    int32_t nPaper = 0;        // sketch number 1..12 being loaded
+    cb::TexturePtr txOrignal;  // the current sketch's region map
     std::shared_ptr<PlayMgr::Part_List> listPaperPart = std::make_shared<PlayMgr::Part_List>();
     std::array<int32_t, 5> nLoading_PartLine{208, 416, 624, 832, 1042};  // band bounds (exclusive)
-    int32_t nLoadingPartIdx = 0;        // next band, 0..5
+    int32_t nLoadingPartIdx = 0;                                         // next band, 0..5
 
     void onCreate() override;
     void onDisable() override;

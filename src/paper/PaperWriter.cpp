@@ -67,8 +67,8 @@ PaperWriter::Done PaperWriter::Impl::Finish(Job& job, std::vector<uint8_t> png) 
         d.bHadHistory = true;
     }
     try {
-        HistoryCtr::WritePair(job.strHistoryPath, history ? &*history : nullptr, [&] { job.writeColouring(d.png); },
-                                d.strHistoryError);
+        HistoryCtr::WritePair(
+            job.strHistoryPath, history ? &*history : nullptr, [&] { job.writeColouring(d.png); }, d.strHistoryError);
     } catch (const StoreError& e) {
         d.error = e;
     } catch (const std::exception& e) {

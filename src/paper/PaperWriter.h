@@ -28,22 +28,22 @@ public:
     struct Job {
         int nIndex = -1;
         int nWidth = 0, nHeight = 0;
-        std::vector<cb::Rgba8> vPixels;          // the paper, bottom row first
-        std::optional<SketchHistory> history;   // the history the colouring ends, when loaded
+        std::vector<cb::Rgba8> vPixels;        // the paper, bottom row first
+        std::optional<SketchHistory> history;  // the history the colouring ends, when loaded
         std::string strHistoryPath;
         // Replaces the colouring's file with the PNG bytes; touches files only (any thread).
         std::function<void(const std::vector<uint8_t>& png)> writeColouring;
-        uint64_t nTicket = 0;                    // set by Submit
+        uint64_t nTicket = 0;  // set by Submit
     };
     struct Done {
         int nIndex = -1;
         uint64_t nTicket = 0;
-        std::vector<uint8_t> png;                // the colouring, stored or not
+        std::vector<uint8_t> png;  // the colouring, stored or not
         uint64_t nPictureHash = 0;
-        std::optional<StoreError> error;         // the colouring's write failed
-        std::string strHistoryError;             // the history was left out (the colouring is stored)
+        std::optional<StoreError> error;  // the colouring's write failed
+        std::string strHistoryError;      // the history was left out (the colouring is stored)
         bool bHadHistory = false;
-        Clock::time_point tDurable{};            // when both files were in place and fsync'ed
+        Clock::time_point tDurable{};  // when both files were in place and fsync'ed
     };
 
     static PaperWriter& Instance();

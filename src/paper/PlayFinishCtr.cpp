@@ -54,7 +54,8 @@ bool PlayFinishCtr::CheckFinish() {
     const int n = int(listConfetti.size());
     for (int i = 0; i < n; ++i) {
         Piece p;
-        p.from = {rtArea.x + rtArea.w * spread(i, 0.618034f), rtArea.y + rtArea.h + 20.0f + 60.0f * spread(i, 0.381966f)};
+        p.from = {rtArea.x + rtArea.w * spread(i, 0.618034f),
+                  rtArea.y + rtArea.h + 20.0f + 60.0f * spread(i, 0.381966f)};
         p.fall = rtArea.h * (0.75f + 0.45f * spread(i, 0.7548777f));
         p.sway = 20.0f + 40.0f * spread(i, 0.5698403f);
         p.swayHz = 0.8f + 0.9f * spread(i, 0.2451223f);

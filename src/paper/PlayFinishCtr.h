@@ -24,8 +24,8 @@ public:
     // Scene references.
     PlayMgr* scPlayMgr = nullptr;
     PlaySpotFinder* scSpotFinder = nullptr;  // its words join the celebration (may be null)
-    std::vector<cb::Image*> listConfetti;     // children of the confetti's layer, over the paper
-    cb::Rect rtArea{};                        // where the confetti falls, in the layer's units
+    std::vector<cb::Image*> listConfetti;    // children of the confetti's layer, over the paper
+    cb::Rect rtArea{};                       // where the confetti falls, in the layer's units
 
     // After a step: celebrates when the open sketch has just been finished and has not been
     // celebrated since its last clear. True when it did.
@@ -45,11 +45,11 @@ private:
     void Place(float t);
 
     struct Piece {
-        cb::Vec2 from;    // start, above the area
-        float fall;       // units per second
+        cb::Vec2 from;  // start, above the area
+        float fall;     // units per second
         float sway, swayHz, phase;
-        float spin;       // degrees per second
-        float delay;      // seconds before it starts
+        float spin;   // degrees per second
+        float delay;  // seconds before it starts
     };
     std::vector<Piece> listPiece;
     int64_t m_lShowTime = -1;  // ms since it began; -1 when hidden

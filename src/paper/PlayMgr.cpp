@@ -85,7 +85,8 @@ void PlayMgr::Init_Paper(int _nPaper, std::shared_ptr<Part_List> _listPart) {
         std::string why;
         restored = PaperFiles::DecodeColouring(*rec.txbyte, *txPaper, why);
         if (!restored)
-            cb::Log::error("stored colouring of sketch " + std::to_string(nPaper) + " is " + why + "; opening white paper");
+            cb::Log::error("stored colouring of sketch " + std::to_string(nPaper) + " is " + why +
+                           "; opening white paper");
     }
     if (!restored) txPaper->fill32(clrClearPaper);
     txPaper->upload();
@@ -168,11 +169,12 @@ void PlayMgr::OnClick_Home() {
     // detail view to reopen.
     if (goSelectMenu)
         if (auto* select = goSelectMenu->getComponent<PlayReturn>()) {
-            if (txPaper && txLine) select->ReturnPage(*txPaper, txLine);
-            else select->ReturnPage();
+            if (txPaper && txLine)
+                select->ReturnPage(*txPaper, txLine);
+            else
+                select->ReturnPage();
         }
-    if (G_Data::Instance().scSoundMgr)
-        G_Data::Instance().scSoundMgr->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
+    if (G_Data::Instance().scSoundMgr) G_Data::Instance().scSoundMgr->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
     G_Interstitial_Pg::Instance().ShowAD();
 }
 

@@ -26,7 +26,6 @@
 #include "core/G_Def.h"
 #include "render/Texture.h"
 
-
 class PlayMgr : public cb::Component {
 public:
     // One colourable region: its mask, exactly as large as its bounding box (pixel (i, j) is
@@ -44,8 +43,8 @@ public:
     cb::SceneObject* goSelectMenu = nullptr;  // the selection screen's root (its PlayReturn)
     PaperPalette* scPaletteBox = nullptr;     // the colour menu
     PlayPopups* scPopups = nullptr;           // the play menu's popups (Back closes the open one)
-    cb::RawImage* riPaper = nullptr;  // shows txPaper; its transform carries zoom and pan
-    cb::RawImage* riLine = nullptr;   // shows txLine; follows riPaper
+    cb::RawImage* riPaper = nullptr;          // shows txPaper; its transform carries zoom and pan
+    cb::RawImage* riLine = nullptr;           // shows txLine; follows riPaper
 
     // --- state ---------------------------------------------------------------------------------
     int32_t nPaper = 0;  // sketch number 1..12 on the canvas; 0 before the first
@@ -62,10 +61,10 @@ public:
     std::shared_ptr<Part_List> listPaperPart = std::make_shared<Part_List>();
     std::shared_ptr<Part_Info> cPickPart;
 
-    float m_fOldToucDis = 0;          // squared screen distance of the two touches
-    cb::Vec2 m_vOldToucMove{};        // midpoint of the two touches at the last pan step
-    bool m_bZoomMode = false;         // two-finger mode: one-finger drawing is ignored
-    int64_t m_lZoomModeOutTime = 0;   // ms since the last frame with two touches
+    float m_fOldToucDis = 0;         // squared screen distance of the two touches
+    cb::Vec2 m_vOldToucMove{};       // midpoint of the two touches at the last pan step
+    bool m_bZoomMode = false;        // two-finger mode: one-finger drawing is ignored
+    int64_t m_lZoomModeOutTime = 0;  // ms since the last frame with two touches
 
     // --- life cycle ----------------------------------------------------------------------------
     void onCreate() override;
@@ -127,9 +126,9 @@ public:
     static constexpr float kTapSlop = 24.0f;
     enum class TapState { Idle, Track, Wait };
     TapState m_eTap = TapState::Idle;  // Track: a gesture that may still be a tap; Wait: not one
-    bool m_bTapTwo = false;         // it has had two fingers
-    bool m_bTapDot = false;         // the step recorded when the second finger came is its dot
-    int64_t m_lTapTime = 0;         // ms since its first finger came down
+    bool m_bTapTwo = false;            // it has had two fingers
+    bool m_bTapDot = false;            // the step recorded when the second finger came is its dot
+    int64_t m_lTapTime = 0;            // ms since its first finger came down
     struct TapFinger {
         int id;
         cb::Vec2 start;
@@ -155,7 +154,7 @@ public:
     static void ApplySaves(bool wait, uint64_t tell = 0);
     // Frames a second asked for while a save waits, so the engine's clock counts the rest.
     static constexpr int kSaveWaitRate = 10;
-    uint64_t m_uSaveTicket = 0;        // the writer's ticket of this paper's last save
+    uint64_t m_uSaveTicket = 0;           // the writer's ticket of this paper's last save
     std::vector<uint64_t> listCutSerial;  // steps cut from the stroke under way, oldest first
 
     // --- touches (PlayMgr_Zoom.cpp) --------------------------------------------------------------
@@ -174,9 +173,9 @@ private:
     // Where a stamp of the current brush at p can write: the stamp's pixel box cut to the paper
     // and the picked region's box. Empty when nothing can change.
     struct StampWalk {
-        int x0 = 0, y0 = 0;          // paper pixel of stamp sample (0, 0)
-        int i0 = 0, i1 = 0;          // sample columns to visit
-        int r0 = 0, r1 = 0;          // sample rows to visit
+        int x0 = 0, y0 = 0;  // paper pixel of stamp sample (0, 0)
+        int i0 = 0, i1 = 0;  // sample columns to visit
+        int r0 = 0, r1 = 0;  // sample rows to visit
         bool empty() const { return i0 >= i1 || r0 >= r1; }
     };
     StampWalk stampWalk(cb::Vec2 p, const cb::Texture& stamp) const;

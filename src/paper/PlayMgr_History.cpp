@@ -30,8 +30,7 @@ namespace {
 // (empty, leaving everything as it was, when they are no longer the newest steps).
 cb::IntRect joinCutSteps(PlayMgr& play, const std::vector<uint64_t>& serials) {
     SketchHistory& history = HistoryCtr::Instance().Get(play.nPaper - 1);
-    if (serials.empty() || history.nApplied != history.listStep.size() || history.nApplied < serials.size())
-        return {};
+    if (serials.empty() || history.nApplied != history.listStep.size() || history.nApplied < serials.size()) return {};
     for (size_t i = 0; i < serials.size(); ++i)
         if (history.listStep[history.nApplied - serials.size() + i].nSerial != serials[i]) return {};
     const int w = play.txPaper->width(), h = play.txPaper->height();

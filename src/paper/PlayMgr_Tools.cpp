@@ -7,14 +7,13 @@
 #include "paper/PlayMgr.h"
 #include "os/Log.h"
 
-
 namespace {
 
 // Calls fn(x, y, paperPixel, brushFlag) for every paper pixel that an opaque stamp texel covers
 // inside the picked region's mask: the one loop the three stamp tools share.
 template <class Walk, class Fn>
-void forStampPixels(const Walk& w, const cb::Texture& stamp, const PartMask& mask, int mx,
-                    int my, cb::Texture& paper, uint8_t* flags, Fn&& fn) {
+void forStampPixels(const Walk& w, const cb::Texture& stamp, const PartMask& mask, int mx, int my, cb::Texture& paper,
+                    uint8_t* flags, Fn&& fn) {
     const int pw = paper.width();
     for (int r = w.r0; r < w.r1; ++r) {
         const cb::Rgba8* srow = stamp.data() + size_t(2 * r) * size_t(stamp.width());

@@ -45,7 +45,8 @@ void PlayMgr::Process_Zoom() {
         m_fOldToucDis = (t0.position - t1.position).sqrMagnitude();
     } else if (t0.phase == cb::TouchPhase::Moved || t1.phase == cb::TouchPhase::Moved) {
         const float d = (t0.position - t1.position).sqrMagnitude();
-        const float s = std::clamp(riPaper->transform().localScale().x + (d - m_fOldToucDis) * 0.01f / 1000.0f, 1.0f, 3.0f);
+        const float s =
+            std::clamp(riPaper->transform().localScale().x + (d - m_fOldToucDis) * 0.01f / 1000.0f, 1.0f, 3.0f);
         setBothScale(s);
         m_fOldToucDis = d;
     }

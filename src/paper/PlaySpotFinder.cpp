@@ -48,7 +48,7 @@ bool PlaySpotFinder::Findable(const PlayMgr::Part_Info& part, const cb::Texture*
 }
 
 std::vector<int> PlaySpotFinder::WhiteParts(const PlayMgr::Part_List& parts, const cb::Texture& paper,
-                                             const cb::Texture* line, size_t nMost) {
+                                            const cb::Texture* line, size_t nMost) {
     std::vector<int> out;
     const int pw = paper.width(), ph = paper.height();
     for (size_t k = 0; k < parts.size() && out.size() < nMost; ++k) {

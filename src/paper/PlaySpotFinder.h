@@ -19,16 +19,16 @@
 
 class PlaySpotFinder : public cb::Component {
 public:
-    static constexpr int64_t kShowMs = 3500;    // how long the spots and the count stay
-    static constexpr int64_t kPulseMs = 1000;   // one breath of the pulse
-    static constexpr int64_t kPanMs = 400;      // the move to the nearest spot
+    static constexpr int64_t kShowMs = 3500;   // how long the spots and the count stay
+    static constexpr int64_t kPulseMs = 1000;  // one breath of the pulse
+    static constexpr int64_t kPanMs = 400;     // the move to the nearest spot
     static constexpr cb::Rgba8 kSpotColor{255, 184, 48, 255};
 
     // Scene references.
     PlayMgr* scPlayMgr = nullptr;
-    cb::RawImage* riSpots = nullptr;      // over the paper, under the line art; follows the paper
-    cb::SceneObject* goBadge = nullptr;   // the count's backing
-    cb::Image* imgBadgeBack = nullptr;    // its picture, widened with the badge
+    cb::RawImage* riSpots = nullptr;     // over the paper, under the line art; follows the paper
+    cb::SceneObject* goBadge = nullptr;  // the count's backing
+    cb::Image* imgBadgeBack = nullptr;   // its picture, widened with the badge
     cb::Text* txCount = nullptr;
     std::vector<cb::Image*> listSparkle;  // the celebration's sparkles
 
@@ -66,7 +66,7 @@ public:
     // The finder button: counts, shows, pans. Returns the count.
     int OnClick_Finder();
 
-    int nSpotCount = -1;        // of the last press; -1 before any
+    int nSpotCount = -1;  // of the last press; -1 before any
     bool IsShowing() const { return m_lShowTime >= 0; }
 
     void onCreate() override;
@@ -83,10 +83,10 @@ private:
     void StartPan(const std::vector<int>& white);
 
     cb::TexturePtr txSpots;
-    float fFontSize = 0;            // the text's own size, before fitBadge shrank it (0: not yet read)
-    cb::IntRect rtDrawn{};          // the part of txSpots holding spots
-    int64_t m_lShowTime = -1;       // ms since shown; -1 when hidden
-    uint64_t nPaperVersion = 0;     // the paper as it was when shown: a change hides the spots
+    float fFontSize = 0;         // the text's own size, before fitBadge shrank it (0: not yet read)
+    cb::IntRect rtDrawn{};       // the part of txSpots holding spots
+    int64_t m_lShowTime = -1;    // ms since shown; -1 when hidden
+    uint64_t nPaperVersion = 0;  // the paper as it was when shown: a change hides the spots
     bool bPan = false;
     int64_t m_lPanTime = 0;
     cb::Vec3 vPanFrom, vPanTo;

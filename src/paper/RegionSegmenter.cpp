@@ -46,8 +46,7 @@ int32_t RegionSegmenter::find(int32_t i) {
     return i;
 }
 
-void RegionSegmenter::Label(const cb::Rgba8* pixels, int width, int height, int step,
-                             std::span<const int> bandBounds) {
+void RegionSegmenter::Label(const cb::Rgba8* pixels, int width, int height, int step, std::span<const int> bandBounds) {
     runs_.clear();
     regions_.clear();
     grouped_.clear();

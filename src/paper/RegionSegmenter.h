@@ -22,8 +22,8 @@
 class RegionSegmenter {
 public:
     struct Region {
-        int seedX = 0, seedY = 0;  // the first scan point inside the region
-        int band = 0;              // index of the band that finds it
+        int seedX = 0, seedY = 0;                      // the first scan point inside the region
+        int band = 0;                                  // index of the band that finds it
         int left = 0, bottom = 0, right = 0, top = 0;  // inclusive bounding box
         uint32_t firstRun = 0, runCount = 0;           // its runs, see runs()
         uint64_t pixelCount = 0;
@@ -55,5 +55,5 @@ private:
     std::vector<int32_t> regionOf_;  // per root run: region index or -1
     std::vector<uint64_t> bits_;     // one row as bits, 1 = white
     std::vector<Region> regions_;
-    std::vector<Run> grouped_;       // runs of the regions, grouped by region
+    std::vector<Run> grouped_;  // runs of the regions, grouped by region
 };

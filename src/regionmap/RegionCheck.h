@@ -20,13 +20,13 @@ struct LineMask {
 inline bool isScanPoint(int x, int row, int height) { return x % 10 == 0 && (height - 1 - row) % 10 == 0; }
 
 struct Leak {
-    int x = 0, y = 0;        // paper coordinates (y from the bottom) of the smaller joined part
+    int x = 0, y = 0;  // paper coordinates (y from the bottom) of the smaller joined part
     int areaA = 0, areaB = 0;
 };
 
 struct CheckResult {
-    int regions = 0;         // white areas holding a scan point, after closing
-    int closedAreas = 0;     // white areas without a scan point, closed into the line
+    int regions = 0;      // white areas holding a scan point, after closing
+    int closedAreas = 0;  // white areas without a scan point, closed into the line
     int closedPixels = 0;
     std::vector<Leak> leaks;
 };

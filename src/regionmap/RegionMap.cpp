@@ -28,9 +28,7 @@ bool RegionMapBuilder::step() {
             for (size_t i = 0; i < n; ++i) whole_.line[i] = alpha[i] > 0;
             out_.check = closeUnreachable(whole_, label_);
             break;
-        case 1:
-            findLeaks(whole_, label_, gapRadius_, minPart_, out_.check);
-            break;
+        case 1: findLeaks(whole_, label_, gapRadius_, minPart_, out_.check); break;
         case 2: {
             // Each region claims the edge pixels it reaches through edge pixels, breadth first, so a
             // pixel goes to the nearest region (ties to the one queued first).
@@ -109,8 +107,7 @@ bool RegionMapBuilder::step() {
             out_.lineAlpha.resize(n);
             for (size_t i = 0; i < n; ++i) out_.lineAlpha[i] = out_.boundary[i] ? 255 : alpha[i];
             break;
-        default:
-            return false;
+        default: return false;
     }
     ++done_;
     return done_ < kSteps;

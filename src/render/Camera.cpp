@@ -17,8 +17,10 @@ Rect Camera::fitViewport(Rect r, int w, int h) {
 
 void Camera::fitScreen(int w, int h) {
     setScreenSize(w, h);
-    if (fit_) fit_(*this);
-    else if (autoFit_) viewport_ = fitViewport({0, 0, 1, 1}, w, h);
+    if (fit_)
+        fit_(*this);
+    else if (autoFit_)
+        viewport_ = fitViewport({0, 0, 1, 1}, w, h);
 }
 
 Rect Camera::pixelRect() const {

@@ -32,7 +32,10 @@ public:
     // when autoFit is on.
     void fitScreen(int w, int h);
 
-    void setScreenSize(int w, int h) { screenW_ = w; screenH_ = h; }
+    void setScreenSize(int w, int h) {
+        screenW_ = w;
+        screenH_ = h;
+    }
     int screenWidth() const { return screenW_; }
     int screenHeight() const { return screenH_; }
 

@@ -41,8 +41,10 @@ DamageTracker::Record DamageTracker::record(const Camera& camera, const DrawComm
 void DamageTracker::mark(IntRect box) {
     box = box.intersected({0, 0, width_, height_});
     if (box.empty()) return;
-    if (boxes_.size() < kMaxBoxes) boxes_.push_back(box);
-    else boxesOverflowed_ = true;
+    if (boxes_.size() < kMaxBoxes)
+        boxes_.push_back(box);
+    else
+        boxesOverflowed_ = true;
     const int t = Damage::kDamageTile;
     for (int ty = box.y / t; ty <= (box.y + box.h - 1) / t; ++ty)
         for (int tx = box.x / t; tx <= (box.x + box.w - 1) / t; ++tx) tiles_[size_t(ty) * tilesX_ + tx] = 1;
@@ -80,8 +82,8 @@ Damage DamageTracker::update(const Camera& camera, const std::vector<DrawCommand
     const int w = camera.screenWidth(), h = camera.screenHeight();
     const Rect cr = camera.pixelRect();
     const Vec3 cp = camera.position();
-    bool full = invalid_ || w != width_ || h != height_ || !(cr.x == cameraRect_.x && cr.y == cameraRect_.y &&
-                                                             cr.w == cameraRect_.w && cr.h == cameraRect_.h) ||
+    bool full = invalid_ || w != width_ || h != height_ ||
+                !(cr.x == cameraRect_.x && cr.y == cameraRect_.y && cr.w == cameraRect_.w && cr.h == cameraRect_.h) ||
                 !(cp.x == cameraPosition_.x && cp.y == cameraPosition_.y);
     invalid_ = false;
     width_ = w;

@@ -48,8 +48,8 @@ struct DrawContext {
 struct Damage {
     static constexpr int kDamageTile = 64;
     static constexpr int kPaintTile = 128;
-    bool full = false;             // the whole window
-    std::vector<IntRect> rects;    // when not full
+    bool full = false;           // the whole window
+    std::vector<IntRect> rects;  // when not full
     // The changed boxes themselves, each inside the rects (none: the rects are all there is). A
     // piece of a rect that no box reaches is as it was; `tight` narrows a piece to what they reach.
     std::vector<IntRect> boxes;
@@ -102,7 +102,8 @@ void forEachDamagedTile(const Damage& damage, int width, int height, F&& paint) 
                 if (tile.w > 0 && tile.h > 0) paint(tile);
             }
     };
-    if (damage.full) tilesOf({0, 0, width, height});
+    if (damage.full)
+        tilesOf({0, 0, width, height});
     else
         for (const IntRect& r : damage.rects) tilesOf(r);
 }

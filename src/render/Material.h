@@ -13,13 +13,19 @@ public:
     explicit Material(std::string shader = "default") : shader_(std::move(shader)) {}
     const std::string& shader() const { return shader_; }
 
-    void setFloat(const std::string& name, float v) { floats_[name] = v; ++changes_; }
+    void setFloat(const std::string& name, float v) {
+        floats_[name] = v;
+        ++changes_;
+    }
     float getFloat(const std::string& name) const {
         auto it = floats_.find(name);
         return it == floats_.end() ? 0.0f : it->second;
     }
     bool hasFloat(const std::string& name) const { return floats_.count(name) != 0; }
-    void setColor(const std::string& name, Color c) { colors_[name] = c; ++changes_; }
+    void setColor(const std::string& name, Color c) {
+        colors_[name] = c;
+        ++changes_;
+    }
     Color getColor(const std::string& name) const {
         auto it = colors_.find(name);
         return it == colors_.end() ? Color::clear() : it->second;

@@ -238,8 +238,10 @@ void SoftCanvas::blit(const Texels& t, const TexelQuad& q, Rgba8 tint, bool silh
                     std::memcpy(mul, &mulPixel, 4);
                 }
             }
-            if (opaque) std::fill(d + i, d + j, whole);
-            else if (!skip) blendSpan(reinterpret_cast<uint8_t*>(d + i), j - i, add, mul);
+            if (opaque)
+                std::fill(d + i, d + j, whole);
+            else if (!skip)
+                blendSpan(reinterpret_cast<uint8_t*>(d + i), j - i, add, mul);
             i = j;
         }
     }
@@ -250,8 +252,10 @@ void SoftCanvas::blendTexel(uint32_t& d, Rgba8 s, Rgba8 tint, bool plain, bool s
     unsigned sr, sg, sb, sa;
     if (plain) {
         if (s.a == 255) {
-            if (rgbaOrder_) std::memcpy(&d, &s, 4);
-            else d = pack(s.r, s.g, s.b, 255);
+            if (rgbaOrder_)
+                std::memcpy(&d, &s, 4);
+            else
+                d = pack(s.r, s.g, s.b, 255);
             return;
         }
         sr = s.r, sg = s.g, sb = s.b, sa = s.a;

@@ -95,8 +95,10 @@ void SoftFrame::copyUnder(SoftCanvas& canvas, IntRect r, bool toUnder, int width
     for (int y = r.y; y < r.y + r.h; ++y) {
         uint8_t* screen = canvas.pixels() + size_t(y) * canvas.pitch() + size_t(r.x) * 4;
         uint8_t* kept = reinterpret_cast<uint8_t*>(under_.data() + size_t(y) * width + r.x);
-        if (toUnder) std::memcpy(kept, screen, size_t(r.w) * 4);
-        else std::memcpy(screen, kept, size_t(r.w) * 4);
+        if (toUnder)
+            std::memcpy(kept, screen, size_t(r.w) * 4);
+        else
+            std::memcpy(screen, kept, size_t(r.w) * 4);
     }
 }
 
@@ -132,8 +134,10 @@ bool SoftFrame::drawLayered(SoftCanvas& canvas, const Camera& cam, const std::ve
         // The layer came: the target shows the commands the tracker saw last, so the picture
         // under the layer is the target's but for the damage under it.
         under_.resize(size_t(width) * height);
-        if (screenIsTracked_) copyUnder(canvas, {0, 0, width, height}, true, width);
-        else underDamage = Damage::whole();
+        if (screenIsTracked_)
+            copyUnder(canvas, {0, 0, width, height}, true, width);
+        else
+            underDamage = Damage::whole();
     }
     forEachDamagedTile(underDamage, width, height, [&](IntRect t) {
         tile(canvas, cam, commands, below, t, view, height);
@@ -182,8 +186,10 @@ void SoftFrame::quad(SoftCanvas& canvas, const DrawCommand& c, const Texels* tx,
                      Rgba8 colour, bool silhouette) {
     TexelQuad q;
     if (axisQuad(p, uv, tx ? tx->width : 1, tx ? tx->height : 1, q)) {
-        if (tx) canvas.blit(*tx, q, colour, silhouette);
-        else canvas.fill(q.dx0, q.dy0, q.dx1, q.dy1, colour);
+        if (tx)
+            canvas.blit(*tx, q, colour, silhouette);
+        else
+            canvas.fill(q.dx0, q.dy0, q.dx1, q.dy1, colour);
         return;
     }
     if (turned_) {

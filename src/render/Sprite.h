@@ -10,7 +10,7 @@ namespace cb {
 
 struct Sprite {
     TexturePtr texture;
-    IntRect rect;            // in texture pixels, row 0 at the bottom
+    IntRect rect;  // in texture pixels, row 0 at the bottom
     std::string name;
 
     static std::shared_ptr<Sprite> fromTexture(TexturePtr tex, std::string name = {}) {

@@ -26,8 +26,10 @@ public:
 struct FreePixels {
     std::size_t align = 0;  // 0: the default alignment
     void operator()(Rgba8* p) const {
-        if (align) ::operator delete(p, std::align_val_t(align));
-        else ::operator delete(p);
+        if (align)
+            ::operator delete(p, std::align_val_t(align));
+        else
+            ::operator delete(p);
     }
 };
 
@@ -64,11 +66,13 @@ public:
 
     // Every way to the pixels decodes a deferred PNG first (below).
     Rgba8* data() {
-        if (deferred_) [[unlikely]] decodeDeferred();
+        if (deferred_) [[unlikely]]
+            decodeDeferred();
         return pixels_.get();
     }
     const Rgba8* data() const {
-        if (deferred_) [[unlikely]] decodeDeferred();
+        if (deferred_) [[unlikely]]
+            decodeDeferred();
         return pixels_.get();
     }
     std::span<Rgba8> pixels() { return {data(), count_}; }

@@ -24,14 +24,15 @@ InfoPageCtr& buildInfoBook(cb::SceneObject& parent, cb::SceneObject& selectRoot)
     page.object().addComponent<PopupOpenAction>();
     // The container itself carries no image: only the points are listed and replaced.
     cb::SceneObject& points = makeNode(area, "InfoPoints", {0, -465}, {600, 60});
-    cb::SceneObject& prev =
-        makeTouchButton(area, "InfoPrev", "ui/btn_prev", {-872, 40}, {150, 150}, {130, 130}, [c] { c->OnClick_Prev(); })
-            .object();
-    cb::SceneObject& next =
-        makeTouchButton(area, "InfoNext", "ui/btn_next", {872, 40}, {150, 150}, {130, 130}, [c] { c->OnClick_Next(); })
-            .object();
+    cb::SceneObject& prev = makeTouchButton(area, "InfoPrev", "ui/btn_prev", {-872, 40}, {150, 150}, {130, 130}, [c] {
+                                c->OnClick_Prev();
+                            }).object();
+    cb::SceneObject& next = makeTouchButton(area, "InfoNext", "ui/btn_next", {872, 40}, {150, 150}, {130, 130}, [c] {
+                                c->OnClick_Next();
+                            }).object();
     makeTouchButton(area, "InfoHome", "ui/btn_home", {860, 455}, {150, 150}, {130, 130}, [c] { c->OnClick_Home(); });
-    ctr.Wire({.goSelect_Root = &selectRoot, .goPagePoint = &points, .ImgPageView = &page, .goPrev = &prev, .goNext = &next});
+    ctr.Wire(
+        {.goSelect_Root = &selectRoot, .goPagePoint = &points, .ImgPageView = &page, .goPrev = &prev, .goNext = &next});
     return ctr;
 }
 

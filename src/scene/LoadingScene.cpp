@@ -12,8 +12,8 @@ LoadingScreen buildLoadingScreen(cb::SceneObject& canvas, PlayMgr* playMgr) {
 
     cb::Image& bg = makeImage(root, "LoadingBG", "", {0, 0}, {1920, 1080});
 
-    makeText(root, "LoadingText", Strings::Get(TextId::LoadingPicture), {0, -300},
-             {1200, 90}, 56, {0.18f, 0.36f, 0.3f, 1});
+    makeText(root, "LoadingText", Strings::Get(TextId::LoadingPicture), {0, -300}, {1200, 90}, 56,
+             {0.18f, 0.36f, 0.3f, 1});
     makeImage(root, "ProgressFrame", "ui/progress_bg", {0, -400}, {900, 70});
     cb::Image& fill = makeImage(root, "ProgressFill", "ui/progress_fill", {0, -400}, {880, 50});
     fill.setType(cb::Image::Type::Filled);

@@ -8,7 +8,7 @@ class PlayMgr;
 namespace scene {
 
 struct LoadingScreen {
-    cb::SceneObject* root = nullptr;    // "LoadingScreen"; built inactive
+    cb::SceneObject* root = nullptr;     // "LoadingScreen"; built inactive
     Load_SketchPaper* loader = nullptr;  // on root
 };
 

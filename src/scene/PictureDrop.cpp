@@ -49,9 +49,8 @@ ImportProgress buildImportProgress(cb::SceneObject& canvas) {
     makeImage(dim.object(), "ImportProgressBacking", "ui/balloon", {0, 0}, {1100, 330}).setRaycastTarget(false);
     cb::Image& panel = makeImage(dim.object(), "ImportProgressPanel", "ui/balloon", {0, 0}, {1100, 330});
     panel.setRaycastTarget(false);
-    cb::Text& text = makeText(panel.object(), "ImportProgressText",
-                              Strings::Get(TextId::ImportRunning),
-                              {0, 60}, {1000, 90}, 48, cb::Color::white());
+    cb::Text& text = makeText(panel.object(), "ImportProgressText", Strings::Get(TextId::ImportRunning), {0, 60},
+                              {1000, 90}, 48, cb::Color::white());
     text.setFont("fonts/NanumGothicBold");
     makeImage(panel.object(), "ImportProgressFrame", "ui/progress_bg", {0, -60}, {900, 70}).setRaycastTarget(false);
     cb::Image& fill = makeImage(panel.object(), "ImportProgressFill", "ui/progress_fill", {0, -60}, {880, 50});
@@ -115,7 +114,8 @@ void PictureDropCtr::update() {
     // (a 12 MP photo ~0.1 s natively) and not a frame per step, while the bar keeps moving.
     const auto start = std::chrono::steady_clock::now();
     while (scJob->Step() &&
-           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() < kFrameBudgetMs) {
+           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() <
+               kFrameBudgetMs) {
     }
     if (progress.fill) progress.fill->setFillAmount(scJob->Progress());
     engine.requestFrame();

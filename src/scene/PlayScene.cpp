@@ -76,7 +76,7 @@ void buildColumn(cb::SceneObject& root, PlayScreen& s, Play_MenuCtr& menu) {
     // them, their pictures sit nearer the middle so the disks stay on the panel's body.
     constexpr float kPairTouch = 134, kPairGap = 24, kPairPicture = 112;
     constexpr float kPair = (kPairTouch + kPairGap) / 2;  // 79: a touch rectangle's offset
-    constexpr float kPairArt = 12;                         // how far its picture leans inwards
+    constexpr float kPairArt = 12;                        // how far its picture leans inwards
     auto pair = [&](const std::string& left, const std::string& leftSprite, cb::Button::Handler onLeft,
                     const std::string& right, const std::string& rightSprite, cb::Button::Handler onRight, float y) {
         cb::Button& l = makeTouchButton(column, left, leftSprite, {kColumnX - kPair, y}, {kPairTouch, kPairTouch},
@@ -92,8 +92,8 @@ void buildColumn(cb::SceneObject& root, PlayScreen& s, Play_MenuCtr& menu) {
 
     // The current tool, drawn in the current colour or pattern; opens the tool box. The menu sizes
     // the icon to its picture; the touch rectangle keeps still.
-    cb::Button& tools = makeTouchButton(column, "MenuTools", "menu/tool/crayon/01", {kColumnX, 273}, {150, 150},
-                                        {0, 0}, [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kToolsBox); });
+    cb::Button& tools = makeTouchButton(column, "MenuTools", "menu/tool/crayon/01", {kColumnX, 273}, {150, 150}, {0, 0},
+                                        [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kToolsBox); });
     menu.ImgTool = static_cast<cb::Image*>(tools.targetGraphic());
 
     // The palette button with the current stamp tinted in the current colour beside its icon.
@@ -112,12 +112,14 @@ void buildColumn(cb::SceneObject& root, PlayScreen& s, Play_MenuCtr& menu) {
     palette.object().addComponent<ButtonDownSubImgPos>(12.0f);
     menu.ImtColor = &swatch;
 
-    auto [undo, redo] = pair("PlayUndo", "ui/btn_undo", [&menu] { menu.OnClick_Undo(); }, "PlayRedo", "ui/btn_redo",
-                             [&menu] { menu.OnClick_Redo(); }, -65);
+    auto [undo, redo] = pair(
+        "PlayUndo", "ui/btn_undo", [&menu] { menu.OnClick_Undo(); }, "PlayRedo", "ui/btn_redo",
+        [&menu] { menu.OnClick_Redo(); }, -65);
     menu.btUndo = undo;
     menu.btRedo = redo;
-    pair("MenuZoom", "ui/btn_zoom", [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kZoomCtr); }, "PlayFinder",
-         "ui/btn_finder", [&menu] { menu.OnClick_Finder(); }, -227);
+    pair(
+        "MenuZoom", "ui/btn_zoom", [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kZoomCtr); }, "PlayFinder",
+        "ui/btn_finder", [&menu] { menu.OnClick_Finder(); }, -227);
 
     cb::Button& clear = menuButton(column, "MenuClear", "ui/btn_clear", {kColumnX, -388},
                                    [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kClearBox); }, {140, 140});
@@ -180,8 +182,8 @@ void buildToolsBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, Play_Me
     // the glow behind the first and the last stays on the box's white inside (1120 wide), clear
     // of its rim.
     constexpr float kToolStep = 180, kFirstTool = -2.5f * kToolStep;
-    cb::Image& mark = makeImage(box, "ToolMark", "menu/popup/tool_mark", {kFirstTool, 0}, {200, 200},
-                                {1.0f, 0.84f, 0.36f, 0.85f});
+    cb::Image& mark =
+        makeImage(box, "ToolMark", "menu/popup/tool_mark", {kFirstTool, 0}, {200, 200}, {1.0f, 0.84f, 0.36f, 0.85f});
     mark.setRaycastTarget(false);
     menu.goToolMark = &mark.object();
     // Each button: a steady hit area and its icon, which the menu draws in the current colour or
@@ -207,21 +209,15 @@ Play_MenuPaletteBox& buildPaletteBox(cb::SceneObject& popupRoot, Play_MenuPopupC
     // The wheel is read one picture pixel per world unit, so the box and its views stay unscaled.
     cb::SceneObject& box = makeNode(popupRoot, "PaletteBox", {kPaperCenterX, 0}, {1080, 1080});
     // Only the backing pulses: the wheel and the grid are read unscaled, so they keep still.
-    makeImage(box, "PaletteBack", "menu/popup/box_palette", {0, 0}, {0, 0})
-        .object()
-        .addComponent<PopupOpenAction>();
+    makeImage(box, "PaletteBack", "menu/popup/box_palette", {0, 0}, {0, 0}).object().addComponent<PopupOpenAction>();
     auto& palette = box.addComponent<Play_MenuPaletteBox>();
 
     cb::Image& wheel = makeImage(box, "PaletteWheel", "menu/palette/wheel", {0, 0}, {0, 0});
-    wheel.object().addComponent<cb::PointerRelay>().add(cb::PointerRelay::Type::Down,
-                                                          [&palette](const cb::PointerEvent&) {
-                                                              palette.OnClick_Type01_Color();
-                                                          });
+    wheel.object().addComponent<cb::PointerRelay>().add(
+        cb::PointerRelay::Type::Down, [&palette](const cb::PointerEvent&) { palette.OnClick_Type01_Color(); });
     cb::Image& grid = makeImage(box, "PatternGrid", "menu/palette/pattern_grid", {0, 0}, {720, 720});
-    grid.object().addComponent<cb::PointerRelay>().add(cb::PointerRelay::Type::Down,
-                                                         [&palette](const cb::PointerEvent&) {
-                                                             palette.OnClick_Type02_Pattern();
-                                                         });
+    grid.object().addComponent<cb::PointerRelay>().add(
+        cb::PointerRelay::Type::Down, [&palette](const cb::PointerEvent&) { palette.OnClick_Type02_Pattern(); });
     palette.goType01 = &wheel.object();
     palette.goType02 = &grid.object();
     // The marks of the current colour and pattern: a ring on the chosen chip, and round the chosen

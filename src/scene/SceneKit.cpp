@@ -57,16 +57,15 @@ cb::Button& makeButton(cb::SceneObject& parent, const std::string& name, const s
     return b;
 }
 
-cb::Button& makePressButton(cb::SceneObject& parent, const std::string& name, const std::string& sprite,
-                            cb::Vec2 pos, cb::Vec2 size, cb::Button::Handler onClick) {
+cb::Button& makePressButton(cb::SceneObject& parent, const std::string& name, const std::string& sprite, cb::Vec2 pos,
+                            cb::Vec2 size, cb::Button::Handler onClick) {
     cb::Button& b = makeButton(parent, name, sprite, pos, size, std::move(onClick));
     b.object().addComponent<MenuPressScale>();
     return b;
 }
 
-cb::Button& makeTouchButton(cb::SceneObject& parent, const std::string& name, const std::string& sprite,
-                            cb::Vec2 pos, cb::Vec2 touch, cb::Vec2 picture, cb::Button::Handler onClick,
-                            cb::Vec2 pictureOffset) {
+cb::Button& makeTouchButton(cb::SceneObject& parent, const std::string& name, const std::string& sprite, cb::Vec2 pos,
+                            cb::Vec2 touch, cb::Vec2 picture, cb::Button::Handler onClick, cb::Vec2 pictureOffset) {
     cb::Button& b = makeButton(parent, name, "", pos, touch, std::move(onClick));
     b.object().getComponent<cb::Image>()->setColor({1, 1, 1, 0});
     cb::Image& art = makeImage(b.object(), name + "Art", sprite, pictureOffset, picture);

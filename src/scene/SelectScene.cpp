@@ -32,8 +32,8 @@ void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
     cb::SceneObject& root = makeNode(area, "SelectRoot", {0, 0}, {1920, 1080});
     ctr.goSelect_Root = &root;
 
-    cb::Text& heading = makeText(root, "SelectHeading", Strings::Get(TextId::SelectHeading),
-                                 {0, 470}, {1400, 90}, 56, kInk);
+    cb::Text& heading =
+        makeText(root, "SelectHeading", Strings::Get(TextId::SelectHeading), {0, 470}, {1400, 90}, 56, kInk);
     heading.setFont("fonts/NanumGothicBold");
 
     for (int s = 0; s < Page_Select_Ctr::kSlots; ++s) {
@@ -41,8 +41,8 @@ void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
         // The slot's own image is a steady, invisible hit area, so a tap lands while the card still
         // pops in (SlotPop). Image widgets in hierarchy order: the hit area, the thumbnail, the line
         // art, then the card on top, whose rounded window trims the square thumbnail's corners.
-        cb::Button& slot = makeButton(root, "Slot" + n, "", slotPosition(s), {520, 350},
-                                      [c, s] { c->OnClick_SelectObj(s); });
+        cb::Button& slot =
+            makeButton(root, "Slot" + n, "", slotPosition(s), {520, 350}, [c, s] { c->OnClick_SelectObj(s); });
         slot.object().getComponent<cb::Image>()->setColor({1, 1, 1, 0});
         cb::SceneObject& pop = makeNode(slot.object(), "SlotPop" + n, {0, 0}, {520, 350});
         pop.addComponent<Action_ObjAppear>(1, 300);
@@ -60,8 +60,8 @@ void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
         // The lock veils the whole card and takes the press in the slot's place; its veil keeps its
         // full size from the first frame so no press slips through to the slot. The icon pops in
         // with the card, breathes, and dips while pressed.
-        cb::Button& lock = makeButton(slot.object(), "Lock" + n, "", {0, 0}, {484, 313},
-                                      [c, s] { c->OnClick_SketchOpenAD(s); });
+        cb::Button& lock =
+            makeButton(slot.object(), "Lock" + n, "", {0, 0}, {484, 313}, [c, s] { c->OnClick_SketchOpenAD(s); });
         lock.object().getComponent<cb::Image>()->setColor({1, 0.98f, 0.95f, 0.55f});
         cb::SceneObject& lockPop = makeNode(lock.object(), "LockPop" + n, {0, 0}, {150, 150});
         lockPop.addComponent<Action_ObjAppear>(1, 300);
@@ -78,8 +78,8 @@ void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
     add.object().getComponent<cb::Image>()->setColor({1, 1, 1, 0});
     cb::SceneObject& addPop = makeNode(add.object(), "AddPop", {0, 0}, {520, 350});
     addPop.addComponent<Action_ObjAppear>(1, 300);
-    cb::Image& card = makeImage(addPop, "AddCard", ScreenText::IsKorean() ? "select/add_kr" : "select/add_en", {0, 0},
-                                {520, 350});
+    cb::Image& card =
+        makeImage(addPop, "AddCard", ScreenText::IsKorean() ? "select/add_kr" : "select/add_en", {0, 0}, {520, 350});
     card.setRaycastTarget(false);
     add.setTargetGraphic(&card);
     ctr.goAddPicture = &add.object();
@@ -87,8 +87,10 @@ void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
 
     // The arrows' touch rectangles (150) are larger than their pictures: 49 CSS pixels on a phone
     // with the banner's strip kept, 30 units below the cards.
-    makeTouchButton(root, "PagePrev", "ui/btn_prev", {-230, -432}, {150, 150}, {130, 130}, [c] { c->OnClick_PagePrev(); });
-    makeTouchButton(root, "PageNext", "ui/btn_next", {230, -432}, {150, 150}, {130, 130}, [c] { c->OnClick_PageNext(); });
+    makeTouchButton(root, "PagePrev", "ui/btn_prev", {-230, -432}, {150, 150}, {130, 130},
+                    [c] { c->OnClick_PagePrev(); });
+    makeTouchButton(root, "PageNext", "ui/btn_next", {230, -432}, {150, 150}, {130, 130},
+                    [c] { c->OnClick_PageNext(); });
     cb::Image& badge = makeImage(root, "PageBadge", "select/page_badge", {0, -432}, {240, 90});
     badge.setRaycastTarget(false);
     cb::Text& page = makeText(badge.object(), "PageText", "1 / 2", {0, 2}, {220, 80}, 50, kInk);
@@ -117,10 +119,11 @@ cb::SceneObject& buildQuestionBox(cb::SceneObject& detail, const std::string& na
 
 void buildClearBox(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
     Page_Select_Ctr* c = &ctr;
-    ctr.goClearBox = &buildQuestionBox(detail, "Clear", "menu/popup/box_clear", [c] { c->OnClick_ClearPaper(); },
-                                       [c] { c->OnClick_ClearCancel(); });
-    ctr.goRemoveBox = &buildQuestionBox(detail, "Remove", "menu/popup/box_remove", [c] { c->OnClick_RemoveConfirm(); },
-                                        [c] { c->OnClick_RemoveCancel(); });
+    ctr.goClearBox = &buildQuestionBox(
+        detail, "Clear", "menu/popup/box_clear", [c] { c->OnClick_ClearPaper(); }, [c] { c->OnClick_ClearCancel(); });
+    ctr.goRemoveBox = &buildQuestionBox(
+        detail, "Remove", "menu/popup/box_remove", [c] { c->OnClick_RemoveConfirm(); },
+        [c] { c->OnClick_RemoveCancel(); });
 }
 
 // "Watch again" and "Save replay": labelled buttons along the picture's lower left edge, and the veil that takes
@@ -129,17 +132,17 @@ void buildReplay(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
     DetailReplayCtr& replay = detail.addComponent<DetailReplayCtr>();
     replay.scSelect = &ctr;
     DetailReplayCtr* r = &replay;
-    cb::Button& watch = makePressButton(detail, "DetailReplay", "ui/badge", {-455, -330}, {340, 150},
-                                        [r] { r->OnClick_Replay(); });
-    cb::Text& label = makeText(watch.object(), "ReplayText", Strings::Get(TextId::ReplayWatch), {0, 2},
-                               {320, 120}, 52, kInk);
+    cb::Button& watch =
+        makePressButton(detail, "DetailReplay", "ui/badge", {-455, -330}, {340, 150}, [r] { r->OnClick_Replay(); });
+    cb::Text& label =
+        makeText(watch.object(), "ReplayText", Strings::Get(TextId::ReplayWatch), {0, 2}, {320, 120}, 52, kInk);
     label.setFont("fonts/NanumGothicBold");
     label.setRaycastTarget(false);
     replay.goReplayButton = &watch.object();
     cb::Button& save = makePressButton(detail, "DetailSaveReplay", "ui/badge", {-70, -330}, {360, 150},
                                        [r] { r->OnClick_SaveReplay(); });
-    cb::Text& saveLabel = makeText(save.object(), "SaveReplayText", Strings::Get(TextId::ReplaySave),
-                                   {0, 2}, {340, 120}, 52, kInk);
+    cb::Text& saveLabel =
+        makeText(save.object(), "SaveReplayText", Strings::Get(TextId::ReplaySave), {0, 2}, {340, 120}, 52, kInk);
     saveLabel.setFont("fonts/NanumGothicBold");
     saveLabel.setRaycastTarget(false);
     replay.goSaveReplayButton = &save.object();
@@ -150,13 +153,13 @@ void buildReplay(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
 
     // While the replay is saved: the view dimmed under a panel with a progress bar, in the look of
     // the import's; a tap anywhere stops the saving.
-    cb::Button& progress = makeButton(detail, "SaveReplayProgress", "", {170, 0}, {1920, 1080}, [r] { r->OnClick_CancelSave(); });
+    cb::Button& progress =
+        makeButton(detail, "SaveReplayProgress", "", {170, 0}, {1920, 1080}, [r] { r->OnClick_CancelSave(); });
     progress.object().getComponent<cb::Image>()->setColor({0, 0, 0, 0.45f});
     // The balloon's picture is slightly see-through; two of it make a panel the view does not show through.
     makeImage(progress.object(), "SaveReplayBacking", "ui/balloon", {0, 0}, {1100, 330}).setRaycastTarget(false);
     makeImage(progress.object(), "SaveReplayPanel", "ui/balloon", {0, 0}, {1100, 330}).setRaycastTarget(false);
-    cb::Text& saving = makeText(progress.object(), "SaveReplayProgressText",
-                                Strings::Get(TextId::ReplaySaving),
+    cb::Text& saving = makeText(progress.object(), "SaveReplayProgressText", Strings::Get(TextId::ReplaySaving),
                                 {0, 60}, {1000, 90}, 48, cb::Color::white());
     saving.setFont("fonts/NanumGothicBold");
     saving.setRaycastTarget(false);
@@ -177,10 +180,10 @@ DetailPrintCtr& buildPrintButton(cb::SceneObject& detail, Page_Select_Ctr& ctr) 
     print.scSelect = &ctr;
     ctr.scPrint = &print;
     DetailPrintCtr* p = &print;
-    cb::Button& button = makePressButton(detail, "DetailPrint", "ui/badge", {440, -330}, {300, 150},
-                                         [p] { p->OnClick_Print(); });
-    cb::Text& label = makeText(button.object(), "PrintText", Strings::Get(TextId::PrintButton), {0, 2}, {280, 120},
-                               52, kInk);
+    cb::Button& button =
+        makePressButton(detail, "DetailPrint", "ui/badge", {440, -330}, {300, 150}, [p] { p->OnClick_Print(); });
+    cb::Text& label =
+        makeText(button.object(), "PrintText", Strings::Get(TextId::PrintButton), {0, 2}, {280, 120}, 52, kInk);
     label.setFont("fonts/NanumGothicBold");
     label.setRaycastTarget(false);
     return print;
@@ -196,8 +199,7 @@ void buildPrintBox(cb::SceneObject& detail, DetailPrintCtr& print) {
     cb::SceneObject& panel = makeNode(box, "PrintPanel", {0, 0}, {1920, 1080});
     panel.addComponent<PopupOpenAction>();
     makeImage(panel, "PrintPanelArt", "menu/popup/box_zoom", {0, 0}, {1360, 700}).setRaycastTarget(false);
-    cb::Text& title = makeText(panel, "PrintTitle", Strings::Get(TextId::PrintTitle),
-                               {0, 236}, {900, 70}, 50, kInk);
+    cb::Text& title = makeText(panel, "PrintTitle", Strings::Get(TextId::PrintTitle), {0, 236}, {900, 70}, 50, kInk);
     title.setFont("fonts/NanumGothicBold");
     title.setRaycastTarget(false);
     struct Choice {
@@ -209,7 +211,8 @@ void buildPrintBox(cb::SceneObject& detail, DetailPrintCtr& print) {
     for (const Choice& c : {Choice{"PrintPage", PrintKind::Page, -280, TextId::PrintPage},
                             Choice{"PrintColouring", PrintKind::Colouring, 280, TextId::PrintColouring}}) {
         const PrintKind kind = c.kind;
-        cb::Button& card = makeButton(panel, c.name, "", {c.x, -30}, {460, 360}, [p, kind] { p->OnClick_Choose(kind); });
+        cb::Button& card =
+            makeButton(panel, c.name, "", {c.x, -30}, {460, 360}, [p, kind] { p->OnClick_Choose(kind); });
         card.object().getComponent<cb::Image>()->setColor({0.93f, 0.9f, 0.97f, 1});
         // The preview: white paper, then what the choice prints on it.
         makeImage(card.object(), std::string(c.name) + "Sheet", "", {0, 34}, {430, 278}).setRaycastTarget(false);
@@ -224,8 +227,8 @@ void buildPrintBox(cb::SceneObject& detail, DetailPrintCtr& print) {
             print.ImgColouringPaper = &under;
             print.ImgColouringLine = &line;
         }
-        cb::Text& label = makeText(card.object(), std::string(c.name) + "Text", Strings::Get(c.text),
-                                   {0, -142}, {450, 64}, 42, kInk);
+        cb::Text& label =
+            makeText(card.object(), std::string(c.name) + "Text", Strings::Get(c.text), {0, -142}, {450, 64}, 42, kInk);
         label.setFont("fonts/NanumGothicBold");
         label.setRaycastTarget(false);
     }
@@ -256,13 +259,15 @@ void buildDetail(cb::SceneObject& select, Page_Select_Ctr& ctr) {
     caption.setRaycastTarget(false);
     ctr.ImgBinText = &caption;
     bin.object().addComponent<ButtonDownSubImgPos>(12.0f);
-    ctr.goDetailInfo =
-        &makePressButton(detail, "DetailInfo", "ui/btn_info", {x, -195}, {150, 150}, [c] { c->OnClick_Info(); }).object();
+    ctr.goDetailInfo = &makePressButton(detail, "DetailInfo", "ui/btn_info", {x, -195}, {150, 150}, [c] {
+                            c->OnClick_Info();
+                        }).object();
     // One's own picture has no info book: the remove button takes the info button's place.
-    cb::Button& remove = makeButton(detail, "DetailRemove", "ui/btn_remove", {x, -190}, {150, 150}, [c] { c->OnClick_Remove(); });
-    cb::Image& removeCaption = makeImage(remove.object(), "RemoveText",
-                                         ScreenText::IsKorean() ? "menu/bin/txt_remove_kr" : "menu/bin/txt_remove_en",
-                                         {0, -78}, {150, 48});
+    cb::Button& remove =
+        makeButton(detail, "DetailRemove", "ui/btn_remove", {x, -190}, {150, 150}, [c] { c->OnClick_Remove(); });
+    cb::Image& removeCaption =
+        makeImage(remove.object(), "RemoveText",
+                  ScreenText::IsKorean() ? "menu/bin/txt_remove_kr" : "menu/bin/txt_remove_en", {0, -78}, {150, 48});
     removeCaption.setRaycastTarget(false);
     remove.object().addComponent<ButtonDownSubImgPos>(12.0f);
     ctr.goDetailRemove = &remove.object();

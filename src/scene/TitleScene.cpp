@@ -26,9 +26,8 @@ TitleCtr& buildTitleScene(cb::SceneObject& canvas) {
     cb::Image& logo = makeImage(logoHolder, "TitleLogo", "title/logo", {0, 0}, {1200, 300});
     logo.object().addComponent<Action_ObjAppear>(2, 450);
 
-    cb::Text& tagline = makeText(title, "TitleTagline",
-                                 Strings::Get(TextId::TitleHeading),
-                                 {0, 40}, {1400, 80}, 48, {0.33f, 0.27f, 0.42f, 1});
+    cb::Text& tagline = makeText(title, "TitleTagline", Strings::Get(TextId::TitleHeading), {0, 40}, {1400, 80}, 48,
+                                 {0.33f, 0.27f, 0.42f, 1});
     tagline.setFont("fonts/NanumGothicBold");
 
     // The start button: a steady, invisible hit area, so a tap lands while the art still pops in

@@ -75,11 +75,12 @@ void DetailPrintCtr::OnClick_Choose(PrintKind kind) {
 
     // A browser prints through its own dialog, from the composed PNG.
     if (cb::PrintOutlet* outlet = cb::PrintOutlet::instance()) {
-        outlet->print(picture->encodePng(), name.substr(0, name.size() - 4), [number](bool opened, const std::string& why) {
-            if (opened) return;
-            cb::Log::error("printing sketch " + std::to_string(number) + " failed: " + why);
-            ScreenText::Show(Strings::Get(TextId::PrintNoWindow));
-        });
+        outlet->print(picture->encodePng(), name.substr(0, name.size() - 4),
+                      [number](bool opened, const std::string& why) {
+                          if (opened) return;
+                          cb::Log::error("printing sketch " + std::to_string(number) + " failed: " + why);
+                          ScreenText::Show(Strings::Get(TextId::PrintNoWindow));
+                      });
         return;
     }
 #ifdef CB_HAVE_CAIRO
@@ -105,15 +106,16 @@ void DetailPrintCtr::report(const PrintOutcome& o) {
             return;
         case Kind::Saved: {
             const std::filesystem::path written = std::filesystem::absolute(o.path).lexically_normal();
-            const std::string where = cb::displayPath(written.parent_path().string(),
-                                                      cb::homeFolder(cb::processEnvironment()));
+            const std::string where =
+                cb::displayPath(written.parent_path().string(), cb::homeFolder(cb::processEnvironment()));
             const std::string file = written.filename().string();
             if (o.printerFailed)
                 ScreenText::Show(ko ? "인쇄하지 못해서 " + where + " 폴더에 PDF로 저장했어요:\n" + file
                                     : "Could not print: the page is saved in the folder " + where + " as\n" + file);
             else
                 ScreenText::Show(ko ? "연결된 프린터가 없어서 " + where + " 폴더에 PDF로 저장했어요:\n" + file
-                                    : "No printer is set up: the page is saved in the folder " + where + " as\n" + file);
+                                    : "No printer is set up: the page is saved in the folder " + where + " as\n" +
+                                          file);
             return;
         }
         case Kind::Failed:

@@ -17,9 +17,7 @@
 #include "store/HistoryCtr.h"
 
 namespace {
-void sayNoSteps() {
-    ScreenText::Show(Strings::Get(TextId::ReplayNothingKept));
-}
+void sayNoSteps() { ScreenText::Show(Strings::Get(TextId::ReplayNothingKept)); }
 }  // namespace
 
 DetailReplayCtr::DetailReplayCtr() = default;
@@ -68,7 +66,8 @@ void DetailReplayCtr::OnClick_SaveReplay() {
     const cb::Sprite* line = scSelect->ImgSelect_Line ? scSelect->ImgSelect_Line->sprite().get() : nullptr;
     nSavingNumber = scSelect->nSelectIndex + 1;
     if (!line || !line->texture) {
-        cb::Log::error("saving the replay of sketch " + std::to_string(nSavingNumber) + " failed: no line art in the detail view");
+        cb::Log::error("saving the replay of sketch " + std::to_string(nSavingNumber) +
+                       " failed: no line art in the detail view");
         ScreenText::Show(ScreenText::ExportFailed());
         return;
     }
@@ -102,7 +101,8 @@ void DetailReplayCtr::saveSteps() {
     bool more = true;
     try {
         while ((more = saving->Step()) &&
-               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() < fSaveFrameBudgetMs) {
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() <
+                   fSaveFrameBudgetMs) {
         }
     } catch (const std::exception& e) {
         cb::Log::error("saving the replay of sketch " + std::to_string(nSavingNumber) + " failed: " + e.what());

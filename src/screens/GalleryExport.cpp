@@ -27,7 +27,8 @@ void GalleryExport::ComposeInto(const cb::Texture& colouring, const cb::Texture&
     // `top` over `bottom` with top's opacity; the result is opaque because the bottom is.
     auto over = [](cb::Rgba8 top, cb::Rgba8& bottom) {
         const int a = top.a, keep = 255 - top.a;
-        bottom = {uint8_t((top.r * a + bottom.r * keep + 127) / 255), uint8_t((top.g * a + bottom.g * keep + 127) / 255),
+        bottom = {uint8_t((top.r * a + bottom.r * keep + 127) / 255),
+                  uint8_t((top.g * a + bottom.g * keep + 127) / 255),
                   uint8_t((top.b * a + bottom.b * keep + 127) / 255), 255};
     };
     const int x0 = area.x, x1 = area.x + area.w;
@@ -54,8 +55,7 @@ std::string GalleryExport::FolderPath() {
     }
     const std::string& data = cb::Application::persistentDataPath();
     const size_t cut = data.find("Android");
-    if (cut == std::string::npos)
-        throw ExportError("no shared storage root in the data path \"" + data + "\"");
+    if (cut == std::string::npos) throw ExportError("no shared storage root in the data path \"" + data + "\"");
     return data.substr(0, cut) + "/DCIM/Colorbook/";
 }
 

@@ -32,7 +32,8 @@ public:
     // colour; nothing of the picture is see-through).
     static cb::TexturePtr ComposeSketch(const cb::Texture& colouring, const cb::Texture& lineArt);
     // The same into the pixels of `out` (paper-sized) inside `area` alone.
-    static void ComposeInto(const cb::Texture& colouring, const cb::Texture& lineArt, cb::Texture& out, cb::IntRect area);
+    static void ComposeInto(const cb::Texture& colouring, const cb::Texture& lineArt, cb::Texture& out,
+                            cb::IntRect area);
 
     // The export folder, ending in "/". Throws ExportError on Android when the persistent data
     // path holds no "Android".

@@ -142,8 +142,8 @@ void Page_Select_Ctr::onEnable() {
     closeDetail();
     if (goSelect_Info) goSelect_Info->setActive(false);
     if (ImgBinText)
-        ImgBinText->setSprite(cb::Resources::loadSprite(ScreenText::IsKorean() ? "menu/bin/txt_bin_kr"
-                                                                               : "menu/bin/txt_bin_en"));
+        ImgBinText->setSprite(
+            cb::Resources::loadSprite(ScreenText::IsKorean() ? "menu/bin/txt_bin_kr" : "menu/bin/txt_bin_en"));
 }
 
 // The detail view's pictures are paper-sized: they are decoded when it opens and let go when it
@@ -204,7 +204,7 @@ ThumbMaker::Request Page_Select_Ctr::lineRequest(int number, PixelSize size) con
 }
 
 ThumbMaker::Request Page_Select_Ctr::colouringRequest(int index, const std::optional<std::vector<uint8_t>>& bytes,
-                                                       PixelSize size, bool copy) const {
+                                                      PixelSize size, bool copy) const {
     ThumbMaker::Request r;
     r.eKind = ThumbMaker::Request::Kind::Colouring;
     r.nNumber = index + 1;
@@ -364,7 +364,8 @@ void Page_Select_Ctr::openDetail(const cb::Texture* paper, cb::TexturePtr line) 
     if (ImgSelect_Sketch) ImgSelect_Sketch->setSprite(cb::Sprite::fromTexture(txDetail));
     const std::string linePath = SketchLinePath(nSelectIndex + 1);
     if (ImgSelect_Line)
-        ImgSelect_Line->setSprite(line ? cb::Sprite::fromTexture(std::move(line), linePath) : GetSketch_Sprite(nSelectIndex + 1));
+        ImgSelect_Line->setSprite(line ? cb::Sprite::fromTexture(std::move(line), linePath)
+                                       : GetSketch_Sprite(nSelectIndex + 1));
 }
 
 void Page_Select_Ctr::releaseDetail() {
@@ -547,8 +548,8 @@ void Page_Select_Ctr::ReportExport(const std::string& path) {
         } else {
             // The whole folder, as a file manager shows it (the home folder as "~").
             const std::filesystem::path written = std::filesystem::absolute(path).lexically_normal();
-            const std::string folder = cb::displayPath(written.parent_path().string(),
-                                                       cb::homeFolder(cb::processEnvironment()));
+            const std::string folder =
+                cb::displayPath(written.parent_path().string(), cb::homeFolder(cb::processEnvironment()));
             ScreenText::Show(ScreenText::ExportSavedTo(folder, written.filename().string()));
         }
         return;

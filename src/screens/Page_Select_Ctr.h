@@ -190,8 +190,8 @@ private:
     // The thumbnail requests of a slot's sketch index at `size` (the colouring's bytes are
     // borrowed from `bytes`, which must outlive the request, or copied when `copy`).
     ThumbMaker::Request lineRequest(int number, PixelSize size) const;
-    ThumbMaker::Request colouringRequest(int index, const std::optional<std::vector<uint8_t>>& bytes,
-                                          PixelSize size, bool copy) const;
+    ThumbMaker::Request colouringRequest(int index, const std::optional<std::vector<uint8_t>>& bytes, PixelSize size,
+                                         bool copy) const;
     // Asks for the thumbnails of page `page` that the slots do not show already.
     void wantPage(int page);
     // The page whose neighbours were asked for (0: none since the screen showed).

@@ -27,7 +27,6 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
-
 std::optional<std::string> PrintJob::DefaultInLpoptions(const std::string& text) {
     std::optional<std::string> found;
     std::istringstream lines(text);

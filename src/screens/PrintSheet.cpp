@@ -94,7 +94,8 @@ namespace {
 
 void check(cairo_status_t status, const char* what) {
     if (status != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error(std::string("making the PDF failed (") + what + "): " + cairo_status_to_string(status));
+        throw std::runtime_error(std::string("making the PDF failed (") + what +
+                                 "): " + cairo_status_to_string(status));
 }
 
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -135,7 +136,8 @@ std::vector<uint8_t> PrintSheet::MakePdf(const cb::Texture& picture, PrintPaper 
     // The app's own clock (the same page made twice in a second is the same file).
     const cb::DateTime t = cb::DateTime::now();
     char date[32];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, date);
     cairo_t* cr = cairo_create(surface);
     cairo_translate(cr, at.x, at.y);

@@ -126,8 +126,7 @@ bool ReplayMovieJob::Step() {
             arrFile = movie.Finish();
             eStep = Phase::Done;
             return false;
-        case Phase::Done:
-            return false;
+        case Phase::Done: return false;
     }
     return false;
 }

@@ -87,8 +87,8 @@ private:
     int nWidth = 0, nHeight = 0;
     std::vector<cb::Rgba8> finalPicture;
     std::vector<PaperStep> listStep;  // the applied steps, oldest first
-    size_t nFirst = 0;                 // the first step played
-    size_t nUndo = 0;                  // Prepare: steps not yet undone are [nFirst.., nUndo)
+    size_t nFirst = 0;                // the first step played
+    size_t nUndo = 0;                 // Prepare: steps not yet undone are [nFirst.., nUndo)
     bool bPrepared = false;
     bool bFromWhite = false;
     std::vector<cb::Rgba8> shown;  // what the replay shows

@@ -56,8 +56,8 @@ struct ThumbMaker::Impl {
         Made made;
     };
     mutable std::mutex m;
-    std::condition_variable wake;  // a request came, or the worker is to stop
-    std::condition_variable done;  // a thumbnail was made
+    std::condition_variable wake;                // a request came, or the worker is to stop
+    std::condition_variable done;                // a thumbnail was made
     std::deque<std::shared_ptr<Entry>> entries;  // oldest request first
     bool stop = false;
     size_t taken = 0;
@@ -141,11 +141,10 @@ void ThumbMaker::Want(Request request) {
 void ThumbMaker::Give(Request request, Made made) {
     std::lock_guard lock(impl_->m);
     auto& entries = impl_->entries;
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [&](const auto& e) {
-                                     return e->state != Impl::Entry::State::Running && e->req.Same(request);
-                                 }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(),
+                       [&](const auto& e) { return e->state != Impl::Entry::State::Running && e->req.Same(request); }),
+        entries.end());
     auto e = std::make_shared<Impl::Entry>();
     e->req = std::move(request);
     e->made = std::move(made);
@@ -183,8 +182,9 @@ bool ThumbMaker::Pump() {
 void ThumbMaker::Forget(int number) {
     std::lock_guard lock(impl_->m);
     auto& entries = impl_->entries;
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const auto& e) { return e->req.nNumber == number; }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [&](const auto& e) { return e->req.nNumber == number; }),
+        entries.end());
 }
 
 void ThumbMaker::Clear() {

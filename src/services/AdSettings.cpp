@@ -32,11 +32,16 @@ void AdSettings::applyMode(AdMode m) {
 }
 
 bool AdSettings::parseMode(const std::string& text, AdMode& out) {
-    if (text == "fill") out = AdMode::Fill;
-    else if (text == "nofill") out = AdMode::NoFill;
-    else if (text == "slow") out = AdMode::Slow;
-    else if (text == "off") out = AdMode::Off;
-    else return false;
+    if (text == "fill")
+        out = AdMode::Fill;
+    else if (text == "nofill")
+        out = AdMode::NoFill;
+    else if (text == "slow")
+        out = AdMode::Slow;
+    else if (text == "off")
+        out = AdMode::Off;
+    else
+        return false;
     return true;
 }
 
@@ -73,14 +78,18 @@ std::vector<std::string> AdSettings::readEnvironment(const AdMode* modeOverride)
         applyMode(*modeOverride);
     } else if (const char* v = env("CB_ADS")) {
         AdMode m;
-        if (parseMode(v, m)) applyMode(m);
-        else errors.push_back(std::string("CB_ADS takes fill, nofill, slow or off, not \"") + v + "\"");
+        if (parseMode(v, m))
+            applyMode(m);
+        else
+            errors.push_back(std::string("CB_ADS takes fill, nofill, slow or off, not \"") + v + "\"");
     }
     if (const char* v = env("CB_ADS_FILL_RATE")) {
         char* end = nullptr;
         double r = std::strtod(v, &end);
-        if (end && !*end && r >= 0 && r <= 1) fillRate = r;
-        else errors.push_back(std::string("CB_ADS_FILL_RATE takes a number from 0 to 1, not \"") + v + "\"");
+        if (end && !*end && r >= 0 && r <= 1)
+            fillRate = r;
+        else
+            errors.push_back(std::string("CB_ADS_FILL_RATE takes a number from 0 to 1, not \"") + v + "\"");
     }
     struct MsVar {
         const char* name;
@@ -95,9 +104,10 @@ std::vector<std::string> AdSettings::readEnvironment(const AdMode* modeOverride)
         const char* name;
         std::string* field;
     };
-    for (IdVar iv : {IdVar{"CB_ADS_REWARDED_UNIT", &rewardedUnitId}, IdVar{"CB_ADS_INTERSTITIAL_UNIT", &interstitialUnitId},
-                     IdVar{"CB_ADS_TEST_INTERSTITIAL_UNIT", &testInterstitialUnitId},
-                     IdVar{"CB_ADS_BANNER_UNIT", &bannerUnitId}, IdVar{"CB_ADS_GAME_ID", &gameId}}) {
+    for (IdVar iv :
+         {IdVar{"CB_ADS_REWARDED_UNIT", &rewardedUnitId}, IdVar{"CB_ADS_INTERSTITIAL_UNIT", &interstitialUnitId},
+          IdVar{"CB_ADS_TEST_INTERSTITIAL_UNIT", &testInterstitialUnitId}, IdVar{"CB_ADS_BANNER_UNIT", &bannerUnitId},
+          IdVar{"CB_ADS_GAME_ID", &gameId}}) {
         if (const char* v = env(iv.name)) *iv.field = v;
     }
     return errors;

@@ -36,7 +36,9 @@ public:
 
     // The current instance, or null when none is installed.
     static AndroidBridge* instance() { return ServiceSlot<AndroidBridge>::get(); }
-    static void setInstance(std::shared_ptr<AndroidBridge> bridge) { ServiceSlot<AndroidBridge>::set(std::move(bridge)); }
+    static void setInstance(std::shared_ptr<AndroidBridge> bridge) {
+        ServiceSlot<AndroidBridge>::set(std::move(bridge));
+    }
 };
 
 }  // namespace cb

@@ -18,7 +18,9 @@ public:
     // Whether an installed instance says the local player is signed in.
     static bool signedIn() { return instance() && instance()->isLocalPlayerSignedIn(); }
     // Installs an instance; nullptr uninstalls it.
-    static void setInstance(std::shared_ptr<GameServices> services) { ServiceSlot<GameServices>::set(std::move(services)); }
+    static void setInstance(std::shared_ptr<GameServices> services) {
+        ServiceSlot<GameServices>::set(std::move(services));
+    }
     // Tests: back to none installed.
     static void resetForTest() { setInstance(nullptr); }
 };

@@ -19,7 +19,9 @@ public:
 
     // The installed source, or null when there is none.
     static PictureSource* instance() { return ServiceSlot<PictureSource>::get(); }
-    static void setInstance(std::shared_ptr<PictureSource> source) { ServiceSlot<PictureSource>::set(std::move(source)); }
+    static void setInstance(std::shared_ptr<PictureSource> source) {
+        ServiceSlot<PictureSource>::set(std::move(source));
+    }
 };
 
 }  // namespace cb

@@ -88,7 +88,9 @@ std::string AtomicFile::writeTemp(const std::string& path, std::span<const std::
     static std::atomic<unsigned> counter{0};
     const std::string tmp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++counter);
 
-    const int fd = injected(Step::Create, path) ? -1 : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = injected(Step::Create, path)
+                       ? -1
+                       : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) raise(path, "cannot create the temporary file " + tmp, errno);
 
     auto abandon = [&](const std::string& what, int err, bool open) {

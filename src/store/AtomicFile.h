@@ -32,7 +32,8 @@ public:
     // is taken (by a file of any kind), never replacing anything; returns the path written. The
     // bytes are fsync'ed before the file takes its name. Throws StoreError.
     static constexpr int kMaxFreshNames = 999;
-    [[nodiscard]] static std::string writeFresh(const std::function<std::string(int n)>& nameFor, std::span<const uint8_t> bytes);
+    [[nodiscard]] static std::string writeFresh(const std::function<std::string(int n)>& nameFor,
+                                                std::span<const uint8_t> bytes);
 
     // Gives the file at `from` the name `path` as well (a hard link renamed over `path`, then the
     // folder fsync'ed), keeping `from`. False, with nothing changed, where the folder has no hard

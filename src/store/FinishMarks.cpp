@@ -40,7 +40,8 @@ void FinishMarks::write() {
     for (int n : setNumbers) text += std::to_string(n) + "\n";
     const std::string path = sFolder + kFileName;
     try {
-        store::AtomicFile::write(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        store::AtomicFile::write(path,
+                                 std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     } catch (const std::exception& e) {
         ++nWriteFailures;
         cb::Log::error("finished sketches not stored in " + path + ": " + e.what());

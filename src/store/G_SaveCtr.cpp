@@ -62,8 +62,8 @@ cb::DateTime stampOf(const SaveDate& d, const char* which) {
     const bool leap = (d.nYear % 4 == 0 && d.nYear % 100 != 0) || d.nYear % 400 == 0;
     const bool valid = d.nYear >= 1 && d.nYear <= 9999 && d.nMonth >= 1 && d.nMonth <= 12 && d.nDay >= 1 &&
                        d.nDay <= kDays[d.nMonth - 1] + (d.nMonth == 2 && leap ? 1 : 0) && d.nHour >= 0 &&
-                       d.nHour <= 23 && d.nMin >= 0 && d.nMin <= 59 && d.nSec >= 0 && d.nSec <= 59 &&
-                       d.nMillSec >= 0 && d.nMillSec <= 999;
+                       d.nHour <= 23 && d.nMin >= 0 && d.nMin <= 59 && d.nSec >= 0 && d.nSec <= 59 && d.nMillSec >= 0 &&
+                       d.nMillSec <= 999;
     if (!valid) {
         char text[96];
         std::snprintf(text, sizeof text, "%d-%d-%d %d:%d:%d.%d", d.nYear, d.nMonth, d.nDay, d.nHour, d.nMin, d.nSec,
@@ -195,8 +195,9 @@ void G_SaveCtr::keepAside(size_t slot) {
             unreadable_[slot] = false;
             return;
         }
-        throw StoreError(path, "cannot save " + path + ": the file there could not be read and cannot be kept aside as " +
-                                   aside + ": " + std::strerror(errno));
+        throw StoreError(path, "cannot save " + path +
+                                   ": the file there could not be read and cannot be kept aside as " + aside + ": " +
+                                   std::strerror(errno));
     }
     throw StoreError(path, "cannot save " + path + ": too many unreadable copies are kept aside already");
 }
@@ -215,8 +216,9 @@ void G_SaveCtr::writeSlot(size_t slot) {
         if (histories.IsDirty(int(slot))) history = histories.TakeForWrite(int(slot))->Encode();
         std::string historyError;
         try {
-            HistoryCtr::WritePair(histories.PathOf(int(slot)), history ? &*history : nullptr,
-                                    [&] { BinarySerialize(data.arrSketch[slot], slotPath(slot)); }, historyError);
+            HistoryCtr::WritePair(
+                histories.PathOf(int(slot)), history ? &*history : nullptr,
+                [&] { BinarySerialize(data.arrSketch[slot], slotPath(slot)); }, historyError);
         } catch (...) {
             if (history) histories.WriteFailed(int(slot));
             throw;
@@ -349,7 +351,8 @@ void G_SaveCtr::BinarySerialize<Sketch_Info>(const Sketch_Info& t, const std::st
 template <>
 void G_SaveCtr::BinarySerialize<std::vector<bool>>(const std::vector<bool>& t, const std::string& filePath) {
     if (t.size() > kMaxFileBytes - 64)
-        throw StoreError(filePath, "cannot save " + filePath + ": " + std::to_string(t.size()) + " lock flags are too many");
+        throw StoreError(filePath,
+                         "cannot save " + filePath + ": " + std::to_string(t.size()) + " lock flags are too many");
     const auto pieces = store::NrbfWriter::booleanArray(t);
     store::AtomicFile::write(filePath, std::span<const uint8_t>(pieces.head));
 }

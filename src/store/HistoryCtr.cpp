@@ -77,8 +77,8 @@ void HistoryCtr::SetAside(int index, const std::string& why) {
     if (std::rename(path.c_str(), aside.c_str()) == 0)
         cb::Log::error("undo history " + path + " set aside as " + aside + ": " + why);
     else
-        cb::Log::error("undo history " + path + " not used (" + why + "); it could not be renamed: " +
-                       std::strerror(errno));
+        cb::Log::error("undo history " + path + " not used (" + why +
+                       "); it could not be renamed: " + std::strerror(errno));
 }
 
 void HistoryCtr::Recover(int index, uint64_t picture) {
@@ -205,8 +205,8 @@ void HistoryCtr::RecordClear(int index) {
     std::string why;
     if (!before.loadPng(*stored, &why) || before.width() != kW || before.height() != kH) {
         cb::Log::error("clearing sketch " + std::to_string(index + 1) +
-                       ": the stored colouring does not decode to the paper, so the clear cannot be undone (" +
-                       why + ")");
+                       ": the stored colouring does not decode to the paper, so the clear cannot be undone (" + why +
+                       ")");
         return;
     }
     cb::Texture white(kW, kH);
@@ -223,7 +223,7 @@ void HistoryCtr::Stamp(int index) {
 }
 
 void HistoryCtr::WritePair(const std::string& path, const std::vector<uint8_t>* history,
-                             const std::function<void()>& writeColouring, std::string& historyError) {
+                           const std::function<void()>& writeColouring, std::string& historyError) {
     const std::string next = path + kNextSuffix;
     bool waiting = false;
     if (history) {

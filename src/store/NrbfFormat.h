@@ -46,10 +46,19 @@ constexpr bool isMemberPrimitive(uint8_t t) { return t >= 1 && t <= 16 && t != 4
 // Bytes of a fixed-size primitive value (Char and Decimal vary: 0).
 constexpr size_t primitiveSize(uint8_t t) {
     switch (t) {
-        case 1: case 2: case 10: return 1;        // Boolean, Byte, SByte
-        case 7: case 14: return 2;                // Int16, UInt16
-        case 8: case 11: case 15: return 4;       // Int32, Single, UInt32
-        case 6: case 9: case 12: case 13: case 16: return 8;  // Double, Int64, TimeSpan, DateTime, UInt64
+        case 1:
+        case 2:
+        case 10: return 1;  // Boolean, Byte, SByte
+        case 7:
+        case 14: return 2;  // Int16, UInt16
+        case 8:
+        case 11:
+        case 15: return 4;  // Int32, Single, UInt32
+        case 6:
+        case 9:
+        case 12:
+        case 13:
+        case 16: return 8;  // Double, Int64, TimeSpan, DateTime, UInt64
         default: return 0;
     }
 }

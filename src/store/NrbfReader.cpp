@@ -24,11 +24,21 @@ bool validUtf8(std::string_view s) {
         const auto c = uint8_t(s[i]);
         size_t n;
         uint32_t cp;
-        if (c < 0x80) { ++i; continue; }
-        if (c >= 0xc2 && c <= 0xdf) { n = 1; cp = c & 0x1f; }
-        else if (c >= 0xe0 && c <= 0xef) { n = 2; cp = c & 0x0f; }
-        else if (c >= 0xf0 && c <= 0xf4) { n = 3; cp = c & 0x07; }
-        else return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xc2 && c <= 0xdf) {
+            n = 1;
+            cp = c & 0x1f;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            n = 2;
+            cp = c & 0x0f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            n = 3;
+            cp = c & 0x07;
+        } else
+            return false;
         if (s.size() - i <= n) return false;
         for (size_t k = 1; k <= n; ++k) {
             const auto cc = uint8_t(s[i + k]);
@@ -63,7 +73,8 @@ int32_t NrbfReader::int32() {
 }
 
 std::span<const uint8_t> NrbfReader::take(size_t n) {
-    if (n > remaining()) fail("needs " + std::to_string(n) + " bytes but only " + std::to_string(remaining()) + " are left");
+    if (n > remaining())
+        fail("needs " + std::to_string(n) + " bytes but only " + std::to_string(remaining()) + " are left");
     auto s = bytes_.subspan(pos_, n);
     pos_ += n;
     return s;
@@ -105,22 +116,20 @@ void NrbfReader::skipPrimitive(uint8_t type, std::string_view member) {
                 failAt(start, std::string(member) + ": a Char is not one UTF-8 character");
             return;
         }
-        case nrbf::kPrimitiveDecimal:
-            lengthPrefixedString(member);
-            return;
-        default:
-            take(nrbf::primitiveSize(type));
+        case nrbf::kPrimitiveDecimal: lengthPrefixedString(member); return;
+        default: take(nrbf::primitiveSize(type));
     }
 }
 
 void NrbfReader::expectRecord(RecordType expected, std::string_view where) {
     const size_t start = pos_;
-    if (remaining() < 1) fail("unexpected end of data where " + std::string(where) + " expects " +
-                              std::string(nrbf::recordName(uint8_t(expected))));
+    if (remaining() < 1)
+        fail("unexpected end of data where " + std::string(where) + " expects " +
+             std::string(nrbf::recordName(uint8_t(expected))));
     const uint8_t t = byte();
     if (t != uint8_t(expected))
-        failAt(start, std::string(where) + " expects " + std::string(nrbf::recordName(uint8_t(expected))) +
-                          ", found " + std::string(nrbf::recordName(t)) +
+        failAt(start, std::string(where) + " expects " + std::string(nrbf::recordName(uint8_t(expected))) + ", found " +
+                          std::string(nrbf::recordName(t)) +
                           (nrbf::recordName(t) == "an unknown record type" ? " " + std::to_string(t) : ""));
 }
 
@@ -139,8 +148,8 @@ size_t NrbfReader::arrayLength(size_t elementSize) {
     // The primitive type byte follows the length, then the elements.
     const size_t left = remaining() > 0 ? remaining() - 1 : 0;
     if (size_t(n) > left / elementSize)
-        failAt(start, "array length " + std::to_string(n) + " is larger than the " + std::to_string(left) +
-                          " bytes left");
+        failAt(start,
+               "array length " + std::to_string(n) + " is larger than the " + std::to_string(left) + " bytes left");
     return size_t(n);
 }
 
@@ -265,8 +274,8 @@ Sketch_Info NrbfReader::readSketchInfo(std::span<const uint8_t> bytes, size_t ma
         at = r.offset();
         const int32_t array = r.id("array ObjectId");
         if (array != txbyteRef)
-            r.failAt(at, "IdRef " + std::to_string(txbyteRef) + " is dangling: the array has id " +
-                             std::to_string(array));
+            r.failAt(at,
+                     "IdRef " + std::to_string(txbyteRef) + " is dangling: the array has id " + std::to_string(array));
         at = r.offset();
         const size_t n = r.arrayLength(1);
         if (n > maxBytes)
@@ -290,8 +299,8 @@ std::vector<bool> NrbfReader::readBooleanArray(std::span<const uint8_t> bytes, i
     size_t at = r.offset();
     const int32_t object = r.id("ObjectId");
     if (object != root)
-        r.failAt(at, "the root id " + std::to_string(root) + " is dangling: the array has id " +
-                         std::to_string(object));
+        r.failAt(at,
+                 "the root id " + std::to_string(root) + " is dangling: the array has id " + std::to_string(object));
     const size_t n = r.arrayLength(1);
     at = r.offset();
     if (r.byte() != nrbf::kPrimitiveBoolean) r.failAt(at, "the array is not an array of Booleans");

@@ -55,10 +55,10 @@ void NrbfWriter::classWithOnePrimitiveArrayMember(int32_t objectId, std::string_
                                                   std::string_view memberName, uint8_t primitiveType,
                                                   int32_t libraryId) {
     byte(uint8_t(RecordType::ClassWithMembersAndTypes));
-    int32(objectId);                  // ClassInfo.ObjectId
-    lengthPrefixedString(className);  // ClassInfo.Name
-    int32(1);                         // ClassInfo.MemberCount
-    lengthPrefixedString(memberName);  // ClassInfo.MemberNames
+    int32(objectId);                        // ClassInfo.ObjectId
+    lengthPrefixedString(className);        // ClassInfo.Name
+    int32(1);                               // ClassInfo.MemberCount
+    lengthPrefixedString(memberName);       // ClassInfo.MemberNames
     byte(nrbf::kBinaryTypePrimitiveArray);  // MemberTypeInfo.BinaryTypeEnums
     byte(primitiveType);                    // MemberTypeInfo.AdditionalInfos
     int32(libraryId);

@@ -54,10 +54,13 @@ public:
     static NrbfPieces sketchInfo(const Sketch_Info& info, std::string_view libraryName = nrbf::kLibraryName);
     static NrbfPieces booleanArray(const std::vector<bool>& flags);
 
-    [[nodiscard]] static std::vector<uint8_t> encode(const Sketch_Info& info, std::string_view libraryName = nrbf::kLibraryName) {
+    [[nodiscard]] static std::vector<uint8_t> encode(const Sketch_Info& info,
+                                                     std::string_view libraryName = nrbf::kLibraryName) {
         return sketchInfo(info, libraryName).join();
     }
-    [[nodiscard]] static std::vector<uint8_t> encode(const std::vector<bool>& flags) { return booleanArray(flags).join(); }
+    [[nodiscard]] static std::vector<uint8_t> encode(const std::vector<bool>& flags) {
+        return booleanArray(flags).join();
+    }
 
 private:
     std::vector<uint8_t> out_;

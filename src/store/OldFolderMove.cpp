@@ -46,7 +46,8 @@ std::vector<std::string> filesIn(const std::string& folder) {
 }
 
 bool sameFolder(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
@@ -204,8 +205,7 @@ std::string OldFolderMove::message(const std::string& newFolder,
     const std::string from = shown(this->from), to = shown(newFolder);
     switch (kind) {
         case Kind::Nothing: return "";
-        case Kind::Moved:
-            return "moved the colourings of an earlier Colorbook from " + from + " to " + to;
+        case Kind::Moved: return "moved the colourings of an earlier Colorbook from " + from + " to " + to;
         case Kind::Conflict:
             return from + " holds colourings of an earlier Colorbook and " + to +
                    " has colourings too: both are kept, and this Colorbook uses " + to;

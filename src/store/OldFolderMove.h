@@ -21,9 +21,9 @@ namespace store {
 struct OldFolderMove {
     enum class Kind { Nothing, Moved, Conflict, Busy, Failed };
     Kind kind = Kind::Nothing;
-    int files = 0;        // moved
-    std::string from;     // the old folder
-    std::string why;      // Failed: what went wrong
+    int files = 0;     // moved
+    std::string from;  // the old folder
+    std::string why;   // Failed: what went wrong
 
     static constexpr const char* kMarkerName = "Colorbook.moving";
 
@@ -35,7 +35,8 @@ struct OldFolderMove {
                              const std::function<void()>& afterStep = {});
 
     // The one line that says what happened (empty for Nothing), paths as `shown` writes them.
-    std::string message(const std::string& newFolder, const std::function<std::string(const std::string&)>& shown) const;
+    std::string message(const std::string& newFolder,
+                        const std::function<std::string(const std::string&)>& shown) const;
 };
 
 }  // namespace store

@@ -62,7 +62,7 @@ void nonZeroSpan(const uint8_t* row, int n, int& first, int& last) {
 }  // namespace
 
 PaperStep PaperStep::Diff(const cb::Rgba8* before, const cb::Rgba8* after, int width, int height, int stride,
-                            cb::IntRect area) {
+                          cb::IntRect area) {
     PaperStep step;
     const cb::IntRect a = clip(area, width, height);
     if (a.empty() || !before || !after) return step;

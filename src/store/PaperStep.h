@@ -14,15 +14,15 @@
 
 class PaperStep {
 public:
-    cb::IntRect rt;             // paper pixels, row 0 at the bottom
-    std::vector<uint8_t> png;   // the difference of the rectangle's pixels
-    uint64_t nSerial = 0;       // order of recording over every sketch (oldest first)
+    cb::IntRect rt;            // paper pixels, row 0 at the bottom
+    std::vector<uint8_t> png;  // the difference of the rectangle's pixels
+    uint64_t nSerial = 0;      // order of recording over every sketch (oldest first)
 
     // The step between two pictures of the same size, both bottom row first with `stride` pixels
     // from one row to the next, looked at only inside `area` (cut to the picture). The rectangle
     // is narrowed to the pixels that differ; when none differ the step is empty (no step).
     static PaperStep Diff(const cb::Rgba8* before, const cb::Rgba8* after, int width, int height, int stride,
-                           cb::IntRect area);
+                          cb::IntRect area);
 
     bool empty() const { return rt.empty() || png.empty(); }
 

@@ -22,9 +22,9 @@
 class SketchHistory {
 public:
     std::deque<PaperStep> listStep;  // oldest first
-    size_t nApplied = 0;              // steps [0, nApplied) are on the picture
-    uint64_t nPictureHash = 0;        // the stored picture the history ends in
-    bool bDirty = false;              // changed since it was last written or read
+    size_t nApplied = 0;             // steps [0, nApplied) are on the picture
+    uint64_t nPictureHash = 0;       // the stored picture the history ends in
+    bool bDirty = false;             // changed since it was last written or read
 
     bool CanUndo() const { return nApplied > 0; }
     bool CanRedo() const { return nApplied < listStep.size(); }

@@ -10,10 +10,8 @@ std::string SaveFailedText(const std::exception& failure) {
     while (name.size() > 1 && name.back() == '/') name.pop_back();
     if (const auto slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
     switch (store->cause()) {
-        case StoreError::Cause::FolderInFilesPlace:
-            return Strings::Format(TextId::SaveBlockedByFolder, {name});
-        case StoreError::Cause::FileInFoldersPlace:
-            return Strings::Format(TextId::SaveBlockedByFile, {name});
+        case StoreError::Cause::FolderInFilesPlace: return Strings::Format(TextId::SaveBlockedByFolder, {name});
+        case StoreError::Cause::FileInFoldersPlace: return Strings::Format(TextId::SaveBlockedByFile, {name});
         case StoreError::Cause::Failed: break;
     }
     return ScreenText::SaveFailed();

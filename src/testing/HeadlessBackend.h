@@ -15,7 +15,10 @@ public:
     std::vector<BackendEvent> pollEvents(Input&) override { return {}; }
     int screenWidth() const override { return width_; }
     int screenHeight() const override { return height_; }
-    void setScreenSize(int w, int h) { width_ = w; height_ = h; }
+    void setScreenSize(int w, int h) {
+        width_ = w;
+        height_ = h;
+    }
     // Makes the engine hand over every changed frame, as a window does (tests count them).
     void setDrawsPictures(bool on) { drawsPictures_ = on; }
     bool drawsPictures() const override { return drawsPictures_; }

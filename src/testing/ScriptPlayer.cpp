@@ -20,8 +20,10 @@ namespace {
 // The keys a script names.
 std::optional<Key> scriptKey(const std::string& name) {
     static const std::pair<const char*, Key> keys[] = {
-        {"back", Key::Back}, {"undo", Key::Undo},  {"redo", Key::Redo}, {"tab", Key::Next}, {"backtab", Key::Previous},
-        {"enter", Key::Press}, {"left", Key::Left}, {"right", Key::Right}, {"up", Key::Up}, {"down", Key::Down},
+        {"back", Key::Back}, {"undo", Key::Undo},        {"redo", Key::Redo},
+        {"tab", Key::Next},  {"backtab", Key::Previous}, {"enter", Key::Press},
+        {"left", Key::Left}, {"right", Key::Right},      {"up", Key::Up},
+        {"down", Key::Down},
     };
     for (const auto& [n, k] : keys)
         if (name == n) return k;
@@ -159,7 +161,9 @@ ScriptPlayer ScriptPlayer::fromText(const std::string& text, const std::string& 
             number();
         } else if (op == "key") {
             if (i >= tok.size() || !scriptKey(tok[i]))
-                throw bad("the keys are \"back\", \"undo\", \"redo\", \"tab\", \"backtab\", \"enter\", \"left\", \"right\", \"up\" and \"down\"");
+                throw bad(
+                    "the keys are \"back\", \"undo\", \"redo\", \"tab\", \"backtab\", \"enter\", \"left\", \"right\", "
+                    "\"up\" and \"down\"");
             c.text = tok[i++];
         } else if (op == "tap2") {
             point();
@@ -217,7 +221,7 @@ void ScriptPlayer::beforeFrame(Engine& engine) {
         const std::string where = name_ + ":" + std::to_string(c.line) + ": ";
         Input& in = engine.input();
         auto at = [&engine, where](const Point& p) { return resolve(engine, p, where); };
-            const std::string& op = c.op;
+        const std::string& op = c.op;
         // Each command plays as a run of frames, made one at a time as they come (a run of ten
         // million frames holds nothing but its counter).
         auto play = [this](long count, std::function<void(Engine&, long)> fn) {
@@ -232,8 +236,10 @@ void ScriptPlayer::beforeFrame(Engine& engine) {
         } else if (op == "tap") {
             Vec2 p = at(c.points[0]);
             play(2, [p, &in](Engine&, long k) {
-                if (k == 0) in.fingerDown(kScriptFinger, p);
-                else in.fingerUp(kScriptFinger, p);
+                if (k == 0)
+                    in.fingerDown(kScriptFinger, p);
+                else
+                    in.fingerUp(kScriptFinger, p);
             });
         } else if (op == "press") {
             Vec2 p = at(c.points[0]);
@@ -253,9 +259,12 @@ void ScriptPlayer::beforeFrame(Engine& engine) {
             Vec2 a = at(c.points[0]), b = at(c.points[1]);
             const long steps = long(c.numbers[0]);
             play(steps + 2, [a, b, steps, &in](Engine&, long k) {
-                if (k == 0) in.fingerDown(kScriptFinger, a);
-                else if (k <= steps) in.fingerMove(kScriptFinger, a + (b - a) * (float(k) / float(steps)));
-                else in.fingerUp(kScriptFinger, b);
+                if (k == 0)
+                    in.fingerDown(kScriptFinger, a);
+                else if (k <= steps)
+                    in.fingerMove(kScriptFinger, a + (b - a) * (float(k) / float(steps)));
+                else
+                    in.fingerUp(kScriptFinger, b);
             });
         } else if (op == "pinch" || op == "pan") {
             Vec2 m0 = at(c.points[0]);

@@ -83,7 +83,8 @@ std::vector<FocusItem> focusItems(Engine& engine, bool withBackdrops) {
     engine.root().getComponentsInChildren<FocusProvider>(providers);
     for (FocusProvider* p : providers) p->focusItems(engine, out);
     // Backdrops last: each spans the rows the others are read in.
-    const auto backdrops = std::stable_partition(out.begin(), out.end(), [](const FocusItem& i) { return !i.backdrop; });
+    const auto backdrops =
+        std::stable_partition(out.begin(), out.end(), [](const FocusItem& i) { return !i.backdrop; });
     std::vector<FocusItem> behind(std::make_move_iterator(backdrops), std::make_move_iterator(out.end()));
     out.erase(backdrops, out.end());
     readingOrder(out);

@@ -25,10 +25,10 @@ struct FocusItem {
     int index = 0;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // screen pixels, origin bottom-left
     std::function<void()> press;
-    std::string label;     // what a screen reader says for it (accessible::nameOf for a button)
-    bool enabled = true;   // false: shown but inactive (greyed undo)
-    bool selected = false; // the chosen one of a set (the current colour's chip)
-    bool backdrop = false; // a button over a quarter of the screen or more (only with backdrops)
+    std::string label;      // what a screen reader says for it (accessible::nameOf for a button)
+    bool enabled = true;    // false: shown but inactive (greyed undo)
+    bool selected = false;  // the chosen one of a set (the current colour's chip)
+    bool backdrop = false;  // a button over a quarter of the screen or more (only with backdrops)
     Vec2 centre() const { return {(x0 + x1) / 2, (y0 + y1) / 2}; }
 };
 
@@ -45,9 +45,9 @@ std::vector<FocusItem> focusItems(Engine& engine, bool withBackdrops = false);
 
 class KeyboardFocus : public Component {
 public:
-    static constexpr float kRingGap = 6;     // world units between an item and its ring
-    static constexpr float kRingDark = 7;    // the ring's dark band
-    static constexpr float kRingLight = 4;   // and the white band inside it
+    static constexpr float kRingGap = 6;    // world units between an item and its ring
+    static constexpr float kRingDark = 7;   // the ring's dark band
+    static constexpr float kRingLight = 4;  // and the white band inside it
 
     void onCreate() override;
     void update() override;

@@ -38,7 +38,9 @@ std::vector<bool> defaultLocks() {
     return v;
 }
 
-std::vector<bool> readLocks(const fs::path& file) { return G_SaveCtr::BinaryDeserialize<std::vector<bool>>(file.string()); }
+std::vector<bool> readLocks(const fs::path& file) {
+    return G_SaveCtr::BinaryDeserialize<std::vector<bool>>(file.string());
+}
 
 class UnlockInAppTest : public AdsFixture {
 protected:
@@ -108,10 +110,11 @@ protected:
     // Runs the app in the temporary folder; returns its exit status and keeps its error output.
     int run(const std::string& script, const std::string& ads) {
         std::ofstream(dir_ / "s.txt") << script;
-        std::string cmd = "cd '" + dir_.string() +
-                          "' && env -u CB_ADS_FILL_RATE -u CB_ADS_LOAD_MS -u CB_ADS_VIDEO_MS -u CB_ADS_REWARDED_UNIT '" +
-                          std::string(CB_TEST_BINARY) + "' " CB_TEST_FOLDER_ARGS " --offscreen --script s.txt --lang en --assets '" +
-                          CB_TEST_ASSET_DIR + "' --ads " + ads + " > out.txt 2> err.txt";
+        std::string cmd =
+            "cd '" + dir_.string() +
+            "' && env -u CB_ADS_FILL_RATE -u CB_ADS_LOAD_MS -u CB_ADS_VIDEO_MS -u CB_ADS_REWARDED_UNIT '" +
+            std::string(CB_TEST_BINARY) + "' " CB_TEST_FOLDER_ARGS " --offscreen --script s.txt --lang en --assets '" +
+            CB_TEST_ASSET_DIR + "' --ads " + ads + " > out.txt 2> err.txt";
         int status = std::system(cmd.c_str());
         std::ifstream e(dir_ / "err.txt");
         std::stringstream ss;

@@ -305,11 +305,13 @@ void expectReadable(const Texture& en, const Texture& ko) {
 }  // namespace
 
 TEST_F(AssetTest, ClearQuestionIsReadableInBothLanguages) {
-    expectReadable(*Resources::loadTexture("menu/popup/box_clear_en"), *Resources::loadTexture("menu/popup/box_clear_kr"));
+    expectReadable(*Resources::loadTexture("menu/popup/box_clear_en"),
+                   *Resources::loadTexture("menu/popup/box_clear_kr"));
 #ifdef CB_TEST_ASSETGEN
-    const std::filesystem::path out = std::filesystem::temp_directory_path() /
-                                      ("cb_assetgen_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                       "_" + std::to_string(::getpid()));
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() /
+        ("cb_assetgen_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+         std::to_string(::getpid()));
     const std::string cmd = "'" CB_TEST_ASSETGEN "' --src '" CB_TEST_SOURCE_DIR "/assets-src' --out '" + out.string() +
                             "' --fonts '" CB_TEST_FONT_DIR "' --only clear-boxes --threads 1 > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;

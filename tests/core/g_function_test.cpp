@@ -101,11 +101,11 @@ TEST(MoveObj, CubicCurveAndZJumpAtTheEnd) {
         Vec3 want;
     };
     const Case cases[] = {
-        {250, 1, {12.5f, 25, 5}},        // u^3 = 0.125; z stays at the start
+        {250, 1, {12.5f, 25, 5}},  // u^3 = 0.125; z stays at the start
         {250, 0, {50, 100, 5}},
         {250, 2, {70.711f, 141.421f, 5}},
         {499, 1, {99.4012f, 198.8024f, 5}},
-        {500, 1, {100, 200, 9}},         // z jumps to the end z only at the end time
+        {500, 1, {100, 200, 9}},  // z jumps to the end z only at the end time
         {900, 0, {100, 200, 9}},
         {250, 4, {0, 0, 0}},
         {500, 4, {100, 200, 9}},

@@ -48,13 +48,15 @@ TEST(Strings, TextsWithPartsReadAsTheScreensWroteThem) {
               "그림이 너무 커요 (9000 x 5000, 45 메가픽셀; 최대 40).");
 
     cbtest::resetAppGlobals(cb::SystemLanguage::English);
-    EXPECT_EQ(Strings::Format(TextId::ExportSavedTo, {"~/Pictures", "a.png"}), "Saved in the folder ~/Pictures as\na.png");
+    EXPECT_EQ(Strings::Format(TextId::ExportSavedTo, {"~/Pictures", "a.png"}),
+              "Saved in the folder ~/Pictures as\na.png");
     EXPECT_EQ(PlaySpotFinder::CountText(3), "3 spots left");
     EXPECT_EQ(PlaySpotFinder::CountText(1), "1 spot left");
     EXPECT_EQ(PlaySpotFinder::CountText(0), "All coloured in! Well done!");
     EXPECT_EQ(SaveFailedText(StoreError("/d/SaveData/", "x", StoreError::Cause::FileInFoldersPlace)),
               "Cannot save: SaveData is a file, not a folder. Move it and it saves next time");
-    EXPECT_EQ(Strings::Format(TextId::FileUnreadable, {"a.png", "no access"}), "The file a.png cannot be read (no access).");
+    EXPECT_EQ(Strings::Format(TextId::FileUnreadable, {"a.png", "no access"}),
+              "The file a.png cannot be read (no access).");
     EXPECT_EQ(Strings::Get(TextId::Unlocked), std::string("Unlocked!"));
 }
 

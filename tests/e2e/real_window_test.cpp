@@ -97,12 +97,14 @@ public:
     int wait(double seconds) {
         if (pid_ <= 0) return -1;
         int status = -1;
-        const bool ended = waitUntil([&] {
-            int st = 0;
-            if (waitpid(pid_, &st, WNOHANG) != pid_) return false;
-            status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-            return true;
-        }, seconds);
+        const bool ended = waitUntil(
+            [&] {
+                int st = 0;
+                if (waitpid(pid_, &st, WNOHANG) != pid_) return false;
+                status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+                return true;
+            },
+            seconds);
         if (!ended) {
             stop();
             return -1;
@@ -200,7 +202,8 @@ std::map<std::string, Rect> readDump(const fs::path& file) {
     for (auto& o : j) {
         if (!o.value("activeInHierarchy", false)) continue;
         auto r = o["rect"];
-        out[o["name"].get<std::string>()] = {r[0].get<double>(), r[1].get<double>(), r[2].get<double>(), r[3].get<double>()};
+        out[o["name"].get<std::string>()] = {r[0].get<double>(), r[1].get<double>(), r[2].get<double>(),
+                                             r[3].get<double>()};
     }
     return out;
 }
@@ -316,7 +319,9 @@ struct Picture {
     }
 };
 
-uint32_t bigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t bigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 // Reads what the window shows through xwd (an X window dump: a header of big-endian 32-bit
 // fields, the window's name, a colour table, then the rows). Only 24- and 32-bit true-colour
@@ -383,8 +388,9 @@ std::map<std::string, std::string> windowEnv(const std::string& display) {
 // with `extra` arguments; the exit status (-1 when it does not end within a minute).
 int runProbe(const fs::path& folder, const std::string& script, const std::vector<std::string>& extra = {}) {
     std::ofstream(folder / "probe.txt") << script;
-    std::vector<std::string> args{CB_TEST_BINARY, "--offscreen", "--size", "1280x720", "--ads", "off", "--lang", "en",
-                                  "--assets", CB_TEST_ASSET_DIR, "--script", "probe.txt"};
+    std::vector<std::string> args{CB_TEST_BINARY, "--offscreen", "--size", "1280x720", "--ads",
+                                  "off",          "--lang",      "en",     "--assets", CB_TEST_ASSET_DIR,
+                                  "--script",     "probe.txt"};
     args.insert(args.end(), extra.begin(), extra.end());
     Process probe(spawn(args, folder, {}, folder / "log.txt"));
     return probe.wait(60);
@@ -393,18 +399,21 @@ int runProbe(const fs::path& folder, const std::string& script, const std::vecto
 // The id of the app's visible window on `display`, once there is one (empty after 20 s without).
 std::string findWindow(const std::string& display) {
     std::string wid;
-    waitUntil([&] {
-        wid = sh("DISPLAY=" + display + " xdotool search --onlyvisible --name Colorbook 2>/dev/null | head -1");
-        while (!wid.empty() && (wid.back() == '\n' || wid.back() == ' ')) wid.pop_back();
-        return !wid.empty();
-    }, 20);
+    waitUntil(
+        [&] {
+            wid = sh("DISPLAY=" + display + " xdotool search --onlyvisible --name Colorbook 2>/dev/null | head -1");
+            while (!wid.empty() && (wid.back() == '\n' || wid.back() == ' ')) wid.pop_back();
+            return !wid.empty();
+        },
+        20);
     return wid;
 }
 
 }  // namespace
 
 TEST(RealWindow, ColourExportAndRestart) {
-    if (!onPath("Xvfb") || !onPath("xdotool") || !onPath("xwd")) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    if (!onPath("Xvfb") || !onPath("xdotool") || !onPath("xwd"))
+        GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
     const WorkFolder folder(fs::temp_directory_path() / ("cb-e2e-" + std::to_string(getpid())));
     const fs::path& work = folder.path;
     fs::create_directories(work / "probe");
@@ -438,17 +447,23 @@ TEST(RealWindow, ColourExportAndRestart) {
     auto detail = readDump(work / "probe/detail.json");
     auto play = readDump(work / "probe/play.json");
     auto tools = readDump(work / "probe/tools.json");
-    for (auto [dump, name] : std::vector<std::pair<std::map<std::string, Rect>*, const char*>>{
-             {&title, "StartButton"}, {&select, "Slot0"}, {&detail, "DetailPlay"}, {&detail, "DetailSave"},
-             {&play, "Paper"}, {&play, "MenuTools"}, {&play, "PlayHome"}, {&tools, "Tool4"}, {&tools, "Tool0"},
-             {&tools, "Tool2"}})
+    for (auto [dump, name] : std::vector<std::pair<std::map<std::string, Rect>*, const char*>>{{&title, "StartButton"},
+                                                                                               {&select, "Slot0"},
+                                                                                               {&detail, "DetailPlay"},
+                                                                                               {&detail, "DetailSave"},
+                                                                                               {&play, "Paper"},
+                                                                                               {&play, "MenuTools"},
+                                                                                               {&play, "PlayHome"},
+                                                                                               {&tools, "Tool4"},
+                                                                                               {&tools, "Tool0"},
+                                                                                               {&tools, "Tool2"}})
         ASSERT_TRUE(dump->count(name)) << name << " not found in the probe's dumps";
     Picture titleShot, selectShot, detailShot, playShot, toolsShot;
     for (auto [shot, file] : std::vector<std::pair<Picture*, const char*>>{{&titleShot, "title.png"},
-                                                                          {&selectShot, "select.png"},
-                                                                          {&detailShot, "detail.png"},
-                                                                          {&playShot, "play.png"},
-                                                                          {&toolsShot, "tools.png"}}) {
+                                                                           {&selectShot, "select.png"},
+                                                                           {&detailShot, "detail.png"},
+                                                                           {&playShot, "play.png"},
+                                                                           {&toolsShot, "tools.png"}}) {
         cb::png::Image img;
         ASSERT_TRUE(loadPng(work / "probe" / file, img)) << file;
         ASSERT_EQ(img.width, kW);
@@ -468,7 +483,9 @@ TEST(RealWindow, ColourExportAndRestart) {
     auto click = [&](double px, double py) {
         std::system((x + "mousemove --window " + wid + " " + str(px) + " " + str(py) + " click 1").c_str());
     };
-    auto clickOn = [&](const std::map<std::string, Rect>& d, const char* name) { click(d.at(name).cx(), d.at(name).cy()); };
+    auto clickOn = [&](const std::map<std::string, Rect>& d, const char* name) {
+        click(d.at(name).cx(), d.at(name).cy());
+    };
 
     // Each step waits until the window shows what it should: a settled screen looks as the probe's
     // picture of it does (where nothing animates), a painted spot is no longer white. The app may
@@ -478,15 +495,17 @@ TEST(RealWindow, ColourExportAndRestart) {
     std::string lastGrab;
     const std::string grabCmd = "DISPLAY=" + display + " xwd -silent -id " + wid;
     auto shows = [&](const char* what, const std::function<bool(const Picture&)>& ok) {
-        const bool met = waitUntil([&] {
-            std::string err;
-            if (!grabWindow(grabCmd, live, err)) {
-                lastGrab = err;
-                return false;
-            }
-            lastGrab.clear();
-            return ok(live);
-        }, 60);
+        const bool met = waitUntil(
+            [&] {
+                std::string err;
+                if (!grabWindow(grabCmd, live, err)) {
+                    lastGrab = err;
+                    return false;
+                }
+                lastGrab.clear();
+                return ok(live);
+            },
+            60);
         if (!met)
             ADD_FAILURE() << "the window did not show " << what << " in time"
                           << (lastGrab.empty() ? "" : ": cannot read the window: " + lastGrab);
@@ -623,17 +642,20 @@ TEST(RealWindow, FullscreenWithoutAWindowManagerFillsTheScreen) {
                       work / "run", env, work / "run/log.txt"));
     const std::string x = "DISPLAY=" + display + " xdotool ";
     std::string geometry;
-    waitUntil([&] {
-        geometry = sh(x + "search --onlyvisible --name Colorbook getwindowgeometry 2>/dev/null");
-        return geometry.find("Geometry") != std::string::npos;
-    }, 20);
+    waitUntil(
+        [&] {
+            geometry = sh(x + "search --onlyvisible --name Colorbook getwindowgeometry 2>/dev/null");
+            return geometry.find("Geometry") != std::string::npos;
+        },
+        20);
     EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("Geometry: 1024x600"), std::string::npos) << geometry;
     app.terminate(15);
     const std::string log = sh("cat " + (work / "run/log.txt").string());
     EXPECT_EQ(log.find("ALSA lib"), std::string::npos) << log;
     size_t soundLines = 0;
-    for (size_t at = log.find("sound is off"); at != std::string::npos; at = log.find("sound is off", at + 1)) ++soundLines;
+    for (size_t at = log.find("sound is off"); at != std::string::npos; at = log.find("sound is off", at + 1))
+        ++soundLines;
     EXPECT_LE(soundLines, 1u) << log;
 }
 
@@ -654,13 +676,15 @@ TEST(RealWindow, QuitSignalsStoreTheColouring) {
         fs::create_directories(run);
         std::ofstream(run / "play.txt") << "frames 30\ntap @StartButton\nwait-ms 1500\ntap @Slot0\ntap @DetailPlay\n"
                                            "wait-ms 1500\ndump ready.json\nframes 9999999\n";
-        Process app(spawn({CB_TEST_BINARY, "--ads", "off", "--assets", CB_TEST_ASSET_DIR, "--script", "play.txt"}, run, env,
-                          run / "log.txt"));
-        ASSERT_TRUE(waitUntil([&] { return fs::exists(run / "ready.json"); }, 60)) << sh("cat " + (run / "log.txt").string());
+        Process app(spawn({CB_TEST_BINARY, "--ads", "off", "--assets", CB_TEST_ASSET_DIR, "--script", "play.txt"}, run,
+                          env, run / "log.txt"));
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(run / "ready.json"); }, 60))
+            << sh("cat " + (run / "log.txt").string());
         EXPECT_FALSE(fs::exists(run / "SaveData/Sketch000.df"));
         kill(app.pid(), sig);
         EXPECT_EQ(app.wait(30), 0) << sh("cat " + (run / "log.txt").string());
-        EXPECT_TRUE(fs::exists(run / "SaveData/Sketch000.df")) << "not stored: " << sh("cat " + (run / "log.txt").string());
+        EXPECT_TRUE(fs::exists(run / "SaveData/Sketch000.df"))
+            << "not stored: " << sh("cat " + (run / "log.txt").string());
     }
     xvfb.server->terminate(5);
 }
@@ -669,7 +693,8 @@ TEST(RealWindow, QuitSignalsStoreTheColouring) {
 // PATH that answers with a photo), and the picture it gives is imported and opens on the play
 // screen, whose colouring is stored when the window is closed.
 TEST(RealWindow, TheAddCardAsksTheSystemChooserAndItsPictureOpens) {
-    if (!onPath("Xvfb") || !onPath("xdotool") || !onPath("xwd")) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    if (!onPath("Xvfb") || !onPath("xdotool") || !onPath("xwd"))
+        GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
     const WorkFolder folder(fs::temp_directory_path() / ("cb-e2e-pick-" + std::to_string(getpid())));
     const fs::path& work = folder.path;
     for (const char* d : {"probe", "probe-play", "real", "bin"}) fs::create_directories(work / d);
@@ -680,7 +705,8 @@ TEST(RealWindow, TheAddCardAsksTheSystemChooserAndItsPictureOpens) {
     fs::copy_file(fs::path(assets) / "sketch/0004/b.png", work / "page.png");
     {
         std::ofstream z(work / "bin/zenity");
-        z << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << (work / "zenity.args").string() << "'\n"
+        z << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << (work / "zenity.args").string()
+          << "'\n"
           << "printf '%s\\n' '" << (work / "page.png").string() << "'\n";
     }
     fs::permissions(work / "bin/zenity", fs::perms::owner_all);
@@ -705,10 +731,10 @@ TEST(RealWindow, TheAddCardAsksTheSystemChooserAndItsPictureOpens) {
                 page3.count("AddPicture") && play.count("Paper"));
     Picture titleShot, selectShot, page2Shot, page3Shot, playShot;
     for (auto [shot, file] : std::vector<std::pair<Picture*, fs::path>>{{&titleShot, work / "probe/title.png"},
-                                                                      {&selectShot, work / "probe/select.png"},
-                                                                      {&page2Shot, work / "probe/page2.png"},
-                                                                      {&page3Shot, work / "probe/page3.png"},
-                                                                      {&playShot, work / "probe-play/play.png"}}) {
+                                                                        {&selectShot, work / "probe/select.png"},
+                                                                        {&page2Shot, work / "probe/page2.png"},
+                                                                        {&page3Shot, work / "probe/page3.png"},
+                                                                        {&playShot, work / "probe-play/play.png"}}) {
         cb::png::Image img;
         ASSERT_TRUE(loadPng(file, img)) << file;
         *shot = Picture::fromPng(img);
@@ -726,16 +752,19 @@ TEST(RealWindow, TheAddCardAsksTheSystemChooserAndItsPictureOpens) {
     const std::string wid = findWindow(display);
     ASSERT_FALSE(wid.empty()) << "no window appeared: " << sh("cat " + (work / "real/log.txt").string());
     auto clickOn = [&](const std::map<std::string, Rect>& d, const char* name) {
-        std::system((x + "mousemove --window " + wid + " " + str(d.at(name).cx()) + " " + str(d.at(name).cy()) +
-                     " click 1").c_str());
+        std::system(
+            (x + "mousemove --window " + wid + " " + str(d.at(name).cx()) + " " + str(d.at(name).cy()) + " click 1")
+                .c_str());
     };
     Picture live;
     const std::string grabCmd = "DISPLAY=" + display + " xwd -silent -id " + wid;
     auto shows = [&](const char* what, const Picture& shot, const Rect& r) {
-        const bool met = waitUntil([&] {
-            std::string err;
-            return grabWindow(grabCmd, live, err) && live.agreement(shot, r) > 0.98;
-        }, 60);
+        const bool met = waitUntil(
+            [&] {
+                std::string err;
+                return grabWindow(grabCmd, live, err) && live.agreement(shot, r) > 0.98;
+            },
+            60);
         if (!met) ADD_FAILURE() << "the window did not show " << what << " in time";
         return met;
     };
@@ -766,7 +795,8 @@ TEST(RealWindow, TheAddCardAsksTheSystemChooserAndItsPictureOpens) {
 // (SIGKILL, no chance to store on the way out): the next start shows the stroke, and undo (Ctrl+Z)
 // takes it back. The rest is waited for by the stored file's appearing, not by a fixed time.
 TEST(RealWindow, AStrokeKeptBeforeASigkillIsThereAfterAndUndoTakesItBack) {
-    if (!onPath("Xvfb") || !onPath("xdotool") || !onPath("xwd")) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    if (!onPath("Xvfb") || !onPath("xdotool") || !onPath("xwd"))
+        GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
     const WorkFolder folder(fs::temp_directory_path() / ("cb-e2e-kill-" + std::to_string(getpid())));
     const fs::path& work = folder.path;
     fs::create_directories(work / "probe");
@@ -795,8 +825,8 @@ TEST(RealWindow, AStrokeKeptBeforeASigkillIsThereAfterAndUndoTakesItBack) {
     const std::string display = xvfb.display;
     ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << sh("cat " + (work / "xvfb.log").string());
     const std::string x = "DISPLAY=" + display + " xdotool ";
-    const std::vector<std::string> args{bin, "--size", "1280x720", "--ads", "off", "--lang", "en", "--assets", assets,
-                                        "--sketch", "1"};
+    const std::vector<std::string> args{bin,  "--size",   "1280x720", "--ads",    "off", "--lang",
+                                        "en", "--assets", assets,     "--sketch", "1"};
     auto [s0x, s0y] = toWindow(play.at("Paper"), strokeR.px - strokeR.depth / 2, strokeR.py);
     auto [s1x, s1y] = toWindow(play.at("Paper"), strokeR.px + strokeR.depth / 2, strokeR.py);
     auto [smx, smy] = toWindow(play.at("Paper"), strokeR.px, strokeR.py);
@@ -815,7 +845,9 @@ TEST(RealWindow, AStrokeKeptBeforeASigkillIsThereAfterAndUndoTakesItBack) {
         Picture live;
         auto shows = [&](const char* what, const std::function<bool(const Picture&)>& ok) {
             std::string err;
-            const bool met = waitUntil([&] { return grabWindow("DISPLAY=" + display + " xwd -silent -id " + wid, live, err) && ok(live); }, 60);
+            const bool met = waitUntil(
+                [&] { return grabWindow("DISPLAY=" + display + " xwd -silent -id " + wid, live, err) && ok(live); },
+                60);
             if (!met) ADD_FAILURE() << "the window did not show " << what << " in time " << err;
             return met;
         };
@@ -827,12 +859,14 @@ TEST(RealWindow, AStrokeKeptBeforeASigkillIsThereAfterAndUndoTakesItBack) {
             std::system((x + "mousemove --window " + wid + " " + str(s0x) + " " + str(s0y) + " mousedown 1").c_str());
             for (int k = 1; k <= 8; ++k) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(40));
-                std::system((x + "mousemove --window " + wid + " " + str(s0x + (s1x - s0x) * k / 8) + " " + str(s0y)).c_str());
+                std::system(
+                    (x + "mousemove --window " + wid + " " + str(s0x + (s1x - s0x) * k / 8) + " " + str(s0y)).c_str());
             }
             std::system((x + "mouseup 1").c_str());
             ASSERT_TRUE(shows("the stroke", [&](const Picture& p) { return !white(p); }));
             // The hand rests: the colouring is stored without going home.
-            ASSERT_TRUE(waitUntil([&] { return fs::exists(stored); }, 60)) << "not stored: " << sh("cat " + log.string());
+            ASSERT_TRUE(waitUntil([&] { return fs::exists(stored); }, 60))
+                << "not stored: " << sh("cat " + log.string());
             ASSERT_TRUE(waitUntil([&] { return fs::exists(work / "real/SaveData/Sketch000.undo"); }, 60));
             kill(app.pid(), SIGKILL);
             EXPECT_EQ(app.wait(30), 128 + SIGKILL);

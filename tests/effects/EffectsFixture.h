@@ -31,6 +31,7 @@ protected:
         canvas = &scene::makeCanvas(*engine);
         stage = nullptr;
     }
+
 public:
     cb::HeadlessBackend& backend() { return static_cast<cb::HeadlessBackend&>(engine->backend()); }
     // One frame that counts `ms` on the app's clock.
@@ -41,6 +42,7 @@ public:
     void Frames(int n, int64_t ms) {
         for (int i = 0; i < n; ++i) Frame(ms);
     }
+
 protected:
     // An object under an inactive holder, so components can be configured before they run.
     cb::SceneObject& Staged(const std::string& name, cb::Vec2 pos = {0, 0}, cb::Vec2 size = {100, 100}) {

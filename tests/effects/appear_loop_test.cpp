@@ -77,8 +77,8 @@ struct PopCase {
 };
 
 TEST_F(AppearTest, PopInGrowsPastTargetAndSettles) {
-    for (PopCase c : {PopCase{16, 500, 22, 10}, PopCase{33, 500, 11, 5}, PopCase{16, 333, 15, 7},
-                      PopCase{33, 333, 8, 3}}) {
+    for (PopCase c :
+         {PopCase{16, 500, 22, 10}, PopCase{33, 500, 11, 5}, PopCase{16, 333, 15, 7}, PopCase{33, 333, 8, 3}}) {
         SCOPED_TRACE("frame " + std::to_string(c.frameMs) + " ms, play " + std::to_string(c.playTime) + " ms");
         Restart(16.6667, 1920, 1080);
         cb::SceneObject& o = Staged("Button");

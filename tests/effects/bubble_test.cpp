@@ -16,8 +16,9 @@ class BubbleTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        root = fs::temp_directory_path() / ("cb_bubble_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() /
+               ("cb_bubble_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(root);
         Piece("1_main/msg_bubble_0001", 200, 70);
         Piece("1_main/msg_bubble_0002", 200, 50);
@@ -38,7 +39,8 @@ protected:
         auto bytes = t.encodePng();
         fs::path file = root / (path + ".png");
         fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     template <class T>
     T& MakeBubble(cb::Vec2 size = {600, 300}) {
@@ -196,13 +198,13 @@ TEST_F(BubbleTest, HorizontalPieceCountFromTextLengthIsClamped) {
         int count;
     };
     const Case cases[] = {
-        {G_Def::LANGUAGE::KOREAN, 60, "abcdefghijkl", 15},    // 60 x 12 / 40 = 18
-        {G_Def::LANGUAGE::ENGLISH, 60, "abcdefghijkl", 7},    // 15, halved
-        {G_Def::LANGUAGE::KOREAN, 40, "안녕하세요", 5},       // five UTF-16 units
-        {G_Def::LANGUAGE::KOREAN, 30, "abcdef", 4},           // 4.5 truncated
+        {G_Def::LANGUAGE::KOREAN, 60, "abcdefghijkl", 15},      // 60 x 12 / 40 = 18
+        {G_Def::LANGUAGE::ENGLISH, 60, "abcdefghijkl", 7},      // 15, halved
+        {G_Def::LANGUAGE::KOREAN, 40, "안녕하세요", 5},         // five UTF-16 units
+        {G_Def::LANGUAGE::KOREAN, 30, "abcdef", 4},             // 4.5 truncated
         {G_Def::LANGUAGE::KOREAN, 20, "a\xF0\x9F\x98\x80", 1},  // an emoji counts two: 60 / 40
-        {G_Def::LANGUAGE::KOREAN, 10, "ab", 1},               // 0.5 would show no centre piece
-        {G_Def::LANGUAGE::ENGLISH, 40, "ab", 1},              // 2 halved is 1
+        {G_Def::LANGUAGE::KOREAN, 10, "ab", 1},                 // 0.5 would show no centre piece
+        {G_Def::LANGUAGE::ENGLISH, 40, "ab", 1},                // 2 halved is 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + " at " + std::to_string(c.fontSize));

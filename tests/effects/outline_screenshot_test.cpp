@@ -29,7 +29,8 @@ protected:
         G_Data::ResetForTest();
         engine = &cb::Engine::create(cb::createSdlBackend({.offscreen = true, .width = 640, .height = 360}),
                                      {.fixedFrameMs = 16.6667});
-        file = fs::temp_directory_path() / ("cb_outline_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".png");
+        file = fs::temp_directory_path() /
+               ("cb_outline_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".png");
     }
     void TearDown() override {
         cb::Engine::shutdown();

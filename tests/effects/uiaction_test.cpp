@@ -61,7 +61,7 @@ TEST_F(UIActionTest, ZeroLengthEntryLandsNextFrameAndTheFollowingStartsAfter) {
 
 TEST_F(UIActionTest, EntryEqualToThePoseWritesNothingButLastsItsTime) {
     UIActionMgr& m = Make();
-    m.AddAction_Alpha(1, 100);  // the defaults: origin, scale 1, alpha 1 — what the object has
+    m.AddAction_Alpha(1, 100);         // the defaults: origin, scale 1, alpha 1 — what the object has
     tr().setLocalPosition({7, 8, 0});  // after the pose was captured
     img->setColor({1, 0, 0, 1});
     Frames(6, 16);

@@ -165,6 +165,8 @@ TEST_P(AccessibleNames, MessagesInTheBalloonAreAnnounced) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, AccessibleNames,
                          ::testing::Values(cb::SystemLanguage::English, cb::SystemLanguage::Korean),
-                         [](const auto& info) { return info.param == cb::SystemLanguage::Korean ? "Korean" : "English"; });
+                         [](const auto& info) {
+                             return info.param == cb::SystemLanguage::Korean ? "Korean" : "English";
+                         });
 
 }  // namespace

@@ -106,7 +106,12 @@ TEST_F(AppEffects, TheUnlockedLabelWaitsUntilTheAdvertIsClosed) {
     const std::vector<Case> cases = {
         {"the grid on the same page", [] {}, true},
         {"the grid turned to page 2", [this] { select().OnClick_PageNext(); }, false},
-        {"the grid turned away and back", [this] { select().OnClick_PageNext(); select().OnClick_PagePrev(); }, true},
+        {"the grid turned away and back",
+         [this] {
+             select().OnClick_PageNext();
+             select().OnClick_PagePrev();
+         },
+         true},
         {"a detail view open", [this] { select().OnClick_SelectObj(0); }, false},
     };
     for (const Case& c : cases) {

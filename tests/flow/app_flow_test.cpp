@@ -276,23 +276,29 @@ TEST_F(AppFlow, BackAndPressesDuringTheFadeToPlayChangeNothing) {
     };
     const std::vector<Case> cases = {
         {"back", [this](cb::Vec2) { back(); }},
-        {"back twice", [this](cb::Vec2) { back(); back(); }},
+        {"back twice",
+         [this](cb::Vec2) {
+             back();
+             back();
+         }},
         {"home", [this](cb::Vec2) { tap("DetailHome"); }},
         {"bin", [this](cb::Vec2) { tap("DetailBin"); }},
         {"info", [this](cb::Vec2) { tap("DetailInfo"); }},
-        {"home, then the first slot", [this](cb::Vec2 slot0) {
+        {"home, then the first slot",
+         [this](cb::Vec2 slot0) {
              tap("DetailHome");
              tapAt(slot0);
          }},
         // A picture dropped meanwhile waits: the chosen sketch opens, then the picture is imported.
-        {"a dropped picture", [this](cb::Vec2) {
+        {"a dropped picture",
+         [this](cb::Vec2) {
              const std::string png = (work() / "drawing.png").string();
              const picture_import::GrayPicture d = importfix::drawing();
              std::vector<uint8_t> rgba;
              for (uint8_t v : d.v) rgba.insert(rgba.end(), {v, v, v, 255});
              const auto bytes = cb::png::encode(rgba.data(), d.width, d.height, std::ptrdiff_t(d.width) * 4);
-             std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                        std::streamsize(bytes.size()));
+             std::ofstream(png, std::ios::binary)
+                 .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
              engine().input().dropFile(png);
          }},
     };
@@ -314,8 +320,8 @@ TEST_F(AppFlow, BackAndPressesDuringTheFadeToPlayChangeNothing) {
         for (int i = 0; i < 120 && !isActive("PlayScreen"); ++i) {
             if (isActive("Select")) {
                 gridShown = gridShown || isActive("SelectRoot");
-                otherShown = otherShown || !isActive("SelectSketch") || isActive("SelectClearBox") ||
-                             isActive("InfoBook");
+                otherShown =
+                    otherShown || !isActive("SelectSketch") || isActive("SelectClearBox") || isActive("InfoBook");
             }
             step();
         }
@@ -331,7 +337,7 @@ TEST_F(AppFlow, BackAndPressesDuringTheFadeToPlayChangeNothing) {
 }
 
 TEST_F(AppFlow, TitleBackKeySequence) {
-    step(40);  // well past any earlier press
+    step(40);                                         // well past any earlier press
     auto framesFor = [](int ms) { return ms / 16; };  // 16 ms of frame time per frame at 60 fps
 
     // 600 ms apart: the second press only arms a new sequence.
@@ -388,7 +394,7 @@ TEST_F(AppFlow, TitleBackKeyAfterAPauseStartsOver) {
     back();    // warning
     EXPECT_EQ(title().nQuitClickCount, 2);
     step(38);  // 608 ms
-    back();  // more than 500 ms later: armed again, no quit
+    back();    // more than 500 ms later: armed again, no quit
     EXPECT_FALSE(cb::Application::quitRequested());
     EXPECT_EQ(title().nQuitClickCount, 1);
 }

@@ -129,7 +129,8 @@ TEST(AppProcess, ASecondAppOnTheSameFolderQuitsAndLeavesTheFirstOnesFilesAlone) 
     storetest::writeFile(inFlight, {1, 2, 3});
 
     enginetest::writeText(dir.file("shot.txt"), "frames 2\nscreenshot shot.png\n");
-    const std::vector<std::string> seconds[] = {{"--offscreen", "--frames", "5"}, {"--offscreen", "--script", "shot.txt"}};
+    const std::vector<std::string> seconds[] = {{"--offscreen", "--frames", "5"},
+                                                {"--offscreen", "--script", "shot.txt"}};
     for (const auto& args : seconds) {
         SCOPED_TRACE(args.back());
         App second = App::start(dir, "second", args);

@@ -28,7 +28,7 @@ const Action kActions[] = {{"colour and go home", "Sketch000.df"},
 // Why the store refuses the write, how it stops, and what the balloon then says.
 struct Cause {
     const char* name;
-    std::function<void(const fs::path& saveData, const char* file)> jam, mend;
+    std::function<void(const fs::path&saveData, const char*file)> jam, mend;
     std::function<std::string(const char* file)> message;
 };
 const Cause kCauses[] = {
@@ -41,7 +41,9 @@ const Cause kCauses[] = {
          fs::remove(dir);
          fs::create_directory(dir);
      },
-     [](const char*) { return std::string("Cannot save: SaveData is a file, not a folder. Move it and it saves next time"); }},
+     [](const char*) {
+         return std::string("Cannot save: SaveData is a file, not a folder. Move it and it saves next time");
+     }},
     {"a folder in the file's place",
      [](const fs::path& dir, const char* file) {
          fs::remove(dir / file);
@@ -52,9 +54,10 @@ const Cause kCauses[] = {
          return "Cannot save: a folder named " + std::string(file) + " is in the way. Move it and it saves next time";
      }},
     {"a full disk",
-     [](const fs::path&, const char* file) { store::AtomicFile::failNextForTest(store::AtomicFile::Step::Write, ENOSPC, file); },
-     [](const fs::path&, const char*) {},
-     [](const char*) { return std::string(ScreenText::SaveFailed()); }},
+     [](const fs::path&, const char* file) {
+         store::AtomicFile::failNextForTest(store::AtomicFile::Step::Write, ENOSPC, file);
+     },
+     [](const fs::path&, const char*) {}, [](const char*) { return std::string(ScreenText::SaveFailed()); }},
 };
 
 class SaveFailure : public apptest::AppFixture {

@@ -84,9 +84,11 @@ protected:
 
     int run(const std::string& script) {
         std::ofstream(dir_ / "script.txt") << script;
-        const std::string cmd = "cd '" + dir_.string() + "' && '" CB_TEST_BINARY "' " CB_TEST_FOLDER_ARGS
-                                " --offscreen --ads off --size 1920x1080 --lang en --sketch 2 --assets '" CB_TEST_ASSET_DIR
-                                "' --script script.txt > log.txt 2>&1";
+        const std::string cmd =
+            "cd '" + dir_.string() +
+            "' && '" CB_TEST_BINARY "' " CB_TEST_FOLDER_ARGS
+            " --offscreen --ads off --size 1920x1080 --lang en --sketch 2 --assets '" CB_TEST_ASSET_DIR
+            "' --script script.txt > log.txt 2>&1";
         return std::system(cmd.c_str());
     }
     std::string log() const {
@@ -96,7 +98,9 @@ protected:
     int finishes() const {
         const std::string text = log();
         int n = 0;
-        for (size_t at = text.find("sketch 2 is finished"); at != std::string::npos; at = text.find("sketch 2 is finished", at + 1)) ++n;
+        for (size_t at = text.find("sketch 2 is finished"); at != std::string::npos;
+             at = text.find("sketch 2 is finished", at + 1))
+            ++n;
         return n;
     }
     // Taps every region with the paint bucket, each in the colour chosen.
@@ -158,9 +162,10 @@ TEST_F(FinishFlow, FillingEveryRegionCelebratesOnceAndTheThumbnailKeepsTheStarUn
     const int starAfterFinish = gold(shot("select.png"));
 
     // A new run: colouring on after the finish says nothing; going home keeps the star.
-    ASSERT_EQ(run("frames 8\ntap @MenuTools\nframes 2\ntap @Tool4\nframes 2\ntap " + at(points_[0].first, points_[0].second) +
-                  "\nframes 2\ntap @PlayHome\nframes 90\ntap @DetailHome\nframes 60\nscreenshot select.png\nquit\n"),
-              0)
+    ASSERT_EQ(
+        run("frames 8\ntap @MenuTools\nframes 2\ntap @Tool4\nframes 2\ntap " + at(points_[0].first, points_[0].second) +
+            "\nframes 2\ntap @PlayHome\nframes 90\ntap @DetailHome\nframes 60\nscreenshot select.png\nquit\n"),
+        0)
         << log();
     EXPECT_EQ(finishes(), 0) << log();
     EXPECT_GT(gold(shot("select.png")), 150) << "the star on sketch 2's thumbnail";

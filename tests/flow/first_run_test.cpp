@@ -22,8 +22,9 @@ TEST(FirstRun, WithoutADisplayThePictureShowsTheTitle) {
     std::string tmpl = (fs::temp_directory_path() / "cbfirst.XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     const fs::path dir = tmpl;
-    const std::string cmd = "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" CB_TEST_BINARY
-                            "' " CB_TEST_FOLDER_ARGS " --ads off --lang en --frames 30 --assets '" CB_TEST_ASSET_DIR "' > log.txt 2>&1";
+    const std::string cmd = "cd '" + dir.string() +
+                            "' && env -u DISPLAY -u WAYLAND_DISPLAY '" CB_TEST_BINARY "' " CB_TEST_FOLDER_ARGS
+                            " --ads off --lang en --frames 30 --assets '" CB_TEST_ASSET_DIR "' > log.txt 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(dir / "log.txt").rdbuf();
     std::ifstream in(dir / "colorbook-offscreen.png", std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
@@ -40,7 +41,8 @@ TEST(FirstRun, MakeRunBuildsOnlyTheApp) {
     const std::string plan =
         cbtest::shellOutput("make -n -C '" CB_TEST_SOURCE_DIR "' run BUILD=cb-first-run-plan JOBS=1 ARGS=--help 2>&1");
     EXPECT_NE(plan.find("cmake --build cb-first-run-plan -j 1 --target colorbook"), std::string::npos) << plan;
-    EXPECT_EQ(plan.find("cmake --build cb-first-run-plan -j 1\n"), std::string::npos) << "builds every target:\n" << plan;
+    EXPECT_EQ(plan.find("cmake --build cb-first-run-plan -j 1\n"), std::string::npos) << "builds every target:\n"
+                                                                                      << plan;
 }
 
 }  // namespace

@@ -27,11 +27,11 @@ constexpr int kW = 1613, kH = 1042;
 
 class ImportFlow : public ::testing::Test {
 protected:
-
     int run(const std::string& args, const std::string& script) {
         std::ofstream(dir_ / "script.txt") << script;
         last_ = enginetest::runColorbook(tmp_, "--offscreen --size 1920x1080 --lang en --assets '" CB_TEST_ASSET_DIR
-                                               "' --script script.txt " + args);
+                                               "' --script script.txt " +
+                                                   args);
         return last_.status;
     }
     std::string log() const { return last_.out + last_.err; }
@@ -57,12 +57,13 @@ uint32_t screenAt(const cb::png::Image& shot, int x, int y) {
 
 TEST_F(ImportFlow, ImportColourRestartAndTheColouringIsBack) {
     const auto photo = importfix::jpeg(importfix::photograph(importfix::drawing(2, 0, 20, 235)), 60);
-    std::ofstream(dir_ / "page.jpg", std::ios::binary).write(reinterpret_cast<const char*>(photo.data()),
-                                                             std::streamsize(photo.size()));
+    std::ofstream(dir_ / "page.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(photo.data()), std::streamsize(photo.size()));
     // The lower right cell is x 812..1507, y 524..956 from the top; its middle is paper
     // (1160, 740), which the script addresses from the paper's centre with y up.
-    const std::string fill = "frames 8\ntap @MenuTools\nframes 2\ntap @Tool4\nframes 2\n"
-                             "tap @Paper+354,-220\nframes 4\nquit\n";
+    const std::string fill =
+        "frames 8\ntap @MenuTools\nframes 2\ntap @Tool4\nframes 2\n"
+        "tap @Paper+354,-220\nframes 4\nquit\n";
     ASSERT_EQ(run("--import page.jpg", fill), 0) << log();
     EXPECT_NE(log().find("imported \"page\" as picture 1 (6 regions)"), std::string::npos) << log();
     const fs::path data = dir_ / "SaveData";
@@ -90,9 +91,10 @@ TEST_F(ImportFlow, ImportColourRestartAndTheColouringIsBack) {
     // Restarted on the picture: the colouring shows; undo takes the fill away again.
     // Home to the detail view and saved to the gallery first: the export is the paper, the line art
     // over the colouring, opaque, named as the twelve's are.
-    ASSERT_EQ(run("--sketch 13", "frames 10\nscreenshot back.png\ntap @PlayHome\nframes 40\ntap @DetailSave\n"
-                                 "frames 4\ndump saved.json\ntap @DetailPlay\nframes 40\n"
-                                 "tap @PlayUndo\nframes 4\nscreenshot undone.png\nquit\n"),
+    ASSERT_EQ(run("--sketch 13",
+                  "frames 10\nscreenshot back.png\ntap @PlayHome\nframes 40\ntap @DetailSave\n"
+                  "frames 4\ndump saved.json\ntap @DetailPlay\nframes 40\n"
+                  "tap @PlayUndo\nframes 4\nscreenshot undone.png\nquit\n"),
               0)
         << log();
     const cb::png::Image back = png(dir_ / "back.png");
@@ -113,7 +115,8 @@ TEST_F(ImportFlow, ImportColourRestartAndTheColouringIsBack) {
     EXPECT_EQ(outAt(400, 740)[0], 0xFF);
     for (size_t i = 3; i < out.rgba.size(); i += 4) ASSERT_EQ(out.rgba[i], 0xFF) << "opaque at " << i / 4;
     std::ifstream saved(dir_ / "saved.json");
-    EXPECT_NE(std::string((std::istreambuf_iterator<char>(saved)), {}).find("Saved in the folder " + (dir_ / "SaveSketch").string()),
+    EXPECT_NE(std::string((std::istreambuf_iterator<char>(saved)), {})
+                  .find("Saved in the folder " + (dir_ / "SaveSketch").string()),
               std::string::npos);
     // Back on the play screen from the detail view, undo takes the fill away again.
     const cb::png::Image undone = png(dir_ / "undone.png");
@@ -131,15 +134,16 @@ TEST_F(ImportFlow, APictureDroppedOnTheWindowOpensAndARefusedOneSaysWhy) {
     // Twice the paper's size, so that its import (tens of ms of steps, about 10 ms of them a
     // frame) is still running two frames after it began.
     const auto photo = importfix::jpeg(importfix::photograph(importfix::drawing(2, 0, 20, 235)), 60);
-    std::ofstream(dir_ / "cat.jpg", std::ios::binary).write(reinterpret_cast<const char*>(photo.data()),
-                                                            std::streamsize(photo.size()));
+    std::ofstream(dir_ / "cat.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(photo.data()), std::streamsize(photo.size()));
     std::ofstream(dir_ / "notes.jpg") << "shopping list";
     // Dropped on the title, then a bad file on the play screen, then the picture again from the
     // detail view after going home: two imports, each opened. The first is looked at while it runs.
-    const std::string script = "frames 10\ndrop cat.jpg\nframes 2\nscreenshot working.png\ndump working.json\n"
-                               "frames 90\nscreenshot open.png\n"
-                               "drop notes.jpg\nframes 4\ndump refused.json\n"
-                               "tap @PlayHome\nframes 20\ndrop cat.jpg\nframes 90\nscreenshot again.png\nquit\n";
+    const std::string script =
+        "frames 10\ndrop cat.jpg\nframes 2\nscreenshot working.png\ndump working.json\n"
+        "frames 90\nscreenshot open.png\n"
+        "drop notes.jpg\nframes 4\ndump refused.json\n"
+        "tap @PlayHome\nframes 20\ndrop cat.jpg\nframes 90\nscreenshot again.png\nquit\n";
     // No adverts: the one a return home asks for arrives after a wall-clock delay, and on a slow
     // build it would cover the picture looked at here.
     ASSERT_EQ(run("--ads off", script), 0) << log();

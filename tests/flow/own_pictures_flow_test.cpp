@@ -32,8 +32,10 @@ class OwnPicturesFlow : public ::testing::Test {
 protected:
     int run(const std::string& script, const std::string& args = "") {
         std::ofstream(dir_ / "script.txt") << script;
-        last_ = enginetest::runColorbook(tmp_, "--offscreen --size 1920x1080 --lang en --ads off --assets '" CB_TEST_ASSET_DIR
-                                               "' --script script.txt " + args);
+        last_ = enginetest::runColorbook(tmp_,
+                                         "--offscreen --size 1920x1080 --lang en --ads off --assets '" CB_TEST_ASSET_DIR
+                                         "' --script script.txt " +
+                                             args);
         return last_.status;
     }
     std::string log() const { return last_.out + last_.err; }
@@ -134,9 +136,9 @@ TEST_F(OwnPicturesFlow, PageThreeAddsOpensAndRemovesPicturesOfOnesOwn) {
     EXPECT_FALSE(shown("kept.json", "SelectRemoveBox"));
     EXPECT_TRUE(shown("kept.json", "DetailRemove"));
     // "Yes": the red one's files are gone and page 3 is laid again: the plain one, the cat, the card.
-    for (const std::string& f : {ImportedSketches::MapFileName(1), ImportedSketches::LineFileName(1),
-                                 ImportedSketches::RecordFileName(1), ImportedSketches::ColouringFileName(1),
-                                 HistoryCtr::HistoryFileName(12)})
+    for (const std::string& f :
+         {ImportedSketches::MapFileName(1), ImportedSketches::LineFileName(1), ImportedSketches::RecordFileName(1),
+          ImportedSketches::ColouringFileName(1), HistoryCtr::HistoryFileName(12)})
         EXPECT_FALSE(fs::exists(dir_ / "SaveData" / f)) << f;
     EXPECT_EQ(numbers(), (std::vector<int>{2, 3}));
     EXPECT_TRUE(shown("removed.json", "SelectRoot"));

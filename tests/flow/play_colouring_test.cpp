@@ -97,9 +97,9 @@ protected:
 
     int run(const std::string& script, const std::string& extra = "") {
         std::ofstream(dir_ / "script.txt") << script;
-        const std::string cmd = "cd '" + dir_.string() + "' && '" CB_TEST_BINARY "' " CB_TEST_FOLDER_ARGS " --offscreen --size 1920x1080" +
-                                " --lang en --sketch 4 --assets '" CB_TEST_ASSET_DIR "' --script script.txt" + extra +
-                                " > log.txt 2>&1";
+        const std::string cmd =
+            "cd '" + dir_.string() + "' && '" CB_TEST_BINARY "' " CB_TEST_FOLDER_ARGS " --offscreen --size 1920x1080" +
+            " --lang en --sketch 4 --assets '" CB_TEST_ASSET_DIR "' --script script.txt" + extra + " > log.txt 2>&1";
         return std::system(cmd.c_str());
     }
     fs::path dir_;
@@ -152,13 +152,20 @@ TEST_F(PlayColouring, PaintBucketAndCrayonStayInsideTheirRegions) {
     const auto& s17 = Play_MenuPaletteBox::kSamplePos[16];
     const std::string wheel17 =
         "@PaletteWheel+" + std::to_string(s17[0] - 515) + ".5," + std::to_string(s17[1] - 515) + ".5";
-    const std::string script = "frames 8\n"
-                               "tap @MenuTools\nframes 2\ntap @Tool4\nframes 2\n"
-                               "tap " + at(ax, ay) + "\nframes 2\n"
-                               "tap @MenuPalette\nframes 2\ntap " + wheel17 + "\nframes 2\n"
-                               "tap @MenuTools\nframes 2\ntap @Tool0\nframes 2\n"
-                               "drag " + at(cx - 120, cy) + " " + at(cx + 120, cy) + " 12\nframes 3\n"
-                               "screenshot shot.png\nquit\n";
+    const std::string script =
+        "frames 8\n"
+        "tap @MenuTools\nframes 2\ntap @Tool4\nframes 2\n"
+        "tap " +
+        at(ax, ay) +
+        "\nframes 2\n"
+        "tap @MenuPalette\nframes 2\ntap " +
+        wheel17 +
+        "\nframes 2\n"
+        "tap @MenuTools\nframes 2\ntap @Tool0\nframes 2\n"
+        "drag " +
+        at(cx - 120, cy) + " " + at(cx + 120, cy) +
+        " 12\nframes 3\n"
+        "screenshot shot.png\nquit\n";
     ASSERT_EQ(run(script), 0) << std::ifstream(dir_ / "log.txt").rdbuf();
 
     // The stored colouring, written when the play screen closed with the app.

@@ -324,8 +324,8 @@ TEST_F(PlayScene, TheSwatchFitsInsideItsRimForEveryToolAndPattern) {
         EXPECT_LE(sw.y1, back.y1 + 0.01f);
         EXPECT_EQ(data.txBrush, engine().find("ColorSwatch")->getComponent<cb::Image>()->sprite()->texture);
     };
-    for (auto tool : {G_Def::TOOLS::CRAYON, G_Def::TOOLS::MARKER, G_Def::TOOLS::BRUSH, G_Def::TOOLS::ERASER,
-                      G_Def::TOOLS::PAINT}) {
+    for (auto tool :
+         {G_Def::TOOLS::CRAYON, G_Def::TOOLS::MARKER, G_Def::TOOLS::BRUSH, G_Def::TOOLS::ERASER, G_Def::TOOLS::PAINT}) {
         data.eSelectTool = tool;
         check("tool " + std::to_string(int(tool)));
     }

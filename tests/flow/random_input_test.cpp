@@ -101,7 +101,6 @@ protected:
             }
             step(count(1, k < 0.885f ? 4 : 40));
         }
-
     }
 };
 
@@ -126,7 +125,8 @@ TEST_F(RandomInput, NoRunOfTouchesAndKeysBreaksTheAppOrWhatItStores) {
             ++stored;
             cb::Texture paper(1613, 1042);
             std::string why;
-            EXPECT_TRUE(PaperFiles::DecodeColouring(*sketches[i].txbyte, paper, why)) << "sketch " << i + 1 << ": " << why;
+            EXPECT_TRUE(PaperFiles::DecodeColouring(*sketches[i].txbyte, paper, why))
+                << "sketch " << i + 1 << ": " << why;
             HistoryCtr::Instance().Open(int(i));
         }
         EXPECT_EQ(HistoryCtr::Instance().SetAsideCount(), 0) << "an undo history did not open";

@@ -107,8 +107,8 @@ TEST_F(TouchTargets, EveryButtonOnEveryScreenIsFingerSizedAndApart) {
     tap("Slot0");
     waitMs(500);
     auto detail = check("detail view");
-    for (const char* n : {"DetailHome", "DetailPlay", "DetailBin", "DetailInfo", "DetailSave", "DetailReplay", "DetailSaveReplay",
-                          "DetailPrint"})
+    for (const char* n : {"DetailHome", "DetailPlay", "DetailBin", "DetailInfo", "DetailSave", "DetailReplay",
+                          "DetailSaveReplay", "DetailPrint"})
         EXPECT_TRUE(has(detail, n)) << n;
     tap("DetailPrint");
     waitMs(500);
@@ -135,8 +135,8 @@ TEST_F(TouchTargets, EveryButtonOnEveryScreenIsFingerSizedAndApart) {
     playFromDetail();
     waitMs(800);
     auto column = check("play screen");
-    for (const char* n : {"PlayHome", "PlayUndo", "PlayRedo", "MenuTools", "MenuPalette", "MenuZoom", "PlayFinder",
-                          "MenuClear"})
+    for (const char* n :
+         {"PlayHome", "PlayUndo", "PlayRedo", "MenuTools", "MenuPalette", "MenuZoom", "PlayFinder", "MenuClear"})
         EXPECT_TRUE(has(column, n)) << n;
     // Undo and redo are a whole button's height and more away from home.
     EXPECT_GE(gap(box("PlayHome"), box("PlayUndo")), kMinSide);

@@ -130,14 +130,38 @@ GrayPicture asStored(const GrayPicture& seen, int tag) {
         for (int c = 0; c < out.width; ++c) {
             int x = 0, y = 0;
             switch (tag) {
-                case 1: x = c; y = r; break;                  // row 0 top, column 0 left
-                case 2: x = w - 1 - c; y = r; break;          // top, right
-                case 3: x = w - 1 - c; y = h - 1 - r; break;  // bottom, right
-                case 4: x = c; y = h - 1 - r; break;          // bottom, left
-                case 5: x = r; y = c; break;                  // left, top
-                case 6: x = w - 1 - r; y = c; break;          // right, top
-                case 7: x = w - 1 - r; y = h - 1 - c; break;  // right, bottom
-                case 8: x = r; y = h - 1 - c; break;          // left, bottom
+                case 1:
+                    x = c;
+                    y = r;
+                    break;  // row 0 top, column 0 left
+                case 2:
+                    x = w - 1 - c;
+                    y = r;
+                    break;  // top, right
+                case 3:
+                    x = w - 1 - c;
+                    y = h - 1 - r;
+                    break;  // bottom, right
+                case 4:
+                    x = c;
+                    y = h - 1 - r;
+                    break;  // bottom, left
+                case 5:
+                    x = r;
+                    y = c;
+                    break;  // left, top
+                case 6:
+                    x = w - 1 - r;
+                    y = c;
+                    break;  // right, top
+                case 7:
+                    x = w - 1 - r;
+                    y = h - 1 - c;
+                    break;  // right, bottom
+                case 8:
+                    x = r;
+                    y = h - 1 - c;
+                    break;  // left, bottom
             }
             out.v[size_t(r) * out.width + c] = seen.v[size_t(y) * w + x];
         }
@@ -147,9 +171,11 @@ GrayPicture asStored(const GrayPicture& seen, int tag) {
 // A JPEG with an Exif block right after its start marker holding the orientation `tag`, in either
 // byte order.
 std::vector<uint8_t> withOrientation(std::vector<uint8_t> jpeg, int tag, bool littleEndian) {
-    std::vector<uint8_t> tiff = littleEndian
-        ? std::vector<uint8_t>{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, uint8_t(tag), 0, 0, 0}
-        : std::vector<uint8_t>{'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, uint8_t(tag), 0, 0};
+    std::vector<uint8_t> tiff =
+        littleEndian ? std::vector<uint8_t>{'I', 'I', 42,           0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0,
+                                            0,   0,   uint8_t(tag), 0, 0, 0}
+                     : std::vector<uint8_t>{'M', 'M', 0, 42,           0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0,
+                                            0,   1,   0, uint8_t(tag), 0, 0};
     for (int i = 0; i < 4; ++i) tiff.push_back(0);  // no next directory
     std::vector<uint8_t> app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
     app1.insert(app1.end(), tiff.begin(), tiff.end());
@@ -199,7 +225,8 @@ TEST(PictureImport, AnExifBlockThatCannotBeReadLeavesThePictureAsStored) {
         {"byte order XX", with(tiff, 'X')},
         {"not 42", with(tiff + 3, 43)},
         {"directory past the block", with(tiff + 7, 0xF0)},
-        {"entries past the block, none the orientation", [&] {
+        {"entries past the block, none the orientation",
+         [&] {
              std::vector<uint8_t> b = with(tiff + 9, 0xFF);
              b[entry + 1] = 0x13;
              return b;
@@ -298,8 +325,7 @@ TEST(PictureImport, ASmallPictureIsFittedIntoThePaperOnWhite) {
 
 TEST(PictureImport, PicturesThatCannotBecomeASketchAreRefusedWithAReason) {
     // Blank paper, photographed: light, shadow, noise, JPEG.
-    const std::vector<uint8_t> blank =
-        importfix::jpeg(importfix::photograph(importfix::drawing(1, 0, 235, 235)), 60);
+    const std::vector<uint8_t> blank = importfix::jpeg(importfix::photograph(importfix::drawing(1, 0, 235, 235)), 60);
     EXPECT_NE(refusal(blank).find("No lines"), std::string::npos) << refusal(blank);
 
     const std::string text = "this is not a picture at all";
@@ -351,8 +377,9 @@ TEST(ImportedSketches, StoredListedRemovedAndLeftoversOfAKilledWriteGo) {
     EXPECT_EQ(ImportJob::ImportPicture(folder, "third", drawing), 1);
     EXPECT_EQ(ImportedSketches::List(folder).size(), 2u);
     // Temporary files of a killed write go; everything else stays.
-    for (const std::string& f : {ImportedSketches::ColouringFileName(2) + ".tmp.123.4",
-                                 ImportedSketches::RecordFileName(7) + ".tmp.9.1", std::string("Sketch013.undo.tmp.5.5")})
+    for (const std::string& f :
+         {ImportedSketches::ColouringFileName(2) + ".tmp.123.4", ImportedSketches::RecordFileName(7) + ".tmp.9.1",
+          std::string("Sketch013.undo.tmp.5.5")})
         std::ofstream(folder + f) << "x";
     std::ofstream(folder + "mine.tmp.1.1") << "keep";
     EXPECT_EQ(ImportedSketches::RemoveLeftovers(folder), 3);

@@ -25,7 +25,9 @@ struct Spec {
 // The samples of pixel (x, y): channel c in 0 .. 2^depth - 1.
 using Samples = std::function<uint16_t(int x, int y, int c)>;
 
-int channelsOf(int colorType) { return colorType == 0 || colorType == 3 ? 1 : colorType == 2 ? 3 : colorType == 4 ? 2 : 4; }
+int channelsOf(int colorType) {
+    return colorType == 0 || colorType == 3 ? 1 : colorType == 2 ? 3 : colorType == 4 ? 2 : 4;
+}
 
 void be32(std::vector<uint8_t>& out, uint32_t v) {
     for (int k = 3; k >= 0; --k) out.push_back(uint8_t(v >> (8 * k)));
@@ -74,8 +76,13 @@ std::vector<uint8_t> writePng(const Spec& spec, const Samples& px, const std::ve
                 }
             raw.push_back(uint8_t(filter));
             for (size_t k = 0; k < rowBytes; ++k) {
-                const int a = k >= size_t(bpp) ? cur[k - bpp] : 0, b = prev[k], c = k >= size_t(bpp) ? prev[k - bpp] : 0;
-                const int pred = filter == 0 ? 0 : filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : paeth(a, b, c);
+                const int a = k >= size_t(bpp) ? cur[k - bpp] : 0, b = prev[k],
+                          c = k >= size_t(bpp) ? prev[k - bpp] : 0;
+                const int pred = filter == 0   ? 0
+                                 : filter == 1 ? a
+                                 : filter == 2 ? b
+                                 : filter == 3 ? (a + b) / 2
+                                               : paeth(a, b, c);
                 raw.push_back(uint8_t(cur[k] - pred));
             }
             filter = (filter + 1) % 5;
@@ -141,9 +148,9 @@ TEST(PngGray, EveryLayoutInterlacedOrNotGivesThePlatformDecodersPixels) {
         int colorType, depth;
         bool trns;
     };
-    const Case cases[] = {{0, 1, false}, {0, 2, false}, {0, 4, true}, {0, 8, true}, {0, 16, false}, {2, 8, true},
-                          {2, 16, false}, {3, 1, false}, {3, 4, true}, {3, 8, true}, {4, 8, false}, {4, 16, false},
-                          {6, 8, false}, {6, 16, false}};
+    const Case cases[] = {{0, 1, false}, {0, 2, false},  {0, 4, true},  {0, 8, true},  {0, 16, false},
+                          {2, 8, true},  {2, 16, false}, {3, 1, false}, {3, 4, true},  {3, 8, true},
+                          {4, 8, false}, {4, 16, false}, {6, 8, false}, {6, 16, false}};
     std::mt19937 rng(3);
     for (const Case& c : cases) {
         // Odd sizes leave some of the seven passes narrow or empty.
@@ -153,16 +160,20 @@ TEST(PngGray, EveryLayoutInterlacedOrNotGivesThePlatformDecodersPixels) {
             for (auto& v : values) v = uint16_t(rng() % (max + 1));
             std::vector<uint8_t> palette, trns;
             if (c.colorType == 3) {
-                for (int i = 0; i <= max; ++i) palette.insert(palette.end(), {uint8_t(i * 37), uint8_t(i * 91), uint8_t(255 - i)});
+                for (int i = 0; i <= max; ++i)
+                    palette.insert(palette.end(), {uint8_t(i * 37), uint8_t(i * 91), uint8_t(255 - i)});
                 if (c.trns)
                     for (int i = 0; i <= max; ++i) trns.push_back(uint8_t(i * 53));
             } else if (c.trns) {
                 // The first pixel's colour is the transparent one.
-                for (int ch = 0; ch < channelsOf(c.colorType); ++ch) trns.insert(trns.end(), {uint8_t(values[ch] >> 8), uint8_t(values[ch])});
+                for (int ch = 0; ch < channelsOf(c.colorType); ++ch)
+                    trns.insert(trns.end(), {uint8_t(values[ch] >> 8), uint8_t(values[ch])});
             }
             const Samples px = [&](int x, int y, int ch) {
                 const uint16_t v = values[(size_t(y) * w + x) * 4 + ch];
-                return c.trns && c.colorType != 3 ? values[ch] * uint16_t((x + y) % 3 == 0) + v * uint16_t((x + y) % 3 != 0) : v;
+                return c.trns && c.colorType != 3
+                           ? values[ch] * uint16_t((x + y) % 3 == 0) + v * uint16_t((x + y) % 3 != 0)
+                           : v;
             };
             Spec spec{w, h, c.colorType, c.depth, false, c.trns};
             const GrayPicture want = platformGray(writePng(spec, px, palette, trns));
@@ -204,7 +215,8 @@ TEST(PngGray, PicturesWiderOrTallerThan8192OpenWithinThePixelLimit) {
         return f;
     };
     EXPECT_NE(refusalOf(claim(7000, 7000)).find("too large"), std::string::npos);
-    EXPECT_NE(refusalOf(claim(0xFFFFFFFFu, 0xFFFFFFFFu)).find("too large"), std::string::npos) << refusalOf(claim(0xFFFFFFFFu, 0xFFFFFFFFu));
+    EXPECT_NE(refusalOf(claim(0xFFFFFFFFu, 0xFFFFFFFFu)).find("too large"), std::string::npos)
+        << refusalOf(claim(0xFFFFFFFFu, 0xFFFFFFFFu));
     EXPECT_NE(refusalOf(claim(0x7FFFFFFFu, 2)).find("too large"), std::string::npos);
     EXPECT_NE(refusalOf(claim(100000, 1)).find("65535"), std::string::npos) << refusalOf(claim(100000, 1));
     EXPECT_NE(refusalOf(claim(0, 5)).find("empty"), std::string::npos);
@@ -233,7 +245,8 @@ TEST(PngGray, DamageIsRefusedInTheBandThatReachesIt) {
     for (const auto& [what, bytes] : cases) {
         const std::string r = refusalOf(bytes);
         EXPECT_NE(r, "(accepted)") << what;
-        EXPECT_TRUE(r.find("PNG") != std::string::npos || r.find("not a picture") != std::string::npos) << what << ": " << r;
+        EXPECT_TRUE(r.find("PNG") != std::string::npos || r.find("not a picture") != std::string::npos)
+            << what << ": " << r;
     }
     // Image data that inflates to fewer rows than the header says, with valid checksums.
     std::vector<uint8_t> shortData = writePng({300, 100, 2, 8}, px);
@@ -242,6 +255,7 @@ TEST(PngGray, DamageIsRefusedInTheBandThatReachesIt) {
     for (int k = 0; k < 4; ++k) shortData[29 + k] = uint8_t(crc >> (24 - 8 * k));
     EXPECT_NE(refusalOf(shortData).find("ends early"), std::string::npos) << refusalOf(shortData);
     // A palette index past the palette.
-    const std::vector<uint8_t> pal = writePng({8, 8, 3, 8}, [](int x, int, int) { return uint16_t(x); }, {1, 2, 3, 4, 5, 6});
+    const std::vector<uint8_t> pal =
+        writePng({8, 8, 3, 8}, [](int x, int, int) { return uint16_t(x); }, {1, 2, 3, 4, 5, 6});
     EXPECT_NE(refusalOf(pal).find("palette"), std::string::npos) << refusalOf(pal);
 }

@@ -47,9 +47,9 @@ TEST(SheetPhoto, ThePageIsFoundStraightenedAndDividesAsTheCleanDrawing) {
         double turn, tilt, axis, fill;
     };
     const Case cases[] = {
-        {Table::Dark, 0, 0, 0, 0.55},      {Table::Dark, 90, 12, 0, 0.45},    {Table::Dark, 260, 25, 150, 0.5},
-        {Table::Light, 8, 10, 0, 0.6},     {Table::Light, 200, 22, 60, 0.55}, {Table::Light, 45, 0, 0, 0.42},
-        {Table::Wood, -15, 20, 30, 0.55},  {Table::Wood, 135, 5, 90, 0.5},    {Table::Pattern, 35, 25, 100, 0.5},
+        {Table::Dark, 0, 0, 0, 0.55},       {Table::Dark, 90, 12, 0, 0.45},    {Table::Dark, 260, 25, 150, 0.5},
+        {Table::Light, 8, 10, 0, 0.6},      {Table::Light, 200, 22, 60, 0.55}, {Table::Light, 45, 0, 0, 0.42},
+        {Table::Wood, -15, 20, 30, 0.55},   {Table::Wood, 135, 5, 90, 0.5},    {Table::Pattern, 35, 25, 100, 0.5},
         {Table::Pattern, 300, 15, 45, 0.5},
     };
     for (const Case& c : cases) {
@@ -72,7 +72,8 @@ TEST(SheetPhoto, ThePageIsFoundStraightenedAndDividesAsTheCleanDrawing) {
         int shift = 0;
         double nearest = 1e9;
         for (int k = 0; k < 4; ++k) {
-            const double d = std::hypot(found.corner[0][0] - truth[size_t(k)][0], found.corner[0][1] - truth[size_t(k)][1]);
+            const double d =
+                std::hypot(found.corner[0][0] - truth[size_t(k)][0], found.corner[0][1] - truth[size_t(k)][1]);
             if (d < nearest) nearest = d, shift = k;
         }
         for (int i = 0; i < 4; ++i) {
@@ -101,7 +102,8 @@ TEST(SheetPhoto, ThePageIsFoundStraightenedAndDividesAsTheCleanDrawing) {
         EXPECT_LT(edgeLine, edgePx / 50) << what << ": the table shows along the page's edge";
         const std::vector<double> got = innerAreas(s, pw * ph);
         ASSERT_GE(got.size(), want.size()) << what;
-        for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 0.05 * want[i]) << what << ", region " << i;
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR(got[i], want[i], 0.05 * want[i]) << what << ", region " << i;
     }
 }
 
@@ -148,7 +150,9 @@ TEST(SheetPhoto, APageWithAThickPrintedFrameIsNeverCutInsideItsFrame) {
         const double diag = std::hypot(truth[0][0] - truth[2][0], truth[0][1] - truth[2][1]);
         for (int i = 0; i < 4; ++i) {
             double nearest = 1e9;
-            for (const auto& t : truth) nearest = std::min(nearest, std::hypot(found.corner[size_t(i)][0] - t[0], found.corner[size_t(i)][1] - t[1]));
+            for (const auto& t : truth)
+                nearest =
+                    std::min(nearest, std::hypot(found.corner[size_t(i)][0] - t[0], found.corner[size_t(i)][1] - t[1]));
             EXPECT_LT(nearest, 0.01 * diag) << "frame " << frame << ", corner " << i;
         }
     }

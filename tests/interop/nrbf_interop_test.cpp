@@ -54,8 +54,10 @@ int run(const std::string& command, std::string* out = nullptr) {
     char buf[4096];
     for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
     const int status = ::pclose(p);
-    if (out) *out = text;
-    else if (status != 0) std::fprintf(stderr, "%s", text.c_str());
+    if (out)
+        *out = text;
+    else if (status != 0)
+        std::fprintf(stderr, "%s", text.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -83,8 +85,9 @@ protected:
         cb::Texture t(97, 61);
         for (int y = 0; y < t.height(); ++y)
             for (int x = 0; x < t.width(); ++x)
-                t.setPixel32(x, y, (x / 16 + y / 16) % 3 ? cb::Rgba8{255, 255, 255, 255}
-                                                          : cb::Rgba8{uint8_t(x * 2), 90, uint8_t(200 - y), 255});
+                t.setPixel32(x, y,
+                             (x / 16 + y / 16) % 3 ? cb::Rgba8{255, 255, 255, 255}
+                                                   : cb::Rgba8{uint8_t(x * 2), 90, uint8_t(200 - y), 255});
         png_ = t.encodePng();
         storetest::writeFile(work_.path() / "picture.png", png_);
     }
@@ -156,10 +159,10 @@ TEST_F(NrbfInterop, MonoReadsWhatTheStoreWrites) {
         if (space != std::string::npos) seen[line.substr(0, space)] = line.substr(space + 1);
     }
     const std::map<std::string, std::string> expected = {
-        {"Sketch000.df", describe(d.arrSketch[0])},   {"Sketch001.df", describe(d.arrSketch[1])},
-        {"Sketch002.df", describe(d.arrSketch[2])},   {"Sketch011.df", describe(d.arrSketch[11])},
-        {"Sketch_Lock.df", describe(d.bLockSketch)},  {"sketch_otherlib.df", describe(Sketch_Info{png_})},
-        {"lock_12.df", describe(monoLocks12())},      {"lock_0.df", describe(std::vector<bool>{})},
+        {"Sketch000.df", describe(d.arrSketch[0])},  {"Sketch001.df", describe(d.arrSketch[1])},
+        {"Sketch002.df", describe(d.arrSketch[2])},  {"Sketch011.df", describe(d.arrSketch[11])},
+        {"Sketch_Lock.df", describe(d.bLockSketch)}, {"sketch_otherlib.df", describe(Sketch_Info{png_})},
+        {"lock_12.df", describe(monoLocks12())},     {"lock_0.df", describe(std::vector<bool>{})},
     };
     EXPECT_EQ(seen, expected) << out;
     EXPECT_EQ(seen["Sketch001.df"], "Sketch_Info null");
@@ -172,7 +175,8 @@ TEST_F(NrbfInterop, MonoReadsWhatTheStoreWrites) {
 TEST_F(NrbfInterop, OtherBuildsSketchesAreReadByNameOrKeptAside) {
     const fs::path dir = work_.path() / "versions";
     fs::create_directory(dir);
-    ASSERT_EQ(run(mono_ + " " + peer_ + " versions " + dir.string() + " " + (work_.path() / "picture.png").string()), 0);
+    ASSERT_EQ(run(mono_ + " " + peer_ + " versions " + dir.string() + " " + (work_.path() / "picture.png").string()),
+              0);
     std::string out;
     ASSERT_EQ(run(mono_ + " " + peer_ + " read " + dir.string(), &out), 0);
     const std::string monoReads = describe(Sketch_Info{png_});

@@ -56,18 +56,12 @@ TEST(SketchRef, RefusesWhatNamesNoSketchSayingWhy) {
         const char* said;  // part of the error's text
     };
     const std::vector<Case> cases = {
-        {"", "empty"},
-        {"0", "1 to 12"},
-        {"112", "out of range"},
-        {"99999999999999999999", "out of range"},
-        {"-1", "digits only"},
-        {"+3", "digits only"},
-        {" 3", "digits only"},
-        {"3 ", "digits only"},
-        {"3a", "digits only"},
-        {"0x0d", "digits only"},
-        {"000", "1 to 12"},
-        {std::string("1\0", 2), "digits only"},
+        {"", "empty"},           {"0", "1 to 12"},
+        {"112", "out of range"}, {"99999999999999999999", "out of range"},
+        {"-1", "digits only"},   {"+3", "digits only"},
+        {" 3", "digits only"},   {"3 ", "digits only"},
+        {"3a", "digits only"},   {"0x0d", "digits only"},
+        {"000", "1 to 12"},      {std::string("1\0", 2), "digits only"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.text + "\"");
@@ -141,7 +135,7 @@ TEST(SketchLibrary, ReadAheadGoesToTheLoadOfThatPictureOnce) {
     SketchLibrary::Prefetch(own, P::Line);
     EXPECT_EQ(SketchLibrary::ReadPicture(own, P::Line)->width(), 4);
     std::filesystem::remove(one.file(ImportedSketches::LineFileName(1)));
-    EXPECT_EQ(SketchLibrary::LoadPicture(own, P::Map)->width(), 4);  // another picture: read afresh
+    EXPECT_EQ(SketchLibrary::LoadPicture(own, P::Map)->width(), 4);         // another picture: read afresh
     const cb::TexturePtr ahead = SketchLibrary::LoadPicture(own, P::Line);  // the file is gone
     EXPECT_EQ(ahead->width(), 4);
     EXPECT_EQ(ahead->name(), ImportedSketches::LineFileName(1));

@@ -154,9 +154,9 @@ TEST_F(MenuCtrTest, EraserIconIgnoresTheColourAndIconsFollowColourAndPatternChan
     engine_->step();
     EXPECT_EQ(iconName(), "menu/tool/pattern/05");
     EXPECT_EQ(swatchName(), "menu/palette/texture/09");
-    EXPECT_EQ(boxIconNames(), (std::vector<std::string>{"menu/tool/crayon/09", "menu/tool/marker/09",
-                                                        "menu/tool/brush/09", "menu/tool/eraser/01",
-                                                        "menu/tool/paint/09", "menu/tool/pattern/05"}));
+    EXPECT_EQ(boxIconNames(),
+              (std::vector<std::string>{"menu/tool/crayon/09", "menu/tool/marker/09", "menu/tool/brush/09",
+                                        "menu/tool/eraser/01", "menu/tool/paint/09", "menu/tool/pattern/05"}));
     EXPECT_EQ(menu_->nBeforePattern, 5);
 }
 

@@ -128,15 +128,16 @@ inline ::testing::AssertionResult sameRegions(const std::vector<RefRegion>& ref,
         const auto& g = *got[k];
         cb::Rect want{float(r.left), float(r.bottom), float(r.width), float(r.height)};
         if (!(g.rt == want))
-            return ::testing::AssertionFailure() << "region " << k << " box (" << g.rt.x << "," << g.rt.y << ","
-                                                 << g.rt.w << "," << g.rt.h << ") instead of (" << r.left << ","
-                                                 << r.bottom << "," << r.width << "," << r.height << ")";
+            return ::testing::AssertionFailure()
+                   << "region " << k << " box (" << g.rt.x << "," << g.rt.y << "," << g.rt.w << "," << g.rt.h
+                   << ") instead of (" << r.left << "," << r.bottom << "," << r.width << "," << r.height << ")";
         if (!g.tx || g.tx->width() != r.width || g.tx->height() != r.height)
             return ::testing::AssertionFailure() << "region " << k << " mask size differs from its box";
         for (int y = 0; y < r.height; ++y)
             for (int x = 0; x < r.width; ++x)
                 if ((g.tx->alpha(x, y) != 0) != (r.mask[size_t(y) * size_t(r.width) + size_t(x)] != 0))
-                    return ::testing::AssertionFailure() << "region " << k << " mask differs at (" << x << "," << y << ")";
+                    return ::testing::AssertionFailure()
+                           << "region " << k << " mask differs at (" << x << "," << y << ")";
     }
     return ::testing::AssertionSuccess();
 }

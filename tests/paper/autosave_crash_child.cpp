@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     cb::Application::setPersistentDataPath(".");
     cb::AdSettings::current().applyMode(cb::AdMode::Off);
 
-    cb::Engine& engine = cb::Engine::create(std::make_unique<cb::HeadlessBackend>(1280, 720), {.fixedFrameMs = 16.6667});
+    cb::Engine& engine =
+        cb::Engine::create(std::make_unique<cb::HeadlessBackend>(1280, 720), {.fixedFrameMs = 16.6667});
     scene::buildAppScene(engine, 0, {.sketch = 1});
     PlayMgr* play = nullptr;
     for (int i = 0; i < 600 && !(play && play->nPaper == 1); ++i) {

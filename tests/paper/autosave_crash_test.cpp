@@ -59,7 +59,8 @@ Stored readStored(const fs::path& work) {
         int w = 0, h = 0;
         cb::png::Image img;
         if (!txbyte)
-            s.problem = "the colouring does not read: " + (store.lastLoadFailures().empty() ? "" : store.lastLoadFailures()[0]);
+            s.problem =
+                "the colouring does not read: " + (store.lastLoadFailures().empty() ? "" : store.lastLoadFailures()[0]);
         else if (!cb::png::readSize(*txbyte, w, h) || w != G_Def::SIZE::PAPER_WIDTH || !cb::png::decode(*txbyte, img))
             s.problem = "the colouring is not a whole paper-sized PNG";
         s.colouring = true;
@@ -85,11 +86,14 @@ void readUntilChildClock(int fd, std::string& out, int64_t ms, int timeoutMs) {
             std::string what;
             int64_t n = 0, t = -1;
             line >> what;
-            if (what == "F") line >> t;
-            else if (what == "S") line >> n >> t;
+            if (what == "F")
+                line >> t;
+            else if (what == "S")
+                line >> n >> t;
             if (t >= ms) return;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return;
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, int(left.count())) <= 0) continue;
@@ -140,7 +144,8 @@ TEST(AutosaveCrash, KilledAtRandomMomentsWhileColouringNeverTornAndNeverMoreThan
         crashtest::readAll(c.out, out);
         ::close(c.out);
         ASSERT_TRUE(ready) << "run " << run << ": the child did not start: " << out;
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "run " << run << ": the child ended: " << out;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "run " << run << ": the child ended: " << out;
 
         // What the child had done by the kill: its steps with their times, and its last time.
         std::istringstream lines(out);
@@ -180,9 +185,10 @@ TEST(AutosaveCrash, KilledAtRandomMomentsWhileColouringNeverTornAndNeverMoreThan
         EXPECT_LE(stored.steps, lastStep) << "run " << run << ": more steps stored than were made";
         storedSteps = stored.steps;
     }
-    std::printf("[ autosave ] %d kills, %d steps made, %d kills with a step older than 2 s to check, %d kills with the "
-                "newest step not yet stored (seed %llu)\n",
-                kills, stepsMade, behindChecks, killsWithASaveDue, (unsigned long long)seed);
+    std::printf(
+        "[ autosave ] %d kills, %d steps made, %d kills with a step older than 2 s to check, %d kills with the "
+        "newest step not yet stored (seed %llu)\n",
+        kills, stepsMade, behindChecks, killsWithASaveDue, (unsigned long long)seed);
     cb::Resources::setRoot(oldRoot);
     // The kills must come while steps are made and saved for the checks to bite.
     EXPECT_GE(behindChecks, kills / 10);

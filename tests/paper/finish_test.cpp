@@ -53,7 +53,8 @@ protected:
         finish_ = &layer.addComponent<PlayFinishCtr>();
         finish_->scPlayMgr = pm_;
         finish_->rtArea = {-800, -500, 1600, 1000};
-        for (int i = 0; i < 8; ++i) finish_->listConfetti.push_back(&layer.addChild("C" + std::to_string(i)).addComponent<cb::Image>());
+        for (int i = 0; i < 8; ++i)
+            finish_->listConfetti.push_back(&layer.addChild("C" + std::to_string(i)).addComponent<cb::Image>());
         pm_->onStepEnded = [this] { finish_->CheckFinish(); };
         pm_->onCleared = [this] { finish_->OnCleared(); };
         for (const char* clip : {"0_sound/BGM_Main", "Sound/MM_intro", "Sound/ButtonClick", SoundMgr::kFinishPath})

@@ -19,8 +19,8 @@ Map gridMap() {
     for (int y = 150; y < kH; y += 180) m.rect(0, y, kW - 1, y + 5);
     m.rect(0, 1038, kW - 1, 1038);
     m.rect(400, 400, 420, 420);
-    m.at(413, 413) = kWhite;    // speck: no scan point
-    m.at(410, 410) = kWhite;    // 1 x 1 region on a scan point
+    m.at(413, 413) = kWhite;  // speck: no scan point
+    m.at(410, 410) = kWhite;  // 1 x 1 region on a scan point
     return m;
 }
 

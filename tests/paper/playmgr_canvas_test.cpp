@@ -15,7 +15,9 @@ protected:
         writeSketch(m, 2);
         buildScreen();
     }
-    std::optional<std::vector<uint8_t>>& stored(int index) { return G_Data::Instance().arrSketch[size_t(index)].txbyte; }
+    std::optional<std::vector<uint8_t>>& stored(int index) {
+        return G_Data::Instance().arrSketch[size_t(index)].txbyte;
+    }
 };
 
 TEST_F(CanvasTest, OpensWhiteOrTheStoredColouring) {
@@ -41,7 +43,8 @@ TEST_F(CanvasTest, UnusableStoredBytesOpenWhitePaper) {
         {"not a PNG", {1, 2, 3, 4, 5}},
         {"empty", {}},
         {"a PNG of another size", small.encodePng()},
-        {"a truncated PNG", [] {
+        {"a truncated PNG",
+         [] {
              cb::Texture t(kW, kH);
              t.fill32(kBlack);
              auto b = t.encodePng();

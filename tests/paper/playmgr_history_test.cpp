@@ -109,11 +109,31 @@ TEST_F(HistoryTest, UndoAndRedoOfEachKindOfStepRestoreTheExactPixels) {
         std::function<void()> act;
     };
     const std::vector<Case> cases = {
-        {"crayon", [&] { tool(G_Def::TOOLS::CRAYON); stroke({{150, 150}, {390, 120}, {380, 480}, {20, 20}}); }},
-        {"brush", [&] { tool(G_Def::TOOLS::BRUSH); stroke({{120, 300}, {380, 60}, {120, 60}, {380, 300}}); }},
-        {"eraser", [&] { tool(G_Def::TOOLS::ERASER); stroke({{200, 200}, {250, 260}}); }},
-        {"pattern", [&] { tool(G_Def::TOOLS::PATTERN); stroke({{500, 200}, {780, 450}}); }},
-        {"fill", [&] { tool(G_Def::TOOLS::PAINT); stroke({{900, 700}}); }},
+        {"crayon",
+         [&] {
+             tool(G_Def::TOOLS::CRAYON);
+             stroke({{150, 150}, {390, 120}, {380, 480}, {20, 20}});
+         }},
+        {"brush",
+         [&] {
+             tool(G_Def::TOOLS::BRUSH);
+             stroke({{120, 300}, {380, 60}, {120, 60}, {380, 300}});
+         }},
+        {"eraser",
+         [&] {
+             tool(G_Def::TOOLS::ERASER);
+             stroke({{200, 200}, {250, 260}});
+         }},
+        {"pattern",
+         [&] {
+             tool(G_Def::TOOLS::PATTERN);
+             stroke({{500, 200}, {780, 450}});
+         }},
+        {"fill",
+         [&] {
+             tool(G_Def::TOOLS::PAINT);
+             stroke({{900, 700}});
+         }},
         {"clear", [&] { pm_->DoClear_Paper(); }},
     };
     for (const auto& c : cases) {

@@ -184,7 +184,8 @@ TEST_F(StrokeTest, SeveralMotionEventsInAFrameAreOneDrag) {
         press({300.5f, 300.5f});
         for (int f = 1; f <= 40; ++f) {
             for (int k = 1; k <= eventsPerFrame; ++k)
-                engine_->input().fingerMove(0, screenOfPaper({300.5f + 2.0f * (float(f - 1) + float(k) / float(eventsPerFrame)), 300.5f}));
+                engine_->input().fingerMove(
+                    0, screenOfPaper({300.5f + 2.0f * (float(f - 1) + float(k) / float(eventsPerFrame)), 300.5f}));
             engine_->step();
         }
         const int count = pm_->nReDrawCtrCount;
@@ -245,7 +246,8 @@ TEST_F(StrokeTest, StampsAlongEveryDirectionAreNoFurtherApartThanAlongAnAxis) {
         G_Data::Instance().eSelectTool = t.tool;
         for (float degrees : {0.0f, 20.0f, 30.0f, 45.0f, 60.0f, 90.0f, 135.0f, 200.0f, 225.0f, 315.0f}) {
             for (float length : {37.0f, 150.0f}) {
-                SCOPED_TRACE(::testing::Message() << "tool " << int(t.tool) << ", " << degrees << " degrees, " << length);
+                SCOPED_TRACE(::testing::Message()
+                             << "tool " << int(t.tool) << ", " << degrees << " degrees, " << length);
                 const float rad = degrees * 3.14159265f / 180.0f;
                 const cb::Vec2 u{std::cos(rad), std::sin(rad)};
                 const cb::Vec2 b{a.x + u.x * length, a.y + u.y * length};

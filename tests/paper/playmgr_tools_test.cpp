@@ -132,7 +132,8 @@ TEST_F(ToolsTest, PatternStampCopiesThePatternWithItsAlpha) {
     openSplitPaper();
     auto pattern = std::make_shared<cb::Texture>(kW, kH);
     for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) pattern->setPixel32(x, y, {uint8_t(x), uint8_t(y), uint8_t(x ^ y), uint8_t((x + y) % 3 * 100)});
+        for (int x = 0; x < kW; ++x)
+            pattern->setPixel32(x, y, {uint8_t(x), uint8_t(y), uint8_t(x ^ y), uint8_t((x + y) % 3 * 100)});
     palette_->txSelectPatten = pattern;
     G_Data::Instance().txBrush = stamp(20, 20, [](int, int) { return true; });
     pm_->cPickPart = part(0);

@@ -66,7 +66,8 @@ TEST_F(ZoomTest, ScaleStaysBetweenOneAndThree) {
 
 TEST_F(ZoomTest, AtScaleOneAPanLeavesThePaperAtItsParent) {
     down({800, 400}, {1000, 400});
-    for (int i = 1; i <= 5; ++i) moveBoth({800.0f + 40 * float(i), 400.0f + 30 * float(i)}, {1000.0f + 40 * float(i), 400.0f + 30 * float(i)});
+    for (int i = 1; i <= 5; ++i)
+        moveBoth({800.0f + 40 * float(i), 400.0f + 30 * float(i)}, {1000.0f + 40 * float(i), 400.0f + 30 * float(i)});
     EXPECT_EQ(paper().position(), board_->transform().position());
     expectLayersTogether();
 }

@@ -48,9 +48,7 @@ TEST(RegionSegmenter, TinyMapCases) {
         std::vector<cb::Rect> boxes;  // expected, in order
     };
     const Case cases[] = {
-        {"blank map is one region bounded by the edges",
-         [](Map&) {},
-         {{0, 0, 40, 30}}},
+        {"blank map is one region bounded by the edges", [](Map&) {}, {{0, 0, 40, 30}}},
         {"a white pocket without a scan point is no region",
          [](Map& m) {
              m.rect(0, 0, 39, 29);
@@ -66,8 +64,8 @@ TEST(RegionSegmenter, TinyMapCases) {
         {"areas touching only at a corner are two regions",
          [](Map& m) {
              m.rect(0, 0, 39, 29);
-             m.rect(5, 5, 10, 10, kWhite);   // holds (10, 10)
-             m.rect(11, 11, 22, 22, kWhite); // holds (20, 20); touches the first at a corner
+             m.rect(5, 5, 10, 10, kWhite);    // holds (10, 10)
+             m.rect(11, 11, 22, 22, kWhite);  // holds (20, 20); touches the first at a corner
          },
          {{5, 5, 6, 6}, {11, 11, 12, 12}}},
         {"regions come in scan order of their first scan point",
@@ -106,8 +104,8 @@ TEST(RegionSegmenter, RegionBelongsToTheBandOfItsFirstScanPoint) {
     ASSERT_EQ(f.parts.size(), 1u);
     EXPECT_EQ(f.bands[0], 2);
     EXPECT_EQ(f.parts[0]->rt, (cb::Rect{12, 1, 9, 22}));
-    EXPECT_EQ(f.parts[0]->tx->alpha(0, 0), 255);   // (12, 1)
-    EXPECT_EQ(f.parts[0]->tx->alpha(8, 0), 0);     // (20, 1) is a boundary
+    EXPECT_EQ(f.parts[0]->tx->alpha(0, 0), 255);  // (12, 1)
+    EXPECT_EQ(f.parts[0]->tx->alpha(8, 0), 0);    // (20, 1) is a boundary
     EXPECT_EQ(f.parts[0]->tx->count(), size_t(7 * 19 + 9 * 3));
 }
 
@@ -127,7 +125,8 @@ TEST(RegionSegmenter, RandomMapsAgreeWithTheFloodFill) {
     const int sizes[][2] = {{40, 30}, {1, 1}, {7, 23}, {63, 17}, {64, 40}, {65, 41}, {129, 70}, {200, 11}};
     for (auto [w, h] : sizes) {
         for (int density : {5, 30, 45, 60, 90}) {
-            SCOPED_TRACE("map " + std::to_string(w) + " x " + std::to_string(h) + ", black " + std::to_string(density) + "%");
+            SCOPED_TRACE("map " + std::to_string(w) + " x " + std::to_string(h) + ", black " + std::to_string(density) +
+                         "%");
             Map m(w, h);
             std::uniform_int_distribution<int> pct(0, 99);
             for (auto& p : m.px)

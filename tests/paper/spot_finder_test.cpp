@@ -27,7 +27,8 @@ protected:
         finder_->riSpots = &spotsObj.addComponent<cb::RawImage>();
         finder_->goBadge = &badge;
         finder_->txCount = &badge.addComponent<cb::Text>();
-        for (int i = 0; i < 3; ++i) finder_->listSparkle.push_back(&badge.addChild("S" + std::to_string(i)).addComponent<cb::Image>());
+        for (int i = 0; i < 3; ++i)
+            finder_->listSparkle.push_back(&badge.addChild("S" + std::to_string(i)).addComponent<cb::Image>());
         openSketch();
         G_Data::Instance().nElipsedTime = 16;
     }
@@ -40,7 +41,8 @@ protected:
             const auto& p = *parts[k];
             for (int y = 0; y < int(p.rt.h); ++y)
                 for (int x = 0; x < int(p.rt.w); ++x)
-                    if (p.tx->inside(x, y)) pm_->txPaper->setPixel32(int(p.rt.x) + x, int(p.rt.y) + y, {20, 120, 240, 255});
+                    if (p.tx->inside(x, y))
+                        pm_->txPaper->setPixel32(int(p.rt.x) + x, int(p.rt.y) + y, {20, 120, 240, 255});
         }
         pm_->txPaper->upload();
     }
@@ -140,7 +142,7 @@ TEST(SpotFinderRule, ASpotHoldsAnEightPixelSquareClearOfTheInk) {
         const char* what;
         int w, h;
         std::vector<std::pair<int, int>> rows;  // per row from the bottom: [x0, x1) inside; empty: all
-        int inkFrom;                             // columns from here on are under the ink (-1: none)
+        int inkFrom;                            // columns from here on are under the ink (-1: none)
         uint8_t inkAlpha;
         bool findable;
     };
@@ -149,8 +151,26 @@ TEST(SpotFinderRule, ASpotHoldsAnEightPixelSquareClearOfTheInk) {
         {"a 7 x 40 sliver along a line", 7, 40, {}, -1, 0, false},
         {"a 40 x 7 sliver", 40, 7, {}, -1, 0, false},
         {"a speck of 3 x 3", 3, 3, {}, -1, 0, false},
-        {"a stair of 7-wide steps", 14, 14, {{0, 7}, {0, 7}, {0, 7}, {0, 7}, {0, 7}, {0, 7}, {0, 7},
-                                             {7, 14}, {7, 14}, {7, 14}, {7, 14}, {7, 14}, {7, 14}, {7, 14}}, -1, 0, false},
+        {"a stair of 7-wide steps",
+         14,
+         14,
+         {{0, 7},
+          {0, 7},
+          {0, 7},
+          {0, 7},
+          {0, 7},
+          {0, 7},
+          {0, 7},
+          {7, 14},
+          {7, 14},
+          {7, 14},
+          {7, 14},
+          {7, 14},
+          {7, 14},
+          {7, 14}},
+         -1,
+         0,
+         false},
         {"30 x 30 with all but 7 columns under the ink", 30, 30, {}, 7, 255, false},
         {"30 x 30 with all but 8 columns under the ink", 30, 30, {}, 8, 255, true},
         {"under the ink's faint edge only (alpha 100)", 30, 30, {}, 0, 100, true},

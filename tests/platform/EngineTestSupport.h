@@ -39,13 +39,30 @@ using cbtest::writeText;
 // A short mono 16-bit PCM WAV of silence.
 inline std::vector<uint8_t> tinyWav(int samples = 2205, int rate = 22050) {
     std::vector<uint8_t> w;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(uint8_t(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { w.push_back(uint8_t(v)); w.push_back(uint8_t(v >> 8)); };
-    auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) w.push_back(uint8_t(t[i])); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) w.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        w.push_back(uint8_t(v));
+        w.push_back(uint8_t(v >> 8));
+    };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) w.push_back(uint8_t(t[i]));
+    };
     uint32_t data = uint32_t(samples) * 2;
-    tag("RIFF"); u32(36 + data); tag("WAVE");
-    tag("fmt "); u32(16); u16(1); u16(1); u32(uint32_t(rate)); u32(uint32_t(rate) * 2); u16(2); u16(16);
-    tag("data"); u32(data);
+    tag("RIFF");
+    u32(36 + data);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(uint32_t(rate));
+    u32(uint32_t(rate) * 2);
+    u16(2);
+    u16(16);
+    tag("data");
+    u32(data);
     w.resize(w.size() + data, 0);
     return w;
 }
@@ -133,8 +150,7 @@ struct RunResult {
 inline RunResult runColorbook(const TempDir& dir, const std::string& args, const std::string& env = "") {
     std::string outFile = dir.file("stdout.txt"), errFile = dir.file("stderr.txt");
     std::string cmd = "cd '" + dir.path().string() + "' && " + env + " '" CB_TEST_BINARY "' " CB_TEST_FOLDER_ARGS " " +
-                      args + " >'" + outFile +
-                      "' 2>'" + errFile + "' </dev/null";
+                      args + " >'" + outFile + "' 2>'" + errFile + "' </dev/null";
     int raw = std::system(cmd.c_str());
     RunResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -16,9 +16,9 @@
 #include "support/CheckScene.h"
 
 using namespace cb;
+using enginetest::runColorbook;
 using enginetest::RunResult;
 using enginetest::TempDir;
-using enginetest::runColorbook;
 
 namespace {
 
@@ -134,13 +134,17 @@ TEST(CheckScene, ScriptTapsTheButtonTwiceDumpsTheSceneAndWritesAScreenshot) {
     Resources::setRoot(assets.root());
     Application::resetForTest();
     TempDir dir;
-    auto player = ScriptPlayer::fromText("frames 2\n"
-                                         "tap @CheckButton\n"
-                                         "tap @CheckButton   # twice\n"
-                                         "frames 1\n"
-                                         "dump " + dir.file("scene.json") + "\n"
-                                         "screenshot " + dir.file("shot.png") + "\n",
-                                         "taps.txt");
+    auto player = ScriptPlayer::fromText(
+        "frames 2\n"
+        "tap @CheckButton\n"
+        "tap @CheckButton   # twice\n"
+        "frames 1\n"
+        "dump " +
+            dir.file("scene.json") +
+            "\n"
+            "screenshot " +
+            dir.file("shot.png") + "\n",
+        "taps.txt");
     Engine& engine = Engine::create(createSdlBackend({.offscreen = true, .width = 1280, .height = 720}),
                                     {.fixedFrameMs = 1000.0 / 60});
     scene::buildCheckScene(engine);
@@ -173,13 +177,12 @@ TEST(CheckScene, ScriptTapsTheButtonTwiceDumpsTheSceneAndWritesAScreenshot) {
 
 TEST(Colorbook, BadOptionsPrintUsageAndExitWithTwo) {
     TempDir dir;
-    const char* cases[] = {"--bogus",        "--size 10x10", "--size 1280by720", "--frame-ms 0",
-                           "--frame-ms abc", "--lang fr",    "--script",         "--sketch 13",
-                           "--frames -3",    "extra",
+    const char* cases[] = {"--bogus", "--size 10x10", "--size 1280by720", "--frame-ms 0", "--frame-ms abc", "--lang fr",
+                           "--script", "--sketch 13", "--frames -3", "extra",
                            // Sizes out of range: none may wrap around to a size that fits.
                            "--size 4294968576x720", "--size 1280x4294967296", "--size 99999999999999999999x720",
-                           "--size -1280x720", "--size +1280x720", "--size 1280x720x", "--size 8193x720",
-                           "--size 0x0", "--size x720"};
+                           "--size -1280x720", "--size +1280x720", "--size 1280x720x", "--size 8193x720", "--size 0x0",
+                           "--size x720"};
     for (const char* args : cases) {
         RunResult r = runColorbook(dir, std::string("--offscreen ") + args);
         EXPECT_EQ(r.status, 2) << args;
@@ -262,16 +265,15 @@ TEST(Colorbook, NoDisplayFallsBackOffscreenButANamedDisplayMustOpen) {
         std::vector<std::string> said;  // in this order
     };
     // Display numbers no server here takes (servers pick theirs from the lowest free one).
-    for (const Case& c :
-         {Case{"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:64999" + noLeaks,
-               {"colorbook: cannot open a window on the display (DISPLAY=:64999): ", "no display available: ",
-                "; x11: no display available: "}},
-          Case{"env -u SDL_VIDEODRIVER WAYLAND_DISPLAY=cb-no-such-display DISPLAY=:64998" + noLeaks,
-               {"(WAYLAND_DISPLAY=cb-no-such-display, DISPLAY=:64998): ", "; wayland: no display available: ",
-                "; x11: no display available: "}},
-          // A driver the person chose is the one tried, once.
-          Case{"env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 DISPLAY=:64997" + noLeaks,
-               {"(DISPLAY=:64997): no display available: "}}}) {
+    for (const Case& c : {Case{"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:64999" + noLeaks,
+                               {"colorbook: cannot open a window on the display (DISPLAY=:64999): ",
+                                "no display available: ", "; x11: no display available: "}},
+                          Case{"env -u SDL_VIDEODRIVER WAYLAND_DISPLAY=cb-no-such-display DISPLAY=:64998" + noLeaks,
+                               {"(WAYLAND_DISPLAY=cb-no-such-display, DISPLAY=:64998): ",
+                                "; wayland: no display available: ", "; x11: no display available: "}},
+                          // A driver the person chose is the one tried, once.
+                          Case{"env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 DISPLAY=:64997" + noLeaks,
+                               {"(DISPLAY=:64997): no display available: "}}}) {
         TempDir dir;
         RunResult r = runColorbook(dir, args, c.env);
         EXPECT_EQ(r.status, 1) << c.env << ": " << r.err;

@@ -37,7 +37,8 @@ int tilesReached(IntRect box) {
 int tiles(const Damage& d) {
     int n = 0;
     for (const IntRect& r : d.rects)
-        n += ((r.w + Damage::kDamageTile - 1) / Damage::kDamageTile) * ((r.h + Damage::kDamageTile - 1) / Damage::kDamageTile);
+        n += ((r.w + Damage::kDamageTile - 1) / Damage::kDamageTile) *
+             ((r.h + Damage::kDamageTile - 1) / Damage::kDamageTile);
     return n;
 }
 
@@ -91,8 +92,15 @@ TEST_F(Damaged, AChangeDamagesWhereItWasAndWhereItIs) {
     };
     const IntRect imageBox{410, 490, 100, 100};
     const std::vector<Case> cases = {
-        {"colour", [](Damaged& t) { t.image_->setColor({1, 0, 0, 1}); }, {imageBox}},
-        {"move", [](Damaged& t) { t.image_->transform().setLocalPosition({-300, 0, 0}); },
+        {"colour",
+         [](Damaged& t) {
+             t.image_->setColor({1, 0, 0, 1});
+         },
+         {imageBox}},
+        {"move",
+         [](Damaged& t) {
+             t.image_->transform().setLocalPosition({-300, 0, 0});
+         },
          {imageBox, IntRect{610, 490, 100, 100}}},
         {"hidden", [](Damaged& t) { t.image_->object().setActive(false); }, {imageBox}},
         {"sprite", [](Damaged& t) { t.image_->setSprite(nullptr); }, {imageBox}},
@@ -318,11 +326,11 @@ TEST(GentleRate, FollowsThePixelsAMotionCrossesAndYieldsToTheFullRate) {
     const Case cases[] = {
         {1920, 1080, false, false, false, 20},  // the title's bob: 12 units in 600 ms, 20 px a second
         {3840, 2160, false, false, false, 40},
-        {2532, 1170, false, false, false, 22},  // a phone at 3x: 21.7 px a second
+        {2532, 1170, false, false, false, 22},                     // a phone at 3x: 21.7 px a second
         {1280, 720, false, false, false, Engine::kGentleMinRate},  // 13.3 px a second, at the floor
-        {1920, 1080, true, false, false, 60},   // a plain request beside it
-        {1920, 1080, false, true, false, 60},   // a finger down
-        {1920, 1080, false, false, true, 60},   // a routine running
+        {1920, 1080, true, false, false, 60},                      // a plain request beside it
+        {1920, 1080, false, true, false, 60},                      // a finger down
+        {1920, 1080, false, false, true, 60},                      // a routine running
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));

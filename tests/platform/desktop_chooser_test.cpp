@@ -70,9 +70,8 @@ TEST_F(DesktopChooser, TheChosenPathArrivesAsADroppedFileWithTheFixedArguments) 
     ASSERT_TRUE(c.open());
     EXPECT_EQ(answerOf(c), Paths{"/home/ana/My Pictures/cat $(x) | y.jpg"});
     EXPECT_EQ(wakes.load(), 1);
-    EXPECT_EQ(argsOf("zenity"),
-              (Paths{"--file-selection", "--title=Choose a picture",
-                     "--file-filter=PNG, JPEG | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG"}));
+    EXPECT_EQ(argsOf("zenity"), (Paths{"--file-selection", "--title=Choose a picture",
+                                       "--file-filter=PNG, JPEG | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG"}));
     // Delivered once.
     c.deliver(input_);
     EXPECT_TRUE(input_.takeDroppedFiles().empty());

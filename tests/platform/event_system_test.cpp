@@ -152,9 +152,8 @@ TEST_F(HitTest, PressBubblesUpToTheFirstObjectThatTakesIt) {
     auto& relay = panel.addComponent<PointerRelay>();
     std::vector<std::string> got;
     relay.add(PointerRelay::Type::Down, [&](const PointerEvent&) { got.push_back("down"); });
-    relay.add(PointerRelay::Type::Drag, [&](const PointerEvent& e) {
-        got.push_back("drag " + std::to_string(int(e.delta.x)));
-    });
+    relay.add(PointerRelay::Type::Drag,
+              [&](const PointerEvent& e) { got.push_back("drag " + std::to_string(int(e.delta.x))); });
     relay.add(PointerRelay::Type::Up, [&](const PointerEvent&) { got.push_back("up"); });
     scene::makeImage(panel, "Picture", "", {0, 0}, {600, 600});  // hit, takes nothing: passes up
 

@@ -147,8 +147,8 @@ bool pngImageData(const Bytes& file, Bytes& z, size_t& rawSize) {
     rawSize *= size_t(h);
     z.clear();
     for (size_t pos = 8; pos + 12 <= file.size();) {
-        const uint32_t len = uint32_t(file[pos]) << 24 | uint32_t(file[pos + 1]) << 16 | uint32_t(file[pos + 2]) << 8 |
-                             file[pos + 3];
+        const uint32_t len =
+            uint32_t(file[pos]) << 24 | uint32_t(file[pos + 1]) << 16 | uint32_t(file[pos + 2]) << 8 | file[pos + 3];
         if (len > file.size() - pos - 12) return false;
         if (std::memcmp(&file[pos + 4], "IDAT", 4) == 0)
             z.insert(z.end(), file.begin() + std::ptrdiff_t(pos + 8), file.begin() + std::ptrdiff_t(pos + 8 + len));
@@ -178,10 +178,14 @@ struct BitWriter {
     }
     // The fixed code's literal/length symbol.
     void fixedSymbol(unsigned s) {
-        if (s < 144) code(0x30 + s, 8);
-        else if (s < 256) code(0x190 + s - 144, 9);
-        else if (s < 280) code(s - 256, 7);
-        else code(0xc0 + s - 280, 8);
+        if (s < 144)
+            code(0x30 + s, 8);
+        else if (s < 256)
+            code(0x190 + s - 144, 9);
+        else if (s < 280)
+            code(s - 256, 7);
+        else
+            code(0xc0 + s - 280, 8);
     }
 };
 
@@ -229,7 +233,8 @@ TEST(Inflate, ChecksumsMatchLibdeflateAtEveryLengthAndAlignment) {
 TEST(Inflate, DecodesWhatLibdeflateAndZlibWriteAtEveryLevelAndStrategy) {
     for (const auto& [name, raw] : sampleInputs()) {
         std::vector<std::pair<std::string, Bytes>> streams;
-        for (int level : {0, 1, 6, 9, 12}) streams.push_back({"libdeflate " + std::to_string(level), compressLibdeflate(raw, level)});
+        for (int level : {0, 1, 6, 9, 12})
+            streams.push_back({"libdeflate " + std::to_string(level), compressLibdeflate(raw, level)});
         for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED, Z_HUFFMAN_ONLY, Z_RLE, Z_FILTERED})
             streams.push_back({"zlib strategy " + std::to_string(strategy), compressZlib(raw, 6, strategy)});
         streams.push_back({"zlib stored", compressZlib(raw, 0, Z_DEFAULT_STRATEGY)});
@@ -242,7 +247,8 @@ TEST(Inflate, DecodesWhatLibdeflateAndZlibWriteAtEveryLevelAndStrategy) {
                 EXPECT_FALSE(ours(z, raw.size() - 1).ok) << name << ", " << how;
             }
             for (size_t cut : {size_t(0), size_t(1), z.size() / 2, z.size() - 5, z.size() - 1}) {
-                EXPECT_FALSE(ours(Bytes(z.begin(), z.begin() + std::ptrdiff_t(cut)), raw.size()).ok) << name << ", " << how << ", cut at " << cut;
+                EXPECT_FALSE(ours(Bytes(z.begin(), z.begin() + std::ptrdiff_t(cut)), raw.size()).ok)
+                    << name << ", " << how << ", cut at " << cut;
             }
         }
     }
@@ -250,7 +256,8 @@ TEST(Inflate, DecodesWhatLibdeflateAndZlibWriteAtEveryLevelAndStrategy) {
 
 TEST(Inflate, AgreesWithLibdeflateOnEveryPictureOfTheApp) {
     size_t pictures = 0;
-    for (const auto& dir : {std::filesystem::path(CB_TEST_ASSET_DIR), std::filesystem::path(CB_TEST_SOURCE_DIR) / "docs"}) {
+    for (const auto& dir :
+         {std::filesystem::path(CB_TEST_ASSET_DIR), std::filesystem::path(CB_TEST_SOURCE_DIR) / "docs"}) {
         for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
             if (e.path().extension() != ".png") continue;
             Bytes z;
@@ -302,7 +309,9 @@ TEST(Inflate, EdgesOfTheFormat) {
     const Bytes abc = {'a', 'b', 'c'};
     {  // a final empty stored block
         BitWriter w;
-        w.put(1, 1); w.put(0, 2); w.used = 0;
+        w.put(1, 1);
+        w.put(0, 2);
+        w.used = 0;
         w.out.insert(w.out.end(), {0, 0, 0xff, 0xff});
         cases.push_back({"empty stored block", wrap(w.out, {}), 10, true, {}});
         Bytes bad = w.out;
@@ -378,14 +387,18 @@ TEST(Inflate, EdgesOfTheFormat) {
         noEnd['b'] = 1;
         cases.push_back({"dynamic, no end-of-block code", wrap(dynamic(noEnd, dist, {0}), {'a'}), 3, false, {}});
         std::vector<uint8_t> over(257, 0);
-        over['a'] = 1; over['b'] = 1; over[256] = 1;
+        over['a'] = 1;
+        over['b'] = 1;
+        over[256] = 1;
         cases.push_back({"dynamic, over-subscribed code", wrap(dynamic(over, dist, {0, 1}), {}), 3, false, {}});
         std::vector<uint8_t> incomplete(257, 0);
-        incomplete['a'] = 2; incomplete[256] = 2;
+        incomplete['a'] = 2;
+        incomplete[256] = 2;
         cases.push_back({"dynamic, incomplete code", wrap(dynamic(incomplete, dist, {0, 0, 1, 0}), {}), 3, false, {}});
         // 287 literal/length codes: more than the format defines.
         std::vector<uint8_t> many(287, 0);
-        many['a'] = 1; many[256] = 1;
+        many['a'] = 1;
+        many[256] = 1;
         cases.push_back({"dynamic, 287 length codes", wrap(dynamic(many, dist, {0, 1}), {'a'}), 3, false, {}});
         std::vector<uint8_t> manyDist(31, 0);
         cases.push_back({"dynamic, 31 distance codes", wrap(dynamic(lit, manyDist, {0, 1}), {'a'}), 3, false, {}});
@@ -403,8 +416,11 @@ TEST(Inflate, EdgesOfTheFormat) {
         dynamicHeader(w, lit, dist);
         Bytes expected;
         for (int k = 15; k >= 1; --k) {
-            if (k < 15) { w.code((1u << k) - 2, unsigned(k)); }
-            else { w.code((1u << 15) - 2, 15); }
+            if (k < 15) {
+                w.code((1u << k) - 2, unsigned(k));
+            } else {
+                w.code((1u << 15) - 2, 15);
+            }
             expected.push_back(uint8_t('a' + k - 1));
         }
         w.code((1u << 15) - 1, 15);
@@ -422,6 +438,7 @@ TEST(Inflate, EdgesOfTheFormat) {
         EXPECT_EQ(reference(c.z, c.capacity).out, c.expected) << c.name << ": zlib disagrees";
         // Every prefix of an accepted stream short of its trailer is refused.
         for (size_t cut = 0; cut + 4 < c.z.size(); ++cut)
-            EXPECT_FALSE(ours(Bytes(c.z.begin(), c.z.begin() + std::ptrdiff_t(cut)), c.capacity).ok) << c.name << " cut " << cut;
+            EXPECT_FALSE(ours(Bytes(c.z.begin(), c.z.begin() + std::ptrdiff_t(cut)), c.capacity).ok)
+                << c.name << " cut " << cut;
     }
 }

@@ -376,11 +376,12 @@ TEST_F(LifeCycle, ARoutineStartedInAFrameFirstResumesInTheNext) {
         if (started) return;
         started = true;
         engine().startRoutine(countFrames(fromUpdate), &r);
-        engine().startRoutine([](Engine& e, Component* owner, int& count) -> Routine {
-            co_await NextFrame{};
-            e.startRoutine(countFrames(count), owner);  // started while routines resume
-
-        }(engine(), &r, fromRoutine), &r);
+        engine().startRoutine(
+            [](Engine& e, Component* owner, int& count) -> Routine {
+                co_await NextFrame{};
+                e.startRoutine(countFrames(count), owner);  // started while routines resume
+            }(engine(), &r, fromRoutine),
+            &r);
     };
     engine().step();
     EXPECT_EQ(fromUpdate, 0) << "resumed in the frame that started it";

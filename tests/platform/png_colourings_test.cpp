@@ -60,7 +60,8 @@ TEST(PngEncoder, AppColouringsAndEdgeSizesRoundTripThroughOurDecoderAndLibpng) {
         cbtest::TempDir work("cbpngtest");
         const auto back = std::filesystem::current_path();
         std::filesystem::current_path(work.path());
-        for (auto& c : benchpaper::texturedColourings()) pictures.push_back({c.name, c.width, c.height, std::move(c.rgba), true});
+        for (auto& c : benchpaper::texturedColourings())
+            pictures.push_back({c.name, c.width, c.height, std::move(c.rgba), true});
         std::filesystem::current_path(back);
         G_Data::ResetForTest();
         cb::Resources::setRoot(root);
@@ -74,14 +75,18 @@ TEST(PngEncoder, AppColouringsAndEdgeSizesRoundTripThroughOurDecoderAndLibpng) {
     pictures.push_back(make("one row", 1613, 1, [](int x, int) { return 0xff000000u | uint32_t(x / 9 * 0x010203); }));
     pictures.push_back(make("one column", 1, 300, [](int, int y) { return 0xff000000u | uint32_t(y * 7); }));
     pictures.push_back(make("width 7, noise", 7, 40, [&](int, int) { return uint32_t(rng()); }));
-    pictures.push_back(make("width 13, gradients", 13, 64, [](int x, int y) { return 0xff000000u | uint32_t(x * 19 + y * 0x0300); }));
-    pictures.push_back(make("width 1021, bands", 1021, 9, [](int x, int y) { return x % 200 < 100 ? 0xff3366ccu : uint32_t(0xff000000u | y); }));
+    pictures.push_back(
+        make("width 13, gradients", 13, 64, [](int x, int y) { return 0xff000000u | uint32_t(x * 19 + y * 0x0300); }));
+    pictures.push_back(make("width 1021, bands", 1021, 9,
+                            [](int x, int y) { return x % 200 < 100 ? 0xff3366ccu : uint32_t(0xff000000u | y); }));
     pictures.push_back(make("all identical", 640, 480, [](int, int) { return 0xff5a7bd4u; }));
     pictures.push_back(make("noise over several blocks", 333, 301, [&](int, int) { return uint32_t(rng()); }));
     // A texture that repeats 97 pixels along and 5 rows down: matches far back, within the window
     // and past it.
-    pictures.push_back(make("tiled texture", 1000, 40, [&](int x, int y) { return tile[size_t(y % 5) * 97 + size_t(x % 97)]; }));
-    pictures.push_back(make("rows wider than the window", 8192, 3, [](int x, int y) { return 0xff000000u | uint32_t(x / 64 + y); }));
+    pictures.push_back(
+        make("tiled texture", 1000, 40, [&](int x, int y) { return tile[size_t(y % 5) * 97 + size_t(x % 97)]; }));
+    pictures.push_back(
+        make("rows wider than the window", 8192, 3, [](int x, int y) { return 0xff000000u | uint32_t(x / 64 + y); }));
 
     for (const Picture& p : pictures) {
         SCOPED_TRACE(p.what);
@@ -106,11 +111,13 @@ TEST(PngEncoder, AppColouringsAndEdgeSizesRoundTripThroughOurDecoderAndLibpng) {
         // The same rows bottom-up (as a texture holds them) and in slices of five rows.
         std::vector<uint8_t> flipped(p.rgba.size());
         for (int y = 0; y < p.h; ++y)
-            std::memcpy(&flipped[size_t(p.h - 1 - y) * size_t(rowBytes)], &p.rgba[size_t(y) * size_t(rowBytes)], size_t(rowBytes));
+            std::memcpy(&flipped[size_t(p.h - 1 - y) * size_t(rowBytes)], &p.rgba[size_t(y) * size_t(rowBytes)],
+                        size_t(rowBytes));
         const uint8_t* top = flipped.data() + size_t(p.h - 1) * size_t(rowBytes);
         EXPECT_TRUE(cb::png::encode(top, p.w, p.h, -rowBytes) == file) << "bottom-up rows give another file";
         cb::png::Encoder sliced(top, p.w, p.h, -rowBytes);
-        while (!sliced.step(5)) {}
+        while (!sliced.step(5)) {
+        }
         EXPECT_TRUE(sliced.take() == file) << "encoded in slices";
 
         // A colouring is mostly repeats: a file of more than a twentieth of its pixels means the

@@ -17,7 +17,7 @@ using namespace cb;
 TEST(Png, RoundTripKeepsRowZeroAtTheBottom) {
     Texture t(3, 2);
     t.fill(Color::white());
-    t.setPixel(0, 0, Color(1, 0, 0, 1));   // bottom-left
+    t.setPixel(0, 0, Color(1, 0, 0, 1));     // bottom-left
     t.setPixel(2, 1, Color(0, 0, 1, 0.5f));  // top-right
     auto bytes = t.encodePng();
     png::Image img;
@@ -147,16 +147,26 @@ Fixture makeFixture(uint8_t colorType, uint8_t depth, uint32_t w, uint32_t h, un
                 bit += depth;
             }
             switch (colorType) {
-                case 0: f.want.insert(f.want.end(), {uint8_t(to8(s[0])), uint8_t(to8(s[0])), uint8_t(to8(s[0])), 255}); break;
-                case 2: f.want.insert(f.want.end(), {uint8_t(to8(s[0])), uint8_t(to8(s[1])), uint8_t(to8(s[2])), 255}); break;
+                case 0:
+                    f.want.insert(f.want.end(), {uint8_t(to8(s[0])), uint8_t(to8(s[0])), uint8_t(to8(s[0])), 255});
+                    break;
+                case 2:
+                    f.want.insert(f.want.end(), {uint8_t(to8(s[0])), uint8_t(to8(s[1])), uint8_t(to8(s[2])), 255});
+                    break;
                 case 3: {
                     const uint8_t* p = &f.png.plte[s[0] * 3];
                     uint8_t a = s[0] < f.png.trns.size() ? f.png.trns[s[0]] : 255;
                     f.want.insert(f.want.end(), {p[0], p[1], p[2], a});
                     break;
                 }
-                case 4: f.want.insert(f.want.end(), {uint8_t(to8(s[0])), uint8_t(to8(s[0])), uint8_t(to8(s[0])), uint8_t(to8(s[1]))}); break;
-                case 6: f.want.insert(f.want.end(), {uint8_t(to8(s[0])), uint8_t(to8(s[1])), uint8_t(to8(s[2])), uint8_t(to8(s[3]))}); break;
+                case 4:
+                    f.want.insert(f.want.end(),
+                                  {uint8_t(to8(s[0])), uint8_t(to8(s[0])), uint8_t(to8(s[0])), uint8_t(to8(s[1]))});
+                    break;
+                case 6:
+                    f.want.insert(f.want.end(),
+                                  {uint8_t(to8(s[0])), uint8_t(to8(s[1])), uint8_t(to8(s[2])), uint8_t(to8(s[3]))});
+                    break;
             }
         }
         f.png.rows.push_back(row);
@@ -167,7 +177,8 @@ Fixture makeFixture(uint8_t colorType, uint8_t depth, uint32_t w, uint32_t h, un
 std::vector<uint8_t> sampleRgbaPng(int w = 37, int h = 23) {
     Texture t(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) t.setPixel32(x, y, {uint8_t(x * 7), uint8_t(y * 11), uint8_t(x ^ y), uint8_t(200 + x % 50)});
+        for (int x = 0; x < w; ++x)
+            t.setPixel32(x, y, {uint8_t(x * 7), uint8_t(y * 11), uint8_t(x ^ y), uint8_t(200 + x % 50)});
     return t.encodePng();
 }
 
@@ -177,7 +188,8 @@ void expectTextureHolds(const Texture& t, const png::Image& img) {
     ASSERT_EQ(t.height(), img.height);
     const size_t row = size_t(img.width) * 4;
     for (int y = 0; y < img.height; ++y)
-        ASSERT_EQ(std::memcmp(t.data() + size_t(img.height - 1 - y) * size_t(img.width), img.rgba.data() + y * row, row), 0)
+        ASSERT_EQ(
+            std::memcmp(t.data() + size_t(img.height - 1 - y) * size_t(img.width), img.rgba.data() + y * row, row), 0)
             << "file row " << y;
 }
 
@@ -219,7 +231,13 @@ void expectEveryTargetMatches(const std::vector<uint8_t>& bytes, const png::Imag
 void expectRefusedUntouched(const std::vector<uint8_t>& bytes, int w, int h) {
     bool asked = false;
     std::string err;
-    EXPECT_FALSE(png::decodeInto(bytes, [&](int, int) { asked = true; return png::Target{}; }, &err));
+    EXPECT_FALSE(png::decodeInto(
+        bytes,
+        [&](int, int) {
+            asked = true;
+            return png::Target{};
+        },
+        &err));
     EXPECT_FALSE(asked);
     EXPECT_FALSE(err.empty());
     Texture t(std::max(w, 1), std::max(h, 1));
@@ -235,12 +253,12 @@ TEST(Png, DecodesEveryColourTypeBitDepthAndRowFilter) {
     struct Case {
         uint8_t colorType, depth;
     };
-    const Case cases[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8}, {2, 16}, {3, 1}, {3, 2},
-                          {3, 4}, {3, 8}, {4, 8}, {4, 16}, {6, 8}, {6, 16}};
+    const Case cases[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8}, {2, 16}, {3, 1},
+                          {3, 2}, {3, 4}, {3, 8}, {4, 8}, {4, 16}, {6, 8}, {6, 16}};
     for (const Case& c : cases) {
         for (uint32_t w : {1u, 5u, 13u}) {  // odd widths: sub-byte rows end mid-byte
-            SCOPED_TRACE(testing::Message() << "colour type " << int(c.colorType) << ", depth " << int(c.depth)
-                                            << ", width " << w);
+            SCOPED_TRACE(testing::Message()
+                         << "colour type " << int(c.colorType) << ", depth " << int(c.depth) << ", width " << w);
             Fixture f = makeFixture(c.colorType, c.depth, w, 11, w * 31 + c.depth);
             png::Image img;
             std::string err;
@@ -298,13 +316,27 @@ TEST(Png, DamagedFilesAreRefusedWithAReason) {
         std::function<void(PngBuilder&)> damage;
     };
     const Case cases[] = {
-        {"unknown critical chunk", [](PngBuilder& b) { b.extra = {{"ABCD", {1}}}; }},
+        {"unknown critical chunk",
+         [](PngBuilder& b) {
+             b.extra = {{"ABCD", {1}}};
+         }},
         {"interlaced", [](PngBuilder& b) { b.interlace = 1; }},
         {"bad bit depth", [](PngBuilder& b) { b.depth = 3; }},
-        {"16-bit palette", [](PngBuilder& b) { b.colorType = 3; b.depth = 16; }},
+        {"16-bit palette",
+         [](PngBuilder& b) {
+             b.colorType = 3;
+             b.depth = 16;
+         }},
         {"bad colour type", [](PngBuilder& b) { b.colorType = 5; }},
-        {"palette image without palette", [](PngBuilder& b) { b.colorType = 3; b.plte.clear(); }},
-        {"unknown row filter", [](PngBuilder& b) { b.filters = {0, 0, 5}; }},
+        {"palette image without palette",
+         [](PngBuilder& b) {
+             b.colorType = 3;
+             b.plte.clear();
+         }},
+        {"unknown row filter",
+         [](PngBuilder& b) {
+             b.filters = {0, 0, 5};
+         }},
         {"zero width", [](PngBuilder& b) { b.width = 0; }},
         {"too few rows", [](PngBuilder& b) { b.rows.pop_back(); }},
         {"too many rows", [](PngBuilder& b) { b.rows.push_back(b.rows.back()); }},
@@ -404,8 +436,9 @@ TEST(Png, HeadersClaimingMoreThan8192PixelsAreRefusedBeforeDecoding) {
         bool accepted;
     };
     // Each file carries a one-pixel image: a decoder that believed the header would need gigabytes.
-    const Case cases[] = {{8193, 1, false}, {1, 8193, false}, {100000, 100000, false},
-                          {0x7fffffffu, 0x7fffffffu, false}, {0xffffffffu, 1, false}, {8192, 1, true}};
+    const Case cases[] = {{8193, 1, false},        {1, 8193, false},
+                          {100000, 100000, false}, {0x7fffffffu, 0x7fffffffu, false},
+                          {0xffffffffu, 1, false}, {8192, 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
         Fixture f = makeFixture(6, 8, 1, 1, 1);
@@ -467,7 +500,9 @@ TEST(Png, RunDeflateEncoderRoundTripsEveryKindOfRowWholeOrInSlices) {
              return x < 100 ? Rgba8{230, 57, 70, 255} : Rgba8{255, 255, 255, 255};
          }},
         {"smooth gradients", 200, 60,
-         [](int x, int y, std::mt19937&) { return Rgba8{uint8_t(x), uint8_t(y * 3), uint8_t(x + y), 255}; }},
+         [](int x, int y, std::mt19937&) {
+             return Rgba8{uint8_t(x), uint8_t(y * 3), uint8_t(x + y), 255};
+         }},
         {"diagonal soft strokes", 160, 90,
          [](int x, int y, std::mt19937&) {
              int d = std::abs((x - y) % 40 - 20);
@@ -479,9 +514,17 @@ TEST(Png, RunDeflateEncoderRoundTripsEveryKindOfRowWholeOrInSlices) {
              return Rgba8{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
          }},
         {"rows wider than the window", 8192, 3,
-         [](int x, int y, std::mt19937&) { return Rgba8{uint8_t(x / 64), uint8_t(y), 9, 255}; }},
-        {"one pixel", 1, 1, [](int, int, std::mt19937&) { return Rgba8{1, 2, 3, 4}; }},
-        {"one column", 1, 500, [](int, int y, std::mt19937&) { return Rgba8{uint8_t(y), 0, 0, 255}; }},
+         [](int x, int y, std::mt19937&) {
+             return Rgba8{uint8_t(x / 64), uint8_t(y), 9, 255};
+         }},
+        {"one pixel", 1, 1,
+         [](int, int, std::mt19937&) {
+             return Rgba8{1, 2, 3, 4};
+         }},
+        {"one column", 1, 500,
+         [](int, int y, std::mt19937&) {
+             return Rgba8{uint8_t(y), 0, 0, 255};
+         }},
         {"all transparent", 77, 33, [](int, int, std::mt19937&) { return Rgba8{}; }},
     };
     std::set<int> filtersSeen;
@@ -511,7 +554,7 @@ TEST(Png, RunDeflateEncoderRoundTripsEveryKindOfRowWholeOrInSlices) {
             ASSERT_EQ(img.height, c.h);
             // Which row filters the encoder chose: inflate the one data chunk and read them.
             const size_t idat = 8 + 25, len = (size_t(bytes[idat]) << 24) | (bytes[idat + 1] << 16) |
-                                                (bytes[idat + 2] << 8) | bytes[idat + 3];
+                                              (bytes[idat + 2] << 8) | bytes[idat + 3];
             std::vector<uint8_t> raw((size_t(c.w) * 4 + 1) * c.h);
             libdeflate_decompressor* d = libdeflate_alloc_decompressor();
             ASSERT_EQ(libdeflate_zlib_decompress(d, bytes.data() + idat + 8, len, raw.data(), raw.size(), nullptr),
@@ -554,8 +597,11 @@ TEST(Png, TheStepDecoderGivesTheWholeDecodersPixelsAndRefusesTheSameDamage) {
     Texture noisy(300, 211);
     for (int y = 0; y < noisy.height(); ++y)
         for (int x = 0; x < noisy.width(); ++x)
-            noisy.setPixel32(x, y, x < 150 ? Rgba8{10, 20, 30, 255} : Rgba8{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())});
-    const std::vector<std::vector<uint8_t>> files = {sampleRgbaPng(), noisy.encodePng(), noisy.encodePng(6), noisy.encodePng(0)};
+            noisy.setPixel32(x, y,
+                             x < 150 ? Rgba8{10, 20, 30, 255}
+                                     : Rgba8{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())});
+    const std::vector<std::vector<uint8_t>> files = {sampleRgbaPng(), noisy.encodePng(), noisy.encodePng(6),
+                                                     noisy.encodePng(0)};
     for (const auto& file : files) {
         png::Image want;
         ASSERT_TRUE(png::decode(file, want));

@@ -84,13 +84,32 @@ TEST(ScriptParser, BadLinesNameTheFileAndLine) {
         const char* line;
     };
     const Case cases[] = {
-        {"jump 3"},            {"frames"},           {"frames -1"},          {"frames 1.5"},
-        {"frames 2 3"},        {"wait-ms x"},        {"tap"},                {"tap 10"},
-        {"tap 10 y"},          {"tap nan 3"},        {"tap @"},              {"tap @Name+1"},
-        {"tap @Name+a,2"},     {"drag 0 0 10 10"},   {"drag 0 0 10 10 0"},   {"pinch 5 5 10 20"},
-        {"pinch 5 5 -1 20 3"}, {"pan 0 0 1 1 3"},    {"key forward"},        {"key"},
-        {"screenshot"},        {"screenshot a.jpg"}, {"dump out.png"},       {"quit now"},
-        {"release 1 2"},       {"frames 1e400"},
+        {"jump 3"},
+        {"frames"},
+        {"frames -1"},
+        {"frames 1.5"},
+        {"frames 2 3"},
+        {"wait-ms x"},
+        {"tap"},
+        {"tap 10"},
+        {"tap 10 y"},
+        {"tap nan 3"},
+        {"tap @"},
+        {"tap @Name+1"},
+        {"tap @Name+a,2"},
+        {"drag 0 0 10 10"},
+        {"drag 0 0 10 10 0"},
+        {"pinch 5 5 10 20"},
+        {"pinch 5 5 -1 20 3"},
+        {"pan 0 0 1 1 3"},
+        {"key forward"},
+        {"key"},
+        {"screenshot"},
+        {"screenshot a.jpg"},
+        {"dump out.png"},
+        {"quit now"},
+        {"release 1 2"},
+        {"frames 1e400"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -198,10 +217,13 @@ TEST(ScriptRunMemory, LongCommandsReserveNothingUpFront) {
                 std::fclose(f);
             }
             const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
-            struct rlimit rl {limit, limit};
+            struct rlimit rl {
+                limit, limit
+            };
             if (pages == 0 || ::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(3);
             try {
-                cb::Engine& e = cb::Engine::create(std::make_unique<cb::HeadlessBackend>(1920, 1080), {.fixedFrameMs = 1});
+                cb::Engine& e =
+                    cb::Engine::create(std::make_unique<cb::HeadlessBackend>(1920, 1080), {.fixedFrameMs = 1});
                 auto sp = ScriptPlayer::fromText(script, "long.txt");
                 sp.setFrameMs(1);
                 for (int i = 0; i < 5; ++i) {

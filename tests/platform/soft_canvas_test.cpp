@@ -38,19 +38,19 @@ TEST(SoftCanvas, AFlatSpriteBlendsAsTheTexelByTexelPathDoes) {
         Rgba8 texel, tint;
         bool silhouette;
     };
-    for (const Case& c : {Case{{0, 0, 0, 255}, {0, 0, 0, 130}, false},        // the fade
-                          Case{{255, 255, 255, 255}, {31, 20, 51, 97}, false},  // a dim layer
-                          Case{{200, 100, 50, 180}, {255, 255, 255, 255}, false},
-                          Case{{10, 220, 30, 255}, {255, 255, 255, 255}, false},
-                          Case{{10, 220, 30, 77}, {90, 255, 10, 200}, true},
-                          Case{{10, 220, 30, 0}, {255, 255, 255, 255}, false}})
+    for (const Case& c :
+         {Case{{0, 0, 0, 255}, {0, 0, 0, 130}, false},          // the fade
+          Case{{255, 255, 255, 255}, {31, 20, 51, 97}, false},  // a dim layer
+          Case{{200, 100, 50, 180}, {255, 255, 255, 255}, false}, Case{{10, 220, 30, 255}, {255, 255, 255, 255}, false},
+          Case{{10, 220, 30, 77}, {90, 255, 10, 200}, true}, Case{{10, 220, 30, 0}, {255, 255, 255, 255}, false}})
         for (const auto& order : {std::array{0, 1, 2, 3}, std::array{2, 1, 0, -1}}) {
             // The odd texel sends the sprite down the texel-by-texel path; every pixel but those
             // that show it must come out the same as the flat colour's.
             const Picture flat = drawn(c.texel, c.tint, c.silhouette, nullptr, order[0], order[1], order[2], order[3]);
             const Picture each = drawn(c.texel, c.tint, c.silhouette, &odd, order[0], order[1], order[2], order[3]);
             const Picture before;
-            const Picture oddOnly = drawn(odd, {255, 255, 255, 0}, false, nullptr, order[0], order[1], order[2], order[3]);
+            const Picture oddOnly =
+                drawn(odd, {255, 255, 255, 0}, false, nullptr, order[0], order[1], order[2], order[3]);
             int same = 0, changed = 0;
             for (int y = 0; y < flat.h; ++y)
                 for (int x = 0; x < flat.w; ++x) {
@@ -80,9 +80,10 @@ TEST(SoftCanvas, RunsOfOneTexelBlendByTheRule) {
     std::vector<Rgba8> texels(size_t(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            texels[size_t(y) * w + x] = (x / 6 + y) % 3 == 0   ? Rgba8{255, 184, 48, 255}
-                                        : (x / 6 + y) % 3 == 1 ? Rgba8{0, 0, 0, 0}
-                                                               : Rgba8{uint8_t(x * 9), uint8_t(y * 40), 7, uint8_t(x * 8 + 3)};
+            texels[size_t(y) * w + x] = (x / 6 + y) % 3 == 0 ? Rgba8{255, 184, 48, 255}
+                                        : (x / 6 + y) % 3 == 1
+                                            ? Rgba8{0, 0, 0, 0}
+                                            : Rgba8{uint8_t(x * 9), uint8_t(y * 40), 7, uint8_t(x * 8 + 3)};
     auto mul = [](unsigned a, unsigned b) { return a * b / 255; };
     for (const Rgba8 tint : {Rgba8{255, 255, 255, 102}, Rgba8{255, 255, 255, 255}, Rgba8{90, 200, 255, 230}}) {
         Picture p;

@@ -57,7 +57,7 @@ TEST(SoftCanvasTurned, AQuarterTurnRunsTheTexturesRowsDownTheWindowAndKeepsToThe
     // Along corner 0 -> 1 (down) is texel x; along 0 -> 3 (left) is from the bottom row up.
     EXPECT_EQ(pic.at(5, 1), t[3 + 0]);  // bottom row, first texel
     EXPECT_EQ(pic.at(5, 4), t[3 + 1]);
-    EXPECT_EQ(pic.at(2, 1), t[0]);      // top row, first texel
+    EXPECT_EQ(pic.at(2, 1), t[0]);  // top row, first texel
     EXPECT_EQ(pic.at(3, 4), t[1]);
     // Outside the quad, and below the clip, the picture is as it was.
     const Rgba8 black{0, 0, 0, 255};

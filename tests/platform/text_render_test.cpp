@@ -20,7 +20,7 @@ TEST(TextLineBreaks, CrLfAndLoneCrAreOneBreak) {
     struct Case {
         const char* in;
         const char* out;
-    } cases[] = {{"a\r\nb", "a\nb"}, {"a\nb", "a\nb"}, {"a\rb", "a\nb"}, {"a\r\n\r\nb", "a\n\nb"},
+    } cases[] = {{"a\r\nb", "a\nb"},   {"a\nb", "a\nb"},   {"a\rb", "a\nb"}, {"a\r\n\r\nb", "a\n\nb"},
                  {"a\n\rb", "a\n\nb"}, {"end\r", "end\n"}, {"", ""}};
     for (const Case& c : cases) EXPECT_EQ(cb::withPlainLineBreaks(c.in), c.out) << c.in;
 }

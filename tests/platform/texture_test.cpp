@@ -41,7 +41,11 @@ TEST(Texture, OutOfRangeColoursClamp) {
         float in;
         uint8_t want;
     };
-    const Case cases[] = {{-1.0f, 0}, {-0.0f, 0}, {0.0f, 0}, {1.0f, 255}, {1.5f, 255},
+    const Case cases[] = {{-1.0f, 0},
+                          {-0.0f, 0},
+                          {0.0f, 0},
+                          {1.0f, 255},
+                          {1.5f, 255},
                           {std::numeric_limits<float>::infinity(), 255},
                           {-std::numeric_limits<float>::infinity(), 0},
                           {std::numeric_limits<float>::quiet_NaN(), 0}};
@@ -99,8 +103,10 @@ TEST(Texture, ResizeSetsEveryPixelWhetherOrNotTheMemoryIsKept) {
         Texture t(c.w0, c.h0);
         t.fill32({9, 8, 7, 6});
         t.upload();
-        if (c.withFill) t.resize(c.w1, c.h1, fill);
-        else t.resize(c.w1, c.h1);
+        if (c.withFill)
+            t.resize(c.w1, c.h1, fill);
+        else
+            t.resize(c.w1, c.h1);
         EXPECT_EQ(t.width(), c.w1);
         EXPECT_EQ(t.height(), c.h1);
         ASSERT_EQ(t.pixels().size(), size_t(c.w1) * size_t(c.h1));
@@ -159,7 +165,7 @@ TEST(TextureDownscale, EachPixelIsTheAlphaWeightedMeanOfWhatFallsInIt) {
     src.setPixel32(0, 0, {40, 80, 120, 255});  // block (0, 0): one opaque pixel of four
     for (int y = 0; y < 2; ++y)
         for (int x = 2; x < 4; ++x) src.setPixel32(x, y, {10, 20, 30, 255});  // block (1, 0): opaque
-    src.setPixel32(4, 2, {255, 0, 0, 255});  // block (2, 1): red and blue, half each
+    src.setPixel32(4, 2, {255, 0, 0, 255});                                   // block (2, 1): red and blue, half each
     src.setPixel32(5, 2, {0, 0, 255, 255});
     src.setPixel32(4, 3, {255, 0, 0, 255});
     src.setPixel32(5, 3, {0, 0, 255, 255});

@@ -87,11 +87,11 @@ TEST(Camera, FitViewportLetterboxesToSixteenByNine) {
         Rect want;
     };
     const Case cases[] = {
-        {1024, 768, {0, 0.125f, 1, 0.75f}},              // 4:3: bands top and bottom
-        {2160, 1080, {0.0555556f, 0, 0.8888889f, 1}},    // 2:1: bands left and right
-        {1920, 1080, {0, 0, 1, 1}},                      // exact 16:9
+        {1024, 768, {0, 0.125f, 1, 0.75f}},            // 4:3: bands top and bottom
+        {2160, 1080, {0.0555556f, 0, 0.8888889f, 1}},  // 2:1: bands left and right
+        {1920, 1080, {0, 0, 1, 1}},                    // exact 16:9
         {1280, 720, {0, 0, 1, 1}},
-        {1080, 1920, {0, 0.3417969f, 1, 0.3164063f}},    // portrait
+        {1080, 1920, {0, 0.3417969f, 1, 0.3164063f}},  // portrait
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
@@ -117,8 +117,8 @@ TEST(Camera, ScreenToWorldInsideLetterboxBands) {
         {1024, 768, {512, 384}, {0, 0}},
         {1024, 768, {0, 96}, {-960, -540}},
         {1024, 768, {1024, 672}, {960, 540}},
-        {1024, 768, {512, 720}, {0, 630}},     // in the upper band: beyond the world's top
-        {1024, 768, {256, 0}, {-480, -720}},   // in the lower band
+        {1024, 768, {512, 720}, {0, 630}},    // in the upper band: beyond the world's top
+        {1024, 768, {256, 0}, {-480, -720}},  // in the lower band
         // 2160 x 1080: the picture is 1920 x 1080 from x = 120 to 2040.
         {2160, 1080, {1080, 540}, {0, 0}},
         {2160, 1080, {120, 0}, {-960, -540}},
@@ -159,7 +159,8 @@ TEST(Camera, ScreenToWorldFollowsTheCameraPositionAndDepth) {
 TEST(PixelGrid, EdgesSnapToThePixelsWhoseCentresTheyHold) {
     struct Case {
         float edge, snapped;
-    } cases[] = {{293.99997f, 294}, {294.0f, 294}, {294.49f, 294}, {294.5f, 294}, {294.51f, 295}, {-0.2f, 0}, {-0.6f, -1}};
+    } cases[] = {{293.99997f, 294}, {294.0f, 294}, {294.49f, 294}, {294.5f, 294},
+                 {294.51f, 295},    {-0.2f, 0},    {-0.6f, -1}};
     for (const Case& c : cases) EXPECT_EQ(snapToPixelEdge(c.edge), c.snapped) << c.edge;
     for (int px : {0, 293, 294, 1919}) {
         const float centre = pixelCentre(px);

@@ -35,15 +35,22 @@ TEST(UserFolders, TheDesktopsRulesWithAndWithoutXdgVariables) {
         std::string data, exports;
     } cases[] = {
         {"nothing set", {{"HOME", h}}, h + "/.local/share/colorbook", h + "/Pictures/Colorbook"},
-        {"XDG_DATA_HOME set", {{"HOME", h}, {"XDG_DATA_HOME", "/srv/data/"}}, "/srv/data/colorbook",
+        {"XDG_DATA_HOME set",
+         {{"HOME", h}, {"XDG_DATA_HOME", "/srv/data/"}},
+         "/srv/data/colorbook",
          h + "/Pictures/Colorbook"},
-        {"a relative XDG_DATA_HOME is ignored", {{"HOME", h}, {"XDG_DATA_HOME", "data"}},
-         h + "/.local/share/colorbook", h + "/Pictures/Colorbook"},
-        {"an empty XDG_DATA_HOME is unset", {{"HOME", h}, {"XDG_DATA_HOME", ""}}, h + "/.local/share/colorbook",
+        {"a relative XDG_DATA_HOME is ignored",
+         {{"HOME", h}, {"XDG_DATA_HOME", "data"}},
+         h + "/.local/share/colorbook",
+         h + "/Pictures/Colorbook"},
+        {"an empty XDG_DATA_HOME is unset",
+         {{"HOME", h}, {"XDG_DATA_HOME", ""}},
+         h + "/.local/share/colorbook",
          h + "/Pictures/Colorbook"},
         {"COLORBOOK_DATA and COLORBOOK_EXPORT_DIR",
          {{"HOME", h}, {"COLORBOOK_DATA", "/kids/store"}, {"COLORBOOK_EXPORT_DIR", "out/pictures/"}},
-         "/kids/store", "/home/ana/cwd/out/pictures"},
+         "/kids/store",
+         "/home/ana/cwd/out/pictures"},
     };
     for (const Case& c : cases) {
         FakeEnv env{c.vars};
@@ -70,8 +77,9 @@ TEST(UserFolders, PicturesFolderFromUserDirsWithoutAShell) {
         std::string text;
         std::optional<std::string> want;
     } cases[] = {
-        {"as xdg-user-dirs writes it", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                       "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+        {"as xdg-user-dirs writes it",
+         "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
          "/home/ana/Bilder"},
         {"an absolute path with spaces", "XDG_PICTURES_DIR=\"/media/ana/My Pictures/\"", "/media/ana/My Pictures"},
         {"escaped quote and dollar", R"(XDG_PICTURES_DIR="$HOME/a \"b\" \$c")", "/home/ana/a \"b\" $c"},
@@ -143,8 +151,8 @@ TEST(UserFolders, TheAppKeepsItsThingsInTheDesktopsFolders) {
                                           "tap @DetailSave\nframes 4\ndump saved.json\nquit\n";
     const std::string env = "env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u COLORBOOK_DATA -u COLORBOOK_EXPORT_DIR HOME='" +
                             home.string() + "'";
-    const std::string cmd = "cd '" + work.string() + "' && " + env + " '" CB_TEST_BINARY
-                            "' --offscreen --ads off --lang en --assets '" CB_TEST_ASSET_DIR
+    const std::string cmd = "cd '" + work.string() + "' && " + env +
+                            " '" CB_TEST_BINARY "' --offscreen --ads off --lang en --assets '" CB_TEST_ASSET_DIR
                             "' --script script.txt >log.txt 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cbtest::readText(work / "log.txt");
     EXPECT_TRUE(fs::exists(home / ".local/share/colorbook/Colorbook.lock"));
@@ -157,7 +165,8 @@ TEST(UserFolders, TheAppKeepsItsThingsInTheDesktopsFolders) {
     EXPECT_FALSE(fs::exists(work / "SaveData"));
     EXPECT_FALSE(fs::exists(work / "SaveSketch"));
 
-    const std::string chosen = "cd '" + work.string() + "' && " + env + " '" CB_TEST_BINARY
+    const std::string chosen = "cd '" + work.string() + "' && " + env +
+                               " '" CB_TEST_BINARY
                                "' --offscreen --ads off --frames 2 --data kids/store --assets '" CB_TEST_ASSET_DIR
                                "' >log.txt 2>&1";
     ASSERT_EQ(std::system(chosen.c_str()), 0) << cbtest::readText(work / "log.txt");
@@ -165,7 +174,8 @@ TEST(UserFolders, TheAppKeepsItsThingsInTheDesktopsFolders) {
 
     // A data folder that cannot be one is refused before anything starts.
     std::ofstream(work / "afile") << "x";
-    const std::string refused = "cd '" + work.string() + "' && " + env + " '" CB_TEST_BINARY
+    const std::string refused = "cd '" + work.string() + "' && " + env +
+                                " '" CB_TEST_BINARY
                                 "' --offscreen --ads off --frames 2 --data afile/store --assets '" CB_TEST_ASSET_DIR
                                 "' >log.txt 2>&1";
     const int status = std::system(refused.c_str());

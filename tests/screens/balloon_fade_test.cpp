@@ -152,7 +152,9 @@ TEST(BalloonLines, TwoLinesGetATallerBalloonOneLineKeepsThePill) {
         for (size_t i = 0; i < cases.size(); ++i) {
             const Case& c = cases[i];
             SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + ": " + c.text);
-            const auto got = showBalloon(w, h, c.lang, c.text, (dir.path() / ("b" + std::to_string(w) + "_" + std::to_string(i) + ".png")).string());
+            const auto got =
+                showBalloon(w, h, c.lang, c.text,
+                            (dir.path() / ("b" + std::to_string(w) + "_" + std::to_string(i) + ".png")).string());
             EXPECT_EQ(got.lines, c.lines);
             EXPECT_EQ(got.balloonSize, (c.lines == 1 ? cb::Vec2{1000, 150} : cb::Vec2{1080, 210}));
             // A line in the pill has about 44 units above and below it, and two lines in the

@@ -24,16 +24,19 @@ TEST(GalleryExportRules, LineArtIsBlendedOverTheColouringAndThePictureIsOpaque) 
     colouring.setPixel32(8, 7, {0, 0, 255, 0});  // a see-through colouring pixel shows white paper
     cb::Texture line(G_Def::SIZE::PAPER_WIDTH, G_Def::SIZE::PAPER_HEIGHT);
     line.fill32({0, 0, 0, 0});
-    line.setPixel32(5, 7, {40, 50, 60, 26});     // the soft edge of a line, alpha 0.1
-    line.setPixel32(4, 7, {40, 50, 60, 128});    // half opaque
-    line.setPixel32(6, 7, {0, 0, 0, 255});       // solid line
-    line.setPixel32(7, 7, {90, 90, 90, 0});      // colour but alpha 0
+    line.setPixel32(5, 7, {40, 50, 60, 26});   // the soft edge of a line, alpha 0.1
+    line.setPixel32(4, 7, {40, 50, 60, 128});  // half opaque
+    line.setPixel32(6, 7, {0, 0, 0, 255});     // solid line
+    line.setPixel32(7, 7, {90, 90, 90, 0});    // colour but alpha 0
     cb::TexturePtr out = GalleryExport::ComposeSketch(colouring, line);
     ASSERT_EQ(out->width(), G_Def::SIZE::PAPER_WIDTH);
     struct Case {
         int x;
         cb::Rgba8 want;
-    } cases[] = {{5, {13, 185, 33, 255}}, {4, {25, 125, 45, 255}}, {6, {0, 0, 0, 255}}, {7, {10, 200, 30, 255}},
+    } cases[] = {{5, {13, 185, 33, 255}},
+                 {4, {25, 125, 45, 255}},
+                 {6, {0, 0, 0, 255}},
+                 {7, {10, 200, 30, 255}},
                  {8, {255, 255, 255, 255}}};
     for (const Case& c : cases) {
         const cb::Rgba8 got = out->getPixel32(c.x, 7);
@@ -174,8 +177,8 @@ TEST_F(Export, APlantedLinkIsNeverWrittenThrough) {
         tap("DetailSave");
         EXPECT_EQ(apptest::readFile(target), std::vector<uint8_t>({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
         if (row.exported) {
-            const std::string written = row.links.back() == picture ? (folder / "MySketch_2025-02-01 09_05_03 (2).png").string()
-                                                                    : picture;
+            const std::string written =
+                row.links.back() == picture ? (folder / "MySketch_2025-02-01 09_05_03 (2).png").string() : picture;
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(written))) << "the picture is not a file of its own";
         } else {
             EXPECT_EQ(balloonText(), ScreenText::ExportFailed());
@@ -253,7 +256,8 @@ TEST_F(AndroidExport, WritesIntoDcimAndAsksTheMediaScanner) {
     EXPECT_EQ(GalleryExport::FolderPath(), (work() / "storage/emulated/0/").string() + "/DCIM/Colorbook/");
     openDetail(2);
     tap("DetailSave");
-    const std::string path = (work() / "storage/emulated/0/").string() + "/DCIM/Colorbook/MySketch_2025-02-01 09_05_03.png";
+    const std::string path =
+        (work() / "storage/emulated/0/").string() + "/DCIM/Colorbook/MySketch_2025-02-01 09_05_03.png";
     EXPECT_TRUE(fs::exists(path));
     ASSERT_EQ(bridge->broadcasts.size(), 1u);
     EXPECT_EQ(bridge->broadcasts[0].action, "android.intent.action.MEDIA_SCANNER_SCAN_FILE");

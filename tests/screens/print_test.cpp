@@ -131,7 +131,8 @@ const cb::Texture& quarters() {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const bool top = y < kH / 2, left = x < kW / 2;
-            t.data()[size_t(kH - 1 - y) * kW + x] = top ? (left ? topLeft : topRight) : (left ? bottomLeft : bottomRight);
+            t.data()[size_t(kH - 1 - y) * kW + x] =
+                top ? (left ? topLeft : topRight) : (left ? bottomLeft : bottomRight);
         }
     return t;
 }
@@ -144,8 +145,9 @@ TEST(PrintPdf, OneLandscapePageWithThePictureFittedAndCentred) {
         const std::vector<uint8_t> pdf = PrintSheet::MakePdf(picture, paper, "Quarters");
         const std::string info = pdfPageInfo(pdf);
         EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
-        EXPECT_NE(info.find(a4 ? "Page size:       841.89 x 595.276 pts (A4)" : "Page size:       792 x 612 pts (letter)"),
-                  std::string::npos)
+        EXPECT_NE(
+            info.find(a4 ? "Page size:       841.89 x 595.276 pts (A4)" : "Page size:       792 x 612 pts (letter)"),
+            std::string::npos)
             << info;
         EXPECT_NE(info.find("Title:           Quarters"), std::string::npos) << info;
 
@@ -211,7 +213,8 @@ TEST(PrintPdf, TheColouringPrintsAsTheExportAndThePageAsItsLineArtAlone) {
             // The export's own picture, from its file.
             cb::Texture exported(0, 0);
             ASSERT_TRUE(exported.loadPng(composed->encodePng()));
-            EXPECT_TRUE(exported.pixels().size() == GalleryExport::ComposeSketch(p.colouring, *p.line)->pixels().size());
+            EXPECT_TRUE(exported.pixels().size() ==
+                        GalleryExport::ComposeSketch(p.colouring, *p.line)->pixels().size());
             EXPECT_EQ(0, std::memcmp(exported.data(), GalleryExport::ComposeSketch(p.colouring, *p.line)->data(),
                                      exported.pixels().size_bytes()));
         }
@@ -269,8 +272,10 @@ public:
     void TearDown() override {
         setenv("PATH", oldPath_.c_str(), 1);
         setenv("HOME", oldHome_.c_str(), 1);
-        if (oldTmp_.empty()) unsetenv("TMPDIR");
-        else setenv("TMPDIR", oldTmp_.c_str(), 1);
+        if (oldTmp_.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", oldTmp_.c_str(), 1);
         cb::Application::setExportFolder("");
         cb::DateTime::setNowForTest(std::nullopt);
     }
@@ -284,9 +289,14 @@ public:
         script("lp", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + bin_.file("lp.argv") +
                          "'\n"
                          "for a in \"$@\"; do last=\"$a\"; done\n"
-                         "/bin/cp \"$last\" '" + bin_.file("printed.pdf") + "'\n"
-                         "printf '%s\\n' '" + says + "'\n"
-                         "exit " + std::to_string(status) + "\n");
+                         "/bin/cp \"$last\" '" +
+                         bin_.file("printed.pdf") +
+                         "'\n"
+                         "printf '%s\\n' '" +
+                         says +
+                         "'\n"
+                         "exit " +
+                         std::to_string(status) + "\n");
     }
     std::vector<std::string> lpArgs() {
         std::vector<std::string> out;
@@ -330,8 +340,8 @@ TEST_F(PrintJobTest, WithoutAPrinterOrWhenItRefusesThePdfIsSavedBesideTheExports
         bool printerFailed;
         bool lpRan;
     } cases[] = {
-        {"no default printer", [](PrintJobTest& t) { t.lpstatSays("no system default destination"), t.lpAnswers(0); }, false,
-         false},
+        {"no default printer", [](PrintJobTest& t) { t.lpstatSays("no system default destination"), t.lpAnswers(0); },
+         false, false},
         {"no lpstat, no lpoptions", [](PrintJobTest& t) { t.lpAnswers(0); }, false, false},
         {"lp refuses",
          [](PrintJobTest& t) {
@@ -341,10 +351,9 @@ TEST_F(PrintJobTest, WithoutAPrinterOrWhenItRefusesThePdfIsSavedBesideTheExports
          true, true},
         {"no lp", [](PrintJobTest& t) { t.lpstatSays("system default destination: Office"); }, true, false},
     };
-    const char* names[] = {"MySketch_2025-02-01 09_05_03 page; rm -rf ~.pdf",
-                           "MySketch_2025-02-01 09_05_03 page; rm -rf ~ (2).pdf",
-                           "MySketch_2025-02-01 09_05_03 page; rm -rf ~ (3).pdf",
-                           "MySketch_2025-02-01 09_05_03 page; rm -rf ~ (4).pdf"};
+    const char* names[] = {
+        "MySketch_2025-02-01 09_05_03 page; rm -rf ~.pdf", "MySketch_2025-02-01 09_05_03 page; rm -rf ~ (2).pdf",
+        "MySketch_2025-02-01 09_05_03 page; rm -rf ~ (3).pdf", "MySketch_2025-02-01 09_05_03 page; rm -rf ~ (4).pdf"};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -357,7 +366,8 @@ TEST_F(PrintJobTest, WithoutAPrinterOrWhenItRefusesThePdfIsSavedBesideTheExports
         // A taken name gives the next free one, as the exports do.
         EXPECT_EQ(o.path, exports_.file(names[n]));
         const std::vector<uint8_t> saved = apptest::readFile(o.path);
-        EXPECT_EQ(saved, PrintSheet::MakePdf(quarters(), PrintPaper::A4, "MySketch_2025-02-01 09_05_03 page; rm -rf ~"));
+        EXPECT_EQ(saved,
+                  PrintSheet::MakePdf(quarters(), PrintPaper::A4, "MySketch_2025-02-01 09_05_03 page; rm -rf ~"));
         EXPECT_TRUE(tmpEmpty());
         ++n;
         EXPECT_EQ(exported().size(), size_t(n)) << "nothing else is left in the export folder";
@@ -367,7 +377,8 @@ TEST_F(PrintJobTest, WithoutAPrinterOrWhenItRefusesThePdfIsSavedBesideTheExports
 
 // Without lpstat, the default of CUPS's lpoptions files (the person's own first) is the printer.
 TEST_F(PrintJobTest, LpoptionsNameTheDefaultWhereThereIsNoLpstat) {
-    EXPECT_EQ(PrintJob::DefaultInLpoptions("Dest Other\nDefault Kitchen/duplex sides=two-sided-long-edge\n"), "Kitchen");
+    EXPECT_EQ(PrintJob::DefaultInLpoptions("Dest Other\nDefault Kitchen/duplex sides=two-sided-long-edge\n"),
+              "Kitchen");
     EXPECT_EQ(PrintJob::DefaultInLpoptions("Dest Kitchen media=a4\n"), std::nullopt);
     fs::create_directories(home_.path() / ".cups");
     std::ofstream(home_.path() / ".cups" / "lpoptions") << "Default Kitchen/duplex sides=two-sided-long-edge\n";

@@ -294,14 +294,16 @@ namespace {
 // over the whole picture, and each frame drawn as the file says (no disposal, source blend).
 struct ApngRead {
     int width = 0, height = 0;
-    uint32_t frames = 0;      // acTL's count
-    uint32_t fcTLs = 0;       // frame controls found
+    uint32_t frames = 0;  // acTL's count
+    uint32_t fcTLs = 0;   // frame controls found
     int totalDelayMs = 0;
     std::vector<cb::Rgba8> first, last;  // top row first
     std::string error;
 };
 
-uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+uint32_t be32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
 
 ApngRead readApng(const std::vector<uint8_t>& f) {
     ApngRead r;
@@ -331,7 +333,8 @@ ApngRead readApng(const std::vector<uint8_t>& f) {
             for (int s = 24; s >= 0; s -= 8) png.push_back(uint8_t(crc >> s));
         };
         std::vector<uint8_t> h = ihdr;
-        for (int i = 0; i < 4; ++i) h[size_t(i)] = uint8_t(frame.w >> (24 - 8 * i)), h[size_t(4 + i)] = uint8_t(frame.h >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i)
+            h[size_t(i)] = uint8_t(frame.w >> (24 - 8 * i)), h[size_t(4 + i)] = uint8_t(frame.h >> (24 - 8 * i));
         put("IHDR", h);
         put("IDAT", frame.z);
         put("IEND", {});
@@ -339,8 +342,8 @@ ApngRead readApng(const std::vector<uint8_t>& f) {
         if (!cb::png::decode(png, img)) return false;
         if (frame.x + frame.w > uint32_t(r.width) || frame.y + frame.h > uint32_t(r.height)) return false;
         for (uint32_t y = 0; y < frame.h; ++y)
-            std::memcpy(&r.last[size_t(frame.y + y) * size_t(r.width) + frame.x], img.rgba.data() + size_t(y) * frame.w * 4,
-                        frame.w * 4);
+            std::memcpy(&r.last[size_t(frame.y + y) * size_t(r.width) + frame.x],
+                        img.rgba.data() + size_t(y) * frame.w * 4, frame.w * 4);
         if (r.fcTLs == 1) r.first = r.last;
         frame = {};
         return true;
@@ -385,8 +388,8 @@ ApngRead readApng(const std::vector<uint8_t>& f) {
         pos += 12 + len;
     }
     if (!ended) return fail("no IEND");
-    if (r.frames != r.fcTLs) return fail("acTL counts " + std::to_string(r.frames) + " frames, the file has " +
-                                         std::to_string(r.fcTLs));
+    if (r.frames != r.fcTLs)
+        return fail("acTL counts " + std::to_string(r.frames) + " frames, the file has " + std::to_string(r.fcTLs));
     return r;
 }
 
@@ -397,7 +400,8 @@ std::vector<cb::Rgba8> asMovieFrame(const Picture& colouring, const cb::Texture&
     cb::Texture half(ReplayMovie::Width(), ReplayMovie::Height());
     cb::downscaleInto(*GalleryExport::ComposeSketch(t, line), half);
     std::vector<cb::Rgba8> out;
-    for (int y = half.height() - 1; y >= 0; --y) out.insert(out.end(), half.data() + size_t(y) * half.width(), half.data() + size_t(y + 1) * half.width());
+    for (int y = half.height() - 1; y >= 0; --y)
+        out.insert(out.end(), half.data() + size_t(y) * half.width(), half.data() + size_t(y + 1) * half.width());
     return out;
 }
 

@@ -25,7 +25,8 @@ constexpr cb::Rgba8 kRed{210, 40, 50, 255}, kBlue{40, 90, 220, 255};
 
 TEST(SelectPages, TheTwelveThenOnesOwnPicturesThenTheAddCard) {
     // Pages: 2 for the twelve, then as many as the pictures and the add card need.
-    for (auto [imports, pages] : std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {5, 3}, {6, 4}, {11, 4}, {12, 5}, {99, 19}})
+    for (auto [imports, pages] :
+         std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {5, 3}, {6, 4}, {11, 4}, {12, 5}, {99, 19}})
         EXPECT_EQ(Page_Select_Ctr::MaxPage(imports), pages) << imports << " pictures";
     struct Case {
         int page, slot, imports;
@@ -33,11 +34,10 @@ TEST(SelectPages, TheTwelveThenOnesOwnPicturesThenTheAddCard) {
         int index;
     };
     const std::vector<Case> cases = {
-        {1, 0, 2, Kind::Sketch, 0},  {1, 5, 2, Kind::Sketch, 5},  {2, 0, 0, Kind::Sketch, 6},
-        {2, 5, 7, Kind::Sketch, 11}, {3, 0, 0, Kind::Add, 0},     {3, 1, 0, Kind::None, 0},
-        {3, 0, 2, Kind::Import, 0},  {3, 1, 2, Kind::Import, 1},  {3, 2, 2, Kind::Add, 2},
-        {3, 3, 2, Kind::None, 0},    {3, 5, 6, Kind::Import, 5},  {4, 0, 6, Kind::Add, 6},
-        {4, 1, 6, Kind::None, 0},    {4, 0, 7, Kind::Import, 6},  {4, 1, 7, Kind::Add, 7},
+        {1, 0, 2, Kind::Sketch, 0}, {1, 5, 2, Kind::Sketch, 5}, {2, 0, 0, Kind::Sketch, 6}, {2, 5, 7, Kind::Sketch, 11},
+        {3, 0, 0, Kind::Add, 0},    {3, 1, 0, Kind::None, 0},   {3, 0, 2, Kind::Import, 0}, {3, 1, 2, Kind::Import, 1},
+        {3, 2, 2, Kind::Add, 2},    {3, 3, 2, Kind::None, 0},   {3, 5, 6, Kind::Import, 5}, {4, 0, 6, Kind::Add, 6},
+        {4, 1, 6, Kind::None, 0},   {4, 0, 7, Kind::Import, 6}, {4, 1, 7, Kind::Add, 7},
     };
     for (const Case& c : cases) {
         const auto got = Page_Select_Ctr::SlotAt(c.page, c.slot, c.imports);
@@ -65,7 +65,8 @@ protected:
         if (colour) {
             std::vector<cb::Rgba8> px(size_t(kW) * kH, *colour);
             ImportedSketches::WriteColouring(
-                folder(), k, cb::png::encode(reinterpret_cast<const uint8_t*>(px.data()), kW, kH, std::ptrdiff_t(kW) * 4));
+                folder(), k,
+                cb::png::encode(reinterpret_cast<const uint8_t*>(px.data()), kW, kH, std::ptrdiff_t(kW) * 4));
         }
         return k;
     }
@@ -94,7 +95,9 @@ protected:
         const cb::Texture& t = *select().txList[size_t(slot)];
         return t.getPixel32(t.width() * 7 / 10, t.height() * 3 / 10);  // inside the lower right cell
     }
-    std::string lineOf(int slot) { return Page_Select_Ctr::SlotImage(*active("Slot" + std::to_string(slot)), 2)->sprite()->name; }
+    std::string lineOf(int slot) {
+        return Page_Select_Ctr::SlotImage(*active("Slot" + std::to_string(slot)), 2)->sprite()->name;
+    }
     cb::Vec3 position(const std::string& name) { return engine().find(name)->transform().localPosition(); }
     std::string pageText() { return active("PageText")->getComponent<cb::Text>()->text(); }
 };
@@ -222,9 +225,9 @@ TEST_F(SelectOwnPictures, RemovingAsksFirstThenTakesEveryFileAndWhatTheAppHeld) 
     tap("DetailRemove");
     tap("RemoveConfirm");
     ASSERT_TRUE(isActive("SelectRoot"));
-    for (const std::string& f : {ImportedSketches::MapFileName(1), ImportedSketches::LineFileName(1),
-                                 ImportedSketches::RecordFileName(1), ImportedSketches::ColouringFileName(1),
-                                 HistoryCtr::HistoryFileName(12)})
+    for (const std::string& f :
+         {ImportedSketches::MapFileName(1), ImportedSketches::LineFileName(1), ImportedSketches::RecordFileName(1),
+          ImportedSketches::ColouringFileName(1), HistoryCtr::HistoryFileName(12)})
         EXPECT_FALSE(fs::exists(work() / "SaveData" / f)) << f;
     EXPECT_FALSE(HistoryCtr::Instance().IsLoaded(12));
     EXPECT_FALSE(G_Data::Instance().arrSketch.at(12).txbyte);
@@ -416,7 +419,8 @@ TEST_F(SelectOwnPictures, TheBinClearsOnesOwnColouringInItsOwnFileAndUndoBringsI
     tap("ClearConfirm");
     // Its own colouring file holds white paper; the store's slots are untouched.
     cb::png::Image stored;
-    ASSERT_TRUE(cb::png::decode(apptest::readFile(work() / "SaveData" / ImportedSketches::ColouringFileName(1)), stored));
+    ASSERT_TRUE(
+        cb::png::decode(apptest::readFile(work() / "SaveData" / ImportedSketches::ColouringFileName(1)), stored));
     ASSERT_EQ(stored.width, kW);
     EXPECT_TRUE(std::all_of(stored.rgba.begin(), stored.rgba.end(), [](uint8_t b) { return b == 255; }));
     for (int i = 0; i < 12; ++i) EXPECT_FALSE(fs::exists(saveFile(i))) << i;

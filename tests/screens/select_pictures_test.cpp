@@ -53,9 +53,9 @@ std::vector<uint8_t> bombPng(uint32_t w, uint32_t h) {
         for (int i = n - 1; i >= 0; --i) put((c >> i) & 1, 1);
     };
     const uint64_t total = uint64_t(h) * (1 + uint64_t(w) * 4);  // every filter byte and sample is 0
-    put(1, 1);                                                    // the last block
-    put(1, 2);                                                    // fixed Huffman codes
-    code(0x30, 8);                                                // literal 0
+    put(1, 1);                                                   // the last block
+    put(1, 2);                                                   // fixed Huffman codes
+    code(0x30, 8);                                               // literal 0
     uint64_t left = total - 1;
     for (; left >= 258; left -= 258) {
         code(0xC5, 8);  // length 258 (code 285)
@@ -86,7 +86,8 @@ protected:
         Sketch_Info info;
         info.txbyte = bytes;
         G_SaveCtr::BinarySerialize(info, saveFile(index).string());
-        G_SaveCtr::BinarySerialize(std::vector<bool>(12, false), (work() / "SaveData" / G_SaveCtr::kLockFileName).string());
+        G_SaveCtr::BinarySerialize(std::vector<bool>(12, false),
+                                   (work() / "SaveData" / G_SaveCtr::kLockFileName).string());
     }
 };
 
@@ -259,8 +260,8 @@ TEST_F(SelectPictures, ThumbnailsMadeAheadEqualTheDirectOnes) {
                 EXPECT_TRUE(std::equal(thumb.pixels().begin(), thumb.pixels().end(), want->pixels().begin()))
                     << when << ", sketch " << index + 1;
             else
-                EXPECT_TRUE(std::all_of(thumb.pixels().begin(), thumb.pixels().end(),
-                                        [](cb::Rgba8 p) { return p == kWhite; }))
+                EXPECT_TRUE(
+                    std::all_of(thumb.pixels().begin(), thumb.pixels().end(), [](cb::Rgba8 p) { return p == kWhite; }))
                     << when << ", sketch " << index + 1;
             EXPECT_TRUE(std::equal(line.pixels().begin(), line.pixels().end(), wantLine->pixels().begin()))
                 << when << ", line art " << index + 1;

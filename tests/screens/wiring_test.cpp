@@ -33,8 +33,9 @@ protected:
 TEST_F(Wiring, AMissingReferenceIsRefusedByName) {
     // The references of the running app, each screen's set with one left out.
     TitleCtr& t = title();
-    const TitleCtr::Links title{t.goSelect,          t.goLoading,      t.goPlay,          t.scMsgBalloon.get(),
-                                t.scFadeInOut.get(), t.scSoundMgr.get(), t.scRewardVideo.get()};
+    const TitleCtr::Links title{t.goSelect,           t.goLoading,         t.goPlay,
+                                t.scMsgBalloon.get(), t.scFadeInOut.get(), t.scSoundMgr.get(),
+                                t.scRewardVideo.get()};
     InfoPageCtr& b = ctr<InfoPageCtr>("InfoBook");
     const InfoPageCtr::Links book{b.goSelect_Root, b.goPagePoint, b.ImgPageView, b.goPrev, b.goNext};
 

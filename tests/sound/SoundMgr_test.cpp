@@ -28,8 +28,8 @@ void writeWav(const fs::path& p, double seconds) {
     std::ofstream out(p, std::ios::binary);
     auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4), u32(36 + bytes), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(rate),
-        u32(rate * 2), u16(2), u16(16), out.write("data", 4), u32(bytes);
+    out.write("RIFF", 4), u32(36 + bytes), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(rate), u32(rate * 2),
+        u16(2), u16(16), out.write("data", 4), u32(bytes);
     std::vector<char> zeros(bytes, 0);
     out.write(zeros.data(), std::streamsize(zeros.size()));
 }
@@ -125,8 +125,8 @@ TEST_F(SoundMgrTest, EffectsPlayOnTheirOwnSourcesUnlessAskedToStop) {
     EXPECT_EQ(m.GetPlaySound(), Sound::BT_CLICK);
     // A second click restarts the click.
     m.PlaySound(Sound::BT_CLICK, false);
-    EXPECT_EQ(log(), (V{"play Sound/MM_intro", "play Sound/ButtonClick", "stop Sound/ButtonClick",
-                        "play Sound/ButtonClick"}));
+    EXPECT_EQ(log(),
+              (V{"play Sound/MM_intro", "play Sound/ButtonClick", "stop Sound/ButtonClick", "play Sound/ButtonClick"}));
 
     // bNowStop stops the effect last started: here the click, then the jingle.
     rec().clearEvents();
@@ -226,8 +226,8 @@ TEST_F(SoundMgrTest, VolumeSettersChangeTheirSourcesAndTheGlobalState) {
 TEST_F(SoundMgrTest, CallsBeforeCreationInitialiseOnce) {
     SoundMgr& m = uncreatedManager();
     EXPECT_FALSE(m.bInit);
-    m.PauseBGM();      // does not initialise
-    m.StopSound();     // does not initialise
+    m.PauseBGM();   // does not initialise
+    m.StopSound();  // does not initialise
     EXPECT_FALSE(m.bInit);
     m.PlaySound(Sound::BT_CLICK, false);
     EXPECT_TRUE(m.bInit);

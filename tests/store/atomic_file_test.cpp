@@ -20,7 +20,12 @@ TEST(AtomicFile, WritesThePiecesInOrderAndReplacesTheOldFile) {
     EXPECT_TRUE(storetest::tempFilesIn(dir.path()).empty());
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0666u & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+    EXPECT_EQ(
+        st.st_mode & 0777, 0666u & ~[] {
+            mode_t m = ::umask(0);
+            ::umask(m);
+            return m;
+        }());
 }
 
 TEST(AtomicFile, AMissingFolderIsAnErrorNamingTheFile) {

@@ -64,8 +64,8 @@ TEST_F(StoreCrashTest, SigkillAtRandomMomentsNeverLeavesATornFile) {
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     for (int run = 0; run < kills; ++run) {
         const auto t0 = Clock::now();
-        Child c = spawn({childExe, work_.str(), assets_.str(), std::to_string(uint64_t(run + 1) * 1000000),
-                         std::to_string(rng())});
+        Child c = spawn(
+            {childExe, work_.str(), assets_.str(), std::to_string(uint64_t(run + 1) * 1000000), std::to_string(rng())});
         std::string out;
         const bool ready = readUntil(c.out, out, "\n", 20000);
         startupMs += ms(Clock::now() - t0);
@@ -127,10 +127,11 @@ TEST_F(StoreCrashTest, SigkillAtRandomMomentsNeverLeavesATornFile) {
             EXPECT_GE(*got, done[i]) << "run " << run << ": " << file << " is older than its last completed save";
         }
     }
-    std::printf("[ crash    ] %d kills, %d saves completed, %d kills mid-save, %d temporary files seen, "
-                "%d removed at the next start; child start %.1f ms, reap %.1f ms on average (seed %llu)\n",
-                kills, saves, midSave, leftoversSeen, leftoversRemoved, startupMs / kills, reapMs / kills,
-                (unsigned long long)seed);
+    std::printf(
+        "[ crash    ] %d kills, %d saves completed, %d kills mid-save, %d temporary files seen, "
+        "%d removed at the next start; child start %.1f ms, reap %.1f ms on average (seed %llu)\n",
+        kills, saves, midSave, leftoversSeen, leftoversRemoved, startupMs / kills, reapMs / kills,
+        (unsigned long long)seed);
     RecordProperty("kills_mid_save", midSave);
     // The kills have to land inside saves for the test to mean anything (about half do here; a
     // disk in memory makes saves shorter, hence the wide margin).

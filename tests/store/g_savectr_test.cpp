@@ -135,8 +135,10 @@ TEST_F(G_SaveCtrTest, ACorruptFileAmongGoodOnesKeepsItsEntry) {
     for (auto& s : d.arrSketch) s.txbyte = std::vector<uint8_t>{9, 9};
     EXPECT_EQ(G_SaveCtr::Instance().Load_File(), 1);
     for (size_t i = 0; i < 12; ++i) {
-        if (i == 4) EXPECT_EQ(d.arrSketch[i].txbyte, (std::vector<uint8_t>{9, 9}));
-        else EXPECT_EQ(d.arrSketch[i], before[i]) << i;
+        if (i == 4)
+            EXPECT_EQ(d.arrSketch[i].txbyte, (std::vector<uint8_t>{9, 9}));
+        else
+            EXPECT_EQ(d.arrSketch[i], before[i]) << i;
     }
     ASSERT_EQ(G_SaveCtr::Instance().lastLoadFailures().size(), 2u);  // Sketch004 and the missing lock file
     EXPECT_TRUE(anyFailureMentions("Sketch004.df"));
@@ -147,7 +149,7 @@ TEST_F(G_SaveCtrTest, NullTxbyteIsObjectNullOnDiskAndNullWhenRead) {
     G_SaveCtr::Instance().SavePaper(2);
     const auto bytes = readFile(fileOf(2));
     EXPECT_EQ(bytes, store::NrbfWriter::encode(Sketch_Info{}));
-    EXPECT_EQ(bytes[bytes.size() - 2], 0x0a);  // ObjectNull, then MessageEnd
+    EXPECT_EQ(bytes[bytes.size() - 2], 0x0a);                    // ObjectNull, then MessageEnd
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0x0f), 0);  // no array record
     d.arrSketch[2].txbyte = smallPng();
     G_SaveCtr::Instance().Load_File();
@@ -237,9 +239,9 @@ TEST_F(G_SaveCtrTest, PngBytesOver64MiBAreNotWritten) {
 }
 
 TEST_F(G_SaveCtrTest, OddFilesInPlaceOfSketchFilesAreFailedReads) {
-    fs::create_directories(saveDir() / "Sketch005.df");          // a folder
-    ASSERT_EQ(::mkfifo(fileOf(6).c_str(), 0644), 0);              // a FIFO must not block the read
-    fs::create_symlink("Sketch_Lock.df", fileOf(8));             // dangling link
+    fs::create_directories(saveDir() / "Sketch005.df");  // a folder
+    ASSERT_EQ(::mkfifo(fileOf(6).c_str(), 0644), 0);     // a FIFO must not block the read
+    fs::create_symlink("Sketch_Lock.df", fileOf(8));     // dangling link
     G_Data::Instance().arrSketch[9].txbyte = smallPng();
     G_SaveCtr::Instance().SavePaper(9);
     G_Data::Instance().arrSketch[9] = {};
@@ -303,8 +305,10 @@ TEST_F(G_SaveCtrFailedWrite, EachStepBeforeTheRenameLeavesTheOldFile) {
             G_SaveCtr::ResetForTest();
             store::AtomicFile::failNextForTest(step, ENOSPC);
             try {
-                if (which == 0) G_SaveCtr::Instance().SavePaper(3);
-                else G_SaveCtr::Instance().Save_AdOpenSketch();
+                if (which == 0)
+                    G_SaveCtr::Instance().SavePaper(3);
+                else
+                    G_SaveCtr::Instance().Save_AdOpenSketch();
                 ADD_FAILURE() << "no error at step " << int(step);
             } catch (const StoreError& e) {
                 EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos) << e.what();
@@ -377,7 +381,7 @@ TEST_F(G_SaveCtrTest, LeftoverTemporaryFilesAreRemovedAtTheNextStart) {
     writeFile(saveDir() / "Sketch003.df.tmp.4242.1", {0, 1, 2});
     writeFile(saveDir() / "Sketch011.df.tmp.1.99", {0});
     writeFile(saveDir() / "Sketch_Lock.df.tmp.77.3", {});
-    writeFile(saveDir() / "notes.df.tmp.1.1", {5});  // not the store's: kept
+    writeFile(saveDir() / "notes.df.tmp.1.1", {5});   // not the store's: kept
     writeFile(saveDir() / "Sketch003.df.tmp.", {6});  // no suffix: not a name we make, kept
     G_SaveCtr::ResetForTest();
     EXPECT_EQ(G_SaveCtr::Instance().leftoversRemoved(), 3);

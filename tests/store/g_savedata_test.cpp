@@ -11,9 +11,7 @@ const char* kStampedJson =
     R"({"dtLastSave":{"nYear":2024,"nMonth":3,"nDay":5,"nHour":7,"nMin":8,"nSec":9,"nMillSec":10},)"
     R"("GameData":{"bEffectSound":false,"bBGM":false,"eLanguage":0}})";
 
-SaveDate dateOf(const DateTime& t) {
-    return {t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond};
-}
+SaveDate dateOf(const DateTime& t) { return {t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond}; }
 void signIn(bool in) { cb::GameServices::setInstance(std::make_shared<cb::SimGameServices>(in)); }
 }  // namespace
 
@@ -197,10 +195,10 @@ TEST_F(LoadCloudTest, FailuresEndTheOperationBeforeAnythingIsAdopted) {
     EXPECT_THROW(G_SaveCtr::Instance().Load_Cloud(file, cloud), SaveDataError);
     EXPECT_EQ(G_SaveData::Instance().m_saveData, original_);
 
-    for (SaveDate bad : {SaveDate{2023, 2, 29, 0, 0, 0, 0}, SaveDate{2024, 13, 1, 0, 0, 0, 0},
-                         SaveDate{2024, 1, 1, 24, 0, 0, 0}, SaveDate{2024, 1, 1, 0, 60, 0, 0},
-                         SaveDate{2024, 1, 1, 0, 0, 60, 0}, SaveDate{2024, 1, 1, 0, 0, 0, 1000},
-                         SaveDate{10000, 1, 1, 0, 0, 0, 0}}) {
+    for (SaveDate bad :
+         {SaveDate{2023, 2, 29, 0, 0, 0, 0}, SaveDate{2024, 13, 1, 0, 0, 0, 0}, SaveDate{2024, 1, 1, 24, 0, 0, 0},
+          SaveDate{2024, 1, 1, 0, 60, 0, 0}, SaveDate{2024, 1, 1, 0, 0, 60, 0}, SaveDate{2024, 1, 1, 0, 0, 0, 1000},
+          SaveDate{10000, 1, 1, 0, 0, 0, 0}}) {
         file = setUpCopies(0);
         file->dtLastSave = bad;
         EXPECT_THROW(G_SaveCtr::Instance().Load_Cloud(file, cloud), SaveDataError);

@@ -20,7 +20,7 @@ std::vector<uint8_t> historyEndingIn(const std::vector<uint8_t>& png) {
 
 uint64_t hashOfFile(const fs::path& undo) {
     return SketchHistory::Decode(storetest::readFile(undo), G_Def::SIZE::PAPER_WIDTH, G_Def::SIZE::PAPER_HEIGHT,
-                                  size_t(64) << 20)
+                                 size_t(64) << 20)
         .nPictureHash;
 }
 
@@ -42,8 +42,8 @@ protected:
 TEST_F(HistoryPair, AWriteCutShortIsFinishedOrUndoneAtTheNextReading) {
     struct Case {
         const char* name;
-        bool colouringReplaced;            // the kill came after the colouring's rename
-        std::vector<uint8_t> waiting;      // what ".new" holds
+        bool colouringReplaced;        // the kill came after the colouring's rename
+        std::vector<uint8_t> waiting;  // what ".new" holds
         uint64_t expectHash;
     };
     const Case cases[] = {

@@ -202,12 +202,23 @@ TEST(NrbfReader, ClassMembersAreReadByName) {
         {"txbyte last, after an int and a string",
          classGraph({{"nVersion", 0, 8, le(3, 4)}, {"strTitle", 1, -1, str(3, "cat")}, kTxbyteAt4}, 4), true},
         {"every fixed-size primitive",
-         classGraph({kTxbyteAt3, {"b", 0, 1, {1}}, {"u8", 0, 2, {7}}, {"f64", 0, 6, le(0, 8)}, {"i16", 0, 7, le(1, 2)},
-                     {"i64", 0, 9, le(1, 8)}, {"s8", 0, 10, {0xff}}, {"f32", 0, 11, le(0, 4)}, {"ts", 0, 12, le(9, 8)},
-                     {"dt", 0, 13, le(9, 8)}, {"u16", 0, 14, le(1, 2)}, {"u32", 0, 15, le(1, 4)}, {"u64", 0, 16, le(1, 8)}},
+         classGraph({kTxbyteAt3,
+                     {"b", 0, 1, {1}},
+                     {"u8", 0, 2, {7}},
+                     {"f64", 0, 6, le(0, 8)},
+                     {"i16", 0, 7, le(1, 2)},
+                     {"i64", 0, 9, le(1, 8)},
+                     {"s8", 0, 10, {0xff}},
+                     {"f32", 0, 11, le(0, 4)},
+                     {"ts", 0, 12, le(9, 8)},
+                     {"dt", 0, 13, le(9, 8)},
+                     {"u16", 0, 14, le(1, 2)},
+                     {"u32", 0, 15, le(1, 4)},
+                     {"u64", 0, 16, le(1, 8)}},
                     3),
          true},
-        {"a Char of two bytes and a Decimal", classGraph({{"c", 0, 3, {0xc3, 0xa9}}, {"d", 0, 5, {4, '1', '.', '2', '5'}}, kTxbyteAt3}, 3), true},
+        {"a Char of two bytes and a Decimal",
+         classGraph({{"c", 0, 3, {0xc3, 0xa9}}, {"d", 0, 5, {4, '1', '.', '2', '5'}}, kTxbyteAt3}, 3), true},
         {"a null string and one referring back",
          classGraph({{"a", 1, -1, str(3, "x")}, {"n", 1, -1, {10}}, {"again", 1, -1, ref(3)}, kTxbyteAt4}, 4), true},
         {"null txbyte among others", classGraph({{"n", 0, 8, le(1, 4)}, kTxbyteNull}), true},
@@ -222,7 +233,8 @@ TEST(NrbfReader, ClassMembersAreReadByName) {
         {"primitive type 18 (String) as a primitive", classGraph({{"x", 0, 18, {0}}, kTxbyteNull}), false},
         {"a Boolean of 2", classGraph({{"b", 0, 1, {2}}, kTxbyteNull}), false},
         {"a Char that is not UTF-8", classGraph({{"c", 0, 3, {0xff}}, kTxbyteNull}), false},
-        {"a string referring forward", classGraph({{"s", 1, -1, ref(5)}, kTxbyteAt3, {"t", 1, -1, str(5, "x")}}, 3), false},
+        {"a string referring forward", classGraph({{"s", 1, -1, ref(5)}, kTxbyteAt3, {"t", 1, -1, str(5, "x")}}, 3),
+         false},
         {"a string with the root's id", classGraph({{"s", 1, -1, str(1, "x")}, kTxbyteNull}), false},
         {"txbyte referring to a string", classGraph({{"s", 1, -1, str(3, "x")}, kTxbyteAt3}, 3), false},
         {"a string with txbyte's id", classGraph({kTxbyteAt3, {"s", 1, -1, str(3, "x")}}, 3), false},
@@ -318,8 +330,8 @@ TEST(NrbfReader, IntegerFieldsPatchedToBadValuesFail) {
     const auto lock = NrbfWriter::encode(defaultFlags());
     for (size_t at : {LockLayout::kRootId, LockLayout::kHeaderId, LockLayout::kMajor, LockLayout::kMinor,
                       LockLayout::kArrayId, LockLayout::kArrayLength})
-        for (int64_t value : {int64_t(-1), int64_t(lock.size()) + 1, int64_t(std::numeric_limits<int32_t>::max()),
-                              int64_t(0)}) {
+        for (int64_t value :
+             {int64_t(-1), int64_t(lock.size()) + 1, int64_t(std::numeric_limits<int32_t>::max()), int64_t(0)}) {
             auto v = lock;
             putInt32(v, at, value);
             if (v == lock) continue;
@@ -341,12 +353,12 @@ TEST(NrbfReader, StringLengthsPatchedToBadValuesFail) {
     const auto sketch = NrbfWriter::encode(pngSketch());
     for (size_t at : {SketchLayout::kLibNameLen, SketchLayout::kClassNameLen, SketchLayout::kMemberNameLen}) {
         const std::vector<std::vector<uint8_t>> prefixes = {
-            varint(sketch.size() + 1),                // longer than the file
-            {0xff, 0xff, 0xff, 0xff, 0x07},           // 2^31 - 1
-            {0xff, 0xff, 0xff, 0xff, 0x0f},           // "-1": does not fit 31 bits
-            {0xff, 0xff, 0xff, 0xff, 0xff, 0x01},     // six bytes
-            {uint8_t(sketch[at] | 0x80), 0x00},       // the right value, not minimally encoded
-            {0x00},                                   // empty
+            varint(sketch.size() + 1),             // longer than the file
+            {0xff, 0xff, 0xff, 0xff, 0x07},        // 2^31 - 1
+            {0xff, 0xff, 0xff, 0xff, 0x0f},        // "-1": does not fit 31 bits
+            {0xff, 0xff, 0xff, 0xff, 0xff, 0x01},  // six bytes
+            {uint8_t(sketch[at] | 0x80), 0x00},    // the right value, not minimally encoded
+            {0x00},                                // empty
         };
         for (const auto& p : prefixes) EXPECT_TRUE(sketchFails(withPrefix(sketch, at, p))) << "string length at " << at;
     }

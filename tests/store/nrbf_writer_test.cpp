@@ -37,9 +37,9 @@ TEST(NrbfWriter, SketchWithBytesIsWhatBinaryFormatterWrites) {
     Sketch_Info info;
     info.txbyte = std::vector<uint8_t>{1, 2, 3};
     auto expected = sketchPrefix();
-    append(expected, bytes({0x09, 3, 0, 0, 0}));                      // MemberReference -> 3
-    append(expected, bytes({0x0f, 3, 0, 0, 0, 3, 0, 0, 0, 0x02}));    // ArraySinglePrimitive Byte[3]
-    append(expected, bytes({1, 2, 3, 0x0b}));                          // the bytes, MessageEnd
+    append(expected, bytes({0x09, 3, 0, 0, 0}));                    // MemberReference -> 3
+    append(expected, bytes({0x0f, 3, 0, 0, 0, 3, 0, 0, 0, 0x02}));  // ArraySinglePrimitive Byte[3]
+    append(expected, bytes({1, 2, 3, 0x0b}));                       // the bytes, MessageEnd
     EXPECT_EQ(NrbfWriter::encode(info), expected);
 }
 

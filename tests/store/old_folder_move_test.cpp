@@ -27,9 +27,12 @@ using Kind = store::OldFolderMove::Kind;
 // What an earlier version leaves in SaveData/: colourings, an undo history, the unlocks, a picture
 // of one's own, a file kept aside, and the lock file.
 const std::map<std::string, std::string> kOldFiles = {
-    {"Sketch000.df", std::string(5000, 'a')},   {"Sketch000.undo", "undo steps"},
-    {"Sketch_Lock.df", "locks"},                {"Picture001a.png", std::string(70000, 'm')},
-    {"Picture001.json", "{\"name\":\"cat\"}"}, {"Sketch003.df.unreadable-20250101-000000", "old build"},
+    {"Sketch000.df", std::string(5000, 'a')},
+    {"Sketch000.undo", "undo steps"},
+    {"Sketch_Lock.df", "locks"},
+    {"Picture001a.png", std::string(70000, 'm')},
+    {"Picture001.json", "{\"name\":\"cat\"}"},
+    {"Sketch003.df.unreadable-20250101-000000", "old build"},
 };
 
 class OldFolderMoveTest : public ::testing::Test {
@@ -111,8 +114,8 @@ TEST_F(OldFolderMoveTest, AFailedCopyTakesBackWhatItCopied) {
         fs::permissions(e.path(), fs::perms::all, fs::perm_options::add);
     fs::permissions(tmp.path(), fs::perms::all, fs::perm_options::add);
     ASSERT_EQ(::chmod((oldDir / "Sketch_Lock.df").c_str(), 0), 0);
-    const int kind = cbtest::runWithoutRoot(
-        [&] { return int(store::OldFolderMove::run(oldDir.string(), newDir.string()).kind); });
+    const int kind =
+        cbtest::runWithoutRoot([&] { return int(store::OldFolderMove::run(oldDir.string(), newDir.string()).kind); });
     ASSERT_NE(kind, cbtest::kRootKept);
     EXPECT_EQ(kind, int(Kind::Failed));
     EXPECT_TRUE(contents(newDir).empty()) << "half a move left in the new folder";
@@ -141,7 +144,8 @@ TEST_F(OldFolderMoveTest, AKillAtAnyStepLosesNothingAndTheNextStartFinishes) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the move had fewer steps";
         const auto inOld = contents(oldDir), inNew = contents(newDir);
         for (const auto& [name, text] : kOldFiles) {
-            const bool whole = (inOld.count(name) && inOld.at(name) == text) || (inNew.count(name) && inNew.at(name) == text);
+            const bool whole =
+                (inOld.count(name) && inOld.at(name) == text) || (inNew.count(name) && inNew.at(name) == text);
             EXPECT_TRUE(whole) << name << " is lost";
         }
         const auto r = store::OldFolderMove::run(oldDir.string(), newDir.string());
@@ -178,9 +182,10 @@ TEST(OldFolderMoveApp, TheFirstStartMovesTheOldSaveData) {
     const std::string env = "env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u COLORBOOK_DATA -u COLORBOOK_EXPORT_DIR HOME='" +
                             home.string() + "'";
     auto run = [&](const std::string& args) {
-        const std::string cmd = "cd '" + work.string() + "' && " + env + " '" CB_TEST_BINARY
-                                "' --offscreen --ads off --lang en --assets '" CB_TEST_ASSET_DIR "' " + args +
-                                " >out.txt 2>log.txt";
+        const std::string cmd = "cd '" + work.string() + "' && " + env +
+                                " '" CB_TEST_BINARY "' --offscreen --ads off --lang en --assets '" CB_TEST_ASSET_DIR
+                                "' " +
+                                args + " >out.txt 2>log.txt";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cbtest::readText(work / "log.txt");
         return cbtest::readText(work / "log.txt");
     };
@@ -193,8 +198,8 @@ TEST(OldFolderMoveApp, TheFirstStartMovesTheOldSaveData) {
 
     const std::string first = run("--frames 2");
     const fs::path data = home / ".local/share/colorbook";
-    EXPECT_NE(first.find("colorbook: moved the colourings of an earlier Colorbook from " + (work / "SaveData").string() +
-                         " to ~/.local/share/colorbook\n"),
+    EXPECT_NE(first.find("colorbook: moved the colourings of an earlier Colorbook from " +
+                         (work / "SaveData").string() + " to ~/.local/share/colorbook\n"),
               std::string::npos)
         << first;
     EXPECT_EQ(cbtest::readText(data / "Sketch000.df"), colouring);

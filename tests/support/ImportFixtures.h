@@ -86,7 +86,7 @@ struct SheetPhoto {
     int width = 1600, height = 1200;
     Table table = Table::Dark;
     double turnDeg = 0, tiltDeg = 0, tiltAxisDeg = 0;
-    double fill = 0.7;       // the sheet's height over the photo's, about, seen square on
+    double fill = 0.7;              // the sheet's height over the photo's, about, seen square on
     double shiftX = 0, shiftY = 0;  // the sheet's centre off the photo's, in photo heights
     bool vignette = true, shadow = true;
     double shadowAt = 0.45, shadowAngleDeg = 15, shadowWidth = 0.12, shadowDepth = 0.45;
@@ -104,20 +104,23 @@ inline GrayPicture sheetPhoto(const SheetPhoto& o, std::array<std::array<double,
     auto rot = [&](std::array<double, 3> v) {
         const double d = ax * v[0] + ay * v[1];
         const std::array<double, 3> c{ay * v[2], -ax * v[2], ax * v[1] - ay * v[0]};
-        return std::array<double, 3>{v[0] * ct + c[0] * st + ax * d * (1 - ct), v[1] * ct + c[1] * st + ay * d * (1 - ct),
-                                     v[2] * ct + c[2] * st};
+        return std::array<double, 3>{v[0] * ct + c[0] * st + ax * d * (1 - ct),
+                                     v[1] * ct + c[1] * st + ay * d * (1 - ct), v[2] * ct + c[2] * st};
     };
-    const std::array<double, 3> e1 = rot({std::cos(turn), std::sin(turn), 0}), e2 = rot({-std::sin(turn), std::cos(turn), 0});
+    const std::array<double, 3> e1 = rot({std::cos(turn), std::sin(turn), 0}),
+                                e2 = rot({-std::sin(turn), std::cos(turn), 0});
     const std::array<double, 3> nrm = rot({0, 0, 1});
     // The sheet is 1 unit tall (1042 px of the drawing); at distance d it is fill * h pixels tall.
     const double d = f / (o.fill * h);
     const std::array<double, 3> c0{o.shiftX * d * h / f, o.shiftY * d * h / f, d};
     auto project = [&](double a, double b) {
-        const double X = c0[0] + a * e1[0] + b * e2[0], Y = c0[1] + a * e1[1] + b * e2[1], Z = c0[2] + a * e1[2] + b * e2[2];
+        const double X = c0[0] + a * e1[0] + b * e2[0], Y = c0[1] + a * e1[1] + b * e2[1],
+                     Z = c0[2] + a * e1[2] + b * e2[2];
         return std::array<double, 2>{cx + f * X / Z, cy + f * Y / Z};
     };
     const double halfW = 1613.0 / 1042 / 2, halfH = 0.5;
-    if (corners) *corners = {project(-halfW, -halfH), project(halfW, -halfH), project(halfW, halfH), project(-halfW, halfH)};
+    if (corners)
+        *corners = {project(-halfW, -halfH), project(halfW, -halfH), project(halfW, halfH), project(-halfW, halfH)};
     // Where photo point (u, v) falls on the drawing, in its pixels (outside: off the sheet).
     auto onSheet = [&](double u, double v, double& sx, double& sy) {
         const std::array<double, 3> dir{(u - cx) / f, (v - cy) / f, 1};
@@ -181,8 +184,8 @@ inline GrayPicture sheetPhoto(const SheetPhoto& o, std::array<std::array<double,
 // JPEG bytes of `g` written as `components` channels in `space`, stored as `stored`; `pixel` fills
 // one pixel's channels from its grey.
 template <class Pixel>
-std::vector<uint8_t> jpegOf(const GrayPicture& g, int quality, int components, J_COLOR_SPACE space, J_COLOR_SPACE stored,
-                            Pixel pixel) {
+std::vector<uint8_t> jpegOf(const GrayPicture& g, int quality, int components, J_COLOR_SPACE space,
+                            J_COLOR_SPACE stored, Pixel pixel) {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
     c.err = jpeg_std_error(&err);

@@ -9,8 +9,8 @@
 namespace cbtest {
 
 // Exit codes of the child beyond what `body` returns.
-constexpr int kRootKept = 125;     // root could not be given up
-constexpr int kBodyThrew = 126;    // `body` threw
+constexpr int kRootKept = 125;   // root could not be given up
+constexpr int kBodyThrew = 126;  // `body` threw
 
 // The child's exit code: what `body` returned, kRootKept or kBodyThrew; -1 when it did not exit.
 inline int runWithoutRoot(const std::function<int()>& body) {

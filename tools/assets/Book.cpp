@@ -110,7 +110,8 @@ void addBookJobs(const Context& ctx, Jobs& jobs) {
                 throw std::runtime_error(file.string() + ": entry " + std::to_string(n) + " lacks " + lang);
             auto name = e[lang].get<std::string>();
             auto facts = e["facts_" + lang].get<std::vector<std::string>>();
-            jobs.push_back({"book" + twoDigits(n) + lang, [&ctx, n, lang, name, facts] { page(ctx, n, lang, name, facts); }});
+            jobs.push_back(
+                {"book" + twoDigits(n) + lang, [&ctx, n, lang, name, facts] { page(ctx, n, lang, name, facts); }});
         }
     }
 }

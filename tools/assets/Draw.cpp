@@ -8,7 +8,8 @@ namespace assetgen {
 Surface::Surface(int width, int height) : width_(width), height_(height) {
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error("cannot create a " + std::to_string(width) + "x" + std::to_string(height) + " picture");
+        throw std::runtime_error("cannot create a " + std::to_string(width) + "x" + std::to_string(height) +
+                                 " picture");
     cr_ = cairo_create(surface_);
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
@@ -31,8 +32,8 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
     cairo_close_path(cr);
 }
 
-void softShadow(cairo_t* cr, double x, double y, double w, double h, double radius, double spread,
-                double alpha, double dy) {
+void softShadow(cairo_t* cr, double x, double y, double w, double h, double radius, double spread, double alpha,
+                double dy) {
     const int steps = 8;
     for (int i = steps; i >= 1; --i) {
         const double g = spread * i / steps;
@@ -103,8 +104,10 @@ void star(cairo_t* cr, double cx, double cy, double rOuter, double rInner, int p
     for (int i = 0; i < points * 2; ++i) {
         const double a = rot - M_PI / 2 + i * M_PI / points;
         const double r = (i % 2) ? rInner : rOuter;
-        if (i == 0) cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-        else cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+        if (i == 0)
+            cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+        else
+            cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
     }
     cairo_close_path(cr);
 }

@@ -50,8 +50,8 @@ private:
 void setColor(cairo_t* cr, Rgb c, double alpha = 1.0);
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
 // A blurred dark copy of the current path's shape, drawn before the shape itself.
-void softShadow(cairo_t* cr, double x, double y, double w, double h, double radius, double spread,
-                double alpha, double dy);
+void softShadow(cairo_t* cr, double x, double y, double w, double h, double radius, double spread, double alpha,
+                double dy);
 void circleShadow(cairo_t* cr, double cx, double cy, double r, double spread, double alpha, double dy);
 // A rounded panel: shadow, body, a lighter inner rim.
 void panel(cairo_t* cr, double x, double y, double w, double h, double r, Rgb body, Rgb rim);

@@ -20,7 +20,7 @@ struct Context {
     Output out;
     std::string fontRegular;  // Hangul-capable text face
     std::string fontBold;
-    std::string fontRound;    // rounded display face for titles and captions
+    std::string fontRound;  // rounded display face for titles and captions
 };
 
 struct Job {

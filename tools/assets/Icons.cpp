@@ -217,7 +217,10 @@ void drawAppIcon(cairo_t* cr, int size, bool maskable) {
     cairo_new_path(cr);
     // The crayons stand tip up, spread from a point low in the middle.
     const double art = maskable ? 0.6 : 0.74;
-    const struct { Rgb colour; double turn; } fan[] = {{ui::sky, -0.5}, {ui::coral, 0.5}, {ui::sun, 0.0}};
+    const struct {
+        Rgb colour;
+        double turn;
+    } fan[] = {{ui::sky, -0.5}, {ui::coral, 0.5}, {ui::sun, 0.0}};
     for (const auto& f : fan) {
         cairo_save(cr);
         cairo_translate(cr, size / 2.0, size / 2.0 + 62 * u * art);
@@ -254,7 +257,8 @@ void appIconSvg(const Context& ctx, const std::string& relative, int size) {
     cairo_surface_finish(svg);
     const cairo_status_t status = cairo_surface_status(svg);
     cairo_surface_destroy(svg);
-    if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error(std::string("svg icon: ") + cairo_status_to_string(status));
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error(std::string("svg icon: ") + cairo_status_to_string(status));
     ctx.out.file(relative, bytes);
 }
 
@@ -290,161 +294,230 @@ void addToolIconJobs(const Context& ctx, Jobs& jobs) {
 
 void addButtonJobs(const Context& ctx, Jobs& jobs) {
     jobs.push_back({"finder-art", [&ctx] {
-        // The finder's celebration: a golden sparkle with a soft rim.
-        Surface s(72, 72);
-        sparkle(s.cr(), 36, 36, 34);
-        setColor(s.cr(), ui::sun);
-        cairo_fill_preserve(s.cr());
-        cairo_set_line_width(s.cr(), 3);
-        setColor(s.cr(), Rgb::hex(0xFFFFFF), 0.9);
-        cairo_stroke(s.cr());
-        ctx.out.png("ui/sparkle", s.surface());
-        // The backing of the finder's count.
-        Surface b(620, 120);
-        softShadow(b.cr(), 12, 10, 596, 94, 47, 7, 0.3, 4);
-        roundedRect(b.cr(), 12, 10, 596, 94, 47);
-        setColor(b.cr(), ui::paper);
-        cairo_fill_preserve(b.cr());
-        cairo_set_line_width(b.cr(), 6);
-        setColor(b.cr(), ui::mint);
-        cairo_stroke(b.cr());
-        ctx.out.png("ui/badge", b.surface());
-        // A piece of the finish's confetti: white, so the play screen tints each piece its own
-        // colour; a faint grey rim keeps it readable over white paper.
-        Surface c(28, 16);
-        roundedRect(c.cr(), 1, 1, 26, 14, 4);
-        setColor(c.cr(), Rgb::hex(0xFFFFFF));
-        cairo_fill_preserve(c.cr());
-        cairo_set_line_width(c.cr(), 1.5);
-        setColor(c.cr(), Rgb::hex(0x000000), 0.18);
-        cairo_stroke(c.cr());
-        ctx.out.png("ui/confetti", c.surface());
-        // The mark of a finished colouring on its thumbnail: a golden star on a white disc.
-        Surface m(96, 96);
-        softShadow(m.cr(), 6, 8, 84, 84, 42, 5, 0.3, 3);
-        cairo_arc(m.cr(), 48, 46, 42, 0, 2 * M_PI);
-        setColor(m.cr(), ui::paper);
-        cairo_fill_preserve(m.cr());
-        cairo_set_line_width(m.cr(), 5);
-        setColor(m.cr(), ui::sun);
-        cairo_stroke(m.cr());
-        for (int i = 0; i < 10; ++i) {
-            const double a = -M_PI / 2 + i * M_PI / 5, r = i % 2 ? 13.0 : 31.0;
-            if (i == 0) cairo_move_to(m.cr(), 48 + r * std::cos(a), 47 + r * std::sin(a));
-            else cairo_line_to(m.cr(), 48 + r * std::cos(a), 47 + r * std::sin(a));
-        }
-        cairo_close_path(m.cr());
-        setColor(m.cr(), ui::sun);
-        cairo_fill_preserve(m.cr());
-        cairo_set_line_join(m.cr(), CAIRO_LINE_JOIN_ROUND);
-        cairo_set_line_width(m.cr(), 3);
-        setColor(m.cr(), Rgb::hex(0xE0A21C));
-        cairo_stroke(m.cr());
-        ctx.out.png("select/finished", m.surface());
-    }});
+                        // The finder's celebration: a golden sparkle with a soft rim.
+                        Surface s(72, 72);
+                        sparkle(s.cr(), 36, 36, 34);
+                        setColor(s.cr(), ui::sun);
+                        cairo_fill_preserve(s.cr());
+                        cairo_set_line_width(s.cr(), 3);
+                        setColor(s.cr(), Rgb::hex(0xFFFFFF), 0.9);
+                        cairo_stroke(s.cr());
+                        ctx.out.png("ui/sparkle", s.surface());
+                        // The backing of the finder's count.
+                        Surface b(620, 120);
+                        softShadow(b.cr(), 12, 10, 596, 94, 47, 7, 0.3, 4);
+                        roundedRect(b.cr(), 12, 10, 596, 94, 47);
+                        setColor(b.cr(), ui::paper);
+                        cairo_fill_preserve(b.cr());
+                        cairo_set_line_width(b.cr(), 6);
+                        setColor(b.cr(), ui::mint);
+                        cairo_stroke(b.cr());
+                        ctx.out.png("ui/badge", b.surface());
+                        // A piece of the finish's confetti: white, so the play screen tints each piece its own
+                        // colour; a faint grey rim keeps it readable over white paper.
+                        Surface c(28, 16);
+                        roundedRect(c.cr(), 1, 1, 26, 14, 4);
+                        setColor(c.cr(), Rgb::hex(0xFFFFFF));
+                        cairo_fill_preserve(c.cr());
+                        cairo_set_line_width(c.cr(), 1.5);
+                        setColor(c.cr(), Rgb::hex(0x000000), 0.18);
+                        cairo_stroke(c.cr());
+                        ctx.out.png("ui/confetti", c.surface());
+                        // The mark of a finished colouring on its thumbnail: a golden star on a white disc.
+                        Surface m(96, 96);
+                        softShadow(m.cr(), 6, 8, 84, 84, 42, 5, 0.3, 3);
+                        cairo_arc(m.cr(), 48, 46, 42, 0, 2 * M_PI);
+                        setColor(m.cr(), ui::paper);
+                        cairo_fill_preserve(m.cr());
+                        cairo_set_line_width(m.cr(), 5);
+                        setColor(m.cr(), ui::sun);
+                        cairo_stroke(m.cr());
+                        for (int i = 0; i < 10; ++i) {
+                            const double a = -M_PI / 2 + i * M_PI / 5, r = i % 2 ? 13.0 : 31.0;
+                            if (i == 0)
+                                cairo_move_to(m.cr(), 48 + r * std::cos(a), 47 + r * std::sin(a));
+                            else
+                                cairo_line_to(m.cr(), 48 + r * std::cos(a), 47 + r * std::sin(a));
+                        }
+                        cairo_close_path(m.cr());
+                        setColor(m.cr(), ui::sun);
+                        cairo_fill_preserve(m.cr());
+                        cairo_set_line_join(m.cr(), CAIRO_LINE_JOIN_ROUND);
+                        cairo_set_line_width(m.cr(), 3);
+                        setColor(m.cr(), Rgb::hex(0xE0A21C));
+                        cairo_stroke(m.cr());
+                        ctx.out.png("select/finished", m.surface());
+                    }});
     jobs.push_back({"buttons", [&ctx] {
-        button(ctx, "home", ui::sky, [](cairo_t* cr) {
-            cairo_move_to(cr, -32, 2); cairo_line_to(cr, 0, -28); cairo_line_to(cr, 32, 2); cairo_stroke(cr);
-            cairo_move_to(cr, -22, -4); cairo_line_to(cr, -22, 28); cairo_line_to(cr, 22, 28); cairo_line_to(cr, 22, -4);
-            cairo_stroke(cr);
-        });
-        button(ctx, "play", ui::mint, [](cairo_t* cr) {
-            cairo_move_to(cr, -16, -28); cairo_line_to(cr, 28, 0); cairo_line_to(cr, -16, 28); cairo_close_path(cr);
-            cairo_fill(cr);
-        });
-        button(ctx, "bin", ui::coral, [](cairo_t* cr) {
-            cairo_move_to(cr, -30, -18); cairo_line_to(cr, 30, -18); cairo_stroke(cr);
-            cairo_move_to(cr, -10, -28); cairo_line_to(cr, 10, -28); cairo_stroke(cr);
-            cairo_move_to(cr, -22, -10); cairo_line_to(cr, -17, 30); cairo_line_to(cr, 17, 30); cairo_line_to(cr, 22, -10);
-            cairo_stroke(cr);
-        });
-        button(ctx, "info", ui::lilac, [](cairo_t* cr) {
-            cairo_arc(cr, 0, -24, 7, 0, 2 * M_PI); cairo_fill(cr);
-            cairo_move_to(cr, 0, -6); cairo_line_to(cr, 0, 28); cairo_stroke(cr);
-        });
-        button(ctx, "save", ui::sun, [](cairo_t* cr) {
-            cairo_move_to(cr, 0, -30); cairo_line_to(cr, 0, 12); cairo_stroke(cr);
-            cairo_move_to(cr, -16, -4); cairo_line_to(cr, 0, 12); cairo_line_to(cr, 16, -4); cairo_stroke(cr);
-            cairo_move_to(cr, -28, 14); cairo_line_to(cr, -28, 28); cairo_line_to(cr, 28, 28); cairo_line_to(cr, 28, 14);
-            cairo_stroke(cr);
-        });
-        // Remove a picture of one's own: a picture with a minus beside it.
-        button(ctx, "remove", Rgb::hex(0xF0769F), [](cairo_t* cr) {
-            cairo_set_line_width(cr, 8);
-            roundedRect(cr, -32, -26, 50, 42, 6); cairo_stroke(cr);
-            cairo_move_to(cr, -25, 10); cairo_line_to(cr, -12, -6); cairo_line_to(cr, -2, 4); cairo_line_to(cr, 4, -2);
-            cairo_line_to(cr, 12, 10); cairo_stroke(cr);
-            cairo_arc(cr, 16, 18, 17, 0, 2 * M_PI); cairo_fill(cr);
-            cairo_set_line_width(cr, 7);
-            setColor(cr, Rgb::hex(0xF0769F));
-            cairo_move_to(cr, 7, 18); cairo_line_to(cr, 25, 18); cairo_stroke(cr);
-        });
-        button(ctx, "prev", ui::sun, [](cairo_t* cr) { arrow(cr, -1); });
-        button(ctx, "next", ui::sun, [](cairo_t* cr) { arrow(cr, 1); });
-        button(ctx, "close", ui::coral, [](cairo_t* cr) {
-            cairo_move_to(cr, -20, -20); cairo_line_to(cr, 20, 20); cairo_move_to(cr, 20, -20); cairo_line_to(cr, -20, 20);
-            cairo_stroke(cr);
-        });
-        button(ctx, "yes", ui::mint, [](cairo_t* cr) {
-            cairo_move_to(cr, -26, 2); cairo_line_to(cr, -8, 20); cairo_line_to(cr, 26, -18); cairo_stroke(cr);
-        });
-        button(ctx, "no", ui::coral, [](cairo_t* cr) {
-            cairo_move_to(cr, -20, -20); cairo_line_to(cr, 20, 20); cairo_move_to(cr, 20, -20); cairo_line_to(cr, -20, 20);
-            cairo_stroke(cr);
-        });
-        button(ctx, "zoom_in", ui::sky, [](cairo_t* cr) {
-            cairo_move_to(cr, -24, 0); cairo_line_to(cr, 24, 0); cairo_move_to(cr, 0, -24); cairo_line_to(cr, 0, 24);
-            cairo_stroke(cr);
-        });
-        button(ctx, "zoom_out", ui::sky, [](cairo_t* cr) {
-            cairo_move_to(cr, -24, 0); cairo_line_to(cr, 24, 0); cairo_stroke(cr);
-        });
-        button(ctx, "zoom_reset", ui::sky, [](cairo_t* cr) {
-            cairo_rectangle(cr, -24, -18, 48, 36); cairo_stroke(cr);
-        });
-        button(ctx, "tools", ui::coral, [](cairo_t* cr) {
-            cairo_move_to(cr, -22, 22); cairo_line_to(cr, 22, -22); cairo_stroke(cr);
-            cairo_arc(cr, -22, 22, 9, 0, 2 * M_PI); cairo_fill(cr);
-        });
-        button(ctx, "palette", ui::sun, [](cairo_t* cr) {
-            cairo_arc(cr, 0, 0, 28, 0, 2 * M_PI); cairo_stroke(cr);
-            cairo_arc(cr, -10, -10, 6, 0, 2 * M_PI); cairo_fill(cr);
-            cairo_arc(cr, 12, -8, 6, 0, 2 * M_PI); cairo_fill(cr);
-            cairo_arc(cr, 8, 12, 6, 0, 2 * M_PI); cairo_fill(cr);
-        });
-        button(ctx, "zoom", ui::sky, [](cairo_t* cr) {
-            cairo_arc(cr, -6, -6, 18, 0, 2 * M_PI); cairo_stroke(cr);
-            cairo_move_to(cr, 8, 8); cairo_line_to(cr, 26, 26); cairo_stroke(cr);
-        });
-        // Undo: a hooked arrow turning back to the left; redo is its mirror image.
-        auto hook = [](cairo_t* cr, double dir) {
-            cairo_scale(cr, dir, 1);
-            cairo_move_to(cr, -12, -12);
-            cairo_line_to(cr, 6, -12);
-            cairo_arc(cr, 6, 6, 18, -M_PI / 2, M_PI / 2);
-            cairo_line_to(cr, -14, 24);
-            cairo_stroke(cr);
-            cairo_move_to(cr, -32, -12);
-            cairo_line_to(cr, -10, -31);
-            cairo_line_to(cr, -10, 7);
-            cairo_close_path(cr);
-            cairo_fill(cr);
-        };
-        button(ctx, "undo", ui::lilac, [hook](cairo_t* cr) { hook(cr, 1); });
-        button(ctx, "redo", ui::lilac, [hook](cairo_t* cr) { hook(cr, -1); });
-        // The finder: a magnifying glass with a sparkle beside it.
-        button(ctx, "finder", ui::mint, [](cairo_t* cr) {
-            cairo_arc(cr, -8, 2, 17, 0, 2 * M_PI); cairo_stroke(cr);
-            cairo_move_to(cr, 5, 15); cairo_line_to(cr, 22, 32); cairo_stroke(cr);
-            sparkle(cr, 20, -20, 15);
-            cairo_fill(cr);
-        });
-        button(ctx, "clear", ui::coral, [](cairo_t* cr) {
-            cairo_rectangle(cr, -24, -28, 48, 56); cairo_stroke(cr);
-            cairo_move_to(cr, -10, -10); cairo_line_to(cr, 10, 10); cairo_move_to(cr, 10, -10); cairo_line_to(cr, -10, 10);
-            cairo_stroke(cr);
-        });
-    }});
+                        button(ctx, "home", ui::sky, [](cairo_t* cr) {
+                            cairo_move_to(cr, -32, 2);
+                            cairo_line_to(cr, 0, -28);
+                            cairo_line_to(cr, 32, 2);
+                            cairo_stroke(cr);
+                            cairo_move_to(cr, -22, -4);
+                            cairo_line_to(cr, -22, 28);
+                            cairo_line_to(cr, 22, 28);
+                            cairo_line_to(cr, 22, -4);
+                            cairo_stroke(cr);
+                        });
+                        button(ctx, "play", ui::mint, [](cairo_t* cr) {
+                            cairo_move_to(cr, -16, -28);
+                            cairo_line_to(cr, 28, 0);
+                            cairo_line_to(cr, -16, 28);
+                            cairo_close_path(cr);
+                            cairo_fill(cr);
+                        });
+                        button(ctx, "bin", ui::coral, [](cairo_t* cr) {
+                            cairo_move_to(cr, -30, -18);
+                            cairo_line_to(cr, 30, -18);
+                            cairo_stroke(cr);
+                            cairo_move_to(cr, -10, -28);
+                            cairo_line_to(cr, 10, -28);
+                            cairo_stroke(cr);
+                            cairo_move_to(cr, -22, -10);
+                            cairo_line_to(cr, -17, 30);
+                            cairo_line_to(cr, 17, 30);
+                            cairo_line_to(cr, 22, -10);
+                            cairo_stroke(cr);
+                        });
+                        button(ctx, "info", ui::lilac, [](cairo_t* cr) {
+                            cairo_arc(cr, 0, -24, 7, 0, 2 * M_PI);
+                            cairo_fill(cr);
+                            cairo_move_to(cr, 0, -6);
+                            cairo_line_to(cr, 0, 28);
+                            cairo_stroke(cr);
+                        });
+                        button(ctx, "save", ui::sun, [](cairo_t* cr) {
+                            cairo_move_to(cr, 0, -30);
+                            cairo_line_to(cr, 0, 12);
+                            cairo_stroke(cr);
+                            cairo_move_to(cr, -16, -4);
+                            cairo_line_to(cr, 0, 12);
+                            cairo_line_to(cr, 16, -4);
+                            cairo_stroke(cr);
+                            cairo_move_to(cr, -28, 14);
+                            cairo_line_to(cr, -28, 28);
+                            cairo_line_to(cr, 28, 28);
+                            cairo_line_to(cr, 28, 14);
+                            cairo_stroke(cr);
+                        });
+                        // Remove a picture of one's own: a picture with a minus beside it.
+                        button(ctx, "remove", Rgb::hex(0xF0769F), [](cairo_t* cr) {
+                            cairo_set_line_width(cr, 8);
+                            roundedRect(cr, -32, -26, 50, 42, 6);
+                            cairo_stroke(cr);
+                            cairo_move_to(cr, -25, 10);
+                            cairo_line_to(cr, -12, -6);
+                            cairo_line_to(cr, -2, 4);
+                            cairo_line_to(cr, 4, -2);
+                            cairo_line_to(cr, 12, 10);
+                            cairo_stroke(cr);
+                            cairo_arc(cr, 16, 18, 17, 0, 2 * M_PI);
+                            cairo_fill(cr);
+                            cairo_set_line_width(cr, 7);
+                            setColor(cr, Rgb::hex(0xF0769F));
+                            cairo_move_to(cr, 7, 18);
+                            cairo_line_to(cr, 25, 18);
+                            cairo_stroke(cr);
+                        });
+                        button(ctx, "prev", ui::sun, [](cairo_t* cr) { arrow(cr, -1); });
+                        button(ctx, "next", ui::sun, [](cairo_t* cr) { arrow(cr, 1); });
+                        button(ctx, "close", ui::coral, [](cairo_t* cr) {
+                            cairo_move_to(cr, -20, -20);
+                            cairo_line_to(cr, 20, 20);
+                            cairo_move_to(cr, 20, -20);
+                            cairo_line_to(cr, -20, 20);
+                            cairo_stroke(cr);
+                        });
+                        button(ctx, "yes", ui::mint, [](cairo_t* cr) {
+                            cairo_move_to(cr, -26, 2);
+                            cairo_line_to(cr, -8, 20);
+                            cairo_line_to(cr, 26, -18);
+                            cairo_stroke(cr);
+                        });
+                        button(ctx, "no", ui::coral, [](cairo_t* cr) {
+                            cairo_move_to(cr, -20, -20);
+                            cairo_line_to(cr, 20, 20);
+                            cairo_move_to(cr, 20, -20);
+                            cairo_line_to(cr, -20, 20);
+                            cairo_stroke(cr);
+                        });
+                        button(ctx, "zoom_in", ui::sky, [](cairo_t* cr) {
+                            cairo_move_to(cr, -24, 0);
+                            cairo_line_to(cr, 24, 0);
+                            cairo_move_to(cr, 0, -24);
+                            cairo_line_to(cr, 0, 24);
+                            cairo_stroke(cr);
+                        });
+                        button(ctx, "zoom_out", ui::sky, [](cairo_t* cr) {
+                            cairo_move_to(cr, -24, 0);
+                            cairo_line_to(cr, 24, 0);
+                            cairo_stroke(cr);
+                        });
+                        button(ctx, "zoom_reset", ui::sky, [](cairo_t* cr) {
+                            cairo_rectangle(cr, -24, -18, 48, 36);
+                            cairo_stroke(cr);
+                        });
+                        button(ctx, "tools", ui::coral, [](cairo_t* cr) {
+                            cairo_move_to(cr, -22, 22);
+                            cairo_line_to(cr, 22, -22);
+                            cairo_stroke(cr);
+                            cairo_arc(cr, -22, 22, 9, 0, 2 * M_PI);
+                            cairo_fill(cr);
+                        });
+                        button(ctx, "palette", ui::sun, [](cairo_t* cr) {
+                            cairo_arc(cr, 0, 0, 28, 0, 2 * M_PI);
+                            cairo_stroke(cr);
+                            cairo_arc(cr, -10, -10, 6, 0, 2 * M_PI);
+                            cairo_fill(cr);
+                            cairo_arc(cr, 12, -8, 6, 0, 2 * M_PI);
+                            cairo_fill(cr);
+                            cairo_arc(cr, 8, 12, 6, 0, 2 * M_PI);
+                            cairo_fill(cr);
+                        });
+                        button(ctx, "zoom", ui::sky, [](cairo_t* cr) {
+                            cairo_arc(cr, -6, -6, 18, 0, 2 * M_PI);
+                            cairo_stroke(cr);
+                            cairo_move_to(cr, 8, 8);
+                            cairo_line_to(cr, 26, 26);
+                            cairo_stroke(cr);
+                        });
+                        // Undo: a hooked arrow turning back to the left; redo is its mirror image.
+                        auto hook = [](cairo_t* cr, double dir) {
+                            cairo_scale(cr, dir, 1);
+                            cairo_move_to(cr, -12, -12);
+                            cairo_line_to(cr, 6, -12);
+                            cairo_arc(cr, 6, 6, 18, -M_PI / 2, M_PI / 2);
+                            cairo_line_to(cr, -14, 24);
+                            cairo_stroke(cr);
+                            cairo_move_to(cr, -32, -12);
+                            cairo_line_to(cr, -10, -31);
+                            cairo_line_to(cr, -10, 7);
+                            cairo_close_path(cr);
+                            cairo_fill(cr);
+                        };
+                        button(ctx, "undo", ui::lilac, [hook](cairo_t* cr) { hook(cr, 1); });
+                        button(ctx, "redo", ui::lilac, [hook](cairo_t* cr) { hook(cr, -1); });
+                        // The finder: a magnifying glass with a sparkle beside it.
+                        button(ctx, "finder", ui::mint, [](cairo_t* cr) {
+                            cairo_arc(cr, -8, 2, 17, 0, 2 * M_PI);
+                            cairo_stroke(cr);
+                            cairo_move_to(cr, 5, 15);
+                            cairo_line_to(cr, 22, 32);
+                            cairo_stroke(cr);
+                            sparkle(cr, 20, -20, 15);
+                            cairo_fill(cr);
+                        });
+                        button(ctx, "clear", ui::coral, [](cairo_t* cr) {
+                            cairo_rectangle(cr, -24, -28, 48, 56);
+                            cairo_stroke(cr);
+                            cairo_move_to(cr, -10, -10);
+                            cairo_line_to(cr, 10, 10);
+                            cairo_move_to(cr, 10, -10);
+                            cairo_line_to(cr, -10, 10);
+                            cairo_stroke(cr);
+                        });
+                    }});
 }
 
 }  // namespace assetgen

@@ -43,23 +43,19 @@ Image fromSurface(cairo_surface_t* surface) {
 }
 
 void Output::png(const std::string& path, const Image& image) const {
-    if (image.width <= 0 || image.height <= 0)
-        throw std::runtime_error("internal: empty picture for " + path);
-    auto bytes = cb::png::encode(image.rgba.data(), image.width, image.height,
-                                 std::ptrdiff_t(image.width) * 4, {6});
+    if (image.width <= 0 || image.height <= 0) throw std::runtime_error("internal: empty picture for " + path);
+    auto bytes = cb::png::encode(image.rgba.data(), image.width, image.height, std::ptrdiff_t(image.width) * 4, {6});
     file(path + ".png", bytes);
 }
 
-void Output::png(const std::string& path, cairo_surface_t* surface) const {
-    png(path, fromSurface(surface));
-}
+void Output::png(const std::string& path, cairo_surface_t* surface) const { png(path, fromSurface(surface)); }
 
 void Output::file(const std::string& relative, std::span<const uint8_t> bytes) const {
     static std::atomic<unsigned> counter{0};
     const fs::path target = root_ / relative;
     fs::create_directories(target.parent_path());
-    const fs::path tmp = target.string() + ".tmp" + std::to_string(::getpid()) + "_" +
-                         std::to_string(counter.fetch_add(1));
+    const fs::path tmp =
+        target.string() + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1));
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) throw std::runtime_error("cannot create " + tmp.string());

@@ -81,8 +81,10 @@ void bubbles(const Context& ctx) {
         cairo_fill(cr);
         cairo_set_line_width(cr, line);
         setColor(cr, ui::ink);
-        cairo_move_to(cr, 3, 0); cairo_line_to(cr, 3, 100);
-        cairo_move_to(cr, w - 3, 0); cairo_line_to(cr, w - 3, 100);
+        cairo_move_to(cr, 3, 0);
+        cairo_line_to(cr, 3, 100);
+        cairo_move_to(cr, w - 3, 0);
+        cairo_line_to(cr, w - 3, 100);
         cairo_stroke(cr);
         ctx.out.png("1_main/msg_bubble_0002", s.surface());
     }
@@ -123,8 +125,10 @@ void bubbles(const Context& ctx) {
         cairo_fill(cr);
         cairo_set_line_width(cr, line);
         setColor(cr, ui::ink);
-        cairo_move_to(cr, 0, 3); cairo_line_to(cr, 40, 3);
-        cairo_move_to(cr, 0, h - 3); cairo_line_to(cr, 40, h - 3);
+        cairo_move_to(cr, 0, 3);
+        cairo_line_to(cr, 40, 3);
+        cairo_move_to(cr, 0, h - 3);
+        cairo_line_to(cr, 40, h - 3);
         cairo_stroke(cr);
         ctx.out.png("1_main/floor/speech/0002", s.surface());
     }
@@ -142,54 +146,54 @@ void bubbles(const Context& ctx) {
 
 void addPopupJobs(const Context& ctx, Jobs& jobs) {
     jobs.push_back({"play-bg", [&ctx] {
-        Surface s(1920, 1080);
-        cairo_t* cr = s.cr();
-        cairo_rectangle(cr, 0, 0, 1920, 1080);
-        setColor(cr, Rgb::hex(0xF6E3C8));
-        cairo_fill(cr);
-        for (int y = 0; y < 1080; y += 36) {
-            cairo_rectangle(cr, 0, y, 1920, 18);
-            setColor(cr, Rgb::hex(0xEFD6B4), 0.5);
-            cairo_fill(cr);
-        }
-        ctx.out.png("play/bg", s.surface());
-    }});
+                        Surface s(1920, 1080);
+                        cairo_t* cr = s.cr();
+                        cairo_rectangle(cr, 0, 0, 1920, 1080);
+                        setColor(cr, Rgb::hex(0xF6E3C8));
+                        cairo_fill(cr);
+                        for (int y = 0; y < 1080; y += 36) {
+                            cairo_rectangle(cr, 0, y, 1920, 18);
+                            setColor(cr, Rgb::hex(0xEFD6B4), 0.5);
+                            cairo_fill(cr);
+                        }
+                        ctx.out.png("play/bg", s.surface());
+                    }});
     jobs.push_back({"menu-boxes", [&ctx] {
-        box(ctx, "menu/panel", 294, 1076, ui::sun);
-        box(ctx, "menu/popup/box_tools", 1180, 300, ui::sky);
-        {
-            // The glow behind the current tool: a white disk whose edge fades over its outer
-            // 14 pixels (the scene tints it), smooth at any scale.
-            Surface s(200, 200);
-            cairo_pattern_t* g = cairo_pattern_create_radial(100, 100, 84, 100, 100, 99);
-            cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 1);
-            cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
-            cairo_arc(s.cr(), 100, 100, 99, 0, 2 * M_PI);
-            cairo_set_source(s.cr(), g);
-            cairo_fill(s.cr());
-            cairo_pattern_destroy(g);
-            ctx.out.png("menu/popup/tool_mark", s.surface());
-        }
-        box(ctx, "menu/popup/box_pattern", 820, 820, ui::lilac);
-        box(ctx, "menu/popup/box_zoom", 640, 280, ui::sky);
-        Surface s(1080, 1080);
-        circleShadow(s.cr(), 540, 536, 520, 12, 0.35, 6);
-        cairo_arc(s.cr(), 540, 536, 520, 0, 2 * M_PI);
-        setColor(s.cr(), ui::paper);
-        cairo_fill(s.cr());
-        ctx.out.png("menu/popup/box_palette", s.surface());
-    }});
+                        box(ctx, "menu/panel", 294, 1076, ui::sun);
+                        box(ctx, "menu/popup/box_tools", 1180, 300, ui::sky);
+                        {
+                            // The glow behind the current tool: a white disk whose edge fades over its outer
+                            // 14 pixels (the scene tints it), smooth at any scale.
+                            Surface s(200, 200);
+                            cairo_pattern_t* g = cairo_pattern_create_radial(100, 100, 84, 100, 100, 99);
+                            cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 1);
+                            cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
+                            cairo_arc(s.cr(), 100, 100, 99, 0, 2 * M_PI);
+                            cairo_set_source(s.cr(), g);
+                            cairo_fill(s.cr());
+                            cairo_pattern_destroy(g);
+                            ctx.out.png("menu/popup/tool_mark", s.surface());
+                        }
+                        box(ctx, "menu/popup/box_pattern", 820, 820, ui::lilac);
+                        box(ctx, "menu/popup/box_zoom", 640, 280, ui::sky);
+                        Surface s(1080, 1080);
+                        circleShadow(s.cr(), 540, 536, 520, 12, 0.35, 6);
+                        cairo_arc(s.cr(), 540, 536, 520, 0, 2 * M_PI);
+                        setColor(s.cr(), ui::paper);
+                        cairo_fill(s.cr());
+                        ctx.out.png("menu/popup/box_palette", s.surface());
+                    }});
     jobs.push_back({"clear-boxes", [&ctx] {
-        questionBox(ctx, "menu/popup/box_clear_en", "Clear this whole picture?");
-        questionBox(ctx, "menu/popup/box_clear_kr", "그림을 모두 지울까요?");
-        caption(ctx, "menu/bin/txt_bin_en", "Clear");
-        caption(ctx, "menu/bin/txt_bin_kr", "지우기");
-        // A picture of one's own: the remove button's caption and its question.
-        questionBox(ctx, "menu/popup/box_remove_en", "Remove this picture from the book?");
-        questionBox(ctx, "menu/popup/box_remove_kr", "이 그림을 책에서 뺄까요?");
-        caption(ctx, "menu/bin/txt_remove_en", "Remove");
-        caption(ctx, "menu/bin/txt_remove_kr", "빼기");
-    }});
+                        questionBox(ctx, "menu/popup/box_clear_en", "Clear this whole picture?");
+                        questionBox(ctx, "menu/popup/box_clear_kr", "그림을 모두 지울까요?");
+                        caption(ctx, "menu/bin/txt_bin_en", "Clear");
+                        caption(ctx, "menu/bin/txt_bin_kr", "지우기");
+                        // A picture of one's own: the remove button's caption and its question.
+                        questionBox(ctx, "menu/popup/box_remove_en", "Remove this picture from the book?");
+                        questionBox(ctx, "menu/popup/box_remove_kr", "이 그림을 책에서 뺄까요?");
+                        caption(ctx, "menu/bin/txt_remove_en", "Remove");
+                        caption(ctx, "menu/bin/txt_remove_kr", "빼기");
+                    }});
 }
 
 void addBubbleJobs(const Context& ctx, Jobs& jobs) {
@@ -198,9 +202,9 @@ void addBubbleJobs(const Context& ctx, Jobs& jobs) {
 
 void addFontJobs(const Context& ctx, Jobs& jobs) {
     jobs.push_back({"fonts", [&ctx] {
-        ctx.out.copy(ctx.fontBold, "Font/ADOBEGOTHICSTD-BOLD.ttf");
-        ctx.out.copy(ctx.fontRound, "fonts/NanumSquareRoundB.ttf");
-    }});
+                        ctx.out.copy(ctx.fontBold, "Font/ADOBEGOTHICSTD-BOLD.ttf");
+                        ctx.out.copy(ctx.fontRound, "fonts/NanumSquareRoundB.ttf");
+                    }});
 }
 
 }  // namespace assetgen

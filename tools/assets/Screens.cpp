@@ -65,7 +65,8 @@ void crayonRow(cairo_t* cr, double x, double y, double scale) {
 void loading(const Context& ctx, int n) {
     Surface s(kScreenW, kScreenH);
     cairo_t* cr = s.cr();
-    const Rgb tops[5] = {Rgb::hex(0x8FD3FF), Rgb::hex(0xFFC4A8), Rgb::hex(0xB9A8FF), Rgb::hex(0xA8F0D8), Rgb::hex(0xFFE08A)};
+    const Rgb tops[5] = {Rgb::hex(0x8FD3FF), Rgb::hex(0xFFC4A8), Rgb::hex(0xB9A8FF), Rgb::hex(0xA8F0D8),
+                         Rgb::hex(0xFFE08A)};
     sky(cr, kScreenW, kScreenH, tops[n - 1], ui::cream);
     cloud(cr, 200 + 90 * n, 180, 1.2);
     cloud(cr, 1300 - 60 * n, 260, 1.0);
@@ -217,8 +218,10 @@ void selection(const Context& ctx) {
             cairo_set_line_width(cr, 20);
             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
             setColor(cr, {1, 1, 1});
-            cairo_move_to(cr, 260, 100); cairo_line_to(cr, 260, 180);
-            cairo_move_to(cr, 220, 140); cairo_line_to(cr, 300, 140);
+            cairo_move_to(cr, 260, 100);
+            cairo_line_to(cr, 260, 180);
+            cairo_move_to(cr, 220, 140);
+            cairo_line_to(cr, 300, 140);
             cairo_stroke(cr);
             setColor(cr, ui::ink);
             double size = 46;

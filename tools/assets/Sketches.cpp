@@ -77,8 +77,8 @@ static void makeSketch(const Context& ctx, int number, const fs::path& svg) {
     const std::string dir = "sketch/00" + twoDigits(number) + "/";
     ctx.out.png(dir + "a", a);
     ctx.out.png(dir + "b", b);
-    std::printf("  %s: %d regions, %d speck(s) closed (%d px), %d edge px to regions, %d kept at seams\n",
-                name.c_str(), res.regions, res.closedAreas, res.closedPixels, map.softToRegions, map.seamPixels);
+    std::printf("  %s: %d regions, %d speck(s) closed (%d px), %d edge px to regions, %d kept at seams\n", name.c_str(),
+                res.regions, res.closedAreas, res.closedPixels, map.softToRegions, map.seamPixels);
 }
 
 fs::path sketchSource(const fs::path& src, int n) {

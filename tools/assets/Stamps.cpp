@@ -55,8 +55,10 @@ void makeSwatch(const Context& ctx, int n) {
         for (int x = 0; x < size; ++x) {
             uint8_t* p = img.at(x, y);
             const double d = std::hypot(x - c, y - c);
-            if (d > 46) p[0] = p[1] = p[2] = p[3] = 0;
-            else p[3] = 255;
+            if (d > 46)
+                p[0] = p[1] = p[2] = p[3] = 0;
+            else
+                p[3] = 255;
         }
     ctx.out.png("menu/palette/texture/" + twoDigits(n + 4), img);
 }

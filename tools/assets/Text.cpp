@@ -108,8 +108,7 @@ std::vector<std::string> Font::wrap(cairo_t* cr, double size, const std::string&
     return lines;
 }
 
-void drawText(cairo_t* cr, const Font& font, double size, const std::string& text, double x, double y,
-              Align align) {
+void drawText(cairo_t* cr, const Font& font, double size, const std::string& text, double x, double y, Align align) {
     font.use(cr, size);
     cairo_text_extents_t e;
     cairo_text_extents(cr, text.c_str(), &e);
@@ -121,9 +120,8 @@ void drawText(cairo_t* cr, const Font& font, double size, const std::string& tex
     cairo_new_path(cr);
 }
 
-void drawOutlinedText(cairo_t* cr, const Font& font, double size, const std::string& text, double cx,
-                      double cy, double outline, double fr, double fg, double fb, double orr, double og,
-                      double ob) {
+void drawOutlinedText(cairo_t* cr, const Font& font, double size, const std::string& text, double cx, double cy,
+                      double outline, double fr, double fg, double fb, double orr, double og, double ob) {
     font.use(cr, size);
     cairo_text_extents_t e;
     cairo_text_extents(cr, text.c_str(), &e);

@@ -28,11 +28,9 @@ private:
 enum class Align { Left, Center, Right };
 
 // Draws one line with its baseline at y.
-void drawText(cairo_t* cr, const Font& font, double size, const std::string& text, double x, double y,
-              Align align);
+void drawText(cairo_t* cr, const Font& font, double size, const std::string& text, double x, double y, Align align);
 // Draws one line centred on (cx, cy) with a coloured outline (sticker-style lettering).
-void drawOutlinedText(cairo_t* cr, const Font& font, double size, const std::string& text, double cx,
-                      double cy, double outline, double fr, double fg, double fb, double orr, double og,
-                      double ob);
+void drawOutlinedText(cairo_t* cr, const Font& font, double size, const std::string& text, double cx, double cy,
+                      double outline, double fr, double fg, double fb, double orr, double og, double ob);
 
 }  // namespace assetgen

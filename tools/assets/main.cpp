@@ -18,8 +18,10 @@ using namespace assetgen;
 namespace fs = std::filesystem;
 
 static int usage(const char* msg) {
-    std::fprintf(stderr, "colorbook_assetgen: %s\nusage: colorbook_assetgen --src DIR --out DIR --fonts DIR "
-                         "[--stamp FILE] [--only PREFIX] [--threads N]\n", msg);
+    std::fprintf(stderr,
+                 "colorbook_assetgen: %s\nusage: colorbook_assetgen --src DIR --out DIR --fonts DIR "
+                 "[--stamp FILE] [--only PREFIX] [--threads N]\n",
+                 msg);
     return 2;
 }
 
@@ -29,13 +31,20 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
-        if (a == "--src") src = next();
-        else if (a == "--out") out = next();
-        else if (a == "--fonts") fonts = next();
-        else if (a == "--stamp") stamp = next();
-        else if (a == "--only") only = next();
-        else if (a == "--threads") threads = unsigned(std::max(1, std::atoi(next().c_str())));
-        else return usage(("unknown argument " + a).c_str());
+        if (a == "--src")
+            src = next();
+        else if (a == "--out")
+            out = next();
+        else if (a == "--fonts")
+            fonts = next();
+        else if (a == "--stamp")
+            stamp = next();
+        else if (a == "--only")
+            only = next();
+        else if (a == "--threads")
+            threads = unsigned(std::max(1, std::atoi(next().c_str())));
+        else
+            return usage(("unknown argument " + a).c_str());
     }
     if (src.empty() || out.empty() || fonts.empty()) return usage("--src, --out and --fonts are required");
     if (!fs::is_directory(src)) return usage(("no source folder " + src).c_str());

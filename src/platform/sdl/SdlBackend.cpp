@@ -99,8 +99,8 @@ private:
 };
 
 struct TextEntry {
-    SDL_Texture* tex = nullptr;      // for a renderer that draws itself
-    SDL_Surface* pixels = nullptr;   // RGBA32, for drawing in memory
+    SDL_Texture* tex = nullptr;     // for a renderer that draws itself
+    SDL_Surface* pixels = nullptr;  // RGBA32, for drawing in memory
     int w = 0, h = 0;
     void free() {
         if (tex) SDL_DestroyTexture(tex);
@@ -117,8 +117,6 @@ void toVec2(const SDL_FPoint in[4], Vec2 out[4]) {
 void toSdl(const Vec2 in[4], SDL_FPoint out[4]) {
     for (int i = 0; i < 4; ++i) out[i] = {in[i].x, in[i].y};
 }
-
-
 
 // Deleters for the SDL handles the backend owns.
 struct SdlFree {
@@ -169,7 +167,8 @@ public:
         token_ = std::make_shared<RendererToken>();
         if (cfg.offscreen) {
             own_.surface.reset(SDL_CreateRGBSurfaceWithFormat(0, cfg.width, cfg.height, 32, SDL_PIXELFORMAT_RGBA32));
-            if (!own_.surface) throw std::runtime_error(std::string("cannot create the offscreen picture: ") + SDL_GetError());
+            if (!own_.surface)
+                throw std::runtime_error(std::string("cannot create the offscreen picture: ") + SDL_GetError());
             own_.renderer.reset(SDL_CreateSoftwareRenderer(own_.surface.get()));
             width_ = cfg.width;
             height_ = cfg.height;
@@ -216,7 +215,8 @@ public:
                 own_.renderer.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE));
             }
             if (!own_.renderer)
-                own_.renderer.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+                own_.renderer.reset(
+                    SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
             if (!own_.renderer) own_.renderer.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE));
         }
         if (!own_.renderer) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
@@ -271,21 +271,22 @@ public:
                     } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
                         lostPicture();
                         out.push_back(BackendEvent::Repaint);
-                    }
-                    else if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                    } else if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
                         out.push_back(BackendEvent::Pause);
                     else if (ev.window.event == SDL_WINDOWEVENT_RESTORED)
                         out.push_back(BackendEvent::Resume);
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (ev.button.which == SDL_TOUCH_MOUSEID) break;
-                    if (ev.button.button == SDL_BUTTON_LEFT) input.fingerDown(kMouseFinger, mouse(ev.button.x, ev.button.y));
+                    if (ev.button.button == SDL_BUTTON_LEFT)
+                        input.fingerDown(kMouseFinger, mouse(ev.button.x, ev.button.y));
                     lastMouse_ = mouse(ev.button.x, ev.button.y);
                     if (ev.button.button == SDL_BUTTON_RIGHT) gestures_.rightDown(input, lastMouse_);
                     break;
                 case SDL_MOUSEBUTTONUP:
                     if (ev.button.which == SDL_TOUCH_MOUSEID) break;
-                    if (ev.button.button == SDL_BUTTON_LEFT) input.fingerUp(kMouseFinger, mouse(ev.button.x, ev.button.y));
+                    if (ev.button.button == SDL_BUTTON_LEFT)
+                        input.fingerUp(kMouseFinger, mouse(ev.button.x, ev.button.y));
                     if (ev.button.button == SDL_BUTTON_RIGHT) gestures_.rightUp(input, mouse(ev.button.x, ev.button.y));
                     break;
                 case SDL_MOUSEMOTION:
@@ -301,9 +302,15 @@ public:
                     input.scroll(ev.wheel.preciseY);
                     gestures_.wheel(input, ev.wheel.preciseY, lastMouse_, width_, height_);
                     break;
-                case SDL_FINGERDOWN: input.fingerDown(fingerId(ev.tfinger.fingerId), finger(ev.tfinger.x, ev.tfinger.y)); break;
-                case SDL_FINGERMOTION: input.fingerMove(fingerId(ev.tfinger.fingerId), finger(ev.tfinger.x, ev.tfinger.y)); break;
-                case SDL_FINGERUP: input.fingerUp(fingerId(ev.tfinger.fingerId), finger(ev.tfinger.x, ev.tfinger.y)); break;
+                case SDL_FINGERDOWN:
+                    input.fingerDown(fingerId(ev.tfinger.fingerId), finger(ev.tfinger.x, ev.tfinger.y));
+                    break;
+                case SDL_FINGERMOTION:
+                    input.fingerMove(fingerId(ev.tfinger.fingerId), finger(ev.tfinger.x, ev.tfinger.y));
+                    break;
+                case SDL_FINGERUP:
+                    input.fingerUp(fingerId(ev.tfinger.fingerId), finger(ev.tfinger.x, ev.tfinger.y));
+                    break;
                 case SDL_KEYDOWN:
                     if (!ev.key.repeat && (ev.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
                                            ev.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
@@ -425,8 +432,10 @@ public:
     void waitForInput(double timeoutSeconds) override {
         if (!window_) return;
         // Peeks: the event stays queued for the next pollEvents.
-        if (timeoutSeconds < 0) SDL_WaitEvent(nullptr);
-        else SDL_WaitEventTimeout(nullptr, int(std::ceil(timeoutSeconds * 1000)));
+        if (timeoutSeconds < 0)
+            SDL_WaitEvent(nullptr);
+        else
+            SDL_WaitEventTimeout(nullptr, int(std::ceil(timeoutSeconds * 1000)));
         lastTick_ = SDL_GetPerformanceCounter();
     }
 
@@ -478,7 +487,8 @@ private:
         if (t.width() <= 0 || t.height() <= 0) return nullptr;
         auto& tex = const_cast<Texture&>(t);
         if (!g) {
-            SDL_Texture* st = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t.width(), t.height());
+            SDL_Texture* st =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t.width(), t.height());
             if (!st) return nullptr;
             SDL_SetTextureBlendMode(st, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(st, SDL_ScaleModeLinear);
@@ -541,8 +551,10 @@ private:
         if (q.flipY) flip |= SDL_FLIP_VERTICAL;
         SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
         SDL_SetTextureAlphaMod(tex, col.a);
-        if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, tex, &src, &dst);
-        else SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+        if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(renderer_, tex, &src, &dst);
+        else
+            SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
         return true;
@@ -566,8 +578,7 @@ private:
         SDL_Color col = sdlColor(c);
         // Texture coordinates of the copy, whose rows run top first.
         float u0 = uv.x, u1 = uv.x + uv.w, v0 = 1 - uv.y, v1 = 1 - (uv.y + uv.h);
-        SDL_Vertex v[4] = {
-            {p[0], col, {u0, v0}}, {p[1], col, {u1, v0}}, {p[2], col, {u1, v1}}, {p[3], col, {u0, v1}}};
+        SDL_Vertex v[4] = {{p[0], col, {u0, v0}}, {p[1], col, {u1, v0}}, {p[2], col, {u1, v1}}, {p[3], col, {u0, v1}}};
         const int idx[6] = {0, 1, 2, 0, 2, 3};
         SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
     }
@@ -732,15 +743,19 @@ private:
         if (TextEntry* kept = texts_.find(key, frame_)) return kept;
         TTF_Font* f = font(file, px);
         if (!f) return nullptr;
-        TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT);
+        TTF_SetFontWrappedAlign(f, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                   : align == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                                : TTF_WRAPPED_ALIGN_RIGHT);
         SDL_Color white{255, 255, 255, 255};
         const std::string shown = withPlainLineBreaks(text);  // the wrapper breaks at CR and at LF alike
         SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, shown.c_str(), white, Uint32(wrap))
                                   : TTF_RenderUTF8_Blended(f, shown.c_str(), white);
         if (!s) return nullptr;
         TextEntry e{nullptr, nullptr, s->w, s->h};
-        if (softwareRenderer_) e.pixels = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        else e.tex = SDL_CreateTextureFromSurface(renderer_, s);
+        if (softwareRenderer_)
+            e.pixels = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        else
+            e.tex = SDL_CreateTextureFromSurface(renderer_, s);
         SDL_FreeSurface(s);
         if (!e.tex && !e.pixels) return nullptr;
         if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);

@@ -416,7 +416,8 @@ public:
         // GL reads the bottom row first; the file wants the top row first.
         std::vector<uint8_t> flipped(px.size());
         const size_t row = size_t(width_) * 4;
-        for (int y = 0; y < height_; ++y) std::memcpy(&flipped[size_t(height_ - 1 - y) * row], &px[size_t(y) * row], row);
+        for (int y = 0; y < height_; ++y)
+            std::memcpy(&flipped[size_t(height_ - 1 - y) * row], &px[size_t(y) * row], row);
         return flipped;
     }
 
@@ -473,7 +474,21 @@ private:
         CanvasSize canvas;  // the canvas's size when the event came
     };
     struct Pending {
-        enum Kind { Down, Move, Up, Hover, RightDown, RightMove, RightUp, Wheel, Back, Undo, Redo, Cancel, KeyPress } kind;
+        enum Kind {
+            Down,
+            Move,
+            Up,
+            Hover,
+            RightDown,
+            RightMove,
+            RightUp,
+            Wheel,
+            Back,
+            Undo,
+            Redo,
+            Cancel,
+            KeyPress
+        } kind;
         int finger = 0;
         CssPoint css;  // from the canvas's top-left corner
         float amount = 0;
@@ -587,9 +602,9 @@ private:
         wakeMainLoop();
         auto* b = static_cast<WebBackend*>(self);
         // One notch of a wheel is 100 pixels (or 3 lines) down in a browser: one step out.
-        double notches = e->deltaMode == DOM_DELTA_PIXEL ? e->deltaY / 100.0
+        double notches = e->deltaMode == DOM_DELTA_PIXEL  ? e->deltaY / 100.0
                          : e->deltaMode == DOM_DELTA_LINE ? e->deltaY / 3.0
-                                                           : e->deltaY;
+                                                          : e->deltaY;
         const CssPoint p{e->mouse.targetX, e->mouse.targetY, b->measure()};
         b->pending_.push_back({Pending::Wheel, 0, p, float(-notches)});
         return EM_TRUE;
@@ -747,8 +762,8 @@ private:
         auto& tex = const_cast<Texture&>(t);
         if (!g) {
             flush();
-            auto ng = std::make_unique<WebGpuTexture>(newTexture(t.width(), t.height(), t.data()), t.width(), t.height(),
-                                                      context_token_);
+            auto ng = std::make_unique<WebGpuTexture>(newTexture(t.width(), t.height(), t.data()), t.width(),
+                                                      t.height(), context_token_);
             ng->version = t.version();
             GLuint id = ng->id;
             boundTexture_ = id;  // newTexture left it bound
@@ -827,7 +842,8 @@ private:
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         Rect pr = cam.pixelRect();
-        const IntRect view{int(std::lround(pr.x)), int(std::lround(pr.y)), int(std::lround(pr.w)), int(std::lround(pr.h))};
+        const IntRect view{int(std::lround(pr.x)), int(std::lround(pr.y)), int(std::lround(pr.w)),
+                           int(std::lround(pr.h))};
         const IntRect scissor = view.intersected(area);
         if (scissor.empty()) return;
         glScissor(scissor.x, scissor.y, scissor.w, scissor.h);
@@ -901,7 +917,7 @@ private:
     uint64_t damagedPixels_ = 0;
     ContextToken context_token_ = std::make_shared<uint32_t>(1);
     bool lost_ = false;
-    long restoreTimer_ = 0;             // waits for a lost context to come back
+    long restoreTimer_ = 0;               // waits for a lost context to come back
     std::unique_ptr<Canvas2d> canvas2d_;  // set: the 2D canvas draws, not WebGL2
     bool drawnOnce_ = false;
 

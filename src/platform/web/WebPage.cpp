@@ -185,7 +185,10 @@ EMSCRIPTEN_KEEPALIVE void cb_web_storage_failed(const char* why) {
 // 0 shared, 1 downloaded, 2 failed.
 EMSCRIPTEN_KEEPALIVE void cb_web_export_done(int id, int outcome, const char* detail) {
     using O = cb::PictureOutlet::Outcome;
-    cb::web::outlet()->answer(id, outcome == 0 ? O::Shared : outcome == 1 ? O::Downloaded : O::Failed,
+    cb::web::outlet()->answer(id,
+                              outcome == 0   ? O::Shared
+                              : outcome == 1 ? O::Downloaded
+                                             : O::Failed,
                               detail ? detail : "");
     cb::web::wakeMainLoop();
 }

@@ -36,7 +36,8 @@ void measureText(const std::string& fontFile, int pixelSize, const std::string& 
 
 TextPixels renderText(const std::string& fontFile, int pixelSize, const std::string& text, int wrapWidth, int align) {
     int out[2] = {0, 0};
-    auto* p = reinterpret_cast<uint8_t*>(cb_text_draw(fontFile.c_str(), pixelSize, text.c_str(), wrapWidth, align, out));
+    auto* p =
+        reinterpret_cast<uint8_t*>(cb_text_draw(fontFile.c_str(), pixelSize, text.c_str(), wrapWidth, align, out));
     TextPixels r;
     if (!p) return r;
     r.width = out[0];

@@ -95,7 +95,9 @@ public:
         bool shown = present(
             korean() ? "보상형 동영상" : "Rewarded video", AdSettings::current().videoLengthMs, true,
             [](Self& self) {
-                self.later(0, [](Self& s) { static_cast<SimRewardedAd&>(s).onUserEarnedReward.raise(Reward{"reward", 1}); });
+                self.later(0, [](Self& s) {
+                    static_cast<SimRewardedAd&>(s).onUserEarnedReward.raise(Reward{"reward", 1});
+                });
             },
             [](Self& self, bool) {
                 self.state_ = State::Closed;
@@ -111,7 +113,9 @@ public:
 private:
     void loaded() override { onAdLoaded.raise(); }
     void failLater(int code, std::string message) {
-        later(0, [code, message](Self& s) { static_cast<SimRewardedAd&>(s).onAdFailedToShow.raise(AdError{code, message}); });
+        later(0, [code, message](Self& s) {
+            static_cast<SimRewardedAd&>(s).onAdFailedToShow.raise(AdError{code, message});
+        });
     }
 };
 
@@ -122,11 +126,12 @@ public:
     void show() override {
         net_->record("interstitial.show " + unit_);
         if (state_ != State::Loaded) return;
-        present(korean() ? "광고" : "Advert", AdSettings::current().interstitialLengthMs, false, [](Self&) {},
-                [](Self& self, bool) {
-                    self.state_ = State::Closed;
-                    self.later(0, [](Self& s) { static_cast<SimInterstitialAd&>(s).onAdClosed.raise(); });
-                });
+        present(
+            korean() ? "광고" : "Advert", AdSettings::current().interstitialLengthMs, false, [](Self&) {},
+            [](Self& self, bool) {
+                self.state_ = State::Closed;
+                self.later(0, [](Self& s) { static_cast<SimInterstitialAd&>(s).onAdClosed.raise(); });
+            });
     }
     void destroy() override {
         net_->record("interstitial.destroy " + unit_);

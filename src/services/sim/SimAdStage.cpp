@@ -49,8 +49,8 @@ Image& box(SceneObject& parent, const std::string& name, Vec2 pos, Vec2 size, Co
     return img;
 }
 
-Text& label(SceneObject& parent, const std::string& name, const std::string& text, Vec2 pos, Vec2 size,
-            float fontSize, Color c) {
+Text& label(SceneObject& parent, const std::string& name, const std::string& text, Vec2 pos, Vec2 size, float fontSize,
+            Color c) {
     Text& t = node(parent, name, pos, size).addComponent<Text>();
     t.setText(text);
     t.setFontSize(fontSize);
@@ -218,7 +218,8 @@ void SimAdStage::updateOverlay(Showing& s) {
         s.countdown->setText(say((n + "초 뒤에 보상을 받아요").c_str(), ("Reward in " + n + " s").c_str()));
         s.closeLabel->setText(say("X  닫기 (보상 없음)", "X  Close now (no reward)"));
     } else {
-        s.countdown->setText(say((n + "초 뒤에 닫을 수 있어요").c_str(), ("You can close this in " + n + " s").c_str()));
+        s.countdown->setText(
+            say((n + "초 뒤에 닫을 수 있어요").c_str(), ("You can close this in " + n + " s").c_str()));
     }
     s.close->setActive(s.ended || s.ad.closableEarly);
 }
@@ -241,11 +242,13 @@ int SimAdStage::addBanner(const std::string& caption, bool top) {
     SceneObject* layer = ensureLayer();
     if (!layer) return 0;
     int handle = nextBanner_++;
-    SceneObject& strip = node(*layer, "SimAdBanner", {0, (top ? 1 : -1) * (kH / 2 - kBannerHeight / 2)}, {kW, kBannerHeight});
+    SceneObject& strip =
+        node(*layer, "SimAdBanner", {0, (top ? 1 : -1) * (kH / 2 - kBannerHeight / 2)}, {kW, kBannerHeight});
     Image& img = strip.addComponent<Image>();
     img.setSprite(flatSprite());
     img.setColor({0.12f, 0.32f, 0.62f, 1});
-    label(strip, "SimAdBannerText", say("광고 - ", "Advert - ") + caption, {0, 0}, {kW - 40, kBannerHeight}, 38, Color::white());
+    label(strip, "SimAdBannerText", say("광고 - ", "Advert - ") + caption, {0, 0}, {kW - 40, kBannerHeight}, 38,
+          Color::white());
     banners_.push_back({handle, &strip, top});
     updateInsets();
     // Full-screen adverts stay above banners.

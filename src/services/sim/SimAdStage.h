@@ -37,9 +37,9 @@ public:
 
     struct Overlay {
         std::string title;
-        std::string caption;         // shown under the title (the unit or placement)
-        int64_t lengthMs = 5000;     // the countdown
-        bool closableEarly = true;   // the close button is there from the start
+        std::string caption;        // shown under the title (the unit or placement)
+        int64_t lengthMs = 5000;    // the countdown
+        bool closableEarly = true;  // the close button is there from the start
         // When the countdown reaches zero (once).
         std::function<void()> onEnd;
         // When the user closes it: whether the countdown had run out.

@@ -21,7 +21,8 @@ void SimVideoAdNetwork::initialize(const std::string& gameId, bool testMode) {
 void SimVideoAdNetwork::startLoad() {
     if (loading_ || ready_ || !initialized_) return;
     const AdSettings& s = AdSettings::current();
-    const bool fill = s.fillRate >= 1 || (s.fillRate > 0 && std::uniform_real_distribution<double>(0, 1)(rng_) < s.fillRate);
+    const bool fill =
+        s.fillRate >= 1 || (s.fillRate > 0 && std::uniform_real_distribution<double>(0, 1)(rng_) < s.fillRate);
     loading_ = true;
     std::weak_ptr<SimVideoAdNetwork> weak = weak_from_this();
     SimAdStage::instance().post(s.loadDelayMs, [weak, fill] {
