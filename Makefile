@@ -27,7 +27,7 @@ run: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target colorbook
 	$(BUILD)/colorbook $(ARGS)
 
-test: test-main test-asan fuzz test-web
+test: lint test-main test-asan fuzz test-web
 
 test-main: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -88,3 +88,23 @@ bench: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz $(WEB_BUILD)
+
+# The code's form: one clang-format style (.clang-format) and clang-tidy clean over src/
+# (.clang-tidy, with the native build's compile database; the browser backend, which only the
+# browser build compiles, is not in it). `make format` rewrites the files in the style.
+CB_CXX_FILES = $(shell git ls-files '*.cpp' '*.h' | grep -E '^(src|tests|bench|fuzz|examples|tools)/')
+.PHONY: lint format format-check tidy
+lint: format-check tidy
+
+format:
+	@bash scripts/install-deps.sh
+	@clang-format -i $(CB_CXX_FILES)
+
+format-check:
+	@bash scripts/install-deps.sh
+	@clang-format --dry-run -Werror $(CB_CXX_FILES) && echo "format: every C++ file in the style"
+
+tidy: build
+	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '$(abspath src)/.*\.cpp$$' > $(BUILD)/clang-tidy.log 2>&1 || true
+	@if grep -E 'warning:|error:' $(BUILD)/clang-tidy.log; then echo "clang-tidy: findings above (whole log: $(BUILD)/clang-tidy.log)"; exit 1; fi
+	@echo "clang-tidy: clean"

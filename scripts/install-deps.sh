@@ -16,7 +16,7 @@ PKGS=(
   libcairo2-dev librsvg2-dev
   fonts-nanum
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   mono-mcs mono-runtime
   libopencv-dev
   xvfb xdotool xauth x11-apps

@@ -167,6 +167,7 @@ std::optional<int> openWindow(cb::SdlBackendConfig& cfg, std::unique_ptr<cb::Bac
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the next to split
 int main(int argc, char** argv) {
     // Before any other thread starts: the quit signals are taken by a thread of their own.
     cb::QuitSignals::install();

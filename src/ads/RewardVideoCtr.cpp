@@ -30,7 +30,8 @@ void RewardVideoCtr::Load(const std::shared_ptr<cb::RewardedAd>& videoAd) {
     videoAd->loadAd(cb::AdRequest::Builder().build());
 }
 
-std::shared_ptr<cb::RewardedAd> RewardVideoCtr::ReloadAd(std::shared_ptr<cb::RewardedAd>, const std::string& videoID) {
+std::shared_ptr<cb::RewardedAd> RewardVideoCtr::ReloadAd(const std::shared_ptr<cb::RewardedAd>&,
+                                                         const std::string& videoID) {
     auto ad = cb::AdNetwork::instance().createRewardedAd(videoID);
     Handle(ad);
     Load(ad);

@@ -24,7 +24,8 @@ public:
     // Loads the advert with a new, empty request.
     void Load(const std::shared_ptr<cb::RewardedAd>& videoAd);
     // A new advert for `videoID`, subscribed and loading; the one passed in is dropped.
-    std::shared_ptr<cb::RewardedAd> ReloadAd(std::shared_ptr<cb::RewardedAd> videoAd, const std::string& videoID);
+    std::shared_ptr<cb::RewardedAd> ReloadAd(const std::shared_ptr<cb::RewardedAd>& videoAd,
+                                             const std::string& videoID);
     // Starts a run of ShowRewardAd.
     void Show();
     cb::Routine ShowRewardAd();

@@ -13,8 +13,8 @@ struct Vec2 {
     constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr bool operator==(const Vec2&) const = default;
-    float length() const { return std::sqrt(x * x + y * y); }
-    constexpr float sqrMagnitude() const { return x * x + y * y; }
+    [[nodiscard]] float length() const { return std::sqrt(x * x + y * y); }
+    [[nodiscard]] constexpr float sqrMagnitude() const { return x * x + y * y; }
 };
 
 struct Vec3 {
@@ -26,7 +26,7 @@ struct Vec3 {
     constexpr Vec3 operator-(Vec3 o) const { return {x - o.x, y - o.y, z - o.z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr bool operator==(const Vec3&) const = default;
-    constexpr Vec2 xy() const { return {x, y}; }
+    [[nodiscard]] constexpr Vec2 xy() const { return {x, y}; }
 };
 
 // Colour as four floats 0..1.
@@ -39,7 +39,7 @@ struct Color {
     static constexpr Color black() { return {0, 0, 0, 1}; }
     static constexpr Color clear() { return {0, 0, 0, 0}; }
     // Approximate equality as game engines define it: squared distance below 1e-10.
-    bool approx(const Color& o) const {
+    [[nodiscard]] bool approx(const Color& o) const {
         float dr = r - o.r, dg = g - o.g, db = b - o.b, da = a - o.a;
         return dr * dr + dg * dg + db * db + da * da < 9.99999944e-11f;
     }
@@ -62,18 +62,18 @@ inline Color toColor(Rgba8 p) { return {p.r / 255.0f, p.g / 255.0f, p.b / 255.0f
 // Axis-aligned rectangle: x, y is the lower-left corner.
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;
-    constexpr bool contains(Vec2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
-    constexpr Vec2 center() const { return {x + w * 0.5f, y + h * 0.5f}; }
+    [[nodiscard]] constexpr bool contains(Vec2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
+    [[nodiscard]] constexpr Vec2 center() const { return {x + w * 0.5f, y + h * 0.5f}; }
     constexpr bool operator==(const Rect&) const = default;
 };
 
 // Integer pixel rectangle, [x, x+w) x [y, y+h).
 struct IntRect {
     int x = 0, y = 0, w = 0, h = 0;
-    constexpr bool empty() const { return w <= 0 || h <= 0; }
+    [[nodiscard]] constexpr bool empty() const { return w <= 0 || h <= 0; }
     constexpr bool operator==(const IntRect&) const = default;
     // The smallest rectangle holding both.
-    IntRect united(const IntRect& o) const {
+    [[nodiscard]] IntRect united(const IntRect& o) const {
         if (empty()) return o;
         if (o.empty()) return *this;
         int x0 = x < o.x ? x : o.x, y0 = y < o.y ? y : o.y;
@@ -82,26 +82,26 @@ struct IntRect {
         return {x0, y0, x1 - x0, y1 - y0};
     }
     // The part both hold (empty when they do not meet).
-    IntRect intersected(const IntRect& o) const {
+    [[nodiscard]] IntRect intersected(const IntRect& o) const {
         int x0 = x > o.x ? x : o.x, y0 = y > o.y ? y : o.y;
         int x1 = (x + w) < (o.x + o.w) ? x + w : o.x + o.w;
         int y1 = (y + h) < (o.y + o.h) ? y + h : o.y + o.h;
         if (x1 <= x0 || y1 <= y0) return {};
         return {x0, y0, x1 - x0, y1 - y0};
     }
-    bool intersects(const IntRect& o) const { return !intersected(o).empty(); }
+    [[nodiscard]] bool intersects(const IntRect& o) const { return !intersected(o).empty(); }
 };
 
 // 2D affine transform: p' = (a*x + c*y + tx, b*x + d*y + ty).
 struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-    constexpr Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-    constexpr Vec2 applyVector(Vec2 p) const { return {a * p.x + c * p.y, b * p.x + d * p.y}; }
+    [[nodiscard]] constexpr Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    [[nodiscard]] constexpr Vec2 applyVector(Vec2 p) const { return {a * p.x + c * p.y, b * p.x + d * p.y}; }
     constexpr Affine operator*(const Affine& o) const {
         return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
                 b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
-    Affine inverse() const {
+    [[nodiscard]] Affine inverse() const {
         float det = a * d - b * c;
         if (det == 0) return {0, 0, 0, 0, 0, 0};
         float ia = d / det, ib = -b / det, ic = -c / det, id = a / det;

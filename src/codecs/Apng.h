@@ -21,10 +21,10 @@ public:
     void AddFrame(const uint8_t* topRow, std::ptrdiff_t stride, IntRect area, int delayMs);
     // Lengthens the last frame (a frame that would change nothing).
     void Extend(int delayMs);
-    size_t FrameCount() const { return frames_.size(); }
+    [[nodiscard]] size_t FrameCount() const { return frames_.size(); }
 
     // The file; `plays` 0 loops forever.
-    std::vector<uint8_t> Finish(int plays = 0) const;
+    [[nodiscard]] std::vector<uint8_t> Finish(int plays = 0) const;
 
 private:
     struct Frame {

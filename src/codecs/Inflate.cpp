@@ -204,7 +204,7 @@ struct BitReader {
             count += 8;
         }
     }
-    inline uint32_t peek(unsigned n) const { return uint32_t(buf & ((uint64_t(1) << n) - 1)); }
+    [[nodiscard]] inline uint32_t peek(unsigned n) const { return uint32_t(buf & ((uint64_t(1) << n) - 1)); }
     inline void drop(unsigned n) {
         buf >>= n;
         count -= n;
@@ -215,7 +215,7 @@ struct BitReader {
         return v;
     }
     // More zero bytes fed than the buffer holds: bits past the end have been consumed.
-    bool overran() const { return overrun > 8; }
+    [[nodiscard]] bool overran() const { return overrun > 8; }
     // Input bytes consumed so far (a partly used byte counts), or more than the input when
     // bits past the end were used.
     size_t consumed(const uint8_t* start) const { return size_t(p - start) + overrun - (count >> 3); }

@@ -41,9 +41,9 @@ public:
     Inflater& operator=(const Inflater&) = delete;
     // True once the stream has ended, well or not (status()).
     bool step(size_t bytes);
-    bool done() const { return done_; }
+    [[nodiscard]] bool done() const { return done_; }
     InflateStatus status() const { return status_; }
-    size_t written() const { return written_; }
+    [[nodiscard]] size_t written() const { return written_; }
 
 private:
     struct State;

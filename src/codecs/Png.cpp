@@ -196,7 +196,7 @@ public:
     }
     ScratchLease(const ScratchLease&) = delete;
     ScratchLease& operator=(const ScratchLease&) = delete;
-    uint8_t* data() const { return data_; }
+    [[nodiscard]] uint8_t* data() const { return data_; }
 
 private:
     std::unique_ptr<uint8_t[]> own_;
@@ -246,6 +246,7 @@ bool decode(std::span<const uint8_t> bytes, Image& out, std::string* error) {
         error);
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the next to split
 bool decodeInto(std::span<const uint8_t> bytes, const std::function<Target(int width, int height)>& target,
                 std::string* error) {
     const uint8_t* p = bytes.data();
@@ -477,6 +478,7 @@ bool StepDecoder::step(size_t budget) {
     return done_;
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the next to split
 bool StepDecoder::phase(size_t budget) {
     using Phase = detail::StepDecoderState::Phase;
     detail::StepDecoderState& st = *st_;

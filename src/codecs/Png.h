@@ -92,14 +92,14 @@ public:
     // tells how much the call did (bytes of the file checked and unfiltered, inflated bytes
     // counting four).
     bool step(size_t bytes);
-    size_t lastWork() const { return lastWork_; }
-    bool done() const { return done_; }
-    bool failed() const { return !error_.empty(); }
-    const std::string& error() const { return error_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
+    [[nodiscard]] size_t lastWork() const { return lastWork_; }
+    [[nodiscard]] bool done() const { return done_; }
+    [[nodiscard]] bool failed() const { return !error_.empty(); }
+    [[nodiscard]] const std::string& error() const { return error_; }
+    [[nodiscard]] int width() const { return width_; }
+    [[nodiscard]] int height() const { return height_; }
     // Row `y` from the top: width * 4 bytes of RGBA8, once finished well.
-    const uint8_t* row(int y) const;
+    [[nodiscard]] const uint8_t* row(int y) const;
 
 private:
     bool fail(const char* why);

@@ -80,7 +80,9 @@ struct DistTable {
         while (kDistBase[i] > dist) --i;
         return uint8_t(i);
     }
-    uint32_t symbol(uint32_t dist) const { return dist <= 256 ? small[dist - 1] : large[(dist - 1) >> 7]; }
+    [[nodiscard]] uint32_t symbol(uint32_t dist) const {
+        return dist <= 256 ? small[dist - 1] : large[(dist - 1) >> 7];
+    }
 };
 const DistTable& distances() {
     static const DistTable t;
@@ -122,7 +124,7 @@ public:
     void putByte(uint8_t b) {  // only on a byte boundary
         out_[pos_++] = b;
     }
-    size_t bytes() const { return pos_; }
+    [[nodiscard]] size_t bytes() const { return pos_; }
 
 private:
     std::vector<uint8_t>& out_;

@@ -28,7 +28,7 @@ public:
     RunDeflateStream& operator=(const RunDeflateStream&) = delete;
     // Filters and compresses up to `count` more rows; true once every row is in.
     bool rows(int count);
-    bool done() const;
+    [[nodiscard]] bool done() const;
     // The whole zlib stream (the rows not yet taken are taken first). Once.
     std::vector<uint8_t> finish();
 

@@ -50,7 +50,7 @@ public:
     bool isPlaying(int voice) override;
     void advance(double seconds) override;
 
-    const std::vector<Event>& events() const { return events_; }
+    [[nodiscard]] const std::vector<Event>& events() const { return events_; }
     void clearEvents() { events_.clear(); }
 
 private:

@@ -24,8 +24,8 @@ public:
     virtual ~Backend() = default;
     // Moves pending platform events into `input`; returns what else happened (window closed...).
     virtual std::vector<BackendEvent> pollEvents(Input& input) = 0;
-    virtual int screenWidth() const = 0;
-    virtual int screenHeight() const = 0;
+    [[nodiscard]] virtual int screenWidth() const = 0;
+    [[nodiscard]] virtual int screenHeight() const = 0;
     // Draws a frame: `commands` is the whole picture, `damage` the part of the window to repaint
     // (the rest keeps what the last frame drew). The engine calls this only when something changed.
     virtual void render(const Camera& camera, const std::vector<DrawCommand>& commands, const Damage& damage) = 0;
@@ -45,7 +45,7 @@ public:
     virtual void waitForInput(double timeoutSeconds) {}
     // Whether the engine hands over every frame that changed (a window), or draws only on request
     // (offscreen pictures, tests).
-    virtual bool drawsPictures() const { return false; }
+    [[nodiscard]] virtual bool drawsPictures() const { return false; }
     // The next render draws every pixel from its commands alone: nothing the backend keeps of
     // earlier frames stands in for drawing (a full redraw, as a lost window picture needs it).
     virtual void forgetKeptPictures() {}

@@ -27,8 +27,8 @@ public:
     void rightUp(Input& input, Vec2 p);
     void endOfFrame(Input& input);
 
-    bool pinching() const { return wheelActive_; }
-    bool panning() const { return panActive_; }
+    [[nodiscard]] bool pinching() const { return wheelActive_; }
+    [[nodiscard]] bool panning() const { return panActive_; }
 
 private:
     void placePinch(Input& input, bool down);

@@ -19,7 +19,7 @@ std::unique_ptr<Engine>& instance() {
 }
 }  // namespace
 
-Engine& Engine::create(std::unique_ptr<Backend> backend, EngineOptions options) {
+Engine& Engine::create(std::unique_ptr<Backend> backend, const EngineOptions& options) {
     if (instance()) throw std::logic_error("an engine is already running");
     instance() = std::make_unique<Engine>(Key{}, std::move(backend), options);
     return *instance();
@@ -47,7 +47,7 @@ static std::unique_ptr<Clock> makeClock(const EngineOptions& o) {
     return std::make_unique<RealClock>();
 }
 
-Engine::Engine(Key, std::unique_ptr<Backend> backend, EngineOptions options)
+Engine::Engine(Key, std::unique_ptr<Backend> backend, const EngineOptions& options)
     : backend_(std::move(backend)), root_(std::make_unique<SceneObject>("")), time_(makeClock(options)) {
     camera_.fitScreen(backend_->screenWidth(), backend_->screenHeight());
 }

@@ -33,7 +33,7 @@ class Engine {
 public:
     using SceneBuilder = std::function<void(Engine&, int sceneIndex)>;
 
-    static Engine& create(std::unique_ptr<Backend> backend, EngineOptions options = {});
+    static Engine& create(std::unique_ptr<Backend> backend, const EngineOptions& options = {});
     static Engine& get();
     static bool exists();
     // Ends the engine: deactivates the scene (with its hooks), then frees everything.
@@ -123,7 +123,7 @@ private:
     };
 
 public:
-    Engine(Key, std::unique_ptr<Backend> backend, EngineOptions options);
+    Engine(Key, std::unique_ptr<Backend> backend, const EngineOptions& options);
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 

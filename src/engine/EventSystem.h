@@ -25,7 +25,7 @@ public:
     static SceneObject* handlerFor(SceneObject* start, uint32_t mask);
 
     void process(SceneObject& root, const Camera& camera, const Input& input);
-    SceneObject* pressTarget() const { return press_; }
+    [[nodiscard]] SceneObject* pressTarget() const { return press_; }
     // Forget a target that is going away.
     void forget(SceneObject* obj);
 

@@ -46,14 +46,14 @@ struct RawPointerEvent {
 
 class Input {
 public:
-    int touchCount() const { return int(touches_.size()); }
-    const Touch& touch(int i) const { return touches_.at(size_t(i)); }
-    const std::vector<Touch>& touches() const { return touches_; }
+    [[nodiscard]] int touchCount() const { return int(touches_.size()); }
+    [[nodiscard]] const Touch& touch(int i) const { return touches_.at(size_t(i)); }
+    [[nodiscard]] const std::vector<Touch>& touches() const { return touches_; }
 
     // The single pointer: the mouse, or where the first touch is.
-    Vec3 mousePosition() const { return {pointer_.x, pointer_.y, 0}; }
-    bool getKeyDown(Key k) const;
-    float scrollDelta() const { return scroll_; }
+    [[nodiscard]] Vec3 mousePosition() const { return {pointer_.x, pointer_.y, 0}; }
+    [[nodiscard]] bool getKeyDown(Key k) const;
+    [[nodiscard]] float scrollDelta() const { return scroll_; }
 
     // Raw events (backends, script player, tests).
     void fingerDown(int fingerId, Vec2 pos);
@@ -75,7 +75,7 @@ public:
     // touches, pointer events, keys or scrolling: fingers down when the hold begins are lifted
     // where they are, and what arrives during the hold is dropped. Dropped files wait as always.
     void setHeld(bool held);
-    bool held() const { return held_; }
+    [[nodiscard]] bool held() const { return held_; }
 
     // Engine use.
     // The window's height changed from `oldHeight` to `newHeight` pixels: fingers still down and
@@ -84,9 +84,9 @@ public:
     void keepTopLeft(int oldHeight, int newHeight);
     void beginFrame();
     // Primary-pointer events of this frame, in order, for the UI event system.
-    const std::vector<RawPointerEvent>& pointerEvents() const { return framePointer_; }
-    bool isFingerDown(int fingerId) const;
-    int primaryFinger() const { return primary_; }
+    [[nodiscard]] const std::vector<RawPointerEvent>& pointerEvents() const { return framePointer_; }
+    [[nodiscard]] bool isFingerDown(int fingerId) const;
+    [[nodiscard]] int primaryFinger() const { return primary_; }
 
 private:
     struct Finger {

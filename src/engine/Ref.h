@@ -34,7 +34,7 @@ public:
     }
 
     // The component while it exists, null afterwards.
-    T* get() const { return life_ && life_->alive ? ptr_ : nullptr; }
+    [[nodiscard]] T* get() const { return life_ && life_->alive ? ptr_ : nullptr; }
     operator T*() const { return get(); }
     T* operator->() const { return get(); }
 

@@ -39,7 +39,7 @@ public:
     Routine& operator=(const Routine&) = delete;
     ~Routine() { reset(); }
 
-    bool done() const { return !h_ || h_.done(); }
+    [[nodiscard]] bool done() const { return !h_ || h_.done(); }
     // Runs to the next suspension; rethrows what the routine threw.
     void resume() {
         if (done()) return;
@@ -57,7 +57,7 @@ private:
 
 // Suspends the routine until the next frame.
 struct NextFrame {
-    bool await_ready() const noexcept { return false; }
+    [[nodiscard]] bool await_ready() const noexcept { return false; }
     void await_suspend(co::coroutine_handle<>) const noexcept {}
     void await_resume() const noexcept {}
 };

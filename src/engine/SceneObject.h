@@ -21,32 +21,32 @@ public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 
-    const std::string& name() const { return name_; }
+    [[nodiscard]] const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
     // "Root/Child/Grandchild"
-    std::string path() const;
+    [[nodiscard]] std::string path() const;
 
     Transform& transform() { return transform_; }
-    const Transform& transform() const { return transform_; }
+    [[nodiscard]] const Transform& transform() const { return transform_; }
 
-    SceneObject* parent() const { return parent_; }
-    const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
-    size_t childCount() const { return children_.size(); }
-    SceneObject* child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+    [[nodiscard]] SceneObject* parent() const { return parent_; }
+    [[nodiscard]] const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
+    [[nodiscard]] size_t childCount() const { return children_.size(); }
+    [[nodiscard]] SceneObject* child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
     // Creates a child at the end of the list; it is active by its own flag.
     SceneObject& addChild(std::string name);
     // Moves this object under another parent (keeping its local transform).
     void setParent(SceneObject& newParent);
-    int siblingIndex() const;
+    [[nodiscard]] int siblingIndex() const;
     void setAsLastSibling();
     void setAsFirstSibling();
     // A direct child by name, or a descendant by "A/B/C".
-    SceneObject* find(const std::string& path) const;
+    [[nodiscard]] SceneObject* find(const std::string& path) const;
     // The first descendant (or self) with this name, depth first.
     SceneObject* findDeep(const std::string& name);
 
-    bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    [[nodiscard]] bool activeSelf() const { return activeSelf_; }
+    [[nodiscard]] bool activeInHierarchy() const;
     void setActive(bool active);
 
     template <class T, class... Args>
@@ -58,7 +58,7 @@ public:
         return ref;
     }
     template <class T>
-    T* getComponent() const {
+    [[nodiscard]] T* getComponent() const {
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
@@ -78,14 +78,14 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         for (auto& ch : children_) ch->getComponentsInChildren<T>(out, includeInactive);
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     // Takes a component off this object at the end of the frame (at once when no engine runs):
     // it gets onDisable when live and onDestroy when created, then it is freed.
     void removeComponent(Component& c);
 
     // Queues this object (and its children) for destruction at the end of the frame.
     void destroy();
-    bool isDestroyed() const { return destroyPending_; }
+    [[nodiscard]] bool isDestroyed() const { return destroyPending_; }
 
     // Engine use: run the activation or deactivation hooks for this subtree.
     void refreshLiveState();

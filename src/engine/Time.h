@@ -12,7 +12,7 @@ public:
     virtual double now() = 0;
     // Called by the engine before each frame; a fixed-step clock moves on here.
     virtual void beginFrame() {}
-    virtual bool isFixedStep() const { return false; }
+    [[nodiscard]] virtual bool isFixedStep() const { return false; }
     // Leaves out time that passed while the app slept with nothing to do (a real clock; a fixed
     // step clock only moves by frames anyway).
     virtual void skip(double seconds) {}
@@ -38,9 +38,9 @@ public:
     explicit FixedClock(double frameSeconds) : step_(frameSeconds) {}
     double now() override { return now_; }
     void beginFrame() override { now_ += step_; }
-    bool isFixedStep() const override { return true; }
+    [[nodiscard]] bool isFixedStep() const override { return true; }
     void setStep(double seconds) { step_ = seconds; }
-    double step() const { return step_; }
+    [[nodiscard]] double step() const { return step_; }
     // Lets time pass without frames (an app sent to the background, say).
     void advance(double seconds) { now_ += seconds; }
 
@@ -54,16 +54,16 @@ public:
     explicit Time(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {}
 
     // Real time since start-up in seconds, unaffected by the time scale.
-    float realtimeSinceStartup() const { return float(clock_->now()); }
+    [[nodiscard]] float realtimeSinceStartup() const { return float(clock_->now()); }
     // Scaled duration of the last frame, and its smoothed value, in seconds.
-    float deltaTime() const { return deltaTime_; }
-    float smoothDeltaTime() const { return smoothDeltaTime_; }
-    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
-    float timeScale() const { return timeScale_; }
+    [[nodiscard]] float deltaTime() const { return deltaTime_; }
+    [[nodiscard]] float smoothDeltaTime() const { return smoothDeltaTime_; }
+    [[nodiscard]] float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    [[nodiscard]] float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
-    int targetFrameRate() const { return targetFrameRate_; }
+    [[nodiscard]] int targetFrameRate() const { return targetFrameRate_; }
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
-    int frameCount() const { return frameCount_; }
+    [[nodiscard]] int frameCount() const { return frameCount_; }
     Clock& clock() { return *clock_; }
 
     // Engine use: sample the clock at the start of a frame.

@@ -14,28 +14,28 @@ class Transform {
 public:
     explicit Transform(SceneObject& owner) : owner_(owner) {}
 
-    SceneObject& object() const { return owner_; }
-    Transform* parent() const;
+    [[nodiscard]] SceneObject& object() const { return owner_; }
+    [[nodiscard]] Transform* parent() const;
 
-    Vec3 localPosition() const { return localPosition_; }
+    [[nodiscard]] Vec3 localPosition() const { return localPosition_; }
     void setLocalPosition(Vec3 p) { localPosition_ = p; }
-    Vec3 localScale() const { return localScale_; }
+    [[nodiscard]] Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s) { localScale_ = s; }
     // Degrees; only the z angle turns a 2D picture.
-    Vec3 localEulerAngles() const { return localEuler_; }
+    [[nodiscard]] Vec3 localEulerAngles() const { return localEuler_; }
     void setLocalEulerAngles(Vec3 e) { localEuler_ = e; }
 
-    Vec3 position() const;  // world
+    [[nodiscard]] Vec3 position() const;  // world
     void setPosition(Vec3 world);
-    Vec3 lossyScale() const;
+    [[nodiscard]] Vec3 lossyScale() const;
 
     // Layout rectangle.
-    Vec2 sizeDelta() const { return size_; }
+    [[nodiscard]] Vec2 sizeDelta() const { return size_; }
     void setSizeDelta(Vec2 s) { size_ = s; }
-    Vec2 pivot() const { return pivot_; }
+    [[nodiscard]] Vec2 pivot() const { return pivot_; }
     void setPivot(Vec2 p) { pivot_ = p; }
-    Vec2 anchorMin() const { return anchorMin_; }
-    Vec2 anchorMax() const { return anchorMax_; }
+    [[nodiscard]] Vec2 anchorMin() const { return anchorMin_; }
+    [[nodiscard]] Vec2 anchorMax() const { return anchorMax_; }
     void setAnchors(Vec2 min, Vec2 max) {
         anchorMin_ = min;
         anchorMax_ = max;
@@ -46,21 +46,21 @@ public:
         size_ = {0, 0};
     }
     // The actual size of the rectangle, anchors applied.
-    Vec2 rectSize() const;
+    [[nodiscard]] Vec2 rectSize() const;
     // The rectangle in local coordinates (relative to the pivot).
-    Rect localRect() const;
+    [[nodiscard]] Rect localRect() const;
     // Position relative to the anchor point in the parent's rectangle.
-    Vec2 anchoredPosition() const;
+    [[nodiscard]] Vec2 anchoredPosition() const;
     void setAnchoredPosition(Vec2 p);
 
-    Affine localMatrix() const;
-    Affine worldMatrix() const;
+    [[nodiscard]] Affine localMatrix() const;
+    [[nodiscard]] Affine worldMatrix() const;
     // World positions of the rectangle's corners: bottom-left, bottom-right, top-right, top-left.
     void worldCorners(Vec2 out[4]) const;
-    Vec2 worldRectCenter() const;
+    [[nodiscard]] Vec2 worldRectCenter() const;
     // World point -> local point (relative to the pivot), and back.
-    Vec2 inverseTransformPoint(Vec2 world) const { return worldMatrix().inverse().apply(world); }
-    Vec2 transformPoint(Vec2 local) const { return worldMatrix().apply(local); }
+    [[nodiscard]] Vec2 inverseTransformPoint(Vec2 world) const { return worldMatrix().inverse().apply(world); }
+    [[nodiscard]] Vec2 transformPoint(Vec2 local) const { return worldMatrix().apply(local); }
 
 private:
     SceneObject& owner_;

@@ -68,7 +68,7 @@ std::unique_ptr<ImportJob> ImportJob::FromFile(std::string folder, std::string p
     return job;
 }
 
-std::unique_ptr<ImportJob> ImportJob::FromPicture(std::string folder, std::string name,
+std::unique_ptr<ImportJob> ImportJob::FromPicture(std::string folder, const std::string& name,
                                                   picture_import::GrayPicture picture) {
     std::unique_ptr<ImportJob> job(new ImportJob);
     job->strFolder = std::move(folder);

@@ -23,7 +23,7 @@ public:
     // The picture file at `path`, stored in `folder` (ending in '/') under its file name.
     static std::unique_ptr<ImportJob> FromFile(std::string folder, std::string path);
     // A picture the platform decoded already; `name` is what the person's file was called.
-    static std::unique_ptr<ImportJob> FromPicture(std::string folder, std::string name,
+    static std::unique_ptr<ImportJob> FromPicture(std::string folder, const std::string& name,
                                                   picture_import::GrayPicture picture);
 
     // Reads the picture file at `path`, turns it into a sketch and stores it under its file name
@@ -43,20 +43,22 @@ public:
     // Runs every remaining step at once; throws the refusal (ImportError, StoreError) if any.
     int RunToEnd();
 
-    bool Finished() const { return eStep == Phase::Finished; }
-    bool Refused() const { return bool(pFailure); }
-    float Progress() const;        // 0..1
-    const char* StepName() const;  // the next step's: "read", "decode", ...
+    [[nodiscard]] bool Finished() const { return eStep == Phase::Finished; }
+    [[nodiscard]] bool Refused() const { return bool(pFailure); }
+    [[nodiscard]] float Progress() const;        // 0..1
+    [[nodiscard]] const char* StepName() const;  // the next step's: "read", "decode", ...
     // The reason of a refusal (TextId::Count while there is none) and its parts, and those in the
     // device's language.
-    TextId Refusal() const { return eRefusal; }
-    const std::vector<std::string>& RefusalParts() const { return listRefusalParts; }
-    std::string Message() const { return Refused() ? Strings::Format(eRefusal, listRefusalParts) : std::string(); }
-    const std::string& Name() const { return strName; }
+    [[nodiscard]] TextId Refusal() const { return eRefusal; }
+    [[nodiscard]] const std::vector<std::string>& RefusalParts() const { return listRefusalParts; }
+    [[nodiscard]] std::string Message() const {
+        return Refused() ? Strings::Format(eRefusal, listRefusalParts) : std::string();
+    }
+    [[nodiscard]] const std::string& Name() const { return strName; }
     // What the person gave: the file's path, or the decoded picture's name.
-    const std::string& Source() const { return strPath.empty() ? strName : strPath; }
-    int Number() const { return nNumber; }  // the stored import k (1..)
-    int Regions() const { return nRegions; }
+    [[nodiscard]] const std::string& Source() const { return strPath.empty() ? strName : strPath; }
+    [[nodiscard]] int Number() const { return nNumber; }  // the stored import k (1..)
+    [[nodiscard]] int Regions() const { return nRegions; }
 
     // A file name's bytes as readable UTF-8: well-formed UTF-8 kept, every other byte read as
     // Latin-1 (what an old memory stick's names mostly are).
@@ -77,7 +79,7 @@ private:
         Finished
     };
     ImportJob() = default;
-    float PhaseDone(Phase phase) const;
+    [[nodiscard]] float PhaseDone(Phase phase) const;
     void DropStored();
 
     Phase eStep = Phase::Read;

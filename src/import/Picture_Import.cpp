@@ -109,8 +109,8 @@ public:
         if (err_.truncated) throw ImportError(TextId::JpegCutShort);
         return true;
     }
-    float done() const { return out_.height ? float(cinfo_.output_scanline) / float(out_.height) : 1.0f; }
-    int height() const { return out_.height; }
+    [[nodiscard]] float done() const { return out_.height ? float(cinfo_.output_scanline) / float(out_.height) : 1.0f; }
+    [[nodiscard]] int height() const { return out_.height; }
     GrayPicture take() { return std::move(out_); }
 
 private:

@@ -31,7 +31,7 @@ struct ImportError : std::runtime_error {
     explicit ImportError(TextId reason, std::vector<std::string> parts = {});
     TextId reason;
     std::vector<std::string> parts;
-    std::string Words() const;
+    [[nodiscard]] std::string Words() const;
 };
 
 constexpr int64_t kMaxPixels = 40'000'000;
@@ -75,7 +75,7 @@ public:
     ~PictureDecoder();
     // Decodes the next band; false once the picture is whole (then take() it). Throws ImportError.
     bool step();
-    float progress() const;  // 0..1
+    [[nodiscard]] float progress() const;  // 0..1
     GrayPicture take() { return std::move(picture_); }
 
 private:
@@ -137,7 +137,7 @@ public:
     // Does the next step; false once the sketch is made (then take() it). Throws ImportError when
     // the picture holds no lines to colour between.
     bool step();
-    float progress() const;  // 0..1, the share of the work done
+    [[nodiscard]] float progress() const;  // 0..1, the share of the work done
     Sketch take() { return std::move(sketch_); }
 
 private:

@@ -154,7 +154,7 @@ struct PngSlices::State {
         const size_t bit = (x * size_t(channels) + size_t(channel)) * size_t(depth);
         return uint16_t((s[bit / 8] >> (8 - depth - int(bit % 8))) & ((1 << depth) - 1));
     }
-    uint8_t to8(uint16_t v) const {
+    [[nodiscard]] uint8_t to8(uint16_t v) const {
         if (depth == 16) return uint8_t(v >> 8);
         if (depth == 8) return uint8_t(v);
         return uint8_t(v * 255 / ((1 << depth) - 1));
@@ -203,6 +203,7 @@ struct PngSlices::State {
     }
 };
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the next to split
 PngSlices::PngSlices(std::span<const uint8_t> bytes, int64_t maxPixels) : s_(std::make_unique<State>()) {
     State& s = *s_;
     const uint8_t* p = bytes.data();

@@ -30,8 +30,8 @@ public:
     // Decodes up to `rows` more rows of the file (of all its passes, when interlaced); true once
     // every row is there. Throws ImportError.
     bool read(int rows);
-    float done() const;
-    int rows() const;  // the file's rows, over all passes
+    [[nodiscard]] float done() const;
+    [[nodiscard]] int rows() const;  // the file's rows, over all passes
     GrayPicture take();
 
 private:

@@ -197,6 +197,7 @@ std::array<int, 4> neighbours(const Work& k, int p) {
 }
 
 // Grows `in` from the seeds through neighbours whose brightness differs by less than kStep.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the next to split
 void grow(const Work& k, std::vector<uint8_t>& in, std::vector<int> stack) {
     for (int p : stack) in[size_t(p)] = 1;
     while (!stack.empty()) {
@@ -274,6 +275,7 @@ enum class Verdict { Sheet, NotASheet, PaperAround };
 // Whether the grown region is a sheet on a table; its corners in `q` (in the small picture).
 // PaperAround: a quadrilateral, but with paper as bright as it just outside (a printed border
 // inside the sheet's own margin): `more` gets where that paper is.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the next to split
 Verdict judge(const Work& k, const std::vector<uint8_t>& in, std::array<Pt, 4>& q, std::vector<int>& more) {
     const int w = k.w, h = k.h;
     const size_t n = in.size();

@@ -38,13 +38,13 @@ public:
     // Whether a sketch number belongs to a picture of one's own (numbers after the book's).
     static constexpr bool IsOwnNumber(int number) { return number > kBookSketches; }
 
-    bool IsOwn() const { return own_; }
-    int Number() const { return own_ ? kBookSketches + value_ : value_; }
-    int Index() const { return Number() - 1; }
+    [[nodiscard]] bool IsOwn() const { return own_; }
+    [[nodiscard]] int Number() const { return own_ ? kBookSketches + value_ : value_; }
+    [[nodiscard]] int Index() const { return Number() - 1; }
     // n for the book's sketch, k for one's own picture.
-    int Value() const { return value_; }
+    [[nodiscard]] int Value() const { return value_; }
     // What Parse reads: the sketch number in decimal.
-    std::string Format() const { return std::to_string(Number()); }
+    [[nodiscard]] std::string Format() const { return std::to_string(Number()); }
 
     friend bool operator==(const SketchRef&, const SketchRef&) = default;
     friend auto operator<=>(const SketchRef& a, const SketchRef& b) { return a.Number() <=> b.Number(); }

@@ -52,7 +52,7 @@ std::string colourName(cb::Color c) {
         hueName = TextId::SayPurple;
     else
         hueName = TextId::SayPink;
-    const std::string name = Strings::Get(hueName);
+    std::string name = Strings::Get(hueName);
     if (light > 0.75f) return Strings::Format(TextId::SayLightColour, {name});
     if (light < 0.3f && hueName != TextId::SayBrown) return Strings::Format(TextId::SayDarkColour, {name});
     return name;

@@ -16,13 +16,13 @@ struct DateTime {
     static void advanceNowForTest(int64_t milliseconds);
 
     // Milliseconds since 0001-01-01 00:00:00.000 in this calendar (proleptic Gregorian).
-    int64_t totalMilliseconds() const;
+    [[nodiscard]] int64_t totalMilliseconds() const;
     static DateTime fromTotalMilliseconds(int64_t ms);
     // (*this - earlier) in milliseconds.
-    double millisecondsSince(const DateTime& earlier) const {
+    [[nodiscard]] double millisecondsSince(const DateTime& earlier) const {
         return double(totalMilliseconds() - earlier.totalMilliseconds());
     }
-    DateTime addMilliseconds(int64_t ms) const { return fromTotalMilliseconds(totalMilliseconds() + ms); }
+    [[nodiscard]] DateTime addMilliseconds(int64_t ms) const { return fromTotalMilliseconds(totalMilliseconds() + ms); }
     bool operator==(const DateTime&) const = default;
 };
 

@@ -59,12 +59,12 @@ public:
     // Waits until every job handed over is finished (the browser build finishes them now).
     void Drain();
     // A job is waiting or under way.
-    bool Busy() const;
+    [[nodiscard]] bool Busy() const;
     // The newest ticket handed over for sketch `index` (0: none).
-    uint64_t LastTicket(int index) const;
+    [[nodiscard]] uint64_t LastTicket(int index) const;
 
     // The ticket and the time of the last job finished (benchmarks: how long a save takes).
-    std::pair<uint64_t, Clock::time_point> LastDone() const;
+    [[nodiscard]] std::pair<uint64_t, Clock::time_point> LastDone() const;
 
     // Tests and benchmarks: hold jobs back until released (a writer that is slow to start).
     void HoldForTest(bool hold);

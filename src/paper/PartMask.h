@@ -19,31 +19,31 @@ public:
     // A mask of this size with every pixel outside.
     PartMask(int width, int height);
 
-    int width() const { return width_; }
-    int height() const { return height_; }
+    [[nodiscard]] int width() const { return width_; }
+    [[nodiscard]] int height() const { return height_; }
 
     // The alpha a mask texture would hold at (x, y): 255 inside, 0 outside; 0 outside the box.
-    uint8_t alpha(int x, int y) const {
+    [[nodiscard]] uint8_t alpha(int x, int y) const {
         if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
         return bytes_[size_t(y) * size_t(width_) + size_t(x)];
     }
-    bool inside(int x, int y) const { return alpha(x, y) != 0; }
+    [[nodiscard]] bool inside(int x, int y) const { return alpha(x, y) != 0; }
 
     // Marks the pixels [x0, x1) of row y as inside. The range must lie within the mask.
     void setRun(int y, int x0, int x1);
 
-    const uint8_t* row(int y) const {
+    [[nodiscard]] const uint8_t* row(int y) const {
         CB_ASSERT(y >= 0 && y < height_, "row outside the region's mask");
         return bytes_.data() + size_t(y) * size_t(width_);
     }
-    const uint8_t* data() const { return bytes_.data(); }
+    [[nodiscard]] const uint8_t* data() const { return bytes_.data(); }
     // Number of pixels inside.
-    size_t count() const;
+    [[nodiscard]] size_t count() const;
     // Bytes of pixel storage this mask holds.
-    size_t byteSize() const { return bytes_.size(); }
+    [[nodiscard]] size_t byteSize() const { return bytes_.size(); }
 
     // The mask as an RGBA texture: (255, 255, 255, 255) inside, (0, 0, 0, 0) outside.
-    cb::TexturePtr toTexture() const;
+    [[nodiscard]] cb::TexturePtr toTexture() const;
 
 private:
     int width_;

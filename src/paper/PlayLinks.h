@@ -8,7 +8,7 @@
 class PaperPalette {
 public:
     virtual cb::Color GetPalettColor(int _nNum) = 0;
-    virtual cb::TexturePtr GetPattern() const = 0;
+    [[nodiscard]] virtual cb::TexturePtr GetPattern() const = 0;
 
 protected:
     ~PaperPalette() = default;

@@ -176,7 +176,7 @@ private:
         int x0 = 0, y0 = 0;  // paper pixel of stamp sample (0, 0)
         int i0 = 0, i1 = 0;  // sample columns to visit
         int r0 = 0, r1 = 0;  // sample rows to visit
-        bool empty() const { return i0 >= i1 || r0 >= r1; }
+        [[nodiscard]] bool empty() const { return i0 >= i1 || r0 >= r1; }
     };
     StampWalk stampWalk(cb::Vec2 p, const cb::Texture& stamp) const;
     bool paletteColor(cb::Color& out) const;

@@ -36,12 +36,12 @@ public:
     // bounds of the bands, ascending; rows from the last bound on hold no scan points.
     void Label(const cb::Rgba8* pixels, int width, int height, int step, std::span<const int> bandBounds);
 
-    const std::vector<Region>& regions() const { return regions_; }
+    [[nodiscard]] const std::vector<Region>& regions() const { return regions_; }
     // The runs of region r are runs()[r.firstRun .. r.firstRun + r.runCount), bottom row first.
-    const std::vector<Run>& runs() const { return grouped_; }
+    [[nodiscard]] const std::vector<Run>& runs() const { return grouped_; }
 
     // The mask of region r: its bounding box, inside exactly at the region's pixels.
-    std::shared_ptr<PartMask> BuildMask(const Region& r) const;
+    [[nodiscard]] std::shared_ptr<PartMask> BuildMask(const Region& r) const;
 
     // Frees all working memory and the result.
     void Clear();

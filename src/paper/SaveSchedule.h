@@ -38,11 +38,11 @@ public:
     void Reset() { *this = SaveSchedule{}; }
 
     // Something may wait to be written: the caller keeps frames coming so the clock counts.
-    bool Waiting() const { return bOpen || bDirty; }
+    [[nodiscard]] bool Waiting() const { return bOpen || bDirty; }
     // A finished step has not been handed to the writer yet.
-    bool Dirty() const { return bDirty; }
+    [[nodiscard]] bool Dirty() const { return bDirty; }
     // A step is open (a stroke under way since the last save or step).
-    bool Open() const { return bOpen; }
+    [[nodiscard]] bool Open() const { return bOpen; }
 
 private:
     void Begin();

@@ -17,6 +17,7 @@ RegionMapBuilder::RegionMapBuilder(int width, int height, std::vector<uint8_t> a
     out_.height = height;
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the next to split
 bool RegionMapBuilder::step() {
     const size_t n = size_t(w_) * h_;
     const int width = w_, height = h_;

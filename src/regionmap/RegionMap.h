@@ -46,7 +46,7 @@ public:
     RegionMapBuilder(int width, int height, std::vector<uint8_t> alpha, int gapRadius = 2, int minPart = 150);
     // Does the next step; false once the map is finished (then take() it).
     bool step();
-    int stepsDone() const { return done_; }
+    [[nodiscard]] int stepsDone() const { return done_; }
     RegionMap take() { return std::move(out_); }
 
 private:

@@ -12,14 +12,14 @@ public:
     static constexpr float kWorldWidth = 1920.0f;
     static constexpr float kWorldHeight = 1080.0f;
 
-    Rect viewport() const { return viewport_; }
+    [[nodiscard]] Rect viewport() const { return viewport_; }
     void setViewport(Rect r) { viewport_ = r; }
-    Vec3 position() const { return position_; }
+    [[nodiscard]] Vec3 position() const { return position_; }
     void setPosition(Vec3 p) { position_ = p; }
 
     // When set (the default), the engine letterboxes the viewport to 16:9 every frame. A scene
     // that fits the viewport itself turns this off.
-    bool autoFit() const { return autoFit_; }
+    [[nodiscard]] bool autoFit() const { return autoFit_; }
     void setAutoFit(bool on) { autoFit_ = on; }
     // The letterboxed 16:9 viewport for a screen of this size.
     static Rect fitViewport(Rect current, int screenWidth, int screenHeight);
@@ -36,15 +36,15 @@ public:
         screenW_ = w;
         screenH_ = h;
     }
-    int screenWidth() const { return screenW_; }
-    int screenHeight() const { return screenH_; }
+    [[nodiscard]] int screenWidth() const { return screenW_; }
+    [[nodiscard]] int screenHeight() const { return screenH_; }
 
     // The viewport in screen pixels.
-    Rect pixelRect() const;
+    [[nodiscard]] Rect pixelRect() const;
     // Screen pixels per world unit, horizontally and vertically.
-    Vec2 pixelsPerUnit() const;
-    Vec3 screenToWorld(Vec3 screen) const;
-    Vec3 worldToScreen(Vec3 world) const;
+    [[nodiscard]] Vec2 pixelsPerUnit() const;
+    [[nodiscard]] Vec3 screenToWorld(Vec3 screen) const;
+    [[nodiscard]] Vec3 worldToScreen(Vec3 world) const;
 
 private:
     Rect viewport_{0, 0, 1, 1};

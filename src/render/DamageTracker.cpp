@@ -78,6 +78,7 @@ IntRect DamageTracker::changedRect(const Texture& t) {
     return r;
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the next to split
 Damage DamageTracker::update(const Camera& camera, const std::vector<DrawCommand>& commands) {
     const int w = camera.screenWidth(), h = camera.screenHeight();
     const Rect cr = camera.pixelRect();

@@ -55,7 +55,7 @@ private:
         int materialChanges;
         size_t textHash;
         int textPixelSize, textWrap;
-        bool sameLook(const Record& o) const;
+        [[nodiscard]] bool sameLook(const Record& o) const;
     };
     Record record(const Camera& camera, const DrawCommand& c, Key key) const;
     void mark(IntRect box);

@@ -53,10 +53,10 @@ struct Damage {
     // The changed boxes themselves, each inside the rects (none: the rects are all there is). A
     // piece of a rect that no box reaches is as it was; `tight` narrows a piece to what they reach.
     std::vector<IntRect> boxes;
-    bool empty() const { return !full && rects.empty(); }
+    [[nodiscard]] bool empty() const { return !full && rects.empty(); }
     // The smallest rectangle inside `piece` that holds every box's part in it (the piece itself
     // when there are no boxes; empty when none reaches it).
-    IntRect tight(IntRect piece) const {
+    [[nodiscard]] IntRect tight(IntRect piece) const {
         if (full || boxes.empty()) return piece;
         IntRect in;
         for (const IntRect& b : boxes) in = in.united(b.intersected(piece));

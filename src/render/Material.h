@@ -11,27 +11,27 @@ namespace cb {
 class Material {
 public:
     explicit Material(std::string shader = "default") : shader_(std::move(shader)) {}
-    const std::string& shader() const { return shader_; }
+    [[nodiscard]] const std::string& shader() const { return shader_; }
 
     void setFloat(const std::string& name, float v) {
         floats_[name] = v;
         ++changes_;
     }
-    float getFloat(const std::string& name) const {
+    [[nodiscard]] float getFloat(const std::string& name) const {
         auto it = floats_.find(name);
         return it == floats_.end() ? 0.0f : it->second;
     }
-    bool hasFloat(const std::string& name) const { return floats_.count(name) != 0; }
+    [[nodiscard]] bool hasFloat(const std::string& name) const { return floats_.count(name) != 0; }
     void setColor(const std::string& name, Color c) {
         colors_[name] = c;
         ++changes_;
     }
-    Color getColor(const std::string& name) const {
+    [[nodiscard]] Color getColor(const std::string& name) const {
         auto it = colors_.find(name);
         return it == colors_.end() ? Color::clear() : it->second;
     }
     // How many property writes this material has had (tests check re-sends).
-    int changeCount() const { return changes_; }
+    [[nodiscard]] int changeCount() const { return changes_; }
 
 private:
     std::string shader_;

@@ -35,12 +35,12 @@ public:
     void setTarget(uint8_t* pixels, int width, int height, int pitch, int r, int g, int b, int a);
     // Drawing stays inside this rectangle of the picture.
     void setClip(IntRect clip);
-    IntRect clip() const { return clip_; }
+    [[nodiscard]] IntRect clip() const { return clip_; }
     // The picture set by setTarget.
-    uint8_t* pixels() const { return pixels_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    int pitch() const { return pitch_; }
+    [[nodiscard]] uint8_t* pixels() const { return pixels_; }
+    [[nodiscard]] int width() const { return width_; }
+    [[nodiscard]] int height() const { return height_; }
+    [[nodiscard]] int pitch() const { return pitch_; }
     // Writes this colour over the clip, replacing what is there.
     void clear(Rgba8 colour);
     // Blends a colour over a rectangle (pixel edges in window pixels).
@@ -65,7 +65,7 @@ private:
     // Blends one texel (times `tint` unless `plain`) over a pixel.
     void blendTexel(uint32_t& pixel, Rgba8 texel, Rgba8 tint, bool plain, bool silhouette) const;
     // A pixel of the picture from its channels.
-    uint32_t pack(unsigned r, unsigned g, unsigned b, unsigned a) const;
+    [[nodiscard]] uint32_t pack(unsigned r, unsigned g, unsigned b, unsigned a) const;
     uint8_t* pixels_ = nullptr;
     bool rgbaOrder_ = true;  // the picture's bytes are in Rgba8's order
     int width_ = 0, height_ = 0, pitch_ = 0;

@@ -13,10 +13,10 @@ struct Sprite {
     IntRect rect;  // in texture pixels, row 0 at the bottom
     std::string name;
 
-    static std::shared_ptr<Sprite> fromTexture(TexturePtr tex, std::string name = {}) {
+    static std::shared_ptr<Sprite> fromTexture(TexturePtr tex, const std::string& name = {}) {
         auto s = std::make_shared<Sprite>();
         s->rect = {0, 0, tex ? tex->width() : 0, tex ? tex->height() : 0};
-        s->name = name.empty() && tex ? tex->name() : std::move(name);
+        s->name = name.empty() && tex ? tex->name() : name;
         s->texture = std::move(tex);
         return s;
     }

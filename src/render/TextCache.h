@@ -53,7 +53,7 @@ public:
     }
     // Drops every entry without letting its picture go (the renderer that made them is gone).
     void forget() { entries_.clear(); }
-    size_t size() const { return entries_.size(); }
+    [[nodiscard]] size_t size() const { return entries_.size(); }
 
 private:
     struct Kept {

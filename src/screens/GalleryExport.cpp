@@ -132,7 +132,7 @@ std::string GalleryExport::Write(const std::vector<uint8_t>& png, const std::str
         fs::create_directories(folder, ec);
         if (ec || !fs::is_directory(folder)) throw ExportError("cannot create the folder \"" + folder + "\"");
     }
-    const std::string path = writeWhole(folder + name, png);
+    std::string path = writeWhole(folder + name, png);
 
     if (android) {
         try {

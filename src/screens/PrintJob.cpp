@@ -77,6 +77,7 @@ PrintJob::Ran PrintJob::RunProgram(const std::vector<std::string>& args, const s
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<char*> argv;
+    argv.reserve(args.size());
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     // The environment as it is, with `extraEnv` ("NAME=value") in place of the same names.

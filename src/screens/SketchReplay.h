@@ -47,30 +47,30 @@ public:
     // Undoes steps, newest first, for about `budget` units of work; true once the oldest picture
     // is reached. A step that does not apply ends the walk there: the replay starts after it.
     bool Prepare(size_t budget = kWalkBackWork);
-    bool Prepared() const { return bPrepared; }
+    [[nodiscard]] bool Prepared() const { return bPrepared; }
 
     // Steps played (after Prepare): those from the oldest picture on.
-    size_t StepCount() const { return listStep.size() - nFirst; }
+    [[nodiscard]] size_t StepCount() const { return listStep.size() - nFirst; }
     // Whether the oldest picture is white paper: the history reaches back to the start.
-    bool FromWhite() const { return bFromWhite; }
+    [[nodiscard]] bool FromWhite() const { return bFromWhite; }
 
     // Makes the steps to come ready for about `budget` units of work (after Prepare); true once
     // every step is.
     bool PrepareAhead(size_t budget = kFrameWork);
     // Whether SeekTo(t) would find every step it shows ready.
-    bool Ready(double t) const;
+    [[nodiscard]] bool Ready(double t) const;
 
     // Shows the picture at `t` from 0 (the oldest picture) to 1 (the stored colouring); steps
     // share the time equally. Moves forward only (an earlier `t` changes nothing). Returns the
     // rectangle of pixels changed since the last call (empty when none).
     cb::IntRect SeekTo(double t);
-    bool Finished() const { return bPrepared && nCurrent >= listStep.size(); }
+    [[nodiscard]] bool Finished() const { return bPrepared && nCurrent >= listStep.size(); }
 
-    const cb::Rgba8* Shown() const { return shown.data(); }
-    int Width() const { return nWidth; }
-    int Height() const { return nHeight; }
+    [[nodiscard]] const cb::Rgba8* Shown() const { return shown.data(); }
+    [[nodiscard]] int Width() const { return nWidth; }
+    [[nodiscard]] int Height() const { return nHeight; }
     // The stored colouring, as it was given.
-    const std::vector<cb::Rgba8>& Final() const { return finalPicture; }
+    [[nodiscard]] const std::vector<cb::Rgba8>& Final() const { return finalPicture; }
 
 private:
     // A step made ready: its changed pixels (indexes into the picture) in reveal order, and the
@@ -80,7 +80,7 @@ private:
         std::vector<cb::Rgba8> colour;
     };
     enum class Ahead { Decode, Mark, Walk, Colours };
-    size_t targetStep(double t) const;
+    [[nodiscard]] size_t targetStep(double t) const;
     cb::IntRect reveal(size_t upTo);
     bool walkSome(size_t& units);
 

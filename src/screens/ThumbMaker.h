@@ -31,7 +31,7 @@ public:
         // Line: the resource path (the picture's name) and its file.
         std::string strPath;
         std::string strFile;
-        bool Same(const Request& o) const;
+        [[nodiscard]] bool Same(const Request& o) const;
     };
     struct Made {
         // The thumbnail (the request's size); null when the line art could not be read, which
@@ -63,11 +63,11 @@ public:
     void Forget(int number);
     void Clear();
     // Tests: how many requests wait, run or are made.
-    size_t Held() const;
+    [[nodiscard]] size_t Held() const;
     // Tests: how many thumbnails Take handed over made ahead, since the start.
-    size_t Taken() const;
+    [[nodiscard]] size_t Taken() const;
     // A request waits or is under way.
-    bool Busy() const;
+    [[nodiscard]] bool Busy() const;
     // Tests: waits until nothing waits or runs (the browser build makes them now).
     void Drain();
 

@@ -19,7 +19,7 @@ public:
         subscribe(std::move(h));
         return *this;
     }
-    size_t handlerCount() const { return handlers_.size(); }
+    [[nodiscard]] size_t handlerCount() const { return handlers_.size(); }
 
     // Network use: calls every handler in subscription order. A handler may subscribe more.
     void raise(Args... args) const {

@@ -27,10 +27,10 @@ class AdRequest {
 public:
     class Builder;
 
-    const std::vector<std::string>& keywords() const { return keywords_; }
-    const std::vector<std::string>& testDevices() const { return testDevices_; }
-    const std::map<std::string, std::string>& extras() const { return extras_; }
-    bool empty() const { return keywords_.empty() && testDevices_.empty() && extras_.empty(); }
+    [[nodiscard]] const std::vector<std::string>& keywords() const { return keywords_; }
+    [[nodiscard]] const std::vector<std::string>& testDevices() const { return testDevices_; }
+    [[nodiscard]] const std::map<std::string, std::string>& extras() const { return extras_; }
+    [[nodiscard]] bool empty() const { return keywords_.empty() && testDevices_.empty() && extras_.empty(); }
 
 private:
     std::vector<std::string> keywords_;
@@ -54,7 +54,7 @@ public:
         r_.extras_[std::move(key)] = std::move(value);
         return *this;
     }
-    AdRequest build() const { return r_; }
+    [[nodiscard]] AdRequest build() const { return r_; }
 
 private:
     AdRequest r_;
@@ -75,9 +75,9 @@ struct Reward {
 class RewardedAd {
 public:
     virtual ~RewardedAd() = default;
-    virtual const std::string& unitId() const = 0;
+    [[nodiscard]] virtual const std::string& unitId() const = 0;
     virtual void loadAd(const AdRequest& request) = 0;
-    virtual bool isLoaded() const = 0;
+    [[nodiscard]] virtual bool isLoaded() const = 0;
     // Shows the loaded advert full screen; without one the network raises onAdFailedToShow.
     virtual void show() = 0;
 
@@ -91,9 +91,9 @@ public:
 class InterstitialAd {
 public:
     virtual ~InterstitialAd() = default;
-    virtual const std::string& unitId() const = 0;
+    [[nodiscard]] virtual const std::string& unitId() const = 0;
     virtual void loadAd(const AdRequest& request) = 0;
-    virtual bool isLoaded() const = 0;
+    [[nodiscard]] virtual bool isLoaded() const = 0;
     // Shows the loaded advert full screen; without one nothing happens.
     virtual void show() = 0;
     // Frees the advert; it loads and shows nothing afterwards.
@@ -108,14 +108,14 @@ enum class AdPosition { Top, Bottom };
 class BannerView {
 public:
     virtual ~BannerView() = default;
-    virtual const std::string& unitId() const = 0;
+    [[nodiscard]] virtual const std::string& unitId() const = 0;
     // Loads a banner and shows it as soon as it arrives.
     virtual void loadAd(const AdRequest& request) = 0;
     // Removes the banner from the screen and frees it.
     virtual void destroy() = 0;
     // The height in world units of the strip the banner takes once it shows, known before it
     // arrives so a layout can keep it from the start; 0 when no banner will show.
-    virtual float stripHeight() const { return 0; }
+    [[nodiscard]] virtual float stripHeight() const { return 0; }
 };
 
 class AdNetwork {

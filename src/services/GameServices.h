@@ -11,7 +11,7 @@ namespace cb {
 class GameServices {
 public:
     virtual ~GameServices() = default;
-    virtual bool isLocalPlayerSignedIn() const = 0;
+    [[nodiscard]] virtual bool isLocalPlayerSignedIn() const = 0;
 
     // The installed instance, or null when none is installed.
     static GameServices* instance() { return ServiceSlot<GameServices>::get(); }

@@ -19,9 +19,9 @@ class VideoAdNetwork {
 public:
     virtual ~VideoAdNetwork() = default;
     virtual void initialize(const std::string& gameId, bool testMode) = 0;
-    virtual bool isInitialized() const = 0;
+    [[nodiscard]] virtual bool isInitialized() const = 0;
     // Whether a video of the default placement is ready to show.
-    virtual bool isReady() const = 0;
+    [[nodiscard]] virtual bool isReady() const = 0;
     // Shows a video of the named placement; the callback gets the result when it ends.
     virtual void show(const std::string& placementId, ShowOptions options) = 0;
 

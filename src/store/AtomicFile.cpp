@@ -86,7 +86,7 @@ int AtomicFile::syncFolder(const std::string& folder) {
 
 std::string AtomicFile::writeTemp(const std::string& path, std::span<const std::span<const uint8_t>> pieces) {
     static std::atomic<unsigned> counter{0};
-    const std::string tmp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++counter);
+    std::string tmp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++counter);
 
     const int fd = injected(Step::Create, path)
                        ? -1
@@ -170,7 +170,7 @@ std::string AtomicFile::writeFresh(const std::function<std::string(int n)>& name
     const std::span<const uint8_t> one[] = {bytes};
     const std::string tmp = writeTemp(first, one);
     for (int n = 1; n <= kMaxFreshNames; ++n) {
-        const std::string path = n == 1 ? first : nameFor(n);
+        std::string path = n == 1 ? first : nameFor(n);
         const int err = injected(Step::Rename, path) ? errno : takeFreeName(tmp, path);
         if (err == EEXIST) continue;
         if (err != 0) {
@@ -225,7 +225,7 @@ std::string AtomicFile::keepAside(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
     for (int n = 1; n < 100; ++n) {
-        const std::string aside = path + suffix + (n > 1 ? "-" + std::to_string(n) : "");
+        std::string aside = path + suffix + (n > 1 ? "-" + std::to_string(n) : "");
         struct stat st {};
         if (::lstat(aside.c_str(), &st) == 0) continue;  // a rename would replace it
         if (::rename(path.c_str(), aside.c_str()) != 0)

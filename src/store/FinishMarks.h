@@ -28,7 +28,7 @@ public:
     bool Forget(int nNumber);
 
     // Writes that failed since the start (tests read it).
-    int WriteFailures() const { return nWriteFailures; }
+    [[nodiscard]] int WriteFailures() const { return nWriteFailures; }
 
 private:
     friend class cb::Singleton<FinishMarks>;

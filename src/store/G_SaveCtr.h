@@ -58,7 +58,7 @@ public:
 
     // Writes every pending record. Throws StoreError for the first that failed.
     void StorePending();
-    bool HasPending() const;
+    [[nodiscard]] bool HasPending() const;
 
     // --- a writer of its own (the play screen's colouring, written away from the frames) ------
     // Runs before every write and read of the store's files: the play screen installs what
@@ -72,13 +72,13 @@ public:
     void SketchWritten(int index, bool stored);
 
     // False when another running app holds the store folder (see kFolderLockName).
-    bool OwnsFolder() const { return ownsFolder_; }
-    bool FolderHeldByOther() const { return heldByOther_; }
+    [[nodiscard]] bool OwnsFolder() const { return ownsFolder_; }
+    [[nodiscard]] bool FolderHeldByOther() const { return heldByOther_; }
     // Why the folder's lock could not be taken although no other app holds it (its lock file is
     // a folder, a symbolic link, a file that may not be opened, a folder without locks); empty
     // when it was taken or another app holds it. An app must not run on the folder then: a second
     // one could run beside it unnoticed.
-    const std::string& LockRefusal() const { return lockRefusal_; }
+    [[nodiscard]] const std::string& LockRefusal() const { return lockRefusal_; }
 
     // Encodes `t` into the file at `filePath`, replacing it atomically. T = Sketch_Info or
     // std::vector<bool>. Throws StoreError.
@@ -97,11 +97,11 @@ public:
 
     // --- diagnostics (tests read them) ----------------------------------------------------
     // Why each file of the last Load_File failed, one line per failed file.
-    const std::vector<std::string>& lastLoadFailures() const { return loadFailures_; }
+    [[nodiscard]] const std::vector<std::string>& lastLoadFailures() const { return loadFailures_; }
     // Temporary files removed when this instance was created.
-    int leftoversRemoved() const { return leftoversRemoved_; }
+    [[nodiscard]] int leftoversRemoved() const { return leftoversRemoved_; }
     // Files written since this instance was created.
-    int filesWritten() const { return filesWritten_; }
+    [[nodiscard]] int filesWritten() const { return filesWritten_; }
 
 private:
     friend class cb::Singleton<G_SaveCtr>;
@@ -114,7 +114,7 @@ private:
     void lockFolder();
     // File slot: 0..11 the sketches, kLockSlot the lock file.
     static constexpr size_t kLockSlot = 12;
-    std::string slotPath(size_t slot) const;
+    [[nodiscard]] std::string slotPath(size_t slot) const;
     void writeSlot(size_t slot);
     // Writes `first`, then every other pending slot; throws the first failure.
     void store(size_t first);

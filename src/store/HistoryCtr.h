@@ -79,7 +79,7 @@ public:
 
     // The name a history waits under while its colouring is written: HistoryFileName + ".new".
     static constexpr const char* kNextSuffix = ".new";
-    std::string PathOf(int index) const;
+    [[nodiscard]] std::string PathOf(int index) const;
     // Writes a colouring with its history: `history` (when given) to path + kNextSuffix, then
     // writeColouring(), then the history to `path`. Throws what writeColouring throws. A history
     // that cannot be written is left out, so the colouring is still stored, and the reason goes to
@@ -94,12 +94,12 @@ public:
     // The pair was written: the history now ends in the colouring of hash `picture`.
     void Stored(int index, uint64_t picture);
 
-    bool IsLoaded(int index) const;
+    [[nodiscard]] bool IsLoaded(int index) const;
     // Loaded and changed since it was last written or read.
-    bool IsDirty(int index) const { return IsLoaded(index) && arrHistory[size_t(index)]->bDirty; }
-    size_t MemoryBytes() const;
+    [[nodiscard]] bool IsDirty(int index) const { return IsLoaded(index) && arrHistory[size_t(index)]->bDirty; }
+    [[nodiscard]] size_t MemoryBytes() const;
     // Lines logged for files set aside since the start (tests read them).
-    int SetAsideCount() const { return nSetAside; }
+    [[nodiscard]] int SetAsideCount() const { return nSetAside; }
 
 private:
     friend class cb::Singleton<HistoryCtr>;

@@ -171,6 +171,7 @@ void NrbfReader::end() {
     if (remaining() != 0) fail(std::to_string(remaining()) + " bytes after MessageEnd");
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the next to split
 Sketch_Info NrbfReader::readSketchInfo(std::span<const uint8_t> bytes, size_t maxBytes, NrbfSketchGraph* graph) {
     NrbfReader r(bytes);
     const int32_t root = r.header();

@@ -31,7 +31,7 @@ namespace store {
 class NrbfError : public std::runtime_error {
 public:
     NrbfError(size_t offset, const std::string& message);
-    size_t offset() const { return offset_; }
+    [[nodiscard]] size_t offset() const { return offset_; }
 
 private:
     size_t offset_;
@@ -59,8 +59,8 @@ public:
     static std::vector<bool> readBooleanArray(std::span<const uint8_t> bytes, int32_t* rootId = nullptr);
 
     // --- the cursor ------------------------------------------------------------------------
-    size_t offset() const { return pos_; }
-    size_t remaining() const { return bytes_.size() - pos_; }
+    [[nodiscard]] size_t offset() const { return pos_; }
+    [[nodiscard]] size_t remaining() const { return bytes_.size() - pos_; }
     uint8_t byte();
     int32_t int32();
     std::span<const uint8_t> take(size_t n);

@@ -21,8 +21,8 @@ struct NrbfPieces {
     std::span<const uint8_t> body;
     std::vector<uint8_t> tail;
 
-    size_t size() const { return head.size() + body.size() + tail.size(); }
-    std::vector<uint8_t> join() const;
+    [[nodiscard]] size_t size() const { return head.size() + body.size() + tail.size(); }
+    [[nodiscard]] std::vector<uint8_t> join() const;
 };
 
 class NrbfWriter {

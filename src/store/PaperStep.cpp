@@ -99,7 +99,7 @@ bool PaperStep::Fits(int width, int height) const {
     return cb::png::readSize(png, w, h) && w == rt.w && h == rt.h;
 }
 
-bool PaperStep::Apply(std::vector<cb::Rgba8*> pictures, int width, int height, std::string* error) const {
+bool PaperStep::Apply(const std::vector<cb::Rgba8*>& pictures, int width, int height, std::string* error) const {
     if (!Fits(width, height)) {
         if (error) *error = "the step does not fit the paper";
         return false;

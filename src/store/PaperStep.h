@@ -24,18 +24,18 @@ public:
     static PaperStep Diff(const cb::Rgba8* before, const cb::Rgba8* after, int width, int height, int stride,
                           cb::IntRect area);
 
-    bool empty() const { return rt.empty() || png.empty(); }
+    [[nodiscard]] bool empty() const { return rt.empty() || png.empty(); }
 
     // Bytes this step holds in memory.
-    size_t Bytes() const { return png.size() + sizeof(PaperStep); }
+    [[nodiscard]] size_t Bytes() const { return png.size() + sizeof(PaperStep); }
 
     // Turns the picture's pixels inside the rectangle into those on the step's other side (undo
     // on the picture after it, redo on the picture before it), in each of `pictures` (all of
     // `width` x `height`, bottom row first, `width` pixels per row). Returns false with a reason,
     // leaving every picture untouched, when the step does not decode or does not fit.
-    bool Apply(std::vector<cb::Rgba8*> pictures, int width, int height, std::string* error = nullptr) const;
+    bool Apply(const std::vector<cb::Rgba8*>& pictures, int width, int height, std::string* error = nullptr) const;
 
     // Checks what a file read: the rectangle lies on a width x height picture and the PNG header
     // says the rectangle's size.
-    bool Fits(int width, int height) const;
+    [[nodiscard]] bool Fits(int width, int height) const;
 };

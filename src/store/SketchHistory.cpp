@@ -36,7 +36,7 @@ public:
         pos_ += n;
         return s;
     }
-    size_t pos() const { return pos_; }
+    [[nodiscard]] size_t pos() const { return pos_; }
 
 private:
     void need(size_t n, const char* what) {

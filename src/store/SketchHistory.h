@@ -26,8 +26,8 @@ public:
     uint64_t nPictureHash = 0;       // the stored picture the history ends in
     bool bDirty = false;             // changed since it was last written or read
 
-    bool CanUndo() const { return nApplied > 0; }
-    bool CanRedo() const { return nApplied < listStep.size(); }
+    [[nodiscard]] bool CanUndo() const { return nApplied > 0; }
+    [[nodiscard]] bool CanRedo() const { return nApplied < listStep.size(); }
 
     // Adds a step on top of the applied ones; the steps that could be redone are dropped.
     void Push(PaperStep step);
@@ -48,10 +48,10 @@ public:
     // when none is applied the newest step to redo. False when empty.
     bool DropOldest();
     // The serial of the step DropOldest would drop (UINT64_MAX when empty).
-    uint64_t OldestSerial() const;
+    [[nodiscard]] uint64_t OldestSerial() const;
 
     // Bytes held in memory.
-    size_t Bytes() const;
+    [[nodiscard]] size_t Bytes() const;
 
     // The file form. Decode throws std::runtime_error naming what is wrong; `maxBytes` caps the
     // file, `width` x `height` is the paper every step must fit.

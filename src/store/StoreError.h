@@ -15,8 +15,8 @@ public:
     StoreError(std::string path, const std::string& message, Cause cause = Cause::Failed)
         : std::runtime_error(message), path_(std::move(path)), cause_(cause) {}
     // The file (or folder) the operation was about.
-    const std::string& path() const { return path_; }
-    Cause cause() const { return cause_; }
+    [[nodiscard]] const std::string& path() const { return path_; }
+    [[nodiscard]] Cause cause() const { return cause_; }
 
 private:
     std::string path_;

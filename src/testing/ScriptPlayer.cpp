@@ -80,6 +80,7 @@ ScriptPlayer ScriptPlayer::fromFile(const std::string& path) {
     return fromText(std::string(bytes.begin(), bytes.end()), path);
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the next to split
 ScriptPlayer ScriptPlayer::fromText(const std::string& text, const std::string& name) {
     ScriptPlayer sp;
     sp.name_ = name;
@@ -203,6 +204,7 @@ Vec2 ScriptPlayer::resolve(Engine& engine, const Point& p, const std::string& wh
     return {s.x, s.y};
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the next to split
 void ScriptPlayer::beforeFrame(Engine& engine) {
     if (finished_) return;
     while (true) {

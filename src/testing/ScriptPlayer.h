@@ -80,10 +80,10 @@ public:
     void setFrameMs(double ms) { frameMs_ = ms; }
     // Runs the script's work for the coming frame. Throws ScriptError for a failing step.
     void beforeFrame(Engine& engine);
-    bool finished() const { return finished_; }
-    const std::vector<Command>& commands() const { return commands_; }
+    [[nodiscard]] bool finished() const { return finished_; }
+    [[nodiscard]] const std::vector<Command>& commands() const { return commands_; }
     // The command whose frame the last beforeFrame played (null before the first).
-    const Command* playing() const { return next_ ? &commands_[next_ - 1] : nullptr; }
+    [[nodiscard]] const Command* playing() const { return next_ ? &commands_[next_ - 1] : nullptr; }
 
     // Screen position (engine pixels, origin bottom-left) of a script point.
     static Vec2 resolve(Engine& engine, const Point& p, const std::string& where);

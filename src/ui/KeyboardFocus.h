@@ -29,7 +29,7 @@ struct FocusItem {
     bool enabled = true;    // false: shown but inactive (greyed undo)
     bool selected = false;  // the chosen one of a set (the current colour's chip)
     bool backdrop = false;  // a button over a quarter of the screen or more (only with backdrops)
-    Vec2 centre() const { return {(x0 + x1) / 2, (y0 + y1) / 2}; }
+    [[nodiscard]] Vec2 centre() const { return {(x0 + x1) / 2, (y0 + y1) / 2}; }
 };
 
 // A component that offers parts of itself to the keyboard (in screen pixels, while it is live).

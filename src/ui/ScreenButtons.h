@@ -16,7 +16,7 @@ struct ScreenButton {
     Button* button = nullptr;
     // The button's rectangle in screen pixels (origin bottom-left, y up, as the camera's).
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    Vec2 centre() const { return {(x0 + x1) / 2, (y0 + y1) / 2}; }
+    [[nodiscard]] Vec2 centre() const { return {(x0 + x1) / 2, (y0 + y1) / 2}; }
 };
 
 std::vector<ScreenButton> screenButtons(Engine& engine);

@@ -27,7 +27,7 @@ public:
 
 private:
     SdlAudioDevice() = default;
-    int channelOf(int voice) const;
+    [[nodiscard]] int channelOf(int voice) const;
     std::vector<int> generation_;
 };
 

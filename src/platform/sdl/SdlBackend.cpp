@@ -79,11 +79,11 @@ public:
         freeSilhouette();
         if (token_->alive && tex_) SDL_DestroyTexture(tex_);
     }
-    SDL_Texture* tex() const { return tex_; }
-    int w_of() const { return w_; }
-    int h_of() const { return h_; }
+    [[nodiscard]] SDL_Texture* tex() const { return tex_; }
+    [[nodiscard]] int w_of() const { return w_; }
+    [[nodiscard]] int h_of() const { return h_; }
     uint64_t version = 0;
-    const RendererToken* owner() const { return token_.get(); }
+    [[nodiscard]] const RendererToken* owner() const { return token_.get(); }
     // A white copy with the same alpha, for outlines.
     SDL_Texture* silhouette = nullptr;
     uint64_t silhouetteVersion = ~0ull;

@@ -26,8 +26,8 @@ public:
         : net_(std::move(net)), unit_(std::move(unit)), kind_(std::move(kind)) {
         net_->record(kind_ + ".create " + unit_);
     }
-    const std::string& unitId() const override { return unit_; }
-    bool isLoaded() const override { return state_ == State::Loaded; }
+    [[nodiscard]] const std::string& unitId() const override { return unit_; }
+    [[nodiscard]] bool isLoaded() const override { return state_ == State::Loaded; }
 
     void loadAd(const AdRequest&) override {
         net_->record(kind_ + ".load " + unit_);
@@ -112,7 +112,7 @@ public:
 
 private:
     void loaded() override { onAdLoaded.raise(); }
-    void failLater(int code, std::string message) {
+    void failLater(int code, const std::string& message) {
         later(0, [code, message](Self& s) {
             static_cast<SimRewardedAd&>(s).onAdFailedToShow.raise(AdError{code, message});
         });

@@ -33,7 +33,7 @@ public:
 
     // Runs `task` on the main thread in a later frame, once `delayMs` of frame time have passed.
     void post(int64_t delayMs, std::function<void()> task);
-    size_t pendingCount() const { return tasks_.size(); }
+    [[nodiscard]] size_t pendingCount() const { return tasks_.size(); }
 
     struct Overlay {
         std::string title;
@@ -47,9 +47,9 @@ public:
     };
     // Puts up a full-screen advert. False when one is already showing or no engine runs.
     bool showOverlay(Overlay overlay);
-    bool overlayShowing() const { return showing_ != nullptr; }
+    [[nodiscard]] bool overlayShowing() const { return showing_ != nullptr; }
     // Whether the showing advert's countdown has run out.
-    bool overlayCompleted() const;
+    [[nodiscard]] bool overlayCompleted() const;
     // Closes the showing advert as its close button does (false when there is none or the
     // button is not there yet).
     bool pressClose();
@@ -57,11 +57,11 @@ public:
     // A banner strip across the top (or the bottom); returns its handle (0 when no engine runs).
     int addBanner(const std::string& caption, bool top = true);
     void removeBanner(int handle);
-    size_t bannerCount() const { return banners_.size(); }
+    [[nodiscard]] size_t bannerCount() const { return banners_.size(); }
 
     // One frame: time moves on by `dtMs`, due events run, the showing advert counts down.
     void step(double dtMs);
-    int64_t nowMs() const { return int64_t(nowMs_); }
+    [[nodiscard]] int64_t nowMs() const { return int64_t(nowMs_); }
 
     // The back key while a full-screen advert shows goes to the advert and never to the scene
     // behind it: it closes the advert where its close button is there, else it does nothing. The

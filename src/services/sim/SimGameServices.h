@@ -7,7 +7,7 @@ namespace cb {
 class SimGameServices : public GameServices {
 public:
     explicit SimGameServices(bool signedIn = false) : signedIn_(signedIn) {}
-    bool isLocalPlayerSignedIn() const override { return signedIn_; }
+    [[nodiscard]] bool isLocalPlayerSignedIn() const override { return signedIn_; }
     void setSignedIn(bool signedIn) { signedIn_ = signedIn; }
 
 private:
