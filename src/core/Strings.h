@@ -30,6 +30,10 @@ enum class TextId {
     PrintPreparing,
     PrintFailed,
     PrintNoWindow,
+    PrintSent,            // {0} the printer's name
+    PrintSavedNoPrinter,  // {0} the folder, {1} the file's name
+    PrintSavedAfterFail,  // {0} the folder, {1} the file's name
+    PrintNotSaved,        // {0} the folder
     LoadingPicture,
     SpotsNone,
     SpotsLeftOne,   // {0} the count (1)

@@ -94,34 +94,25 @@ void DetailPrintCtr::OnClick_Choose(PrintKind kind) {
 
 void DetailPrintCtr::report(const PrintOutcome& o) {
     using Kind = PrintOutcome::Kind;
-    const bool ko = ScreenText::IsKorean();
     std::string folder;
     try {
         folder = shownFolder(GalleryExport::FolderPath());
     } catch (const std::exception&) {
     }
     switch (o.eKind) {
-        case Kind::Printed:
-            ScreenText::Show(ko ? o.printer + " 프린터로 보냈어요." : "Sent to the printer " + o.printer + ".");
-            return;
+        case Kind::Printed: ScreenText::Show(Strings::Format(TextId::PrintSent, {o.printer})); return;
         case Kind::Saved: {
             const std::filesystem::path written = std::filesystem::absolute(o.path).lexically_normal();
             const std::string where =
                 cb::displayPath(written.parent_path().string(), cb::homeFolder(cb::processEnvironment()));
             const std::string file = written.filename().string();
-            if (o.printerFailed)
-                ScreenText::Show(ko ? "인쇄하지 못해서 " + where + " 폴더에 PDF로 저장했어요:\n" + file
-                                    : "Could not print: the page is saved in the folder " + where + " as\n" + file);
-            else
-                ScreenText::Show(ko ? "연결된 프린터가 없어서 " + where + " 폴더에 PDF로 저장했어요:\n" + file
-                                    : "No printer is set up: the page is saved in the folder " + where + " as\n" +
-                                          file);
+            ScreenText::Show(Strings::Format(
+                o.printerFailed ? TextId::PrintSavedAfterFail : TextId::PrintSavedNoPrinter, {where, file}));
             return;
         }
         case Kind::Failed:
             cb::Log::error("printing failed: " + o.why);
-            ScreenText::Show(ko ? "인쇄하지 못했고, " + folder + " 폴더에 저장하지도 못했어요."
-                                : "Could not print, and the page could not be saved in the folder " + folder + ".");
+            ScreenText::Show(Strings::Format(TextId::PrintNotSaved, {folder}));
             return;
     }
 }
