@@ -60,7 +60,8 @@ void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
     video.scBackupVideo = &ads.addComponent<BackupVideoMgr>();
 
     TitleCtr& title = buildTitleScene(canvas);
-    Page_Select_Ctr& select = buildSelectScene(canvas);
+    Page_Select_Ctr::Links selectLinks;
+    Page_Select_Ctr& select = buildSelectScene(canvas, selectLinks);
     // Adverts: a banner across the top while the selection screen is up.
     cb::SceneObject& banner = select.object().addChild("Banner");
     banner.addComponent<BannerAdScript>();
@@ -80,8 +81,9 @@ void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
                 .scFadeInOut = overlays.fade,
                 .scSoundMgr = &sound,
                 .scRewardVideo = &video});
-    select.goTitle = &title.object();
-    select.scLoading = loading.loader;
+    selectLinks.goTitle = &title.object();
+    selectLinks.scLoading = loading.loader;
+    select.Wire(selectLinks);
 
     // The keyboard's focus ring, drawn over everything (over an advert too).
     engine.createObject("FocusRing").addComponent<cb::KeyboardFocus>();

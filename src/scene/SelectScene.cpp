@@ -24,13 +24,13 @@ const cb::Color kInk{0.29f, 0.23f, 0.36f, 1};
 // Card centres of the 3 x 2 grid.
 cb::Vec2 slotPosition(int s) { return {-560.0f + 560.0f * float(s % 3), s < 3 ? 228.0f : -152.0f}; }
 
-void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
+void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr, Page_Select_Ctr::Links& links) {
     Page_Select_Ctr* c = &ctr;
     // The grid keeps clear of a banner across the top of the screen: heading and all move below it.
     cb::SceneObject& area = makeNode(select, "SelectArea", {0, 0}, {1920, 1080});
     area.addComponent<cb::TopInsetFit>();
     cb::SceneObject& root = makeNode(area, "SelectRoot", {0, 0}, {1920, 1080});
-    ctr.goSelect_Root = &root;
+    links.goSelect_Root = &root;
 
     cb::Text& heading =
         makeText(root, "SelectHeading", Strings::Get(TextId::SelectHeading), {0, 470}, {1400, 90}, 56, kInk);
@@ -51,11 +51,11 @@ void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
         cb::Image& rim = makeImage(pop, "Rim" + n, "select/slot_frame", {0, 0}, {520, 350});
         rim.setRaycastTarget(false);
         slot.setTargetGraphic(&rim);
-        ctr.goObj[size_t(s)] = &slot.object();
+        links.goObj[size_t(s)] = &slot.object();
         // A finished colouring's star, on the card's top right corner.
         cb::Image& finished = makeImage(pop, "Finished" + n, "select/finished", {212, 128}, {88, 88});
         finished.setRaycastTarget(false);
-        ctr.goFinished[size_t(s)] = &finished.object();
+        links.goFinished[size_t(s)] = &finished.object();
 
         // The lock veils the whole card and takes the press in the slot's place; its veil keeps its
         // full size from the first frame so no press slips through to the slot. The icon pops in
@@ -69,7 +69,7 @@ void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
         lockIcon.setRaycastTarget(false);
         lockIcon.object().addComponent<ImgScaleConverter>(0, 0.004f, 1.08f, 0.96f);
         lock.object().addComponent<ButtonDownSubImgPos>(12.0f);
-        ctr.goLock[size_t(s)] = &lock.object();
+        links.goLock[size_t(s)] = &lock.object();
     }
 
     // The "add a picture" card, laid by the controller on the slot after the last picture of one's
@@ -82,7 +82,7 @@ void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
         makeImage(addPop, "AddCard", ScreenText::IsKorean() ? "select/add_kr" : "select/add_en", {0, 0}, {520, 350});
     card.setRaycastTarget(false);
     add.setTargetGraphic(&card);
-    ctr.goAddPicture = &add.object();
+    links.goAddPicture = &add.object();
     add.object().setActive(false);
 
     // The arrows' touch rectangles (150) are larger than their pictures: 49 CSS pixels on a phone
@@ -95,7 +95,7 @@ void buildGrid(cb::SceneObject& select, Page_Select_Ctr& ctr) {
     badge.setRaycastTarget(false);
     cb::Text& page = makeText(badge.object(), "PageText", "1 / 2", {0, 2}, {220, 80}, 50, kInk);
     page.setFont("fonts/NanumGothicBold");
-    ctr.txPage = &page;
+    links.txPage = &page;
     // Each showing of the grid, and each return to it, gives the page a short swell.
     root.addComponent<PopupOpenAction>(true);
 }
@@ -117,11 +117,11 @@ cb::SceneObject& buildQuestionBox(cb::SceneObject& detail, const std::string& na
     return box;
 }
 
-void buildClearBox(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
+void buildClearBox(cb::SceneObject& detail, Page_Select_Ctr& ctr, Page_Select_Ctr::Links& links) {
     Page_Select_Ctr* c = &ctr;
-    ctr.goClearBox = &buildQuestionBox(
+    links.goClearBox = &buildQuestionBox(
         detail, "Clear", "menu/popup/box_clear", [c] { c->OnClick_ClearPaper(); }, [c] { c->OnClick_ClearCancel(); });
-    ctr.goRemoveBox = &buildQuestionBox(
+    links.goRemoveBox = &buildQuestionBox(
         detail, "Remove", "menu/popup/box_remove", [c] { c->OnClick_RemoveConfirm(); },
         [c] { c->OnClick_RemoveCancel(); });
 }
@@ -130,7 +130,7 @@ void buildClearBox(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
 // the tap stopping the replay, over the whole view while it runs.
 void buildReplay(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
     DetailReplayCtr& replay = detail.addComponent<DetailReplayCtr>();
-    replay.scSelect = &ctr;
+    DetailReplayCtr::Links links{.scSelect = &ctr};
     DetailReplayCtr* r = &replay;
     cb::Button& watch =
         makePressButton(detail, "DetailReplay", "ui/badge", {-455, -330}, {340, 150}, [r] { r->OnClick_Replay(); });
@@ -138,17 +138,17 @@ void buildReplay(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
         makeText(watch.object(), "ReplayText", Strings::Get(TextId::ReplayWatch), {0, 2}, {320, 120}, 52, kInk);
     label.setFont("fonts/NanumGothicBold");
     label.setRaycastTarget(false);
-    replay.goReplayButton = &watch.object();
+    links.goReplayButton = &watch.object();
     cb::Button& save = makePressButton(detail, "DetailSaveReplay", "ui/badge", {-70, -330}, {360, 150},
                                        [r] { r->OnClick_SaveReplay(); });
     cb::Text& saveLabel =
         makeText(save.object(), "SaveReplayText", Strings::Get(TextId::ReplaySave), {0, 2}, {340, 120}, 52, kInk);
     saveLabel.setFont("fonts/NanumGothicBold");
     saveLabel.setRaycastTarget(false);
-    replay.goSaveReplayButton = &save.object();
+    links.goSaveReplayButton = &save.object();
     cb::Button& veil = makeButton(detail, "ReplayStop", "", {170, 0}, {1920, 1080}, [r] { r->OnClick_Stop(); });
     veil.object().getComponent<cb::Image>()->setColor({1, 1, 1, 0});
-    replay.goStopVeil = &veil.object();
+    links.goStopVeil = &veil.object();
     veil.object().setActive(false);
 
     // While the replay is saved: the view dimmed under a panel with a progress bar, in the look of
@@ -169,16 +169,16 @@ void buildReplay(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
     fill.setType(cb::Image::Type::Filled);
     fill.setFillMethod(cb::Image::FillMethod::Horizontal);
     fill.setFillAmount(0);
-    replay.goSaveProgress = &progress.object();
-    replay.imgSaveProgressFill = &fill;
+    links.goSaveProgress = &progress.object();
+    links.imgSaveProgressFill = &fill;
     progress.object().setActive(false);
+    replay.Wire(links);
 }
 
 // "Print" on the picture's lower right edge, under the replay's veil while a replay runs.
-DetailPrintCtr& buildPrintButton(cb::SceneObject& detail, Page_Select_Ctr& ctr) {
+DetailPrintCtr& buildPrintButton(cb::SceneObject& detail, Page_Select_Ctr::Links& links) {
     DetailPrintCtr& print = detail.addComponent<DetailPrintCtr>();
-    print.scSelect = &ctr;
-    ctr.scPrint = &print;
+    links.scPrint = &print;
     DetailPrintCtr* p = &print;
     cb::Button& button =
         makePressButton(detail, "DetailPrint", "ui/badge", {440, -330}, {300, 150}, [p] { p->OnClick_Print(); });
@@ -191,8 +191,9 @@ DetailPrintCtr& buildPrintButton(cb::SceneObject& detail, Page_Select_Ctr& ctr) 
 
 // The print choice over the whole view: the page to colour or the colouring, each a card with
 // its preview and its name; the veil around and the close button take it away.
-void buildPrintBox(cb::SceneObject& detail, DetailPrintCtr& print) {
+void buildPrintBox(cb::SceneObject& detail, Page_Select_Ctr& ctr, DetailPrintCtr& print) {
     DetailPrintCtr* p = &print;
+    DetailPrintCtr::Links links{.scSelect = &ctr};
     cb::SceneObject& box = makeNode(detail, "SelectPrintBox", {170, 0}, {1920, 1080});
     cb::Button& veil = makeButton(box, "PrintVeil", "", {0, 0}, {1920, 1080}, [p] { p->OnClick_Cancel(); });
     veil.object().getComponent<cb::Image>()->setColor({0.18f, 0.14f, 0.24f, 0.5f});
@@ -222,10 +223,10 @@ void buildPrintBox(cb::SceneObject& detail, DetailPrintCtr& print) {
         line.setRaycastTarget(false);
         if (kind == PrintKind::Page) {
             under.object().setActive(false);
-            print.ImgPagePreview = &line;
+            links.ImgPagePreview = &line;
         } else {
-            print.ImgColouringPaper = &under;
-            print.ImgColouringLine = &line;
+            links.ImgColouringPaper = &under;
+            links.ImgColouringLine = &line;
         }
         cb::Text& label =
             makeText(card.object(), std::string(c.name) + "Text", Strings::Get(c.text), {0, -142}, {450, 64}, 42, kInk);
@@ -233,22 +234,23 @@ void buildPrintBox(cb::SceneObject& detail, DetailPrintCtr& print) {
         label.setRaycastTarget(false);
     }
     makePressButton(panel, "PrintClose", "ui/btn_close", {600, 265}, {150, 150}, [p] { p->OnClick_Cancel(); });
-    print.goPrintBox = &box;
+    links.goPrintBox = &box;
     box.setActive(false);
+    print.Wire(links);
 }
 
-void buildDetail(cb::SceneObject& select, Page_Select_Ctr& ctr) {
+void buildDetail(cb::SceneObject& select, Page_Select_Ctr& ctr, Page_Select_Ctr::Links& links) {
     Page_Select_Ctr* c = &ctr;
     cb::SceneObject& detail = makeNode(select, "SelectSketch", {-170, 0}, {1920, 1080});
-    ctr.goSelect_Sketch = &detail;
+    links.goSelect_Sketch = &detail;
 
     makeImage(detail, "DetailFrame", "select/detail_frame", {0, 0}, {1340, 880}).setRaycastTarget(false);
     cb::Image& paper = makeImage(detail, "DetailPaper", "", {0, 0}, {1290, 833});
     paper.setRaycastTarget(false);
-    ctr.ImgSelect_Sketch = &paper;
+    links.ImgSelect_Sketch = &paper;
     cb::Image& line = makeImage(detail, "DetailLine", "", {0, 0}, {1290, 833});
     line.setRaycastTarget(false);
-    ctr.ImgSelect_Line = &line;
+    links.ImgSelect_Line = &line;
     makeImage(detail, "DetailRim", "select/detail_frame", {0, 0}, {1340, 880}).setRaycastTarget(false);
 
     const float x = 820;
@@ -257,11 +259,11 @@ void buildDetail(cb::SceneObject& select, Page_Select_Ctr& ctr) {
     cb::Button& bin = makeButton(detail, "DetailBin", "ui/btn_bin", {x, 0}, {150, 150}, [c] { c->OnClick_Bin(); });
     cb::Image& caption = makeImage(bin.object(), "BinText", "menu/bin/txt_bin_en", {0, -88}, {176, 56});
     caption.setRaycastTarget(false);
-    ctr.ImgBinText = &caption;
+    links.ImgBinText = &caption;
     bin.object().addComponent<ButtonDownSubImgPos>(12.0f);
-    ctr.goDetailInfo = &makePressButton(detail, "DetailInfo", "ui/btn_info", {x, -195}, {150, 150}, [c] {
-                            c->OnClick_Info();
-                        }).object();
+    links.goDetailInfo = &makePressButton(detail, "DetailInfo", "ui/btn_info", {x, -195}, {150, 150}, [c] {
+                              c->OnClick_Info();
+                          }).object();
     // One's own picture has no info book: the remove button takes the info button's place.
     cb::Button& remove =
         makeButton(detail, "DetailRemove", "ui/btn_remove", {x, -190}, {150, 150}, [c] { c->OnClick_Remove(); });
@@ -270,29 +272,29 @@ void buildDetail(cb::SceneObject& select, Page_Select_Ctr& ctr) {
                   ScreenText::IsKorean() ? "menu/bin/txt_remove_kr" : "menu/bin/txt_remove_en", {0, -78}, {150, 48});
     removeCaption.setRaycastTarget(false);
     remove.object().addComponent<ButtonDownSubImgPos>(12.0f);
-    ctr.goDetailRemove = &remove.object();
+    links.goDetailRemove = &remove.object();
     remove.object().setActive(false);
     makePressButton(detail, "DetailSave", "ui/btn_save", {x, -370}, {150, 150}, [c] { c->OnClick_Save(); });
 
-    DetailPrintCtr& print = buildPrintButton(detail, ctr);
+    DetailPrintCtr& print = buildPrintButton(detail, links);
     buildReplay(detail, ctr);
     detail.addComponent<PopupOpenAction>(true);
-    buildClearBox(detail, ctr);
-    buildPrintBox(detail, print);
+    buildClearBox(detail, ctr, links);
+    buildPrintBox(detail, ctr, print);
     detail.setActive(false);
 }
 
 }  // namespace
 
-Page_Select_Ctr& buildSelectScene(cb::SceneObject& canvas) {
+Page_Select_Ctr& buildSelectScene(cb::SceneObject& canvas, Page_Select_Ctr::Links& links) {
     cb::SceneObject& select = makeNode(canvas, "Select", {0, 0}, {1920, 1080});
     Page_Select_Ctr& ctr = select.addComponent<Page_Select_Ctr>();
 
     makeImage(select, "SelectBg", "select/bg", {0, 0}, {1920, 1080});
-    buildGrid(select, ctr);
-    buildDetail(select, ctr);
-    InfoPageCtr& book = buildInfoBook(select, *ctr.goSelect_Root);
-    ctr.goSelect_Info = &book.object();
+    buildGrid(select, ctr, links);
+    buildDetail(select, ctr, links);
+    InfoPageCtr& book = buildInfoBook(select, *links.goSelect_Root);
+    links.goSelect_Info = &book.object();
     return ctr;
 }
 

@@ -7,12 +7,12 @@
 // "ClearConfirm" and "ClearCancel" and the remove box "SelectRemoveBox" with "RemoveConfirm" and
 // "RemoveCancel"; and the info book (scene/InfoBookScene.h).
 #include "engine/SceneObject.h"
-
-class Page_Select_Ctr;
+#include "screens/Page_Select_Ctr.h"
 
 namespace scene {
 
-// Builds the screen under `canvas`; goTitle and scLoading are set by the caller.
-Page_Select_Ctr& buildSelectScene(cb::SceneObject& canvas);
+// Builds the screen under `canvas` and puts its own references into `links`; the caller adds
+// goTitle and scLoading, the other screens', and wires it.
+Page_Select_Ctr& buildSelectScene(cb::SceneObject& canvas, Page_Select_Ctr::Links& links);
 
 }  // namespace scene

@@ -10,6 +10,7 @@
 #include "os/Log.h"
 #include "services/PrintOutlet.h"
 #include "os/UserFolders.h"
+#include "engine/Wiring.h"
 #include "screens/GalleryExport.h"
 #include "screens/Page_Select_Ctr.h"
 #include "sound/SoundMgr.h"
@@ -27,24 +28,42 @@ void click() {
     if (SoundMgr* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
 }
 
+void check(const DetailPrintCtr& p) {
+    cb::requireWired("DetailPrintCtr", {{"scSelect", p.scSelect},
+                                        {"goPrintBox", p.goPrintBox},
+                                        {"ImgPagePreview", p.ImgPagePreview},
+                                        {"ImgColouringPaper", p.ImgColouringPaper},
+                                        {"ImgColouringLine", p.ImgColouringLine}});
+}
+
 }  // namespace
+
+void DetailPrintCtr::Wire(const Links& links) {
+    scSelect = links.scSelect;
+    goPrintBox = links.goPrintBox;
+    ImgPagePreview = links.ImgPagePreview;
+    ImgColouringPaper = links.ImgColouringPaper;
+    ImgColouringLine = links.ImgColouringLine;
+    check(*this);
+}
+
+void DetailPrintCtr::onCreate() { check(*this); }
 
 void DetailPrintCtr::OnClick_Print() {
     click();
-    if (!scSelect || !scSelect->txDetail || !goPrintBox) return;
+    if (!scSelect->txDetail) return;
     // The previews show the detail view's own pictures.
-    cb::SpritePtr line = scSelect->ImgSelect_Line ? scSelect->ImgSelect_Line->sprite() : nullptr;
-    cb::SpritePtr paper = scSelect->ImgSelect_Sketch ? scSelect->ImgSelect_Sketch->sprite() : nullptr;
-    if (ImgPagePreview) ImgPagePreview->setSprite(line);
-    if (ImgColouringPaper) ImgColouringPaper->setSprite(paper);
-    if (ImgColouringLine) ImgColouringLine->setSprite(line);
+    cb::SpritePtr line = scSelect->ImgSelect_Line->sprite();
+    cb::SpritePtr paper = scSelect->ImgSelect_Sketch->sprite();
+    ImgPagePreview->setSprite(line);
+    ImgColouringPaper->setSprite(paper);
+    ImgColouringLine->setSprite(line);
     goPrintBox->setActive(true);
 }
 
 void DetailPrintCtr::CloseBox() {
-    if (goPrintBox) goPrintBox->setActive(false);
-    for (cb::Image* img : {ImgPagePreview, ImgColouringPaper, ImgColouringLine})
-        if (img) img->setSprite(nullptr);
+    goPrintBox->setActive(false);
+    for (cb::Image* img : {ImgPagePreview, ImgColouringPaper, ImgColouringLine}) img->setSprite(nullptr);
 }
 
 void DetailPrintCtr::OnClick_Cancel() {
@@ -62,10 +81,10 @@ bool DetailPrintCtr::Busy() const {
 
 void DetailPrintCtr::OnClick_Choose(PrintKind kind) {
     click();
-    const cb::Sprite* line = scSelect && scSelect->ImgSelect_Line ? scSelect->ImgSelect_Line->sprite().get() : nullptr;
-    const cb::Texture* colouring = scSelect ? scSelect->txDetail.get() : nullptr;
+    const cb::Sprite* line = scSelect->ImgSelect_Line->sprite().get();
+    const cb::Texture* colouring = scSelect->txDetail.get();
     CloseBox();
-    const int number = scSelect ? scSelect->nSelectIndex + 1 : 0;
+    const int number = scSelect->nSelectIndex + 1;
     if (!line || !line->texture || !colouring) {
         cb::Log::error("printing sketch " + std::to_string(number) + " failed: no picture in the detail view");
         return ScreenText::Show(Strings::Get(TextId::PrintFailed));

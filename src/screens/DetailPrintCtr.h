@@ -24,15 +24,28 @@ public:
     cb::Image* ImgColouringPaper = nullptr;
     cb::Image* ImgColouringLine = nullptr;
 
+    // What the scene builder hands over, all of it required.
+    struct Links {
+        Page_Select_Ctr* scSelect = nullptr;
+        cb::SceneObject* goPrintBox = nullptr;
+        cb::Image* ImgPagePreview = nullptr;
+        cb::Image* ImgColouringPaper = nullptr;
+        cb::Image* ImgColouringLine = nullptr;
+    };
+    // Takes the references; throws cb::WiringError naming any that is missing (onCreate checks
+    // again, for a choice that was never wired).
+    void Wire(const Links& links);
+
     void OnClick_Print();  // opens the choice
     void OnClick_Choose(PrintKind kind);
     void OnClick_Cancel();
-    bool BoxOpen() const { return goPrintBox && goPrintBox->activeSelf(); }
+    bool BoxOpen() const { return goPrintBox->activeSelf(); }
     // Closes the choice and lets its previews go.
     void CloseBox();
     // A print on its way (the desktop's worker).
     bool Busy() const;
 
+    void onCreate() override;
     void update() override;
     void onDisable() override;
 

@@ -10,6 +10,7 @@
 #include "os/DateTime.h"
 #include "engine/Engine.h"
 #include "os/Log.h"
+#include "engine/Wiring.h"
 #include "screens/GalleryExport.h"
 #include "screens/ReplayMovie.h"
 #include "screens/Page_Select_Ctr.h"
@@ -18,13 +19,35 @@
 
 namespace {
 void sayNoSteps() { ScreenText::Show(Strings::Get(TextId::ReplayNothingKept)); }
+
+void check(const DetailReplayCtr& r) {
+    cb::requireWired("DetailReplayCtr", {{"scSelect", r.scSelect},
+                                         {"goStopVeil", r.goStopVeil},
+                                         {"goReplayButton", r.goReplayButton},
+                                         {"goSaveReplayButton", r.goSaveReplayButton},
+                                         {"goSaveProgress", r.goSaveProgress},
+                                         {"imgSaveProgressFill", r.imgSaveProgressFill}});
+}
+
 }  // namespace
 
 DetailReplayCtr::DetailReplayCtr() = default;
 DetailReplayCtr::~DetailReplayCtr() = default;
 
+void DetailReplayCtr::Wire(const Links& links) {
+    scSelect = links.scSelect;
+    goStopVeil = links.goStopVeil;
+    goReplayButton = links.goReplayButton;
+    goSaveReplayButton = links.goSaveReplayButton;
+    goSaveProgress = links.goSaveProgress;
+    imgSaveProgressFill = links.imgSaveProgressFill;
+    check(*this);
+}
+
+void DetailReplayCtr::onCreate() { check(*this); }
+
 const SketchHistory* DetailReplayCtr::stepsToPlay() {
-    if (!scSelect || !scSelect->txDetail) return nullptr;
+    if (!scSelect->txDetail) return nullptr;
     // The store's reader: the history as checked against the stored colouring.
     const SketchHistory& history = HistoryCtr::Instance().Open(scSelect->nSelectIndex);
     if (history.nApplied == 0) {
@@ -47,9 +70,9 @@ void DetailReplayCtr::OnClick_Replay() {
         return;
     }
     fElapsed = 0;
-    if (goReplayButton) goReplayButton->setActive(false);
-    if (goSaveReplayButton) goSaveReplayButton->setActive(false);
-    if (goStopVeil) goStopVeil->setActive(true);
+    goReplayButton->setActive(false);
+    goSaveReplayButton->setActive(false);
+    goStopVeil->setActive(true);
     // Music, and no click: the replay is something to watch.
     if (SoundMgr* sound = G_Data::Instance().scSoundMgr) {
         bMusicWasOff = sound->eBGM_Now == SoundMgr::BGM_LIST::MAX;
@@ -63,7 +86,7 @@ void DetailReplayCtr::OnClick_SaveReplay() {
     if (replay || saving) return;
     const SketchHistory* history = stepsToPlay();
     if (!history) return;
-    const cb::Sprite* line = scSelect->ImgSelect_Line ? scSelect->ImgSelect_Line->sprite().get() : nullptr;
+    const cb::Sprite* line = scSelect->ImgSelect_Line->sprite().get();
     nSavingNumber = scSelect->nSelectIndex + 1;
     if (!line || !line->texture) {
         cb::Log::error("saving the replay of sketch " + std::to_string(nSavingNumber) +
@@ -72,10 +95,10 @@ void DetailReplayCtr::OnClick_SaveReplay() {
         return;
     }
     saving = std::make_unique<ReplayMovieJob>(*scSelect->txDetail, *line->texture, *history);
-    if (goReplayButton) goReplayButton->setActive(false);
-    if (goSaveReplayButton) goSaveReplayButton->setActive(false);
-    if (imgSaveProgressFill) imgSaveProgressFill->setFillAmount(0);
-    if (goSaveProgress) goSaveProgress->setActive(true);
+    goReplayButton->setActive(false);
+    goSaveReplayButton->setActive(false);
+    imgSaveProgressFill->setFillAmount(0);
+    goSaveProgress->setActive(true);
     cb::Engine::get().requestFrame();
 }
 
@@ -88,9 +111,9 @@ void DetailReplayCtr::OnClick_CancelSave() {
 
 void DetailReplayCtr::endSaving() {
     saving.reset();
-    if (goSaveProgress) goSaveProgress->setActive(false);
-    if (goReplayButton) goReplayButton->setActive(true);
-    if (goSaveReplayButton) goSaveReplayButton->setActive(true);
+    goSaveProgress->setActive(false);
+    goReplayButton->setActive(true);
+    goSaveReplayButton->setActive(true);
 }
 
 void DetailReplayCtr::saveSteps() {
@@ -110,7 +133,7 @@ void DetailReplayCtr::saveSteps() {
         ScreenText::Show(ScreenText::ExportFailed());
         return;
     }
-    if (imgSaveProgressFill) imgSaveProgressFill->setFillAmount(saving->Progress());
+    imgSaveProgressFill->setFillAmount(saving->Progress());
     if (more) return;
     // Made: written at once, to a temporary name first, as the picture's export is.
     const std::vector<uint8_t> file = saving->Take();
@@ -123,7 +146,7 @@ void DetailReplayCtr::saveSteps() {
         ScreenText::Show(ScreenText::ExportFailed());
         return;
     }
-    if (scSelect) scSelect->ReportExport(path);
+    scSelect->ReportExport(path);
 }
 
 void DetailReplayCtr::OnClick_Stop() {
@@ -131,7 +154,7 @@ void DetailReplayCtr::OnClick_Stop() {
 }
 
 void DetailReplayCtr::show(cb::IntRect r) {
-    if (r.empty() || !scSelect || !scSelect->txDetail) return;
+    if (r.empty() || !scSelect->txDetail) return;
     cb::Texture& paper = *scSelect->txDetail;
     if (paper.width() != replay->Width() || paper.height() != replay->Height()) return;
     const cb::Rgba8* src = replay->Shown();
@@ -162,7 +185,7 @@ void DetailReplayCtr::update() {
 
 void DetailReplayCtr::finish() {
     // The view ends on the stored colouring, also when stopped part-way.
-    if (scSelect && scSelect->txDetail) {
+    if (scSelect->txDetail) {
         cb::Texture& paper = *scSelect->txDetail;
         const auto& stored = replay->Final();
         if (stored.size() == size_t(paper.width()) * size_t(paper.height())) {
@@ -171,9 +194,9 @@ void DetailReplayCtr::finish() {
         }
     }
     replay.reset();
-    if (goStopVeil) goStopVeil->setActive(false);
-    if (goReplayButton) goReplayButton->setActive(true);
-    if (goSaveReplayButton) goSaveReplayButton->setActive(true);
+    goStopVeil->setActive(false);
+    goReplayButton->setActive(true);
+    goSaveReplayButton->setActive(true);
     if (SoundMgr* sound = G_Data::Instance().scSoundMgr)
         if (bMusicWasOff) sound->PauseBGM();
 }

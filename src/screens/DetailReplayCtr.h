@@ -32,6 +32,19 @@ public:
     cb::SceneObject* goSaveProgress = nullptr;
     cb::Image* imgSaveProgressFill = nullptr;  // filled 0..1
 
+    // What the scene builder hands over, all of it required.
+    struct Links {
+        Page_Select_Ctr* scSelect = nullptr;
+        cb::SceneObject* goStopVeil = nullptr;
+        cb::SceneObject* goReplayButton = nullptr;
+        cb::SceneObject* goSaveReplayButton = nullptr;
+        cb::SceneObject* goSaveProgress = nullptr;
+        cb::Image* imgSaveProgressFill = nullptr;
+    };
+    // Takes the references; throws cb::WiringError naming any that is missing (onCreate checks
+    // again, for a view that was never wired).
+    void Wire(const Links& links);
+
     // The saving's share of a frame: its steps run until this much time has gone (at least one
     // step a frame; 0 for one step a frame, as tests do).
     double fSaveFrameBudgetMs = 10.0;
@@ -51,6 +64,7 @@ public:
     // The replay being shown (tests look at it), or null.
     const SketchReplay* Current() const { return replay.get(); }
 
+    void onCreate() override;
     void update() override;
     void onDisable() override;
 

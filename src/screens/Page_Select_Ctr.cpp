@@ -27,6 +27,7 @@
 #include "ui/ScreenInsets.h"
 #include "ui/Text.h"
 #include "os/UserFolders.h"
+#include "engine/Wiring.h"
 #include "screens/DetailPrintCtr.h"
 #include "screens/FadeInOutCtr.h"
 #include "screens/GalleryExport.h"
@@ -41,7 +42,56 @@
 namespace {
 constexpr int kPaperW = G_Def::SIZE::PAPER_WIDTH;
 constexpr int kPaperH = G_Def::SIZE::PAPER_HEIGHT;
+
+void check(const Page_Select_Ctr& c) {
+    cb::WiringCheck("Page_Select_Ctr")
+        .refs({{"goTitle", c.goTitle},
+               {"goSelect_Root", c.goSelect_Root},
+               {"goSelect_Sketch", c.goSelect_Sketch},
+               {"goSelect_Info", c.goSelect_Info},
+               {"txPage", c.txPage},
+               {"scLoading", c.scLoading.get()},
+               {"ImgBinText", c.ImgBinText}})
+        .row("goObj", c.goObj)
+        .row("goLock", c.goLock)
+        .row("goFinished", c.goFinished)
+        .refs({{"ImgSelect_Line", c.ImgSelect_Line},
+               {"ImgSelect_Sketch", c.ImgSelect_Sketch},
+               {"goClearBox", c.goClearBox},
+               {"goAddPicture", c.goAddPicture},
+               {"goDetailInfo", c.goDetailInfo},
+               {"goDetailRemove", c.goDetailRemove},
+               {"goRemoveBox", c.goRemoveBox},
+               {"scPrint", c.scPrint}})
+        .done();
+    // The info button opens the book on goSelect_Info.
+    if (!c.goSelect_Info->getComponent<InfoPageCtr>())
+        throw cb::WiringError("Page_Select_Ctr was handed a goSelect_Info without its InfoPageCtr");
+}
+
 }  // namespace
+
+void Page_Select_Ctr::Wire(const Links& links) {
+    goTitle = links.goTitle;
+    goSelect_Root = links.goSelect_Root;
+    goSelect_Sketch = links.goSelect_Sketch;
+    goSelect_Info = links.goSelect_Info;
+    txPage = links.txPage;
+    scLoading = links.scLoading;
+    ImgBinText = links.ImgBinText;
+    goObj = links.goObj;
+    goLock = links.goLock;
+    goFinished = links.goFinished;
+    ImgSelect_Line = links.ImgSelect_Line;
+    ImgSelect_Sketch = links.ImgSelect_Sketch;
+    goClearBox = links.goClearBox;
+    goAddPicture = links.goAddPicture;
+    goDetailInfo = links.goDetailInfo;
+    goDetailRemove = links.goDetailRemove;
+    goRemoveBox = links.goRemoveBox;
+    scPrint = links.scPrint;
+    check(*this);
+}
 
 cb::Image* Page_Select_Ctr::SlotImage(cb::SceneObject& slot, size_t which) {
     std::vector<cb::Image*> images;
@@ -118,6 +168,7 @@ void Page_Select_Ctr::click() {
 }
 
 void Page_Select_Ctr::onCreate() {
+    check(*this);
     nPage = 1;
     nMaxPage = 2;
     // The thumbnails are created once and overwritten: they take their size and pixels from the
@@ -127,8 +178,7 @@ void Page_Select_Ctr::onCreate() {
         auto tx = std::make_shared<cb::Texture>(0, 0);
         tx->setName("select/thumb" + std::to_string(s));
         txList[size_t(s)] = tx;
-        if (goObj[size_t(s)])
-            if (cb::Image* img = SlotImage(*goObj[size_t(s)], 1)) img->setSprite(cb::Sprite::fromTexture(tx));
+        if (cb::Image* img = SlotImage(*goObj[size_t(s)], 1)) img->setSprite(cb::Sprite::fromTexture(tx));
         txLineList[size_t(s)] = std::make_shared<cb::Texture>(0, 0);
     }
     nPageBySelIdx = 0;
@@ -138,12 +188,11 @@ void Page_Select_Ctr::onEnable() {
     nAheadPage_ = 0;
     if (FadeInOutCtr* fade = G_Data::Instance().scFadeInOut) fade->SetFadeIn();
     CheckPageState();
-    if (goSelect_Root) goSelect_Root->setActive(true);
+    goSelect_Root->setActive(true);
     closeDetail();
-    if (goSelect_Info) goSelect_Info->setActive(false);
-    if (ImgBinText)
-        ImgBinText->setSprite(
-            cb::Resources::loadSprite(ScreenText::IsKorean() ? "menu/bin/txt_bin_kr" : "menu/bin/txt_bin_en"));
+    goSelect_Info->setActive(false);
+    ImgBinText->setSprite(
+        cb::Resources::loadSprite(ScreenText::IsKorean() ? "menu/bin/txt_bin_kr" : "menu/bin/txt_bin_en"));
 }
 
 // The detail view's pictures are paper-sized: they are decoded when it opens and let go when it
@@ -156,8 +205,7 @@ void Page_Select_Ctr::onDisable() {
 
 Page_Select_Ctr::PixelSize Page_Select_Ctr::thumbSize() const {
     cb::Vec2 units{float(kPaperW), float(kPaperH)};
-    if (goObj[0])
-        if (cb::Image* img = SlotImage(*goObj[0], 1)) units = img->transform().rectSize();
+    if (cb::Image* img = SlotImage(*goObj[0], 1)) units = img->transform().rectSize();
     const cb::Vec2 ppu = cb::Engine::get().camera().pixelsPerUnit();
     auto pixels = [](float u, float k, int most) {
         return std::clamp(int(std::lround(u * (k > 0 ? k : 1.0f))), 1, most);
@@ -166,7 +214,7 @@ Page_Select_Ctr::PixelSize Page_Select_Ctr::thumbSize() const {
 }
 
 void Page_Select_Ctr::showLine(int s, int number, PixelSize size) {
-    cb::Image* img = goObj[size_t(s)] ? SlotImage(*goObj[size_t(s)], 2) : nullptr;
+    cb::Image* img = SlotImage(*goObj[size_t(s)], 2);
     if (!img) return;
     LineShown& seen = lineShown_[size_t(s)];
     if (seen.number == number && seen.size == size && img->sprite()) return;
@@ -252,16 +300,15 @@ cb::AccessibleLabel& labelOf(cb::SceneObject& o) {
 
 void Page_Select_Ctr::CheckPageState() {
     readImports();
-    if (txPage) txPage->setText(std::to_string(nPage) + " / " + std::to_string(nMaxPage));
+    txPage->setText(std::to_string(nPage) + " / " + std::to_string(nMaxPage));
     const int imports = int(listImport.size());
     const auto& locks = G_Data::Instance().bLockSketch;
     const PixelSize size = thumbSize();
     bool addShown = false;
     for (int s = 0; s < kSlots; ++s) {
         cb::SceneObject* slot = goObj[size_t(s)];
-        if (!slot) continue;
         const SlotContent content = SlotAt(nPage, s, imports);
-        if (content.eKind == SlotContent::Kind::Add && goAddPicture) {
+        if (content.eKind == SlotContent::Kind::Add) {
             goAddPicture->transform().setLocalPosition(slot->transform().localPosition());
             addShown = true;
         }
@@ -277,14 +324,13 @@ void Page_Select_Ctr::CheckPageState() {
         const std::string name = ScreenText::SketchName(index + 1);
         labelOf(*slot).setText(finished ? Strings::Format(TextId::SayCardFinished, {name}) : name);
         // One's own pictures are never locked.
-        if (cb::SceneObject* lock = goLock[size_t(s)]) {
-            lock->setActive(content.eKind == SlotContent::Kind::Sketch && size_t(index) < locks.size() &&
-                            locks[size_t(index)]);
-            labelOf(*lock).setText(Strings::Format(TextId::SayCardLocked, {name}));
-        }
-        if (cb::SceneObject* star = goFinished[size_t(s)]) star->setActive(finished);
+        cb::SceneObject& lock = *goLock[size_t(s)];
+        lock.setActive(content.eKind == SlotContent::Kind::Sketch && size_t(index) < locks.size() &&
+                       locks[size_t(index)]);
+        labelOf(lock).setText(Strings::Format(TextId::SayCardLocked, {name}));
+        goFinished[size_t(s)]->setActive(finished);
     }
-    if (goAddPicture) goAddPicture->setActive(addShown);
+    goAddPicture->setActive(addShown);
     Init_PaperList();
 }
 
@@ -319,26 +365,23 @@ void Page_Select_Ctr::Init_PaperList() {
         tx.upload();
         seen = {int(index), bytes, size};
         // The sprite follows the texture's size.
-        if (goObj[size_t(s)])
-            if (cb::Image* img = SlotImage(*goObj[size_t(s)], 1))
-                if (!img->sprite() || img->sprite()->rect.w != tx.width() || img->sprite()->rect.h != tx.height())
-                    img->setSprite(cb::Sprite::fromTexture(txList[size_t(s)]));
+        if (cb::Image* img = SlotImage(*goObj[size_t(s)], 1))
+            if (!img->sprite() || img->sprite()->rect.w != tx.width() || img->sprite()->rect.h != tx.height())
+                img->setSprite(cb::Sprite::fromTexture(txList[size_t(s)]));
     }
 }
 
 void Page_Select_Ctr::openDetail(const cb::Texture* paper, cb::TexturePtr line) {
-    if (goSelect_Root) goSelect_Root->setActive(false);
-    if (goSelect_Sketch) {
-        // The view is named for its sketch when it shows.
-        cb::Announcer* named = goSelect_Sketch->getComponent<cb::Announcer>();
-        if (!named) named = &goSelect_Sketch->addComponent<cb::Announcer>();
-        named->setText(ScreenText::SketchName(nSelectIndex + 1));
-        goSelect_Sketch->setActive(true);
-    }
+    goSelect_Root->setActive(false);
+    // The view is named for its sketch when it shows.
+    cb::Announcer* named = goSelect_Sketch->getComponent<cb::Announcer>();
+    if (!named) named = &goSelect_Sketch->addComponent<cb::Announcer>();
+    named->setText(ScreenText::SketchName(nSelectIndex + 1));
+    goSelect_Sketch->setActive(true);
     // The info book is the twelve's; one's own picture has the remove button in its place.
     const bool own = SketchRef::IsOwnNumber(nSelectIndex + 1);
-    if (goDetailInfo) goDetailInfo->setActive(!own);
-    if (goDetailRemove) goDetailRemove->setActive(own);
+    goDetailInfo->setActive(!own);
+    goDetailRemove->setActive(own);
     // The large picture is the stored colouring at the paper's size, decoded for this view.
     if (!txDetail) {
         txDetail = std::make_shared<cb::Texture>(0, 0);
@@ -361,25 +404,24 @@ void Page_Select_Ctr::openDetail(const cb::Texture* paper, cb::TexturePtr line) 
         txDetail->resize(kPaperW, kPaperH, clrClearPaper);
     }
     txDetail->upload();
-    if (ImgSelect_Sketch) ImgSelect_Sketch->setSprite(cb::Sprite::fromTexture(txDetail));
+    ImgSelect_Sketch->setSprite(cb::Sprite::fromTexture(txDetail));
     const std::string linePath = SketchLinePath(nSelectIndex + 1);
-    if (ImgSelect_Line)
-        ImgSelect_Line->setSprite(line ? cb::Sprite::fromTexture(std::move(line), linePath)
-                                       : GetSketch_Sprite(nSelectIndex + 1));
+    ImgSelect_Line->setSprite(line ? cb::Sprite::fromTexture(std::move(line), linePath)
+                                   : GetSketch_Sprite(nSelectIndex + 1));
 }
 
 void Page_Select_Ctr::releaseDetail() {
-    if (ImgSelect_Sketch) ImgSelect_Sketch->setSprite(nullptr);
-    if (ImgSelect_Line) ImgSelect_Line->setSprite(nullptr);
+    ImgSelect_Sketch->setSprite(nullptr);
+    ImgSelect_Line->setSprite(nullptr);
     txDetail.reset();
 }
 
 void Page_Select_Ctr::closeDetail() {
     // A question open over the view closes with it: it never waits hidden for the view to return.
-    if (goClearBox) goClearBox->setActive(false);
-    if (goRemoveBox) goRemoveBox->setActive(false);
-    if (scPrint) scPrint->CloseBox();
-    if (goSelect_Sketch) goSelect_Sketch->setActive(false);
+    goClearBox->setActive(false);
+    goRemoveBox->setActive(false);
+    scPrint->CloseBox();
+    goSelect_Sketch->setActive(false);
     releaseDetail();
 }
 
@@ -428,7 +470,7 @@ void Page_Select_Ctr::OnClick_PageNext() {
 
 void Page_Select_Ctr::OnClick_Home() {
     closeDetail();
-    if (goSelect_Root) goSelect_Root->setActive(true);
+    goSelect_Root->setActive(true);
     click();
 }
 
@@ -441,12 +483,12 @@ void Page_Select_Ctr::OnClick_Play() {
 }
 
 void Page_Select_Ctr::OnClick_Bin() {
-    if (goClearBox) goClearBox->setActive(true);
+    goClearBox->setActive(true);
     click();
 }
 
 void Page_Select_Ctr::OnClick_ClearCancel() {
-    if (goClearBox) goClearBox->setActive(false);
+    goClearBox->setActive(false);
     click();
 }
 
@@ -455,8 +497,7 @@ void Page_Select_Ctr::OnClick_ClearPaper() {
     HistoryCtr::Instance().RecordClear(nSelectIndex);
     // A cleared sketch can be finished and celebrated again.
     FinishMarks::Instance().Forget(nSelectIndex + 1);
-    if (nPageBySelIdx >= 0 && nPageBySelIdx < kSlots)
-        if (cb::SceneObject* star = goFinished[size_t(nPageBySelIdx)]) star->setActive(false);
+    if (nPageBySelIdx >= 0 && nPageBySelIdx < kSlots) goFinished[size_t(nPageBySelIdx)]->setActive(false);
     // The white paper-sized picture is stored; the detail view and the slot's thumbnail show it.
     if (!txDetail) txDetail = std::make_shared<cb::Texture>(0, 0);
     txDetail->resize(kPaperW, kPaperH, clrClearPaper);
@@ -472,7 +513,7 @@ void Page_Select_Ctr::OnClick_ClearPaper() {
     }
     Init_PaperList();
     click();
-    if (goClearBox) goClearBox->setActive(false);
+    goClearBox->setActive(false);
 }
 
 void Page_Select_Ctr::OnClick_AddPicture() {
@@ -483,18 +524,18 @@ void Page_Select_Ctr::OnClick_AddPicture() {
 }
 
 void Page_Select_Ctr::OnClick_Remove() {
-    if (goRemoveBox) goRemoveBox->setActive(true);
+    goRemoveBox->setActive(true);
     click();
 }
 
 void Page_Select_Ctr::OnClick_RemoveCancel() {
-    if (goRemoveBox) goRemoveBox->setActive(false);
+    goRemoveBox->setActive(false);
     click();
 }
 
 void Page_Select_Ctr::OnClick_RemoveConfirm() {
     click();
-    if (goRemoveBox) goRemoveBox->setActive(false);
+    goRemoveBox->setActive(false);
     const int number = nSelectIndex + 1;
     if (!SketchRef::IsOwnNumber(number)) return;
     // The library forgets what the app holds of it too: a later import may take the same number.
@@ -508,24 +549,22 @@ void Page_Select_Ctr::OnClick_RemoveConfirm() {
     for (auto& seen : shown_)
         if (seen.index == nSelectIndex) seen = {};
     closeDetail();
-    if (goSelect_Root) goSelect_Root->setActive(true);
+    goSelect_Root->setActive(true);
     CheckPageState();
 }
 
 void Page_Select_Ctr::OnClick_Info() {
     if (SketchRef::IsOwnNumber(nSelectIndex + 1)) return;  // the book tells of the twelve only
     closeDetail();
-    if (goSelect_Info) {
-        if (auto* book = goSelect_Info->getComponent<InfoPageCtr>()) book->SetSelectIndex(nSelectIndex);
-        goSelect_Info->setActive(true);
-    }
+    goSelect_Info->getComponent<InfoPageCtr>()->SetSelectIndex(nSelectIndex);
+    goSelect_Info->setActive(true);
     click();
 }
 
 void Page_Select_Ctr::OnClick_Save() {
     click();
     // The detail view holds the colouring and the line art at the paper's size.
-    const cb::Sprite* line = ImgSelect_Line ? ImgSelect_Line->sprite().get() : nullptr;
+    const cb::Sprite* line = ImgSelect_Line->sprite().get();
     auto failed = [&](const std::string& why) {
         cb::Log::error("exporting sketch " + std::to_string(nSelectIndex + 1) + " failed: " + why);
         ScreenText::Show(ScreenText::ExportFailed());
@@ -575,7 +614,7 @@ void Page_Select_Ctr::OnClick_SketchOpenAD(int _nIndex) {
 
 void Page_Select_Ctr::ShowUnlockLabel(int _nSlot) {
     cb::SceneObject* slot = goObj[size_t(_nSlot)];
-    if (!slot || !slot->activeInHierarchy()) return;
+    if (!slot->activeInHierarchy()) return;
     cb::SceneObject& label = slot->addChild("UnlockLabel");
     label.setActive(false);
     label.transform().setSizeDelta({460, 96});
@@ -596,7 +635,7 @@ void Page_Select_Ctr::ShowUnlockLabel(int _nSlot) {
 void Page_Select_Ctr::showWaitingUnlockLabel() {
     if (nUnlockLabelIndex < 0 || cb::ScreenInsets::wholeScreen()) return;
     const int index = std::exchange(nUnlockLabelIndex, -1);
-    if (!goSelect_Root || !goSelect_Root->activeInHierarchy()) return;
+    if (!goSelect_Root->activeInHierarchy()) return;
     const int slot = index % kSlots;
     const SlotContent shown = SlotAt(nPage, slot, int(listImport.size()));
     if (shown.eKind == SlotContent::Kind::Sketch && shown.nIndex == index) ShowUnlockLabel(slot);
@@ -612,10 +651,10 @@ void Page_Select_Ctr::update() {
     FadeInOutCtr* fade = data.scFadeInOut;
     if (fade && fade->object().activeSelf() && fade->GetEnd()) {
         fade->object().setActive(false);
-        if (scLoading) {
-            scLoading->object().setActive(true);
-            scLoading->Init_Paper(nSelectIndex + 1);
-        }
+        Load_SketchPaper* loading = scLoading;
+        if (!loading) throw cb::WiringError("Page_Select_Ctr's loading screen is gone");
+        loading->object().setActive(true);
+        loading->Init_Paper(nSelectIndex + 1);
         object().setActive(false);
         return;
     }
@@ -629,7 +668,7 @@ void Page_Select_Ctr::update() {
             ScreenText::Show(SaveFailedText(e));
         }
         const int slot = std::clamp(nPageBySelIdx, 0, kSlots - 1);
-        if (cb::SceneObject* lock = goLock[size_t(slot)]) lock->setActive(false);
+        goLock[size_t(slot)]->setActive(false);
         nUnlockLabelIndex = nSelectIndex;
         data.bAdSuccess = false;
     }
@@ -637,7 +676,7 @@ void Page_Select_Ctr::update() {
 
     // While the grid shows, the pages beside it are made ahead, so a slide's first frame takes
     // them instead of decoding; the browser build makes one a frame.
-    if (goSelect_Root && goSelect_Root->activeInHierarchy() && !(fade && fade->object().activeSelf())) {
+    if (goSelect_Root->activeInHierarchy() && !(fade && fade->object().activeSelf())) {
         if (nAheadPage_ != nPage) {
             nAheadPage_ = nPage;
             wantPage(nPage < nMaxPage ? nPage + 1 : 1);
@@ -651,17 +690,17 @@ void Page_Select_Ctr::update() {
     // While the fade to the loading screen runs, the play screen is on its way: back changes
     // nothing under the darkening screen.
     if (cb::Engine::get().input().getKeyDown(cb::Key::Back) && !FadingToPlay()) {
-        if (goClearBox && goClearBox->activeInHierarchy()) {
+        if (goClearBox->activeInHierarchy()) {
             OnClick_ClearCancel();
-        } else if (goRemoveBox && goRemoveBox->activeInHierarchy()) {
+        } else if (goRemoveBox->activeInHierarchy()) {
             OnClick_RemoveCancel();
-        } else if (scPrint && scPrint->BoxOpen() && goSelect_Sketch && goSelect_Sketch->activeSelf()) {
+        } else if (scPrint->BoxOpen() && goSelect_Sketch->activeSelf()) {
             scPrint->OnClick_Cancel();
-        } else if (goSelect_Sketch && goSelect_Sketch->activeSelf()) {
+        } else if (goSelect_Sketch->activeSelf()) {
             closeDetail();
-            if (goSelect_Root) goSelect_Root->setActive(true);
+            goSelect_Root->setActive(true);
         } else {
-            if (goTitle) goTitle->setActive(true);
+            goTitle->setActive(true);
             object().setActive(false);
         }
     }

@@ -14,6 +14,7 @@
 
 #include "engine/Component.h"
 #include "ui/Image.h"
+#include "engine/Ref.h"
 #include "engine/SceneObject.h"
 #include "render/Sprite.h"
 #include "ui/Text.h"
@@ -30,12 +31,13 @@ public:
     static constexpr int kSlots = 6;
 
     // --- scene references -------------------------------------------------------------------
+    // The title and the loading screen are other screens; everything else is this screen's own.
     cb::SceneObject* goTitle = nullptr;
     cb::SceneObject* goSelect_Root = nullptr;
     cb::SceneObject* goSelect_Sketch = nullptr;
-    cb::SceneObject* goSelect_Info = nullptr;
+    cb::SceneObject* goSelect_Info = nullptr;  // carries the InfoPageCtr
     cb::Text* txPage = nullptr;
-    Load_SketchPaper* scLoading = nullptr;
+    cb::Ref<Load_SketchPaper> scLoading;
     cb::Image* ImgBinText = nullptr;
     std::array<cb::SceneObject*, kSlots> goObj{};
     std::array<cb::SceneObject*, kSlots> goLock{};
@@ -52,6 +54,31 @@ public:
     cb::SceneObject* goRemoveBox = nullptr;
     // The detail view's print choice (closed with the view, and by back first).
     DetailPrintCtr* scPrint = nullptr;
+
+    // What the scene builder hands over, all of it required.
+    struct Links {
+        cb::SceneObject* goTitle = nullptr;
+        cb::SceneObject* goSelect_Root = nullptr;
+        cb::SceneObject* goSelect_Sketch = nullptr;
+        cb::SceneObject* goSelect_Info = nullptr;
+        cb::Text* txPage = nullptr;
+        Load_SketchPaper* scLoading = nullptr;
+        cb::Image* ImgBinText = nullptr;
+        std::array<cb::SceneObject*, kSlots> goObj{};
+        std::array<cb::SceneObject*, kSlots> goLock{};
+        std::array<cb::SceneObject*, kSlots> goFinished{};
+        cb::Image* ImgSelect_Line = nullptr;
+        cb::Image* ImgSelect_Sketch = nullptr;
+        cb::SceneObject* goClearBox = nullptr;
+        cb::SceneObject* goAddPicture = nullptr;
+        cb::SceneObject* goDetailInfo = nullptr;
+        cb::SceneObject* goDetailRemove = nullptr;
+        cb::SceneObject* goRemoveBox = nullptr;
+        DetailPrintCtr* scPrint = nullptr;
+    };
+    // Takes the references; throws cb::WiringError naming any that is missing (onCreate checks
+    // again, for a screen that was never wired).
+    void Wire(const Links& links);
 
     // --- state ---------------------------------------------------------------------------------
     int nPage = 1;

@@ -1,16 +1,34 @@
 // Wiring once: a screen handed its references without one of them refuses them, naming the one
 // missing, and a screen created without ever being wired stops the start instead of running with
-// dead buttons.
+// dead buttons. Each screen's table leaves out every one of its references in turn, starting from
+// the references the running app was built with.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "paper/Load_SketchPaper.h"
 #include "engine/Wiring.h"
 #include "screens/AppTestSupport.h"
+#include "screens/DetailPrintCtr.h"
+#include "screens/DetailReplayCtr.h"
 #include "screens/InfoPageCtr.h"
+#include "screens/Page_Select_Ctr.h"
 #include "screens/TitleCtr.h"
 
 namespace {
+
+// One reference left out: its name as the error says it, and how to take it out of a Links.
+template <class Links>
+struct Drop {
+    std::string name;
+    std::function<void(Links&)> clear;
+};
+#define CB_DROP(field)                             \
+    {                                              \
+#field, [](auto& l) { l.field = nullptr; } \
+    }
 
 class Wiring : public apptest::AppFixture {
 protected:
@@ -28,55 +46,109 @@ protected:
             EXPECT_NE(m.find(missing), std::string::npos) << m;
         }
     }
+
+    // The app's own references are taken (no error), and each of `drops` left out is refused.
+    template <class Ctr>
+    void expectEachRefused(const typename Ctr::Links& full, const std::string& owner,
+                           const std::vector<Drop<typename Ctr::Links>>& drops) {
+        cb::SceneObject& whole = engine().createObject("Wired");
+        whole.setActive(false);
+        EXPECT_NO_THROW(whole.addComponent<Ctr>().Wire(full)) << owner;
+        for (const auto& drop : drops) {
+            SCOPED_TRACE(owner + " without " + drop.name);
+            expectRefused(
+                [&](cb::SceneObject& o) {
+                    typename Ctr::Links l = full;
+                    drop.clear(l);
+                    o.addComponent<Ctr>().Wire(l);
+                },
+                owner, drop.name);
+        }
+    }
+
+    // A component never wired: its object's activation throws, naming the references.
+    template <class Ctr>
+    void expectCreationRefused(const std::string& owner, const std::string& missing) {
+        expectRefused(
+            [](cb::SceneObject& o) {
+                o.addComponent<Ctr>();
+                o.setActive(true);
+            },
+            owner, missing);
+    }
 };
 
-TEST_F(Wiring, AMissingReferenceIsRefusedByName) {
-    // The references of the running app, each screen's set with one left out.
+TEST_F(Wiring, TitleAndInfoBookRefuseEachMissingReference) {
     TitleCtr& t = title();
-    const TitleCtr::Links title{t.goSelect,           t.goLoading,         t.goPlay,
-                                t.scMsgBalloon.get(), t.scFadeInOut.get(), t.scSoundMgr.get(),
-                                t.scRewardVideo.get()};
+    expectEachRefused<TitleCtr>({t.goSelect, t.goLoading, t.goPlay, t.scMsgBalloon.get(), t.scFadeInOut.get(),
+                                 t.scSoundMgr.get(), t.scRewardVideo.get()},
+                                "TitleCtr",
+                                {CB_DROP(goSelect), CB_DROP(goLoading), CB_DROP(goPlay), CB_DROP(scMsgBalloon),
+                                 CB_DROP(scFadeInOut), CB_DROP(scSoundMgr), CB_DROP(scRewardVideo)});
     InfoPageCtr& b = ctr<InfoPageCtr>("InfoBook");
-    const InfoPageCtr::Links book{b.goSelect_Root, b.goPagePoint, b.ImgPageView, b.goPrev, b.goNext};
+    expectEachRefused<InfoPageCtr>(
+        {b.goSelect_Root, b.goPagePoint, b.ImgPageView, b.goPrev, b.goNext}, "InfoPageCtr",
+        {CB_DROP(goSelect_Root), CB_DROP(goPagePoint), CB_DROP(ImgPageView), CB_DROP(goPrev), CB_DROP(goNext)});
+}
 
-    auto titleWithout = [&](cb::SceneObject* TitleCtr::Links::*field) {
-        return [&title, field](cb::SceneObject& o) {
-            TitleCtr::Links l = title;
-            l.*field = nullptr;
-            o.addComponent<TitleCtr>().Wire(l);
-        };
-    };
-    expectRefused(titleWithout(&TitleCtr::Links::goSelect), "TitleCtr", "goSelect");
-    expectRefused(titleWithout(&TitleCtr::Links::goPlay), "TitleCtr", "goPlay");
-    expectRefused(
-        [&](cb::SceneObject& o) {
-            TitleCtr::Links l = title;
-            l.scSoundMgr = nullptr;
-            o.addComponent<TitleCtr>().Wire(l);
-        },
-        "TitleCtr", "scSoundMgr");
-    expectRefused(
-        [&](cb::SceneObject& o) {
-            InfoPageCtr::Links l = book;
-            l.goNext = nullptr;
-            o.addComponent<InfoPageCtr>().Wire(l);
-        },
-        "InfoPageCtr", "goNext");
+TEST_F(Wiring, SelectionScreenRefusesEachMissingReference) {
+    Page_Select_Ctr& s = select();
+    const Page_Select_Ctr::Links full{.goTitle = s.goTitle,
+                                      .goSelect_Root = s.goSelect_Root,
+                                      .goSelect_Sketch = s.goSelect_Sketch,
+                                      .goSelect_Info = s.goSelect_Info,
+                                      .txPage = s.txPage,
+                                      .scLoading = s.scLoading.get(),
+                                      .ImgBinText = s.ImgBinText,
+                                      .goObj = s.goObj,
+                                      .goLock = s.goLock,
+                                      .goFinished = s.goFinished,
+                                      .ImgSelect_Line = s.ImgSelect_Line,
+                                      .ImgSelect_Sketch = s.ImgSelect_Sketch,
+                                      .goClearBox = s.goClearBox,
+                                      .goAddPicture = s.goAddPicture,
+                                      .goDetailInfo = s.goDetailInfo,
+                                      .goDetailRemove = s.goDetailRemove,
+                                      .goRemoveBox = s.goRemoveBox,
+                                      .scPrint = s.scPrint};
+    std::vector<Drop<Page_Select_Ctr::Links>> drops{
+        CB_DROP(goTitle),          CB_DROP(goSelect_Root), CB_DROP(goSelect_Sketch), CB_DROP(goSelect_Info),
+        CB_DROP(txPage),           CB_DROP(scLoading),     CB_DROP(ImgBinText),      CB_DROP(ImgSelect_Line),
+        CB_DROP(ImgSelect_Sketch), CB_DROP(goClearBox),    CB_DROP(goAddPicture),    CB_DROP(goDetailInfo),
+        CB_DROP(goDetailRemove),   CB_DROP(goRemoveBox),   CB_DROP(scPrint)};
+    // The rows of the six slots, each entry by its place.
+    for (size_t i = 0; i < size_t(Page_Select_Ctr::kSlots); ++i) {
+        const std::string at = "[" + std::to_string(i) + "]";
+        drops.push_back({"goObj" + at, [i](auto& l) { l.goObj[i] = nullptr; }});
+        drops.push_back({"goLock" + at, [i](auto& l) { l.goLock[i] = nullptr; }});
+        drops.push_back({"goFinished" + at, [i](auto& l) { l.goFinished[i] = nullptr; }});
+    }
+    // The info button's object without the book on it is a slip too.
+    cb::SceneObject& bare = engine().createObject("NoBook");
+    drops.push_back({"goSelect_Info without its InfoPageCtr", [&bare](auto& l) { l.goSelect_Info = &bare; }});
+    expectEachRefused<Page_Select_Ctr>(full, "Page_Select_Ctr", drops);
+}
+
+TEST_F(Wiring, DetailViewsControllersRefuseEachMissingReference) {
+    DetailReplayCtr& r = ctr<DetailReplayCtr>("SelectSketch");
+    expectEachRefused<DetailReplayCtr>(
+        {r.scSelect, r.goStopVeil, r.goReplayButton, r.goSaveReplayButton, r.goSaveProgress, r.imgSaveProgressFill},
+        "DetailReplayCtr",
+        {CB_DROP(scSelect), CB_DROP(goStopVeil), CB_DROP(goReplayButton), CB_DROP(goSaveReplayButton),
+         CB_DROP(goSaveProgress), CB_DROP(imgSaveProgressFill)});
+    DetailPrintCtr& p = ctr<DetailPrintCtr>("SelectSketch");
+    expectEachRefused<DetailPrintCtr>(
+        {p.scSelect, p.goPrintBox, p.ImgPagePreview, p.ImgColouringPaper, p.ImgColouringLine}, "DetailPrintCtr",
+        {CB_DROP(scSelect), CB_DROP(goPrintBox), CB_DROP(ImgPagePreview), CB_DROP(ImgColouringPaper),
+         CB_DROP(ImgColouringLine)});
 }
 
 TEST_F(Wiring, AScreenNeverWiredStopsAtItsCreation) {
-    expectRefused(
-        [](cb::SceneObject& o) {
-            o.addComponent<TitleCtr>();
-            o.setActive(true);
-        },
-        "TitleCtr", "goSelect, goLoading, goPlay");
-    expectRefused(
-        [](cb::SceneObject& o) {
-            o.addComponent<InfoPageCtr>();
-            o.setActive(true);
-        },
-        "InfoPageCtr", "goSelect_Root");
+    expectCreationRefused<TitleCtr>("TitleCtr", "goSelect, goLoading, goPlay");
+    expectCreationRefused<InfoPageCtr>("InfoPageCtr", "goSelect_Root");
+    expectCreationRefused<Page_Select_Ctr>("Page_Select_Ctr", "goTitle, goSelect_Root");
+    expectCreationRefused<DetailReplayCtr>("DetailReplayCtr", "scSelect, goStopVeil");
+    expectCreationRefused<DetailPrintCtr>("DetailPrintCtr", "scSelect, goPrintBox");
 }
 
 }  // namespace
