@@ -19,7 +19,14 @@ PaperBenchScene::PaperBenchScene() {
     pm = &play->addComponent<PlayMgr>();
     pm->riPaper = &paper.addComponent<cb::RawImage>();
     pm->riLine = &line.addComponent<cb::RawImage>();
-    palette = &play->addChild("Palette").addComponent<Play_MenuPaletteBox>();
+    cb::SceneObject& paletteObj = play->addChild("Palette");
+    palette = &paletteObj.addComponent<Play_MenuPaletteBox>();
+    cb::SceneObject& wheel = paletteObj.addChild("Wheel");
+    cb::SceneObject& grid = paletteObj.addChild("Grid");
+    palette->Wire({.goType01 = &wheel,
+                   .goType02 = &grid,
+                   .goColorRing = &wheel.addChild("ColorRing"),
+                   .goPatternRing = &grid.addChild("PatternRing")});
     pm->scPaletteBox = palette;
     loading = &engine->createObject("Loading");
     loading->setActive(false);

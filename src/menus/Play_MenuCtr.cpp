@@ -10,6 +10,7 @@
 #include "os/Application.h"
 #include "render/Resources.h"
 #include "engine/SceneObject.h"
+#include "engine/Wiring.h"
 #include "sound/SoundMgr.h"
 
 namespace {
@@ -17,13 +18,45 @@ namespace {
 std::string twoDigits(int n) { return (n <= 9 ? "0" : "") + std::to_string(n); }
 
 // Gives an image a sprite and the sprite's own size.
-void showSprite(cb::Image* img, const std::string& path) {
-    if (!img) return;
-    img->setSprite(cb::Resources::loadSprite(path));
-    img->setNativeSize();
+void showSprite(cb::Image& img, const std::string& path) {
+    img.setSprite(cb::Resources::loadSprite(path));
+    img.setNativeSize();
+}
+
+void check(const Play_MenuCtr& m) {
+    cb::WiringCheck("Play_MenuCtr")
+        .refs({{"scPlayMgr", m.scPlayMgr},
+               {"scPopup", m.scPopup},
+               {"scPaletteBox", m.scPaletteBox},
+               {"ImgTool", m.ImgTool},
+               {"ImtColor", m.ImtColor},
+               {"ImgBinText", m.ImgBinText}})
+        .row("arrToolIcon", m.arrToolIcon)
+        .refs({{"goToolMark", m.goToolMark},
+               {"btUndo", m.btUndo},
+               {"btRedo", m.btRedo},
+               {"scSpotFinder", m.scSpotFinder}})
+        .done();
 }
 
 }  // namespace
+
+void Play_MenuCtr::Wire(const Links& links) {
+    scPlayMgr = links.scPlayMgr;
+    scPopup = links.scPopup;
+    scPaletteBox = links.scPaletteBox;
+    ImgTool = links.ImgTool;
+    ImtColor = links.ImtColor;
+    ImgBinText = links.ImgBinText;
+    arrToolIcon = links.arrToolIcon;
+    goToolMark = links.goToolMark;
+    btUndo = links.btUndo;
+    btRedo = links.btRedo;
+    scSpotFinder = links.scSpotFinder;
+    check(*this);
+}
+
+void Play_MenuCtr::onCreate() { check(*this); }
 
 const char* Play_MenuCtr::ToolFolder(G_Def::TOOLS eTool) {
     switch (eTool) {
@@ -71,24 +104,23 @@ void Play_MenuCtr::onEnable() {
     ChangeTool();
     nBeforeColor = data.nSelectColor;
     nBeforePattern = data.nSelectPattern;
-    if (scPopup) scPopup->object().setActive(false);
-    if (ImgBinText) ImgBinText->setSprite(cb::Resources::loadSprite(BinCaptionPath()));
+    scPopup->object().setActive(false);
+    ImgBinText->setSprite(cb::Resources::loadSprite(BinCaptionPath()));
 }
 
 void Play_MenuCtr::ChangeTool() {
     G_Data& data = G_Data::Instance();
     const G_Def::TOOLS tool = data.eSelectTool;
-    showSprite(ImgTool, ToolIconPath(tool, data.nSelectColor, data.nSelectPattern));
-    showSprite(ImtColor, SwatchPath(tool, data.nSelectPattern));
+    showSprite(*ImgTool, ToolIconPath(tool, data.nSelectColor, data.nSelectPattern));
+    showSprite(*ImtColor, SwatchPath(tool, data.nSelectPattern));
     ShowToolBox();
-    if (!ImtColor) return;
     const float side = std::max(ImtColor->transform().sizeDelta().x, ImtColor->transform().sizeDelta().y);
     const float k = fSwatchFit > 0 && side > fSwatchFit ? fSwatchFit / side : 1.0f;
     ImtColor->transform().setLocalScale({k, k, 1});
     data.txBrush = ImtColor->sprite()->texture;
     if (tool == G_Def::TOOLS::PATTERN)
         ImtColor->setColor(cb::Color::white());
-    else if (scPaletteBox)
+    else
         ImtColor->setColor(scPaletteBox->GetPalettColor(data.nSelectColor));
 }
 
@@ -97,13 +129,12 @@ void Play_MenuCtr::ShowToolBox() {
     const int current = static_cast<int>(data.eSelectTool);
     for (int t = 0; t < int(arrToolIcon.size()); ++t) {
         cb::Image* icon = arrToolIcon[size_t(t)];
-        if (!icon) continue;
         icon->setSprite(cb::Resources::loadSprite(
             ToolIconPath(static_cast<G_Def::TOOLS>(t), data.nSelectColor, data.nSelectPattern)));
         const float k = t == current ? kCurrentToolScale : 1.0f;
         icon->transform().setLocalScale({k, k, 1});
     }
-    if (goToolMark && current >= 0 && current < int(arrToolIcon.size()) && arrToolIcon[size_t(current)]) {
+    if (current >= 0 && current < int(arrToolIcon.size())) {
         const cb::Vec3 icon = arrToolIcon[size_t(current)]->transform().position();
         const cb::Vec3 mark = goToolMark->transform().position();
         goToolMark->transform().setPosition({icon.x, mark.y, mark.z});
@@ -125,8 +156,8 @@ void Play_MenuCtr::update() {
         nBeforePattern = data.nSelectPattern;
     }
     // Undo and redo are greyed out when there is nothing to undo or redo.
-    if (btUndo && scPlayMgr) btUndo->setInteractable(scPlayMgr->CanUndo());
-    if (btRedo && scPlayMgr) btRedo->setInteractable(scPlayMgr->CanRedo());
+    btUndo->setInteractable(scPlayMgr->CanUndo());
+    btRedo->setInteractable(scPlayMgr->CanRedo());
 }
 
 namespace {
@@ -136,29 +167,27 @@ void clickSound() {
 }  // namespace
 
 void Play_MenuCtr::OnClick_Undo() {
-    if (scPlayMgr) scPlayMgr->DoUndo();
+    scPlayMgr->DoUndo();
     clickSound();
 }
 
 void Play_MenuCtr::OnClick_Redo() {
-    if (scPlayMgr) scPlayMgr->DoRedo();
+    scPlayMgr->DoRedo();
     clickSound();
 }
 
 void Play_MenuCtr::OnClick_Finder() {
-    if (scSpotFinder) scSpotFinder->OnClick_Finder();
+    scSpotFinder->OnClick_Finder();
     clickSound();
 }
 
 void Play_MenuCtr::OnClick_Menu(int _nIndex) {
-    if (scPopup) {
-        scPopup->object().setActive(true);
-        scPopup->OnOpenPopup(_nIndex);
-    }
+    scPopup->object().setActive(true);
+    scPopup->OnOpenPopup(_nIndex);
     clickSound();
 }
 
 void Play_MenuCtr::DoClearPaper(bool bClear) {
-    if (bClear && scPlayMgr) scPlayMgr->DoClear_Paper();
-    if (scPopup) scPopup->object().setActive(false);
+    if (bClear) scPlayMgr->DoClear_Paper();
+    scPopup->object().setActive(false);
 }

@@ -37,6 +37,24 @@ public:
     PlaySpotFinder* scSpotFinder = nullptr;
     static constexpr float kCurrentToolScale = 1.12f;
 
+    // What the scene builder hands over, all of it required.
+    struct Links {
+        PlayMgr* scPlayMgr = nullptr;
+        Play_MenuPopupCtr* scPopup = nullptr;
+        Play_MenuPaletteBox* scPaletteBox = nullptr;
+        cb::Image* ImgTool = nullptr;
+        cb::Image* ImtColor = nullptr;
+        cb::Image* ImgBinText = nullptr;
+        std::array<cb::Image*, 6> arrToolIcon{};
+        cb::SceneObject* goToolMark = nullptr;
+        cb::Button* btUndo = nullptr;
+        cb::Button* btRedo = nullptr;
+        PlaySpotFinder* scSpotFinder = nullptr;
+    };
+    // Takes the references; throws cb::WiringError naming any that is missing (onCreate checks
+    // again, for a menu that was never wired).
+    void Wire(const Links& links);
+
     G_Def::TOOLS eBeforeTool = G_Def::TOOLS::CRAYON;
     int nBeforeColor = 0;
     int nBeforePattern = 0;
@@ -47,6 +65,7 @@ public:
     static std::string SwatchPath(G_Def::TOOLS eTool, int nPattern);
     static std::string BinCaptionPath();
 
+    void onCreate() override;
     void onEnable() override;
     void update() override;
 

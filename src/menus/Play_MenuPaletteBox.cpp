@@ -6,6 +6,7 @@
 #include "core/G_Data.h"
 #include "core/G_Function.h"
 #include "core/Strings.h"
+#include "engine/Wiring.h"
 #include "render/Camera.h"
 #include "engine/Engine.h"
 #include "ui/Image.h"
@@ -58,7 +59,22 @@ std::string colourName(cb::Color c) {
     return name;
 }
 
+void check(const Play_MenuPaletteBox& b) {
+    cb::requireWired("Play_MenuPaletteBox", {{"goType01", b.goType01},
+                                             {"goType02", b.goType02},
+                                             {"goColorRing", b.goColorRing},
+                                             {"goPatternRing", b.goPatternRing}});
+}
+
 }  // namespace
+
+void Play_MenuPaletteBox::Wire(const Links& links) {
+    goType01 = links.goType01;
+    goType02 = links.goType02;
+    goColorRing = links.goColorRing;
+    goPatternRing = links.goPatternRing;
+    check(*this);
+}
 
 std::string Play_MenuPaletteBox::PatternPaperPath(int nPattern) {
     return "menu/palette/texture_paper/" + twoDigits(nPattern + 4);
@@ -69,8 +85,10 @@ void Play_MenuPaletteBox::onCreate() {
 }
 
 void Play_MenuPaletteBox::BuildColorTable() {
+    check(*this);
     built_ = true;
-    auto* img = goType01 ? goType01->getComponent<cb::Image>() : nullptr;
+    // The wheel's picture, as the wheel view shows it (none: every colour is clear).
+    auto* img = goType01->getComponent<cb::Image>();
     txType01 = img && img->sprite() ? img->sprite()->texture : nullptr;
     ColorTable.assign(MAX_COLOR, cb::Color::clear());
     if (txType01)
@@ -85,14 +103,14 @@ void Play_MenuPaletteBox::BuildColorTable() {
 
 void Play_MenuPaletteBox::onEnable() {
     const bool pattern = G_Data::Instance().eSelectTool == G_Def::TOOLS::PATTERN;
-    if (goType01) goType01->setActive(!pattern);
-    if (goType02) goType02->setActive(pattern);
+    goType01->setActive(!pattern);
+    goType02->setActive(pattern);
     PlaceRings();
 }
 
 void Play_MenuPaletteBox::PlaceRings() {
     const G_Data& data = G_Data::Instance();
-    if (goColorRing) {
+    {
         const int n = data.nSelectColor;
         const bool known = txType01 && n >= 1 && n <= MAX_COLOR;
         goColorRing->setActive(known);
@@ -102,7 +120,7 @@ void Play_MenuPaletteBox::PlaceRings() {
                 {float(s[0] - txType01->width() / 2), float(s[1] - txType01->height() / 2), 0});
         }
     }
-    if (goPatternRing && goType02) {
+    {
         const int n = data.nSelectPattern;
         const bool known = n >= 1 && n <= 16;
         goPatternRing->setActive(known);
@@ -161,7 +179,7 @@ void Play_MenuPaletteBox::closeBox() {
 
 void Play_MenuPaletteBox::OnClick_Type01_Color() {
     if (!built_) BuildColorTable();
-    if (txType01 && goType01) {
+    if (txType01) {
         const cb::Vec3 p = G_Function::Instance().GetMousePos();
         const cb::Vec3 o = goType01->transform().position();
         const int w = txType01->width(), h = txType01->height();
@@ -176,19 +194,17 @@ void Play_MenuPaletteBox::OnClick_Type01_Color() {
 }
 
 void Play_MenuPaletteBox::OnClick_Type02_Pattern() {
-    if (goType02) {
-        const cb::Vec3 p = G_Function::Instance().GetMousePos();
-        const cb::Vec3 o = goType02->transform().position();
-        const cb::Vec2 size = goType02->transform().rectSize();
-        const float W = size.x, H = size.y;
-        const int x = int(p.x - o.x) + int(W * 0.5f);
-        const int y = int(p.y - o.y) + int(H * 0.5f);
-        const int cellW = int(W * 0.25f), cellH = int(H * 0.25f);
-        if (x >= 0 && y >= 0 && W > float(x) && H > float(y) && cellW > 0 && cellH > 0) {
-            // A leftover strip at the right or top edge belongs to the last column or row.
-            const int column = std::min(x / cellW, 3), row = std::min(y / cellH, 3);
-            selectPattern(column - 4 * row + 13);
-        }
+    const cb::Vec3 p = G_Function::Instance().GetMousePos();
+    const cb::Vec3 o = goType02->transform().position();
+    const cb::Vec2 size = goType02->transform().rectSize();
+    const float W = size.x, H = size.y;
+    const int x = int(p.x - o.x) + int(W * 0.5f);
+    const int y = int(p.y - o.y) + int(H * 0.5f);
+    const int cellW = int(W * 0.25f), cellH = int(H * 0.25f);
+    if (x >= 0 && y >= 0 && W > float(x) && H > float(y) && cellW > 0 && cellH > 0) {
+        // A leftover strip at the right or top edge belongs to the last column or row.
+        const int column = std::min(x / cellW, 3), row = std::min(y / cellH, 3);
+        selectPattern(column - 4 * row + 13);
     }
     playClick();
 }
@@ -235,7 +251,7 @@ void Play_MenuPaletteBox::focusItems(cb::Engine& engine, std::vector<cb::FocusIt
         out.push_back(std::move(item));
     };
     const G_Data& data = G_Data::Instance();
-    if (goType01 && goType01->activeInHierarchy() && txType01) {
+    if (goType01->activeInHierarchy() && txType01) {
         const cb::Vec3 o = goType01->transform().position();
         for (int k = 1; k <= MAX_COLOR; ++k) {
             const auto& s = kSamplePos[size_t(k - 1)];
@@ -247,7 +263,7 @@ void Play_MenuPaletteBox::focusItems(cb::Engine& engine, std::vector<cb::FocusIt
                 data.nSelectColor == k);
         }
     }
-    if (goType02 && goType02->activeInHierarchy()) {
+    if (goType02->activeInHierarchy()) {
         const cb::Vec3 o = goType02->transform().position();
         const cb::Vec2 size = goType02->transform().rectSize();
         for (int n = 1; n <= 16; ++n) {

@@ -34,6 +34,17 @@ public:
     // chip and cell each time the box opens.
     cb::SceneObject* goColorRing = nullptr;
     cb::SceneObject* goPatternRing = nullptr;
+
+    // What the scene builder hands over, all of it required.
+    struct Links {
+        cb::SceneObject* goType01 = nullptr;
+        cb::SceneObject* goType02 = nullptr;
+        cb::SceneObject* goColorRing = nullptr;
+        cb::SceneObject* goPatternRing = nullptr;
+    };
+    // Takes the references; throws cb::WiringError naming any that is missing (the colour table's
+    // making checks again, for a box that was never wired).
+    void Wire(const Links& links);
     // How far from a press a colour chip is still taken, in wheel pixels: a press in the thin
     // transparent gap between two chips (6 pixels) takes the nearer one.
     static constexpr int kChipReach = 6;

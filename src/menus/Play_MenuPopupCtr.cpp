@@ -1,6 +1,7 @@
 #include "menus/Play_MenuPopupCtr.h"
 
 #include "core/G_Data.h"
+#include "engine/Wiring.h"
 #include "sound/SoundMgr.h"
 
 namespace {
@@ -9,7 +10,24 @@ void playClick() {
     if (SoundMgr* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
 }
 
+void check(const Play_MenuPopupCtr& p) {
+    cb::requireWired("Play_MenuPopupCtr", {{"goToolsBox", p.goToolsBox},
+                                           {"goPaletteBox", p.goPaletteBox},
+                                           {"goZoomCtr", p.goZoomCtr},
+                                           {"goClearBox", p.goClearBox}});
+}
+
 }  // namespace
+
+void Play_MenuPopupCtr::Wire(const Links& links) {
+    goToolsBox = links.goToolsBox;
+    goPaletteBox = links.goPaletteBox;
+    goZoomCtr = links.goZoomCtr;
+    goClearBox = links.goClearBox;
+    check(*this);
+}
+
+void Play_MenuPopupCtr::onCreate() { check(*this); }
 
 cb::SceneObject* Play_MenuPopupCtr::Box(int _nIndex) const {
     switch (_nIndex) {
@@ -23,8 +41,7 @@ cb::SceneObject* Play_MenuPopupCtr::Box(int _nIndex) const {
 
 void Play_MenuPopupCtr::onEnable() {
     nActiveBox = -1;
-    for (int i = 0; i < 4; ++i)
-        if (auto* b = Box(i)) b->setActive(false);
+    for (int i = 0; i < 4; ++i) Box(i)->setActive(false);
 }
 
 void Play_MenuPopupCtr::OnOpenPopup(int _nIndex) {

@@ -15,6 +15,18 @@ public:
     cb::SceneObject* goClearBox = nullptr;
     int nActiveBox = -1;
 
+    // What the scene builder hands over, all of it required.
+    struct Links {
+        cb::SceneObject* goToolsBox = nullptr;
+        cb::SceneObject* goPaletteBox = nullptr;
+        cb::SceneObject* goZoomCtr = nullptr;
+        cb::SceneObject* goClearBox = nullptr;
+    };
+    // Takes the references; throws cb::WiringError naming any that is missing (onCreate checks
+    // again, for a popup that was never wired).
+    void Wire(const Links& links);
+
+    void onCreate() override;
     void onEnable() override;
 
     void OnOpenPopup(int _nIndex);

@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "os/Log.h"
 #include "render/Resources.h"
+#include "engine/Wiring.h"
 
 namespace {
 
@@ -102,15 +103,39 @@ std::string PlaySpotFinder::CountText(int nCount) {
     return Strings::Format(nCount == 1 ? TextId::SpotsLeftOne : TextId::SpotsLeftMany, {std::to_string(nCount)});
 }
 
-void PlaySpotFinder::onCreate() { Hide(); }
+namespace {
+
+void check(const PlaySpotFinder& f) {
+    cb::requireWired("PlaySpotFinder", {{"scPlayMgr", f.scPlayMgr},
+                                        {"riSpots", f.riSpots},
+                                        {"goBadge", f.goBadge},
+                                        {"imgBadgeBack", f.imgBadgeBack},
+                                        {"txCount", f.txCount}});
+}
+
+}  // namespace
+
+void PlaySpotFinder::Wire(const Links& links) {
+    scPlayMgr = links.scPlayMgr;
+    riSpots = links.riSpots;
+    goBadge = links.goBadge;
+    imgBadgeBack = links.imgBadgeBack;
+    txCount = links.txCount;
+    check(*this);
+}
+
+void PlaySpotFinder::onCreate() {
+    check(*this);
+    Hide();
+}
 
 void PlaySpotFinder::onDisable() { Hide(); }
 
 void PlaySpotFinder::Hide() {
     m_lShowTime = -1;
     bPan = false;
-    if (riSpots) riSpots->object().setActive(false);
-    if (goBadge) goBadge->setActive(false);
+    riSpots->object().setActive(false);
+    goBadge->setActive(false);
     for (auto* s : listSparkle)
         if (s) s->object().setActive(false);
 }
@@ -177,11 +202,9 @@ void PlaySpotFinder::DrawSpots(const std::vector<int>& white) {
         rtDrawn = rtDrawn.united({rx, ry, w, h});
     }
     t.upload(old.united(rtDrawn));
-    if (riSpots) {
-        riSpots->setTexture(txSpots);
-        riSpots->setPieces(Pieces(t, rtDrawn));
-        riSpots->object().setActive(!white.empty());
-    }
+    riSpots->setTexture(txSpots);
+    riSpots->setPieces(Pieces(t, rtDrawn));
+    riSpots->object().setActive(!white.empty());
 }
 
 void PlaySpotFinder::StartPan(const std::vector<int>& white) {
@@ -217,14 +240,14 @@ void PlaySpotFinder::StartPan(const std::vector<int>& white) {
 }
 
 int PlaySpotFinder::OnClick_Finder() {
-    if (!scPlayMgr || !scPlayMgr->txPaper || !scPlayMgr->listPaperPart) return 0;
+    if (!scPlayMgr->txPaper || !scPlayMgr->listPaperPart) return 0;
     const std::vector<int> white = WhiteParts(*scPlayMgr->listPaperPart, *scPlayMgr->txPaper, scPlayMgr->txLine.get());
     nSpotCount = int(white.size());
     DrawSpots(white);
     StartPan(white);
-    if (txCount) txCount->setText(CountText(nSpotCount));
+    txCount->setText(CountText(nSpotCount));
     fitBadge();
-    if (goBadge) goBadge->setActive(true);
+    goBadge->setActive(true);
     // The celebration: sparkles fly out from the words.
     for (auto* s : listSparkle)
         if (s) s->object().setActive(nSpotCount == 0);
@@ -234,7 +257,6 @@ int PlaySpotFinder::OnClick_Finder() {
 }
 
 void PlaySpotFinder::fitBadge() {
-    if (!txCount || !goBadge) return;
     if (fFontSize <= 0) fFontSize = txCount->fontSize();
     txCount->setFontSize(fFontSize);
     cb::Engine& engine = cb::Engine::get();
@@ -260,10 +282,8 @@ void PlaySpotFinder::fitBadge() {
     }
     cb::Transform& badge = goBadge->transform();
     badge.setSizeDelta({width, badge.sizeDelta().y});
-    if (imgBadgeBack) {
-        cb::Transform& back = imgBadgeBack->transform();
-        back.setSizeDelta({width, back.sizeDelta().y});
-    }
+    cb::Transform& back = imgBadgeBack->transform();
+    back.setSizeDelta({width, back.sizeDelta().y});
     cb::Transform& text = txCount->transform();
     text.setSizeDelta({width - kBadgeMargin, text.sizeDelta().y});
 }
@@ -274,7 +294,7 @@ void PlaySpotFinder::update() {
     const int64_t dt = G_Data::Instance().nElipsedTime;
     m_lShowTime += dt;
     // Painting, an undo or a clear changes the paper under the spots: they no longer tell.
-    if (m_lShowTime >= kShowMs || (scPlayMgr && scPlayMgr->txPaper && scPlayMgr->txPaper->version() != nPaperVersion)) {
+    if (m_lShowTime >= kShowMs || (scPlayMgr->txPaper && scPlayMgr->txPaper->version() != nPaperVersion)) {
         Hide();
         return;
     }
@@ -284,18 +304,16 @@ void PlaySpotFinder::update() {
     const bool calm = cb::Application::reducedMotion();
     const float breath = calm ? 0.75f : 0.5f - 0.5f * std::cos(2.0f * float(M_PI) * t / float(kPulseMs));
     const float ends = calm ? 1.0f : std::min({1.0f, t / 200.0f, float(kShowMs - m_lShowTime) / 300.0f});
-    if (riSpots) riSpots->setColor({1, 1, 1, (0.25f + 0.4f * breath) * ends});
-    if (goBadge) {
-        std::vector<cb::Graphic*> graphics;
-        goBadge->getComponentsInChildren(graphics);
-        for (cb::Graphic* g : graphics) {
-            cb::Color c = g->color();
-            c.a = ends;
-            g->setColor(c);
-        }
+    riSpots->setColor({1, 1, 1, (0.25f + 0.4f * breath) * ends});
+    std::vector<cb::Graphic*> graphics;
+    goBadge->getComponentsInChildren(graphics);
+    for (cb::Graphic* g : graphics) {
+        cb::Color c = g->color();
+        c.a = ends;
+        g->setColor(c);
     }
 
-    if (bPan && scPlayMgr) {
+    if (bPan) {
         m_lPanTime += dt;
         const float k = easeOut(std::min(1.0f, float(m_lPanTime) / float(kPanMs)));
         scPlayMgr->MoveView(vPanFrom + (vPanTo - vPanFrom) * k);

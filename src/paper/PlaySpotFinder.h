@@ -32,6 +32,18 @@ public:
     cb::Text* txCount = nullptr;
     std::vector<cb::Image*> listSparkle;  // the celebration's sparkles
 
+    // What the scene builder hands over, all of it required.
+    struct Links {
+        PlayMgr* scPlayMgr = nullptr;
+        cb::RawImage* riSpots = nullptr;
+        cb::SceneObject* goBadge = nullptr;
+        cb::Image* imgBadgeBack = nullptr;
+        cb::Text* txCount = nullptr;
+    };
+    // Takes the references; throws cb::WiringError naming any that is missing (onCreate checks
+    // again, for a finder that was never wired).
+    void Wire(const Links& links);
+
     // A spot counts only where a child can see it and tap it: its region holds a square of
     // kSpotSide x kSpotSide of its own pixels that the line art's ink does not cover (alpha under
     // half). Specks and slivers along a line (the soft edge of a line, the nook where two lines

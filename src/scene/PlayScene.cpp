@@ -69,7 +69,7 @@ void paperFrame(cb::SceneObject& parent) {
 // 844 x 390 page, where a unit is 0.36 of a CSS pixel) and at least 24 units (8.7 CSS pixels) from
 // its neighbours. Undo and redo are two rows below home, so a child reaching for undo does not
 // leave the picture.
-void buildColumn(cb::SceneObject& root, PlayScreen& s, Play_MenuCtr& menu) {
+void buildColumn(cb::SceneObject& root, PlayScreen& s, Play_MenuCtr& menu, Play_MenuCtr::Links& links) {
     cb::SceneObject& column = root.find("Menu") ? *root.find("Menu") : root;
     makeImage(column, "MenuPanel", "menu/panel", {kColumnX, 0}, {0, 0});
     // Two buttons side by side: their touch rectangles fill the column's width with the gap between
@@ -94,7 +94,7 @@ void buildColumn(cb::SceneObject& root, PlayScreen& s, Play_MenuCtr& menu) {
     // the icon to its picture; the touch rectangle keeps still.
     cb::Button& tools = makeTouchButton(column, "MenuTools", "menu/tool/crayon/01", {kColumnX, 273}, {150, 150}, {0, 0},
                                         [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kToolsBox); });
-    menu.ImgTool = static_cast<cb::Image*>(tools.targetGraphic());
+    links.ImgTool = static_cast<cb::Image*>(tools.targetGraphic());
 
     // The palette button with the current stamp tinted in the current colour beside its icon.
     cb::Button& palette = menuButton(column, "MenuPalette", "ui/btn_palette", {kColumnX, 100},
@@ -110,13 +110,13 @@ void buildColumn(cb::SceneObject& root, PlayScreen& s, Play_MenuCtr& menu) {
     cb::Image& swatch = makeImage(swatchHolder, "ColorSwatch", "menu/palette/texture/01", {0, 0}, {0, 0});
     swatch.setRaycastTarget(false);
     palette.object().addComponent<ButtonDownSubImgPos>(12.0f);
-    menu.ImtColor = &swatch;
+    links.ImtColor = &swatch;
 
     auto [undo, redo] = pair(
         "PlayUndo", "ui/btn_undo", [&menu] { menu.OnClick_Undo(); }, "PlayRedo", "ui/btn_redo",
         [&menu] { menu.OnClick_Redo(); }, -65);
-    menu.btUndo = undo;
-    menu.btRedo = redo;
+    links.btUndo = undo;
+    links.btRedo = redo;
     pair(
         "MenuZoom", "ui/btn_zoom", [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kZoomCtr); }, "PlayFinder",
         "ui/btn_finder", [&menu] { menu.OnClick_Finder(); }, -227);
@@ -125,7 +125,7 @@ void buildColumn(cb::SceneObject& root, PlayScreen& s, Play_MenuCtr& menu) {
                                    [&menu] { menu.OnClick_Menu(Play_MenuPopupCtr::kClearBox); }, {140, 140});
     cb::Image& caption = makeImage(clear.object(), "BinCaption", "menu/bin/txt_bin_en", {0, -80}, {0, 0});
     caption.setRaycastTarget(false);
-    menu.ImgBinText = &caption;
+    links.ImgBinText = &caption;
     clear.object().addComponent<ButtonDownSubImgPos>(12.0f);
 }
 
@@ -143,11 +143,7 @@ PlaySpotFinder& buildSpotFinder(cb::SceneObject& root, cb::SceneObject& paperObj
     count.setFont("fonts/NanumGothicBold");
 
     auto& finder = root.addComponent<PlaySpotFinder>();
-    finder.scPlayMgr = &play;
-    finder.riSpots = &spots;
-    finder.goBadge = &badge;
-    finder.imgBadgeBack = &back;
-    finder.txCount = &count;
+    finder.Wire({.scPlayMgr = &play, .riSpots = &spots, .goBadge = &badge, .imgBadgeBack = &back, .txCount = &count});
     for (int i = 0; i < 10; ++i) {
         cb::Image& sparkle = makeImage(badge, "Sparkle" + std::to_string(i), "ui/sparkle", {0, 0}, {72, 72});
         sparkle.setRaycastTarget(false);
@@ -174,7 +170,7 @@ PlayFinishCtr& buildFinish(cb::SceneObject& root, PlayMgr& play, PlaySpotFinder&
     return finish;
 }
 
-void buildToolsBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, Play_MenuCtr& menu) {
+cb::SceneObject& buildToolsBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, Play_MenuCtr::Links& menuLinks) {
     cb::SceneObject& box = makeNode(popupRoot, "ToolsBox", {kPaperLeft + 20 + 590, 273}, {1180, 300});
     // The box's backing pops up; its buttons keep still, so a quick tap always lands.
     makeImage(box, "ToolsBoxBack", "menu/popup/box_tools", {0, 0}, {0, 0}).object().addComponent<PopupOpenAction>();
@@ -185,7 +181,7 @@ void buildToolsBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, Play_Me
     cb::Image& mark =
         makeImage(box, "ToolMark", "menu/popup/tool_mark", {kFirstTool, 0}, {200, 200}, {1.0f, 0.84f, 0.36f, 0.85f});
     mark.setRaycastTarget(false);
-    menu.goToolMark = &mark.object();
+    menuLinks.goToolMark = &mark.object();
     // Each button: a steady hit area and its icon, which the menu draws in the current colour or
     // pattern and which dips while pressed.
     for (int t = 0; t < 6; ++t) {
@@ -200,12 +196,12 @@ void buildToolsBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, Play_Me
         icon.setRaycastTarget(false);
         b.setTargetGraphic(&icon);
         b.object().addComponent<ButtonDownSubImgPos>(12.0f);
-        menu.arrToolIcon[size_t(t)] = &icon;
+        menuLinks.arrToolIcon[size_t(t)] = &icon;
     }
-    popup.goToolsBox = &box;
+    return box;
 }
 
-Play_MenuPaletteBox& buildPaletteBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup) {
+Play_MenuPaletteBox& buildPaletteBox(cb::SceneObject& popupRoot) {
     // The wheel is read one picture pixel per world unit, so the box and its views stay unscaled.
     cb::SceneObject& box = makeNode(popupRoot, "PaletteBox", {kPaperCenterX, 0}, {1080, 1080});
     // Only the backing pulses: the wheel and the grid are read unscaled, so they keep still.
@@ -218,21 +214,20 @@ Play_MenuPaletteBox& buildPaletteBox(cb::SceneObject& popupRoot, Play_MenuPopupC
     cb::Image& grid = makeImage(box, "PatternGrid", "menu/palette/pattern_grid", {0, 0}, {720, 720});
     grid.object().addComponent<cb::PointerRelay>().add(
         cb::PointerRelay::Type::Down, [&palette](const cb::PointerEvent&) { palette.OnClick_Type02_Pattern(); });
-    palette.goType01 = &wheel.object();
-    palette.goType02 = &grid.object();
+    Play_MenuPaletteBox::Links links{.goType01 = &wheel.object(), .goType02 = &grid.object()};
     // The marks of the current colour and pattern: a ring on the chosen chip, and round the chosen
     // swatch. They take no presses: a press on a mark picks what is under it.
     cb::Image& colorRing = makeImage(wheel.object(), "ColorRing", "menu/palette/chip_ring", {0, 0}, {0, 0});
     colorRing.setRaycastTarget(false);
-    palette.goColorRing = &colorRing.object();
+    links.goColorRing = &colorRing.object();
     cb::Image& patternRing = makeImage(grid.object(), "PatternRing", "menu/palette/cell_ring", {0, 0}, {0, 0});
     patternRing.setRaycastTarget(false);
-    palette.goPatternRing = &patternRing.object();
-    popup.goPaletteBox = &box;
+    links.goPatternRing = &patternRing.object();
+    palette.Wire(links);
     return palette;
 }
 
-void buildZoomBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, PlayMgr& play) {
+cb::SceneObject& buildZoomBox(cb::SceneObject& popupRoot, PlayMgr& play) {
     cb::SceneObject& box = makeNode(popupRoot, "ZoomBox", {kPaperLeft + 20 + 320, -227}, {640, 280});
     // The box's backing pops up; its buttons keep still, so a quick tap always lands.
     makeImage(box, "ZoomBoxBack", "menu/popup/box_zoom", {0, 0}, {0, 0}).object().addComponent<PopupOpenAction>();
@@ -253,10 +248,10 @@ void buildZoomBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, PlayMgr&
     menuButton(box, "ZoomOut", "ui/btn_zoom_out", {-190, 0}, [zoomTo, scale] { zoomTo(scale() - 0.5f); });
     menuButton(box, "ZoomReset", "ui/btn_zoom_reset", {0, 0}, [zoomTo] { zoomTo(1.0f); });
     menuButton(box, "ZoomIn", "ui/btn_zoom_in", {190, 0}, [zoomTo, scale] { zoomTo(scale() + 0.5f); });
-    popup.goZoomCtr = &box;
+    return box;
 }
 
-void buildClearBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, Play_MenuCtr& menu) {
+cb::SceneObject& buildClearBox(cb::SceneObject& popupRoot, Play_MenuCtr& menu) {
     const bool korean = cb::Application::systemLanguage() == cb::SystemLanguage::Korean;
     cb::SceneObject& box = makeNode(popupRoot, "ClearBox", {kPaperCenterX, 0}, {900, 520});
     makeImage(box, "ClearBoxBack", korean ? "menu/popup/box_clear_kr" : "menu/popup/box_clear_en", {0, 0}, {0, 0})
@@ -264,7 +259,7 @@ void buildClearBox(cb::SceneObject& popupRoot, Play_MenuPopupCtr& popup, Play_Me
         .addComponent<PopupOpenAction>();
     menuButton(box, "PaperClearYes", "ui/btn_yes", {-130, -120}, [&menu] { menu.DoClearPaper(true); });
     menuButton(box, "PaperClearNo", "ui/btn_no", {130, -120}, [&menu] { menu.DoClearPaper(false); });
-    popup.goClearBox = &box;
+    return box;
 }
 
 }  // namespace
@@ -307,30 +302,34 @@ PlayScreen buildPlayScreen(cb::SceneObject& canvas, cb::SceneObject* selectMenu)
     // The tool column.
     cb::SceneObject& menuObj = makeNode(root, "Menu", {0, 0}, {1920, 1080});
     auto& menu = menuObj.addComponent<Play_MenuCtr>();
-    menu.scPlayMgr = &play;
+    Play_MenuCtr::Links menuLinks{.scPlayMgr = &play};
     s.menu = &menu;
 
     // The popup: a dim over the drawing area (a press on it closes the popup) and the four boxes.
     cb::SceneObject& popupObj = makeNode(root, "Popup", {0, 0}, {1920, 1080});
     auto& popup = popupObj.addComponent<Play_MenuPopupCtr>();
     s.popup = &popup;
-    menu.scPopup = &popup;
+    menuLinks.scPopup = &popup;
     cb::Button& dim = makeButton(popupObj, "PopupDim", "", {(kPaperLeft + 960) / 2, 0}, {960 - kPaperLeft, 1080},
                                  [&popup] { popup.OnClick_ClosePopup(); });
     dim.object().getComponent<cb::Image>()->setColor({0.12f, 0.08f, 0.2f, 0.38f});
-    buildToolsBox(popupObj, popup, menu);
-    s.palette = &buildPaletteBox(popupObj, popup);
-    buildZoomBox(popupObj, popup, play);
-    buildClearBox(popupObj, popup, menu);
+    Play_MenuPopupCtr::Links boxes;
+    boxes.goToolsBox = &buildToolsBox(popupObj, popup, menuLinks);
+    s.palette = &buildPaletteBox(popupObj);
+    boxes.goPaletteBox = &s.palette->object();
+    boxes.goZoomCtr = &buildZoomBox(popupObj, play);
+    boxes.goClearBox = &buildClearBox(popupObj, menu);
+    popup.Wire(boxes);
     makeTouchButton(popupObj, "PopupClose", "ui/btn_close", {866, 446}, {140, 140}, {120, 120},
                     [&popup] { popup.OnClick_ClosePopup(); });
 
     play.scPaletteBox = s.palette;
     play.scPopups = &popup;
-    menu.scPaletteBox = s.palette;
-    buildColumn(root, s, menu);
-    menu.scSpotFinder = &buildSpotFinder(root, paperObj, play);
-    s.finish = &buildFinish(root, play, *menu.scSpotFinder);
+    menuLinks.scPaletteBox = s.palette;
+    buildColumn(root, s, menu, menuLinks);
+    menuLinks.scSpotFinder = &buildSpotFinder(root, paperObj, play);
+    menu.Wire(menuLinks);
+    s.finish = &buildFinish(root, play, *menuLinks.scSpotFinder);
     return s;
 }
 

@@ -12,7 +12,12 @@
 #include "menus/Play_MenuPaletteBox.h"
 #include "menus/Play_MenuPopupCtr.h"
 #include "os/Application.h"
+#include "paper/PlayMgr.h"
+#include "paper/PlaySpotFinder.h"
+#include "ui/Button.h"
 #include "ui/Image.h"
+#include "ui/RawImage.h"
+#include "ui/Text.h"
 
 namespace {
 
@@ -33,15 +38,16 @@ protected:
         popupObj_ = &screen_->addChild("Popup");
         popup_ = &popupObj_->addComponent<Play_MenuPopupCtr>();
         for (int i = 0; i < 4; ++i) boxes_[i] = &popupObj_->addChild("Box" + std::to_string(i));
-        popup_->goToolsBox = boxes_[0];
-        popup_->goPaletteBox = boxes_[1];
-        popup_->goZoomCtr = boxes_[2];
-        popup_->goClearBox = boxes_[3];
+        popup_->Wire(
+            {.goToolsBox = boxes_[0], .goPaletteBox = boxes_[1], .goZoomCtr = boxes_[2], .goClearBox = boxes_[3]});
         cb::SceneObject& wheel = boxes_[1]->addChild("Wheel");
         wheel.addComponent<cb::Image>().setSprite(cb::Resources::loadSprite("menu/palette/wheel"));
         palette_ = &boxes_[1]->addComponent<Play_MenuPaletteBox>();
-        palette_->goType01 = &wheel;
-        palette_->goType02 = &boxes_[1]->addChild("Grid");
+        cb::SceneObject& grid = boxes_[1]->addChild("Grid");
+        palette_->Wire({.goType01 = &wheel,
+                        .goType02 = &grid,
+                        .goColorRing = &wheel.addChild("ColorRing"),
+                        .goPatternRing = &grid.addChild("PatternRing")});
 
         // The tool box: six buttons in a row, each with its icon, and the mark behind them.
         toolMark_ = &boxes_[0]->addChild("Mark");
@@ -52,14 +58,30 @@ protected:
             boxIcons_[size_t(t)] = &button.addChild("Icon").addComponent<cb::Image>();
         }
 
+        // The canvas and the finder stay uncreated: the menu's tests open no sketch.
+        cb::SceneObject& canvas = engine_->createObject("Canvas");
+        canvas.setActive(false);
+        auto& play = canvas.addComponent<PlayMgr>();
+        auto& finder = canvas.addComponent<PlaySpotFinder>();
+        cb::SceneObject& badge = canvas.addChild("Badge");
+        finder.Wire({.scPlayMgr = &play,
+                     .riSpots = &canvas.addChild("Spots").addComponent<cb::RawImage>(),
+                     .goBadge = &badge,
+                     .imgBadgeBack = &badge.addComponent<cb::Image>(),
+                     .txCount = &badge.addChild("Count").addComponent<cb::Text>()});
+
         menu_ = &menu.addComponent<Play_MenuCtr>();
-        menu_->arrToolIcon = boxIcons_;
-        menu_->goToolMark = toolMark_;
-        menu_->scPopup = popup_;
-        menu_->scPaletteBox = palette_;
-        menu_->ImgTool = imgTool_;
-        menu_->ImtColor = imgColor_;
-        menu_->ImgBinText = imgBin_;
+        menu_->Wire({.scPlayMgr = &play,
+                     .scPopup = popup_,
+                     .scPaletteBox = palette_,
+                     .ImgTool = imgTool_,
+                     .ImtColor = imgColor_,
+                     .ImgBinText = imgBin_,
+                     .arrToolIcon = boxIcons_,
+                     .goToolMark = toolMark_,
+                     .btUndo = &menu.addChild("Undo").addComponent<cb::Button>(),
+                     .btRedo = &menu.addChild("Redo").addComponent<cb::Button>(),
+                     .scSpotFinder = &finder});
     }
     void enter() {
         screen_->setActive(true);

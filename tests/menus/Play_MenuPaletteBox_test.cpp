@@ -28,8 +28,9 @@ protected:
         grid_->transform().setLocalPosition({kGridPos.x, kGridPos.y, 0});
         grid_->transform().setSizeDelta({720, 720});
         box_ = &boxObj_->addComponent<Play_MenuPaletteBox>();
-        box_->goType01 = wheel_;
-        box_->goType02 = grid_;
+        colorRing_ = &wheel_->addChild("ColorRing");
+        patternRing_ = &grid_->addChild("PatternRing");
+        box_->Wire({.goType01 = wheel_, .goType02 = grid_, .goColorRing = colorRing_, .goPatternRing = patternRing_});
     }
     void open() {
         popup_->setActive(true);
@@ -54,6 +55,7 @@ protected:
     static constexpr cb::Vec2 kWheelPos{-100, 20};
     static constexpr cb::Vec2 kGridPos{300, -40};
     cb::SceneObject *popup_ = nullptr, *boxObj_ = nullptr, *wheel_ = nullptr, *grid_ = nullptr;
+    cb::SceneObject *colorRing_ = nullptr, *patternRing_ = nullptr;
     cb::Image* wheelImg_ = nullptr;
     Play_MenuPaletteBox* box_ = nullptr;
 };
@@ -232,10 +234,8 @@ TEST_F(PaletteBoxTest, APressInAGapTakesTheNearestChipWithinAFewPixels) {
 // Opening the box marks the current colour's chip and the current pattern's cell with a ring, centred
 // on the chip's sample position and the cell's middle.
 TEST_F(PaletteBoxTest, OpeningMarksTheCurrentColourAndPattern) {
-    cb::SceneObject& colorRing = wheel_->addChild("ColorRing");
-    cb::SceneObject& patternRing = grid_->addChild("PatternRing");
-    box_->goColorRing = &colorRing;
-    box_->goPatternRing = &patternRing;
+    cb::SceneObject& colorRing = *colorRing_;
+    cb::SceneObject& patternRing = *patternRing_;
     for (int colour : {1, 29, 38}) {
         G_Data::Instance().nSelectColor = colour;
         G_Data::Instance().nSelectPattern = 6;  // second row, second cell

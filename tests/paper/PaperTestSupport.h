@@ -202,6 +202,13 @@ protected:
         pm_->riPaper = &paperObj.addComponent<cb::RawImage>();
         pm_->riLine = &lineObj.addComponent<cb::RawImage>();
         palette_ = &paletteObj.addComponent<Play_MenuPaletteBox>();
+        // The palette's views carry no wheel picture here: the tests set the colours they draw with.
+        cb::SceneObject& wheel = paletteObj.addChild("Wheel");
+        cb::SceneObject& grid = paletteObj.addChild("Grid");
+        palette_->Wire({.goType01 = &wheel,
+                        .goType02 = &grid,
+                        .goColorRing = &wheel.addChild("ColorRing"),
+                        .goPatternRing = &grid.addChild("PatternRing")});
         pm_->scPaletteBox = palette_;
         loading_ = &e.createObject("Loading");
         loading_->setActive(false);

@@ -23,10 +23,11 @@ protected:
         spotsObj.transform().setSizeDelta({float(kW), float(kH)});
         auto& badge = play_->addChild("Badge");
         finder_ = &play_->addComponent<PlaySpotFinder>();
-        finder_->scPlayMgr = pm_;
-        finder_->riSpots = &spotsObj.addComponent<cb::RawImage>();
-        finder_->goBadge = &badge;
-        finder_->txCount = &badge.addComponent<cb::Text>();
+        finder_->Wire({.scPlayMgr = pm_,
+                       .riSpots = &spotsObj.addComponent<cb::RawImage>(),
+                       .goBadge = &badge,
+                       .imgBadgeBack = &badge.addChild("Back").addComponent<cb::Image>(),
+                       .txCount = &badge.addComponent<cb::Text>()});
         for (int i = 0; i < 3; ++i)
             finder_->listSparkle.push_back(&badge.addChild("S" + std::to_string(i)).addComponent<cb::Image>());
         openSketch();

@@ -10,6 +10,10 @@
 
 #include "paper/Load_SketchPaper.h"
 #include "engine/Wiring.h"
+#include "menus/Play_MenuCtr.h"
+#include "menus/Play_MenuPaletteBox.h"
+#include "menus/Play_MenuPopupCtr.h"
+#include "paper/PlaySpotFinder.h"
 #include "screens/AppTestSupport.h"
 #include "screens/DetailPrintCtr.h"
 #include "screens/DetailReplayCtr.h"
@@ -143,12 +147,40 @@ TEST_F(Wiring, DetailViewsControllersRefuseEachMissingReference) {
          CB_DROP(ImgColouringLine)});
 }
 
+TEST_F(Wiring, PlayScreensControllersRefuseEachMissingReference) {
+    Play_MenuPopupCtr& p = ctr<Play_MenuPopupCtr>("Popup");
+    expectEachRefused<Play_MenuPopupCtr>(
+        {p.goToolsBox, p.goPaletteBox, p.goZoomCtr, p.goClearBox}, "Play_MenuPopupCtr",
+        {CB_DROP(goToolsBox), CB_DROP(goPaletteBox), CB_DROP(goZoomCtr), CB_DROP(goClearBox)});
+    Play_MenuPaletteBox& b = ctr<Play_MenuPaletteBox>("PaletteBox");
+    expectEachRefused<Play_MenuPaletteBox>(
+        {b.goType01, b.goType02, b.goColorRing, b.goPatternRing}, "Play_MenuPaletteBox",
+        {CB_DROP(goType01), CB_DROP(goType02), CB_DROP(goColorRing), CB_DROP(goPatternRing)});
+    Play_MenuCtr& m = ctr<Play_MenuCtr>("Menu");
+    std::vector<Drop<Play_MenuCtr::Links>> menuDrops{
+        CB_DROP(scPlayMgr),  CB_DROP(scPopup),    CB_DROP(scPaletteBox), CB_DROP(ImgTool), CB_DROP(ImtColor),
+        CB_DROP(ImgBinText), CB_DROP(goToolMark), CB_DROP(btUndo),       CB_DROP(btRedo),  CB_DROP(scSpotFinder)};
+    for (size_t i = 0; i < m.arrToolIcon.size(); ++i)
+        menuDrops.push_back({"arrToolIcon[" + std::to_string(i) + "]", [i](auto& l) { l.arrToolIcon[i] = nullptr; }});
+    expectEachRefused<Play_MenuCtr>({m.scPlayMgr, m.scPopup, m.scPaletteBox, m.ImgTool, m.ImtColor, m.ImgBinText,
+                                     m.arrToolIcon, m.goToolMark, m.btUndo, m.btRedo, m.scSpotFinder},
+                                    "Play_MenuCtr", menuDrops);
+    PlaySpotFinder& f = ctr<PlaySpotFinder>("PlayScreen");
+    expectEachRefused<PlaySpotFinder>(
+        {f.scPlayMgr, f.riSpots, f.goBadge, f.imgBadgeBack, f.txCount}, "PlaySpotFinder",
+        {CB_DROP(scPlayMgr), CB_DROP(riSpots), CB_DROP(goBadge), CB_DROP(imgBadgeBack), CB_DROP(txCount)});
+}
+
 TEST_F(Wiring, AScreenNeverWiredStopsAtItsCreation) {
     expectCreationRefused<TitleCtr>("TitleCtr", "goSelect, goLoading, goPlay");
     expectCreationRefused<InfoPageCtr>("InfoPageCtr", "goSelect_Root");
     expectCreationRefused<Page_Select_Ctr>("Page_Select_Ctr", "goTitle, goSelect_Root");
     expectCreationRefused<DetailReplayCtr>("DetailReplayCtr", "scSelect, goStopVeil");
     expectCreationRefused<DetailPrintCtr>("DetailPrintCtr", "scSelect, goPrintBox");
+    expectCreationRefused<Play_MenuPopupCtr>("Play_MenuPopupCtr", "goToolsBox, goPaletteBox");
+    expectCreationRefused<Play_MenuPaletteBox>("Play_MenuPaletteBox", "goType01, goType02");
+    expectCreationRefused<PlaySpotFinder>("PlaySpotFinder", "scPlayMgr, riSpots");
+    expectCreationRefused<Play_MenuCtr>("Play_MenuCtr", "scPlayMgr, scPopup");
 }
 
 }  // namespace
