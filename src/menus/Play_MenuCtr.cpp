@@ -42,17 +42,7 @@ void check(const Play_MenuCtr& m) {
 }  // namespace
 
 void Play_MenuCtr::Wire(const Links& links) {
-    scPlayMgr = links.scPlayMgr;
-    scPopup = links.scPopup;
-    scPaletteBox = links.scPaletteBox;
-    ImgTool = links.ImgTool;
-    ImtColor = links.ImtColor;
-    ImgBinText = links.ImgBinText;
-    arrToolIcon = links.arrToolIcon;
-    goToolMark = links.goToolMark;
-    btUndo = links.btUndo;
-    btRedo = links.btRedo;
-    scSpotFinder = links.scSpotFinder;
+    static_cast<Links&>(*this) = links;
     check(*this);
 }
 

@@ -14,18 +14,14 @@ class PlaySpotFinder;
 class Play_MenuPopupCtr;
 class Play_MenuPaletteBox;
 
-class Play_MenuCtr : public cb::Component {
-public:
-    // Scene references.
+// What the scene builder hands the play screen's menu, all of it required.
+struct PlayMenuLinks {
     PlayMgr* scPlayMgr = nullptr;
     Play_MenuPopupCtr* scPopup = nullptr;
     Play_MenuPaletteBox* scPaletteBox = nullptr;
     cb::Image* ImgTool = nullptr;
     cb::Image* ImtColor = nullptr;
     cb::Image* ImgBinText = nullptr;
-    // The largest side the swatch is drawn at (0: its picture's own size). The stamp the tools
-    // use keeps its own size whatever the swatch is drawn at.
-    float fSwatchFit = 0;
     // The tool box: each tool button's icon by tool value, drawn like the menu's tool icon (in the
     // current colour, or the current pattern), and the mark that sits behind the current tool.
     std::array<cb::Image*, 6> arrToolIcon{};
@@ -35,22 +31,16 @@ public:
     cb::Button* btUndo = nullptr;
     cb::Button* btRedo = nullptr;
     PlaySpotFinder* scSpotFinder = nullptr;
+};
+
+class Play_MenuCtr : public cb::Component, public PlayMenuLinks {
+public:
+    // The largest side the swatch is drawn at (0: its picture's own size). The stamp the tools
+    // use keeps its own size whatever the swatch is drawn at.
+    float fSwatchFit = 0;
     static constexpr float kCurrentToolScale = 1.12f;
 
-    // What the scene builder hands over, all of it required.
-    struct Links {
-        PlayMgr* scPlayMgr = nullptr;
-        Play_MenuPopupCtr* scPopup = nullptr;
-        Play_MenuPaletteBox* scPaletteBox = nullptr;
-        cb::Image* ImgTool = nullptr;
-        cb::Image* ImtColor = nullptr;
-        cb::Image* ImgBinText = nullptr;
-        std::array<cb::Image*, 6> arrToolIcon{};
-        cb::SceneObject* goToolMark = nullptr;
-        cb::Button* btUndo = nullptr;
-        cb::Button* btRedo = nullptr;
-        PlaySpotFinder* scSpotFinder = nullptr;
-    };
+    using Links = PlayMenuLinks;
     // Takes the references; throws cb::WiringError naming any that is missing (onCreate checks
     // again, for a menu that was never wired).
     void Wire(const Links& links);

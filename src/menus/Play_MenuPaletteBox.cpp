@@ -69,10 +69,7 @@ void check(const Play_MenuPaletteBox& b) {
 }  // namespace
 
 void Play_MenuPaletteBox::Wire(const Links& links) {
-    goType01 = links.goType01;
-    goType02 = links.goType02;
-    goColorRing = links.goColorRing;
-    goPatternRing = links.goPatternRing;
+    static_cast<Links&>(*this) = links;
     check(*this);
 }
 

@@ -15,7 +15,20 @@
 #include "render/Texture.h"
 #include "paper/PlayLinks.h"
 
-class Play_MenuPaletteBox : public cb::Component, public PaperPalette, public cb::FocusProvider {
+// What the scene builder hands the palette box, all of it required.
+struct PlayMenuPaletteLinks {
+    cb::SceneObject* goType01 = nullptr;  // the wheel view; its image's sprite is the wheel picture
+    cb::SceneObject* goType02 = nullptr;  // the pattern-grid view; its rectangle is the grid
+    // The marks of the current colour and pattern (children of the two views), laid on the chosen
+    // chip and cell each time the box opens.
+    cb::SceneObject* goColorRing = nullptr;
+    cb::SceneObject* goPatternRing = nullptr;
+};
+
+class Play_MenuPaletteBox : public cb::Component,
+                            public PaperPalette,
+                            public cb::FocusProvider,
+                            public PlayMenuPaletteLinks {
 public:
     static constexpr int MAX_COLOR = 38;
     // Sample positions in the wheel picture (origin bottom-left, y up); entry k-1 is colour k.
@@ -27,21 +40,7 @@ public:
         {635, 81},  {407, 86},  {190, 204}, {77, 398},  {515, 559}, {515, 476},
     }};
 
-    // Scene references.
-    cb::SceneObject* goType01 = nullptr;  // the wheel view; its image's sprite is the wheel picture
-    cb::SceneObject* goType02 = nullptr;  // the pattern-grid view; its rectangle is the grid
-    // The marks of the current colour and pattern (children of the two views), laid on the chosen
-    // chip and cell each time the box opens.
-    cb::SceneObject* goColorRing = nullptr;
-    cb::SceneObject* goPatternRing = nullptr;
-
-    // What the scene builder hands over, all of it required.
-    struct Links {
-        cb::SceneObject* goType01 = nullptr;
-        cb::SceneObject* goType02 = nullptr;
-        cb::SceneObject* goColorRing = nullptr;
-        cb::SceneObject* goPatternRing = nullptr;
-    };
+    using Links = PlayMenuPaletteLinks;
     // Takes the references; throws cb::WiringError naming any that is missing (the colour table's
     // making checks again, for a box that was never wired).
     void Wire(const Links& links);

@@ -20,10 +20,7 @@ void check(const Play_MenuPopupCtr& p) {
 }  // namespace
 
 void Play_MenuPopupCtr::Wire(const Links& links) {
-    goToolsBox = links.goToolsBox;
-    goPaletteBox = links.goPaletteBox;
-    goZoomCtr = links.goZoomCtr;
-    goClearBox = links.goClearBox;
+    static_cast<Links&>(*this) = links;
     check(*this);
 }
 

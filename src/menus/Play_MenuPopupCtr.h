@@ -4,24 +4,22 @@
 #include "paper/PlayLinks.h"
 #include "engine/SceneObject.h"
 
-class Play_MenuPopupCtr : public cb::Component, public PlayPopups {
-public:
-    static constexpr int kToolsBox = 0, kPaletteBox = 1, kZoomCtr = 2, kClearBox = 3;
-
-    // Scene references: the boxes by index.
+// What the scene builder hands the play menu's popup: its boxes, all of them required.
+struct PlayMenuPopupLinks {
+    // The boxes, by index.
     cb::SceneObject* goToolsBox = nullptr;
     cb::SceneObject* goPaletteBox = nullptr;
     cb::SceneObject* goZoomCtr = nullptr;
     cb::SceneObject* goClearBox = nullptr;
+};
+
+class Play_MenuPopupCtr : public cb::Component, public PlayPopups, public PlayMenuPopupLinks {
+public:
+    static constexpr int kToolsBox = 0, kPaletteBox = 1, kZoomCtr = 2, kClearBox = 3;
+
     int nActiveBox = -1;
 
-    // What the scene builder hands over, all of it required.
-    struct Links {
-        cb::SceneObject* goToolsBox = nullptr;
-        cb::SceneObject* goPaletteBox = nullptr;
-        cb::SceneObject* goZoomCtr = nullptr;
-        cb::SceneObject* goClearBox = nullptr;
-    };
+    using Links = PlayMenuPopupLinks;
     // Takes the references; throws cb::WiringError naming any that is missing (onCreate checks
     // again, for a popup that was never wired).
     void Wire(const Links& links);

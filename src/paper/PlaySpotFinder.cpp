@@ -116,11 +116,7 @@ void check(const PlaySpotFinder& f) {
 }  // namespace
 
 void PlaySpotFinder::Wire(const Links& links) {
-    scPlayMgr = links.scPlayMgr;
-    riSpots = links.riSpots;
-    goBadge = links.goBadge;
-    imgBadgeBack = links.imgBadgeBack;
-    txCount = links.txCount;
+    static_cast<Links&>(*this) = links;
     check(*this);
 }
 

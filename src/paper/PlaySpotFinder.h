@@ -17,29 +17,25 @@
 #include "ui/RawImage.h"
 #include "ui/Text.h"
 
-class PlaySpotFinder : public cb::Component {
+// What the scene builder hands the finder of spots left white, all of it required.
+struct PlaySpotFinderLinks {
+    PlayMgr* scPlayMgr = nullptr;
+    cb::RawImage* riSpots = nullptr;     // over the paper, under the line art; follows the paper
+    cb::SceneObject* goBadge = nullptr;  // the count's backing
+    cb::Image* imgBadgeBack = nullptr;   // its picture, widened with the badge
+    cb::Text* txCount = nullptr;
+};
+
+class PlaySpotFinder : public cb::Component, public PlaySpotFinderLinks {
 public:
     static constexpr int64_t kShowMs = 3500;   // how long the spots and the count stay
     static constexpr int64_t kPulseMs = 1000;  // one breath of the pulse
     static constexpr int64_t kPanMs = 400;     // the move to the nearest spot
     static constexpr cb::Rgba8 kSpotColor{255, 184, 48, 255};
 
-    // Scene references.
-    PlayMgr* scPlayMgr = nullptr;
-    cb::RawImage* riSpots = nullptr;     // over the paper, under the line art; follows the paper
-    cb::SceneObject* goBadge = nullptr;  // the count's backing
-    cb::Image* imgBadgeBack = nullptr;   // its picture, widened with the badge
-    cb::Text* txCount = nullptr;
     std::vector<cb::Image*> listSparkle;  // the celebration's sparkles
 
-    // What the scene builder hands over, all of it required.
-    struct Links {
-        PlayMgr* scPlayMgr = nullptr;
-        cb::RawImage* riSpots = nullptr;
-        cb::SceneObject* goBadge = nullptr;
-        cb::Image* imgBadgeBack = nullptr;
-        cb::Text* txCount = nullptr;
-    };
+    using Links = PlaySpotFinderLinks;
     // Takes the references; throws cb::WiringError naming any that is missing (onCreate checks
     // again, for a finder that was never wired).
     void Wire(const Links& links);

@@ -39,11 +39,7 @@ void check(const DetailPrintCtr& p) {
 }  // namespace
 
 void DetailPrintCtr::Wire(const Links& links) {
-    scSelect = links.scSelect;
-    goPrintBox = links.goPrintBox;
-    ImgPagePreview = links.ImgPagePreview;
-    ImgColouringPaper = links.ImgColouringPaper;
-    ImgColouringLine = links.ImgColouringLine;
+    static_cast<Links&>(*this) = links;
     check(*this);
 }
 

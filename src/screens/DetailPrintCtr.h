@@ -14,24 +14,19 @@
 
 class Page_Select_Ctr;
 
-class DetailPrintCtr : public cb::Component {
-public:
-    // --- scene references -------------------------------------------------------------------
+// What the scene builder hands the detail view's print choice, all of it required.
+struct DetailPrintLinks {
     Page_Select_Ctr* scSelect = nullptr;
     cb::SceneObject* goPrintBox = nullptr;
     // The previews: the line art on white, and the colouring under its line art.
     cb::Image* ImgPagePreview = nullptr;
     cb::Image* ImgColouringPaper = nullptr;
     cb::Image* ImgColouringLine = nullptr;
+};
 
-    // What the scene builder hands over, all of it required.
-    struct Links {
-        Page_Select_Ctr* scSelect = nullptr;
-        cb::SceneObject* goPrintBox = nullptr;
-        cb::Image* ImgPagePreview = nullptr;
-        cb::Image* ImgColouringPaper = nullptr;
-        cb::Image* ImgColouringLine = nullptr;
-    };
+class DetailPrintCtr : public cb::Component, public DetailPrintLinks {
+public:
+    using Links = DetailPrintLinks;
     // Takes the references; throws cb::WiringError naming any that is missing (onCreate checks
     // again, for a choice that was never wired).
     void Wire(const Links& links);

@@ -35,12 +35,7 @@ DetailReplayCtr::DetailReplayCtr() = default;
 DetailReplayCtr::~DetailReplayCtr() = default;
 
 void DetailReplayCtr::Wire(const Links& links) {
-    scSelect = links.scSelect;
-    goStopVeil = links.goStopVeil;
-    goReplayButton = links.goReplayButton;
-    goSaveReplayButton = links.goSaveReplayButton;
-    goSaveProgress = links.goSaveProgress;
-    imgSaveProgressFill = links.imgSaveProgressFill;
+    static_cast<Links&>(*this) = links;
     check(*this);
 }
 

@@ -14,14 +14,8 @@ class Page_Select_Ctr;
 class ReplayMovieJob;
 class SketchHistory;
 
-class DetailReplayCtr : public cb::Component {
-public:
-    // Seconds: the oldest picture held still, the steps, the stored colouring held still.
-    static constexpr double kHoldStart = 0.5;
-    static constexpr double kPlay = 9.0;
-    static constexpr double kHoldEnd = 0.8;
-
-    // --- scene references -------------------------------------------------------------------
+// What the scene builder hands the detail view's replay, all of it required.
+struct DetailReplayLinks {
     Page_Select_Ctr* scSelect = nullptr;
     // Shown while a replay runs: takes the tap that stops it, over the whole view.
     cb::SceneObject* goStopVeil = nullptr;
@@ -31,16 +25,16 @@ public:
     // Shown while the replay is being saved: a progress bar over the whole view, whose tap stops it.
     cb::SceneObject* goSaveProgress = nullptr;
     cb::Image* imgSaveProgressFill = nullptr;  // filled 0..1
+};
 
-    // What the scene builder hands over, all of it required.
-    struct Links {
-        Page_Select_Ctr* scSelect = nullptr;
-        cb::SceneObject* goStopVeil = nullptr;
-        cb::SceneObject* goReplayButton = nullptr;
-        cb::SceneObject* goSaveReplayButton = nullptr;
-        cb::SceneObject* goSaveProgress = nullptr;
-        cb::Image* imgSaveProgressFill = nullptr;
-    };
+class DetailReplayCtr : public cb::Component, public DetailReplayLinks {
+public:
+    // Seconds: the oldest picture held still, the steps, the stored colouring held still.
+    static constexpr double kHoldStart = 0.5;
+    static constexpr double kPlay = 9.0;
+    static constexpr double kHoldEnd = 0.8;
+
+    using Links = DetailReplayLinks;
     // Takes the references; throws cb::WiringError naming any that is missing (onCreate checks
     // again, for a view that was never wired).
     void Wire(const Links& links);

@@ -28,11 +28,7 @@ void check(const InfoPageCtr& b) {
 }  // namespace
 
 void InfoPageCtr::Wire(const Links& links) {
-    goSelect_Root = links.goSelect_Root;
-    goPagePoint = links.goPagePoint;
-    ImgPageView = links.ImgPageView;
-    goPrev = links.goPrev;
-    goNext = links.goNext;
+    static_cast<Links&>(*this) = links;
     check(*this);
 }
 

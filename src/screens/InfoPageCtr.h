@@ -9,31 +9,28 @@
 #include "ui/Image.h"
 #include "engine/SceneObject.h"
 
-class InfoPageCtr : public cb::Component {
-public:
-    static constexpr const char* kPointOn = "img_page_b";
-    static constexpr const char* kPointOff = "img_page_a";
-    static constexpr float kPointSpacing = 120;
-
+// What the scene builder hands the info book, all of it required.
+struct InfoPageLinks {
     cb::SceneObject* goSelect_Root = nullptr;
     cb::SceneObject* goPagePoint = nullptr;
     cb::Image* ImgPageView = nullptr;
     // The page arrows: shown only when the open book has more than one page.
     cb::SceneObject* goPrev = nullptr;
     cb::SceneObject* goNext = nullptr;
+};
+
+class InfoPageCtr : public cb::Component, public InfoPageLinks {
+public:
+    static constexpr const char* kPointOn = "img_page_b";
+    static constexpr const char* kPointOff = "img_page_a";
+    static constexpr float kPointSpacing = 120;
+
     std::array<int, 12> nDef_InfoSubPage{};
     int nMaxSubPage = 1;
     int nPage = 1;
     int nSelectIndex = 0;
 
-    // What the scene builder hands over, all of it required.
-    struct Links {
-        cb::SceneObject* goSelect_Root = nullptr;
-        cb::SceneObject* goPagePoint = nullptr;
-        cb::Image* ImgPageView = nullptr;
-        cb::SceneObject* goPrev = nullptr;
-        cb::SceneObject* goNext = nullptr;
-    };
+    using Links = InfoPageLinks;
     // Takes the references; throws cb::WiringError naming any that is missing (onCreate checks
     // again, for a book that was never wired).
     void Wire(const Links& links);

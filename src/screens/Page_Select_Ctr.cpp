@@ -72,24 +72,7 @@ void check(const Page_Select_Ctr& c) {
 }  // namespace
 
 void Page_Select_Ctr::Wire(const Links& links) {
-    goTitle = links.goTitle;
-    goSelect_Root = links.goSelect_Root;
-    goSelect_Sketch = links.goSelect_Sketch;
-    goSelect_Info = links.goSelect_Info;
-    txPage = links.txPage;
-    scLoading = links.scLoading;
-    ImgBinText = links.ImgBinText;
-    goObj = links.goObj;
-    goLock = links.goLock;
-    goFinished = links.goFinished;
-    ImgSelect_Line = links.ImgSelect_Line;
-    ImgSelect_Sketch = links.ImgSelect_Sketch;
-    goClearBox = links.goClearBox;
-    goAddPicture = links.goAddPicture;
-    goDetailInfo = links.goDetailInfo;
-    goDetailRemove = links.goDetailRemove;
-    goRemoveBox = links.goRemoveBox;
-    scPrint = links.scPrint;
+    static_cast<Links&>(*this) = links;
     check(*this);
 }
 

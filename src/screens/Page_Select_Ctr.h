@@ -26,12 +26,11 @@ class DetailPrintCtr;
 class Load_SketchPaper;
 class RewardVideoCtr;
 
-class Page_Select_Ctr : public cb::Component, public PlayReturn {
-public:
+// What the scene builder hands the selection screen, all of it required. The title and the
+// loading screen are other screens; everything else is this screen's own.
+struct PageSelectLinks {
     static constexpr int kSlots = 6;
 
-    // --- scene references -------------------------------------------------------------------
-    // The title and the loading screen are other screens; everything else is this screen's own.
     cb::SceneObject* goTitle = nullptr;
     cb::SceneObject* goSelect_Root = nullptr;
     cb::SceneObject* goSelect_Sketch = nullptr;
@@ -54,28 +53,11 @@ public:
     cb::SceneObject* goRemoveBox = nullptr;
     // The detail view's print choice (closed with the view, and by back first).
     DetailPrintCtr* scPrint = nullptr;
+};
 
-    // What the scene builder hands over, all of it required.
-    struct Links {
-        cb::SceneObject* goTitle = nullptr;
-        cb::SceneObject* goSelect_Root = nullptr;
-        cb::SceneObject* goSelect_Sketch = nullptr;
-        cb::SceneObject* goSelect_Info = nullptr;
-        cb::Text* txPage = nullptr;
-        Load_SketchPaper* scLoading = nullptr;
-        cb::Image* ImgBinText = nullptr;
-        std::array<cb::SceneObject*, kSlots> goObj{};
-        std::array<cb::SceneObject*, kSlots> goLock{};
-        std::array<cb::SceneObject*, kSlots> goFinished{};
-        cb::Image* ImgSelect_Line = nullptr;
-        cb::Image* ImgSelect_Sketch = nullptr;
-        cb::SceneObject* goClearBox = nullptr;
-        cb::SceneObject* goAddPicture = nullptr;
-        cb::SceneObject* goDetailInfo = nullptr;
-        cb::SceneObject* goDetailRemove = nullptr;
-        cb::SceneObject* goRemoveBox = nullptr;
-        DetailPrintCtr* scPrint = nullptr;
-    };
+class Page_Select_Ctr : public cb::Component, public PlayReturn, public PageSelectLinks {
+public:
+    using Links = PageSelectLinks;
     // Takes the references; throws cb::WiringError naming any that is missing (onCreate checks
     // again, for a screen that was never wired).
     void Wire(const Links& links);

@@ -30,13 +30,7 @@ void check(const TitleCtr& t) {
 }  // namespace
 
 void TitleCtr::Wire(const Links& links) {
-    goSelect = links.goSelect;
-    goLoading = links.goLoading;
-    goPlay = links.goPlay;
-    scMsgBalloon = links.scMsgBalloon;
-    scFadeInOut = links.scFadeInOut;
-    scSoundMgr = links.scSoundMgr;
-    scRewardVideo = links.scRewardVideo;
+    static_cast<Links&>(*this) = links;
     check(*this);
 }
 

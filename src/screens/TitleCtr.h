@@ -13,10 +13,8 @@ class FadeInOutCtr;
 class SoundMgr;
 class RewardVideoCtr;
 
-class TitleCtr : public cb::Component {
-public:
-    static constexpr int64_t kQuitWindowMs = 500;
-
+// What the scene builder hands the title screen, all of it required.
+struct TitleLinks {
     cb::SceneObject* goSelect = nullptr;
     cb::SceneObject* goLoading = nullptr;
     cb::SceneObject* goPlay = nullptr;
@@ -24,19 +22,16 @@ public:
     cb::Ref<FadeInOutCtr> scFadeInOut;
     cb::Ref<SoundMgr> scSoundMgr;
     cb::Ref<RewardVideoCtr> scRewardVideo;
+};
+
+class TitleCtr : public cb::Component, public TitleLinks {
+public:
+    static constexpr int64_t kQuitWindowMs = 500;
+
     int64_t nQuitTime = 0;
     int nQuitClickCount = 0;
 
-    // What the scene builder hands over, all of it required.
-    struct Links {
-        cb::SceneObject* goSelect = nullptr;
-        cb::SceneObject* goLoading = nullptr;
-        cb::SceneObject* goPlay = nullptr;
-        MsgBalloonCtr* scMsgBalloon = nullptr;
-        FadeInOutCtr* scFadeInOut = nullptr;
-        SoundMgr* scSoundMgr = nullptr;
-        RewardVideoCtr* scRewardVideo = nullptr;
-    };
+    using Links = TitleLinks;
     // Takes the references; throws cb::WiringError naming any that is missing (onCreate checks
     // again, for a title that was never wired).
     void Wire(const Links& links);

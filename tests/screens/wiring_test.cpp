@@ -4,22 +4,28 @@
 // the references the running app was built with.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "paper/Load_SketchPaper.h"
+#include "ads/RewardVideoCtr.h"
+#include "core/MsgBalloonCtr.h"
 #include "engine/Wiring.h"
 #include "menus/Play_MenuCtr.h"
 #include "menus/Play_MenuPaletteBox.h"
 #include "menus/Play_MenuPopupCtr.h"
+#include "paper/Load_SketchPaper.h"
 #include "paper/PlaySpotFinder.h"
 #include "screens/AppTestSupport.h"
 #include "screens/DetailPrintCtr.h"
 #include "screens/DetailReplayCtr.h"
+#include "screens/FadeInOutCtr.h"
 #include "screens/InfoPageCtr.h"
 #include "screens/Page_Select_Ctr.h"
 #include "screens/TitleCtr.h"
+#include "sound/SoundMgr.h"
 
 namespace {
 
@@ -82,92 +88,64 @@ protected:
     }
 };
 
+// Each entry of a row of references (goLock[0], goLock[1], ...) left out in turn.
+template <class Links, class T, size_t N>
+void addRow(std::vector<Drop<Links>>& drops, const std::string& name, std::array<T*, N> Links::*row) {
+    for (size_t i = 0; i < N; ++i)
+        drops.push_back({name + "[" + std::to_string(i) + "]", [row, i](Links& l) { (l.*row)[i] = nullptr; }});
+}
+
+// The references each controller was handed by the running app's scene builder (its Links) are
+// the full set each table starts from.
 TEST_F(Wiring, TitleAndInfoBookRefuseEachMissingReference) {
-    TitleCtr& t = title();
-    expectEachRefused<TitleCtr>({t.goSelect, t.goLoading, t.goPlay, t.scMsgBalloon.get(), t.scFadeInOut.get(),
-                                 t.scSoundMgr.get(), t.scRewardVideo.get()},
-                                "TitleCtr",
+    expectEachRefused<TitleCtr>(title(), "TitleCtr",
                                 {CB_DROP(goSelect), CB_DROP(goLoading), CB_DROP(goPlay), CB_DROP(scMsgBalloon),
                                  CB_DROP(scFadeInOut), CB_DROP(scSoundMgr), CB_DROP(scRewardVideo)});
-    InfoPageCtr& b = ctr<InfoPageCtr>("InfoBook");
     expectEachRefused<InfoPageCtr>(
-        {b.goSelect_Root, b.goPagePoint, b.ImgPageView, b.goPrev, b.goNext}, "InfoPageCtr",
+        ctr<InfoPageCtr>("InfoBook"), "InfoPageCtr",
         {CB_DROP(goSelect_Root), CB_DROP(goPagePoint), CB_DROP(ImgPageView), CB_DROP(goPrev), CB_DROP(goNext)});
 }
 
 TEST_F(Wiring, SelectionScreenRefusesEachMissingReference) {
-    Page_Select_Ctr& s = select();
-    const Page_Select_Ctr::Links full{.goTitle = s.goTitle,
-                                      .goSelect_Root = s.goSelect_Root,
-                                      .goSelect_Sketch = s.goSelect_Sketch,
-                                      .goSelect_Info = s.goSelect_Info,
-                                      .txPage = s.txPage,
-                                      .scLoading = s.scLoading.get(),
-                                      .ImgBinText = s.ImgBinText,
-                                      .goObj = s.goObj,
-                                      .goLock = s.goLock,
-                                      .goFinished = s.goFinished,
-                                      .ImgSelect_Line = s.ImgSelect_Line,
-                                      .ImgSelect_Sketch = s.ImgSelect_Sketch,
-                                      .goClearBox = s.goClearBox,
-                                      .goAddPicture = s.goAddPicture,
-                                      .goDetailInfo = s.goDetailInfo,
-                                      .goDetailRemove = s.goDetailRemove,
-                                      .goRemoveBox = s.goRemoveBox,
-                                      .scPrint = s.scPrint};
     std::vector<Drop<Page_Select_Ctr::Links>> drops{
         CB_DROP(goTitle),          CB_DROP(goSelect_Root), CB_DROP(goSelect_Sketch), CB_DROP(goSelect_Info),
         CB_DROP(txPage),           CB_DROP(scLoading),     CB_DROP(ImgBinText),      CB_DROP(ImgSelect_Line),
         CB_DROP(ImgSelect_Sketch), CB_DROP(goClearBox),    CB_DROP(goAddPicture),    CB_DROP(goDetailInfo),
         CB_DROP(goDetailRemove),   CB_DROP(goRemoveBox),   CB_DROP(scPrint)};
     // The rows of the six slots, each entry by its place.
-    for (size_t i = 0; i < size_t(Page_Select_Ctr::kSlots); ++i) {
-        const std::string at = "[" + std::to_string(i) + "]";
-        drops.push_back({"goObj" + at, [i](auto& l) { l.goObj[i] = nullptr; }});
-        drops.push_back({"goLock" + at, [i](auto& l) { l.goLock[i] = nullptr; }});
-        drops.push_back({"goFinished" + at, [i](auto& l) { l.goFinished[i] = nullptr; }});
-    }
+    addRow(drops, "goObj", &Page_Select_Ctr::Links::goObj);
+    addRow(drops, "goLock", &Page_Select_Ctr::Links::goLock);
+    addRow(drops, "goFinished", &Page_Select_Ctr::Links::goFinished);
     // The info button's object without the book on it is a slip too.
     cb::SceneObject& bare = engine().createObject("NoBook");
     drops.push_back({"goSelect_Info without its InfoPageCtr", [&bare](auto& l) { l.goSelect_Info = &bare; }});
-    expectEachRefused<Page_Select_Ctr>(full, "Page_Select_Ctr", drops);
+    expectEachRefused<Page_Select_Ctr>(select(), "Page_Select_Ctr", drops);
 }
 
 TEST_F(Wiring, DetailViewsControllersRefuseEachMissingReference) {
-    DetailReplayCtr& r = ctr<DetailReplayCtr>("SelectSketch");
     expectEachRefused<DetailReplayCtr>(
-        {r.scSelect, r.goStopVeil, r.goReplayButton, r.goSaveReplayButton, r.goSaveProgress, r.imgSaveProgressFill},
-        "DetailReplayCtr",
+        ctr<DetailReplayCtr>("SelectSketch"), "DetailReplayCtr",
         {CB_DROP(scSelect), CB_DROP(goStopVeil), CB_DROP(goReplayButton), CB_DROP(goSaveReplayButton),
          CB_DROP(goSaveProgress), CB_DROP(imgSaveProgressFill)});
-    DetailPrintCtr& p = ctr<DetailPrintCtr>("SelectSketch");
-    expectEachRefused<DetailPrintCtr>(
-        {p.scSelect, p.goPrintBox, p.ImgPagePreview, p.ImgColouringPaper, p.ImgColouringLine}, "DetailPrintCtr",
-        {CB_DROP(scSelect), CB_DROP(goPrintBox), CB_DROP(ImgPagePreview), CB_DROP(ImgColouringPaper),
-         CB_DROP(ImgColouringLine)});
+    expectEachRefused<DetailPrintCtr>(ctr<DetailPrintCtr>("SelectSketch"), "DetailPrintCtr",
+                                      {CB_DROP(scSelect), CB_DROP(goPrintBox), CB_DROP(ImgPagePreview),
+                                       CB_DROP(ImgColouringPaper), CB_DROP(ImgColouringLine)});
 }
 
 TEST_F(Wiring, PlayScreensControllersRefuseEachMissingReference) {
-    Play_MenuPopupCtr& p = ctr<Play_MenuPopupCtr>("Popup");
     expectEachRefused<Play_MenuPopupCtr>(
-        {p.goToolsBox, p.goPaletteBox, p.goZoomCtr, p.goClearBox}, "Play_MenuPopupCtr",
+        ctr<Play_MenuPopupCtr>("Popup"), "Play_MenuPopupCtr",
         {CB_DROP(goToolsBox), CB_DROP(goPaletteBox), CB_DROP(goZoomCtr), CB_DROP(goClearBox)});
-    Play_MenuPaletteBox& b = ctr<Play_MenuPaletteBox>("PaletteBox");
     expectEachRefused<Play_MenuPaletteBox>(
-        {b.goType01, b.goType02, b.goColorRing, b.goPatternRing}, "Play_MenuPaletteBox",
+        ctr<Play_MenuPaletteBox>("PaletteBox"), "Play_MenuPaletteBox",
         {CB_DROP(goType01), CB_DROP(goType02), CB_DROP(goColorRing), CB_DROP(goPatternRing)});
-    Play_MenuCtr& m = ctr<Play_MenuCtr>("Menu");
     std::vector<Drop<Play_MenuCtr::Links>> menuDrops{
         CB_DROP(scPlayMgr),  CB_DROP(scPopup),    CB_DROP(scPaletteBox), CB_DROP(ImgTool), CB_DROP(ImtColor),
         CB_DROP(ImgBinText), CB_DROP(goToolMark), CB_DROP(btUndo),       CB_DROP(btRedo),  CB_DROP(scSpotFinder)};
-    for (size_t i = 0; i < m.arrToolIcon.size(); ++i)
-        menuDrops.push_back({"arrToolIcon[" + std::to_string(i) + "]", [i](auto& l) { l.arrToolIcon[i] = nullptr; }});
-    expectEachRefused<Play_MenuCtr>({m.scPlayMgr, m.scPopup, m.scPaletteBox, m.ImgTool, m.ImtColor, m.ImgBinText,
-                                     m.arrToolIcon, m.goToolMark, m.btUndo, m.btRedo, m.scSpotFinder},
-                                    "Play_MenuCtr", menuDrops);
-    PlaySpotFinder& f = ctr<PlaySpotFinder>("PlayScreen");
+    addRow(menuDrops, "arrToolIcon", &Play_MenuCtr::Links::arrToolIcon);
+    expectEachRefused<Play_MenuCtr>(ctr<Play_MenuCtr>("Menu"), "Play_MenuCtr", menuDrops);
     expectEachRefused<PlaySpotFinder>(
-        {f.scPlayMgr, f.riSpots, f.goBadge, f.imgBadgeBack, f.txCount}, "PlaySpotFinder",
+        ctr<PlaySpotFinder>("PlayScreen"), "PlaySpotFinder",
         {CB_DROP(scPlayMgr), CB_DROP(riSpots), CB_DROP(goBadge), CB_DROP(imgBadgeBack), CB_DROP(txCount)});
 }
 
