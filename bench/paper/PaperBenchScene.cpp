@@ -31,7 +31,9 @@ PaperBenchScene::PaperBenchScene() {
     loading = &engine->createObject("Loading");
     loading->setActive(false);
     loader = &loading->addComponent<Load_SketchPaper>();
-    loader->scPlayMgr = pm;
+    loader->Wire({.ImgBG = &loading->addChild("Background").addComponent<cb::Image>(),
+                  .ImgProgress = &loading->addChild("Progress").addComponent<cb::Image>(),
+                  .scPlayMgr = pm});
 }
 
 PaperBenchScene::~PaperBenchScene() { cb::Engine::shutdown(); }

@@ -9,11 +9,30 @@
 #include "base/Random.h"
 #include "render/Resources.h"
 #include "engine/SceneObject.h"
+#include "engine/Wiring.h"
 
-void Load_SketchPaper::onCreate() { nLoading_PartLine = {208, 416, 624, 832, 1042}; }
+namespace {
+
+void check(const Load_SketchPaper& l) {
+    cb::requireWired("Load_SketchPaper",
+                     {{"ImgBG", l.ImgBG}, {"ImgProgress", l.ImgProgress}, {"scPlayMgr", l.scPlayMgr.get()}});
+}
+
+}  // namespace
+
+void Load_SketchPaper::Wire(const Links& links) {
+    static_cast<Links&>(*this) = links;
+    check(*this);
+}
+
+void Load_SketchPaper::onCreate() {
+    check(*this);
+    nLoading_PartLine = {208, 416, 624, 832, 1042};
+}
 
 void Load_SketchPaper::Init_Paper(int _nPaper) {
-    if (ImgProgress) ImgProgress->setFillAmount(0);
+    check(*this);
+    ImgProgress->setFillAmount(0);
     nPaper = _nPaper;
 
     // The previous sketch's regions go first, so two sketches' masks are never held at once
@@ -32,31 +51,27 @@ void Load_SketchPaper::Init_Paper(int _nPaper) {
     }
 
     const int n = cb::Random::range(1, 6);
-    if (ImgBG) {
-        try {
-            // A screen-sized picture shown for a few frames: read afresh and let go when the
-            // loading screen goes (onDisable), not kept by the resource cache.
-            const std::string path = "Loading/0" + std::to_string(n);
-            ImgBG->setSprite(cb::Sprite::fromTexture(cb::Resources::readTexture(path), path));
-        } catch (const cb::ResourceError& e) {
-            cb::Log::error(e.what());
-        }
+    try {
+        // A screen-sized picture shown for a few frames: read afresh and let go when the
+        // loading screen goes (onDisable), not kept by the resource cache.
+        const std::string path = "Loading/0" + std::to_string(n);
+        ImgBG->setSprite(cb::Sprite::fromTexture(cb::Resources::readTexture(path), path));
+    } catch (const cb::ResourceError& e) {
+        cb::Log::error(e.what());
     }
     nLoadingPartIdx = 0;
     nextRegion_ = 0;
     loading_ = true;
 }
 
-void Load_SketchPaper::onDisable() {
-    if (ImgBG) ImgBG->setSprite(nullptr);
-}
+void Load_SketchPaper::onDisable() { ImgBG->setSprite(nullptr); }
 
 void Load_SketchPaper::update() {
     if (!loading_) return;
     cb::Engine::get().requestFrame();  // one band a frame
     processBand();
     nLoadingPartIdx += 1;
-    if (ImgProgress) ImgProgress->setFillAmount(float(nLoadingPartIdx) / 5.0f);
+    ImgProgress->setFillAmount(float(nLoadingPartIdx) / 5.0f);
     if (nLoadingPartIdx >= 5) handOver();
 }
 
@@ -91,9 +106,10 @@ void Load_SketchPaper::processBand() {
 void Load_SketchPaper::handOver() {
     loading_ = false;
     segmenter_.Clear();
-    if (scPlayMgr) {
-        scPlayMgr->object().setActive(true);
-        scPlayMgr->Init_Paper(nPaper, listPaperPart);
-    }
+    // The play screen outlives the loading screen: a canvas gone is a fault, not a skip.
+    PlayMgr* play = scPlayMgr;
+    if (!play) throw cb::WiringError("Load_SketchPaper's play screen is gone");
+    play->object().setActive(true);
+    play->Init_Paper(nPaper, listPaperPart);
     object().setActive(false);
 }

@@ -14,17 +14,25 @@
 #include "paper/PlayMgr.h"
 #include "paper/RegionSegmenter.h"
 #include "engine/Component.h"
+#include "engine/Ref.h"
 #include "ui/Image.h"
 #include "render/Texture.h"
 
-class Load_SketchPaper : public cb::Component {
+// What the scene builder hands the loading screen, all of it required.
+struct LoadSketchPaperLinks {
+    cb::Image* ImgBG = nullptr;        // background picture
+    cb::Image* ImgProgress = nullptr;  // progress bar (fill amount 0..1)
+    cb::Ref<PlayMgr> scPlayMgr;        // receiver of the result (the play screen's)
+};
+
+class Load_SketchPaper : public cb::Component, public LoadSketchPaperLinks {
 public:
     static constexpr int kScanStep = 10;
 
-    // --- scene references -------------------------------------------------------------------
-    cb::Image* ImgBG = nullptr;        // background picture
-    cb::Image* ImgProgress = nullptr;  // progress bar (fill amount 0..1)
-    PlayMgr* scPlayMgr = nullptr;      // receiver of the result
+    using Links = LoadSketchPaperLinks;
+    // Takes the references; throws cb::WiringError naming any that is missing (onCreate and
+    // Init_Paper check again, for a loader that was never wired).
+    void Wire(const Links& links);
 
     // --- state ---------------------------------------------------------------------------------
     int32_t nPaper = 0;        // sketch number 1..12 being loaded

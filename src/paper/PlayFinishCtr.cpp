@@ -8,6 +8,7 @@
 #include "paper/PlaySpotFinder.h"
 #include "os/Application.h"
 #include "engine/Engine.h"
+#include "engine/Wiring.h"
 #include "os/Log.h"
 #include "sound/SoundMgr.h"
 #include "store/FinishMarks.h"
@@ -25,7 +26,23 @@ float spread(int i, float k) { return std::fmod(float(i) * k + 0.5f * k, 1.0f); 
 
 }  // namespace
 
-void PlayFinishCtr::onCreate() { Hide(); }
+namespace {
+
+void check(const PlayFinishCtr& f) {
+    cb::requireWired("PlayFinishCtr", {{"scPlayMgr", f.scPlayMgr}, {"scSpotFinder", f.scSpotFinder}});
+}
+
+}  // namespace
+
+void PlayFinishCtr::Wire(const Links& links) {
+    static_cast<Links&>(*this) = links;
+    check(*this);
+}
+
+void PlayFinishCtr::onCreate() {
+    check(*this);
+    Hide();
+}
 
 void PlayFinishCtr::onDisable() { Hide(); }
 
@@ -36,7 +53,7 @@ void PlayFinishCtr::Hide() {
 }
 
 bool PlayFinishCtr::CheckFinish() {
-    if (!scPlayMgr || scPlayMgr->nPaper < 1) return false;
+    if (scPlayMgr->nPaper < 1) return false;
     const int number = scPlayMgr->nPaper;
     FinishMarks& marks = FinishMarks::Instance();
     if (marks.Has(number) || !PlaySpotFinder::AllColoured(*scPlayMgr)) return false;
@@ -70,14 +87,14 @@ bool PlayFinishCtr::CheckFinish() {
     }
     m_lShowTime = 0;
     Place(0);
-    if (scSpotFinder) scSpotFinder->OnClick_Finder();  // "All coloured in! Well done!"
+    scSpotFinder->OnClick_Finder();  // "All coloured in! Well done!"
     if (SoundMgr* s = G_Data::Instance().scSoundMgr) s->PlaySound(SoundMgr::SOUND_LIST::FINISH, false);
     cb::Engine::get().requestFrame();
     return true;
 }
 
 void PlayFinishCtr::OnCleared() {
-    if (scPlayMgr && scPlayMgr->nPaper >= 1) FinishMarks::Instance().Forget(scPlayMgr->nPaper);
+    if (scPlayMgr->nPaper >= 1) FinishMarks::Instance().Forget(scPlayMgr->nPaper);
     Hide();
 }
 

@@ -16,16 +16,24 @@
 class PlayMgr;
 class PlaySpotFinder;
 
-class PlayFinishCtr : public cb::Component {
+// What the scene builder hands the finish, all of it required.
+struct PlayFinishLinks {
+    PlayMgr* scPlayMgr = nullptr;
+    PlaySpotFinder* scSpotFinder = nullptr;  // its words join the celebration
+};
+
+class PlayFinishCtr : public cb::Component, public PlayFinishLinks {
 public:
     static constexpr int64_t kShowMs = 2000;  // the confetti's time
     static constexpr int kPieces = 48;
 
-    // Scene references.
-    PlayMgr* scPlayMgr = nullptr;
-    PlaySpotFinder* scSpotFinder = nullptr;  // its words join the celebration (may be null)
-    std::vector<cb::Image*> listConfetti;    // children of the confetti's layer, over the paper
-    cb::Rect rtArea{};                       // where the confetti falls, in the layer's units
+    using Links = PlayFinishLinks;
+    // Takes the references; throws cb::WiringError naming any that is missing (onCreate checks
+    // again, for a finish that was never wired).
+    void Wire(const Links& links);
+
+    std::vector<cb::Image*> listConfetti;  // children of the confetti's layer, over the paper
+    cb::Rect rtArea{};                     // where the confetti falls, in the layer's units
 
     // After a step: celebrates when the open sketch has just been finished and has not been
     // celebrated since its last clear. True when it did.

@@ -21,9 +21,7 @@ LoadingScreen buildLoadingScreen(cb::SceneObject& canvas, PlayMgr* playMgr) {
     fill.setFillAmount(0);
 
     auto& loader = root.addComponent<Load_SketchPaper>();
-    loader.ImgBG = &bg;
-    loader.ImgProgress = &fill;
-    loader.scPlayMgr = playMgr;
+    loader.Wire({.ImgBG = &bg, .ImgProgress = &fill, .scPlayMgr = playMgr});
     return {&root, &loader};
 }
 

@@ -157,8 +157,7 @@ PlaySpotFinder& buildSpotFinder(cb::SceneObject& root, cb::SceneObject& paperObj
 PlayFinishCtr& buildFinish(cb::SceneObject& root, PlayMgr& play, PlaySpotFinder& finder) {
     cb::SceneObject& layer = makeNode(root, "Confetti", {kPaperCenterX, kPaperCenterY}, {kPaperW, kPaperH});
     auto& finish = layer.addComponent<PlayFinishCtr>();
-    finish.scPlayMgr = &play;
-    finish.scSpotFinder = &finder;
+    finish.Wire({.scPlayMgr = &play, .scSpotFinder = &finder});
     finish.rtArea = {-kPaperW / 2, -kPaperH / 2, kPaperW, kPaperH};
     for (int i = 0; i < PlayFinishCtr::kPieces; ++i) {
         cb::Image& piece = makeImage(layer, "Confetti" + std::to_string(i), "ui/confetti", {0, 0}, {28, 16});

@@ -157,6 +157,9 @@ protected:
             fs::copy_file(built / "menu/palette/texture/01.png", stamp);
         else
             writeFile(stamp, cb::Texture(8, 8).encodePng());
+        // The loading screen's backgrounds, small.
+        for (int n = 1; n <= 6; ++n)
+            writeFile(assets_.path() / ("Loading/0" + std::to_string(n) + ".png"), cb::Texture(8, 8).encodePng());
         cb::Resources::setRoot(assets_.path().string());
         cb::Resources::clearCache();
         fs::current_path(work_.path());
@@ -213,7 +216,9 @@ protected:
         loading_ = &e.createObject("Loading");
         loading_->setActive(false);
         loader_ = &loading_->addComponent<Load_SketchPaper>();
-        loader_->scPlayMgr = pm_;
+        loader_->Wire({.ImgBG = &loading_->addChild("Background").addComponent<cb::Image>(),
+                       .ImgProgress = &loading_->addChild("Progress").addComponent<cb::Image>(),
+                       .scPlayMgr = pm_});
     }
 
     // Routes presses and drags over the drawing area to the canvas, as the scene does.

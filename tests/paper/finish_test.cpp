@@ -51,7 +51,17 @@ protected:
         wireInput();
         auto& layer = play_->addChild("Confetti");
         finish_ = &layer.addComponent<PlayFinishCtr>();
-        finish_->scPlayMgr = pm_;
+        // The finder's words join the celebration; its own showing is the finder's tests'.
+        cb::SceneObject& finderObj = engine_->createObject("Finder");
+        finderObj.setActive(false);
+        auto& finder = finderObj.addComponent<PlaySpotFinder>();
+        cb::SceneObject& badge = finderObj.addChild("Badge");
+        finder.Wire({.scPlayMgr = pm_,
+                     .riSpots = &finderObj.addChild("Spots").addComponent<cb::RawImage>(),
+                     .goBadge = &badge,
+                     .imgBadgeBack = &badge.addComponent<cb::Image>(),
+                     .txCount = &badge.addChild("Count").addComponent<cb::Text>()});
+        finish_->Wire({.scPlayMgr = pm_, .scSpotFinder = &finder});
         finish_->rtArea = {-800, -500, 1600, 1000};
         for (int i = 0; i < 8; ++i)
             finish_->listConfetti.push_back(&layer.addChild("C" + std::to_string(i)).addComponent<cb::Image>());

@@ -38,7 +38,7 @@ TEST_F(LoaderTest, FiveFramesOfProgressThenHandOverInTheFifth) {
 
     loading_->setActive(true);
     loader_->Init_Paper(1);
-    EXPECT_FLOAT_EQ(loader_->ImgProgress ? loader_->ImgProgress->fillAmount() : 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(loader_->ImgProgress->fillAmount(), 0.0f);
     EXPECT_TRUE(loader_->listPaperPart->empty());
     for (int frame = 1; frame <= 5; ++frame) {
         engine_->step();

@@ -17,6 +17,8 @@
 #include "menus/Play_MenuPaletteBox.h"
 #include "menus/Play_MenuPopupCtr.h"
 #include "paper/Load_SketchPaper.h"
+#include "paper/PlayFinishCtr.h"
+#include "paper/PlayMgr.h"
 #include "paper/PlaySpotFinder.h"
 #include "screens/AppTestSupport.h"
 #include "screens/DetailPrintCtr.h"
@@ -144,6 +146,10 @@ TEST_F(Wiring, PlayScreensControllersRefuseEachMissingReference) {
         CB_DROP(ImgBinText), CB_DROP(goToolMark), CB_DROP(btUndo),       CB_DROP(btRedo),  CB_DROP(scSpotFinder)};
     addRow(menuDrops, "arrToolIcon", &Play_MenuCtr::Links::arrToolIcon);
     expectEachRefused<Play_MenuCtr>(ctr<Play_MenuCtr>("Menu"), "Play_MenuCtr", menuDrops);
+    expectEachRefused<PlayFinishCtr>(ctr<PlayFinishCtr>("Confetti"), "PlayFinishCtr",
+                                     {CB_DROP(scPlayMgr), CB_DROP(scSpotFinder)});
+    expectEachRefused<Load_SketchPaper>(ctr<Load_SketchPaper>("LoadingScreen"), "Load_SketchPaper",
+                                        {CB_DROP(ImgBG), CB_DROP(ImgProgress), CB_DROP(scPlayMgr)});
     expectEachRefused<PlaySpotFinder>(
         ctr<PlaySpotFinder>("PlayScreen"), "PlaySpotFinder",
         {CB_DROP(scPlayMgr), CB_DROP(riSpots), CB_DROP(goBadge), CB_DROP(imgBadgeBack), CB_DROP(txCount)});
@@ -159,6 +165,8 @@ TEST_F(Wiring, AScreenNeverWiredStopsAtItsCreation) {
     expectCreationRefused<Play_MenuPaletteBox>("Play_MenuPaletteBox", "goType01, goType02");
     expectCreationRefused<PlaySpotFinder>("PlaySpotFinder", "scPlayMgr, riSpots");
     expectCreationRefused<Play_MenuCtr>("Play_MenuCtr", "scPlayMgr, scPopup");
+    expectCreationRefused<PlayFinishCtr>("PlayFinishCtr", "scPlayMgr, scSpotFinder");
+    expectCreationRefused<Load_SketchPaper>("Load_SketchPaper", "ImgBG, ImgProgress, scPlayMgr");
 }
 
 }  // namespace
