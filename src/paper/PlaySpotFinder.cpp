@@ -15,10 +15,52 @@
 
 namespace {
 
-// Opaque white as the paper's bytes.
-bool blank(const cb::Rgba8& p) { return p.r == 255 && p.g == 255 && p.b == 255 && p.a == 255; }
-
 float easeOut(float t) { return 1.0f - (1.0f - t) * (1.0f - t); }
+
+// Whether every pixel of a region's mask row that is inside shows opaque white on the paper's row
+// (n pixels of each); `any` is set when one is inside. A block of 16 is tested without a branch,
+// so several pixels go at once; the test stops at the first block with a coloured pixel.
+bool rowBlank(const uint8_t* m, const cb::Rgba8* px, int n, bool& any) {
+    constexpr int kBlock = 16;
+    for (int j = 0; j < n; j += kBlock) {
+        const int e = std::min(n, j + kBlock);
+        uint32_t colour = 0;
+        unsigned inside = 0;
+        for (int k = j; k < e; ++k) {
+            uint32_t v;
+            std::memcpy(&v, px + k, 4);
+            colour |= ~v & (m[k] ? ~0u : 0u);
+            inside |= m[k];
+        }
+        any = any || inside != 0;
+        if (colour != 0) return false;
+    }
+    return true;
+}
+
+// The spots' pieces: the box of the spot pixels in each block, neighbouring blocks of a row joined
+// where their boxes span the same rows (the inside of a large spot), so a piece holds nothing but
+// what its blocks' boxes hold. `boxes` holds the box per block (empty: none), `wide` to a row.
+std::vector<cb::IntRect> piecesOf(const std::vector<cb::IntRect>& boxes, int wide) {
+    std::vector<cb::IntRect> pieces;
+    if (wide <= 0) return pieces;
+    for (size_t row = 0; row < boxes.size(); row += size_t(wide)) {
+        cb::IntRect piece;
+        for (int bx = 0; bx < wide; ++bx) {
+            const cb::IntRect& box = boxes[row + size_t(bx)];
+            const bool joins =
+                !piece.empty() && !box.empty() && box.y == piece.y && box.h == piece.h && box.x == piece.x + piece.w;
+            if (joins) {
+                piece = piece.united(box);
+                continue;
+            }
+            if (!piece.empty()) pieces.push_back(piece);
+            piece = box;
+        }
+        if (!piece.empty()) pieces.push_back(piece);
+    }
+    return pieces;
+}
 
 }  // namespace
 
@@ -29,6 +71,20 @@ bool PlaySpotFinder::Findable(const PlayMgr::Part_Info& part, const cb::Texture*
     const int w = std::min(mask.width(), int(part.rt.w)), h = std::min(mask.height(), int(part.rt.h));
     if (w < kSpotSide || h < kSpotSide) return false;
     const int lw = line ? line->width() : 0, lh = line ? line->height() : 0;
+    auto open = [&](int i, int j) {
+        const int x = rx + j, y = ry + i;
+        return mask.row(i)[j] != 0 && !(line && x >= 0 && x < lw && y >= 0 && y < lh &&
+                                        line->data()[size_t(y) * size_t(lw) + size_t(x)].a >= 128);
+    };
+    // Most spots hold the square in the middle of their box (a cell of a grid, a round shape):
+    // 64 pixels answer for them before the search through every row.
+    {
+        const int i0 = (h - kSpotSide) / 2, j0 = (w - kSpotSide) / 2;
+        bool all = true;
+        for (int i = i0; i < i0 + kSpotSide && all; ++i)
+            for (int j = j0; j < j0 + kSpotSide && all; ++j) all = open(i, j);
+        if (all) return true;
+    }
     // up[j]: open pixels of column j ending at this row; a run of kSpotSide columns each with
     // kSpotSide of them is the square.
     std::vector<uint16_t> up(size_t(w), 0);
@@ -60,19 +116,10 @@ std::vector<int> PlaySpotFinder::WhiteParts(const PlayMgr::Part_List& parts, con
         const int w = std::min(mask.width(), int(part->rt.w)), h = std::min(mask.height(), int(part->rt.h));
         const int j0 = std::max(0, -rx), j1 = std::min(w, pw - rx);
         bool white = true, any = false;
-        for (int i = 0; i < h && white; ++i) {
+        for (int i = 0; i < h && white && j1 > j0; ++i) {
             const int y = ry + i;
             if (y < 0 || y >= ph) continue;
-            const uint8_t* m = mask.row(i);
-            const cb::Rgba8* row = paper.data() + size_t(y) * size_t(pw) + rx;
-            for (int j = j0; j < j1; ++j) {
-                if (!m[j]) continue;
-                any = true;
-                if (!blank(row[j])) {
-                    white = false;
-                    break;
-                }
-            }
+            white = rowBlank(mask.row(i) + j0, paper.data() + size_t(y) * size_t(pw) + rx + j0, j1 - j0, any);
         }
         if (white && any && Findable(*part, line)) out.push_back(int(k));
     }
@@ -136,70 +183,61 @@ void PlaySpotFinder::Hide() {
         if (s) s->object().setActive(false);
 }
 
-std::vector<cb::IntRect> PlaySpotFinder::Pieces(const cb::Texture& spots, cb::IntRect drawn) {
-    // Blocks holding a spot pixel, then each row's neighbouring blocks joined.
-    const int b = kPieceTexels;
-    const cb::IntRect area = drawn.intersected({0, 0, spots.width(), spots.height()});
-    std::vector<cb::IntRect> pieces;
-    if (area.empty()) return pieces;
-    for (int by = area.y / b; by * b < area.y + area.h; ++by) {
-        const int y0 = std::max(area.y, by * b), y1 = std::min(area.y + area.h, (by + 1) * b);
-        int runStart = -1;
-        auto close = [&](int bx) {
-            if (runStart < 0) return;
-            const int x0 = std::max(area.x, runStart * b), x1 = std::min(area.x + area.w, bx * b);
-            pieces.push_back({x0, y0, x1 - x0, y1 - y0});
-            runStart = -1;
-        };
-        int bx = area.x / b;
-        for (; bx * b < area.x + area.w; ++bx) {
-            const int x0 = std::max(area.x, bx * b), x1 = std::min(area.x + area.w, (bx + 1) * b);
-            bool any = false;
-            for (int y = y0; y < y1 && !any; ++y) {
-                const cb::Rgba8* row = spots.data() + size_t(y) * size_t(spots.width());
-                for (int x = x0; x < x1 && !any; ++x) any = row[x].a != 0;
-            }
-            if (any && runStart < 0) runStart = bx;
-            if (!any) close(bx);
-        }
-        close(bx);
-    }
-    return pieces;
-}
-
 void PlaySpotFinder::DrawSpots(const std::vector<int>& white) {
     const auto& parts = *scPlayMgr->listPaperPart;
     const cb::Texture& paper = *scPlayMgr->txPaper;
     if (!txSpots || txSpots->width() != paper.width() || txSpots->height() != paper.height()) {
-        txSpots = std::make_shared<cb::Texture>(paper.width(), paper.height());
+        txSpots = std::make_shared<cb::Texture>(paper.width(), paper.height());  // clear
         txSpots->setName("spots");
-        txSpots->fill32({0, 0, 0, 0});
         rtDrawn = {};
+        listPieces.clear();
     }
     cb::Texture& t = *txSpots;
+    // Only the last pieces hold spot pixels.
+    for (const cb::IntRect& r : listPieces)
+        for (int y = r.y; y < r.y + r.h; ++y)
+            std::memset(static_cast<void*>(t.data() + size_t(y) * size_t(t.width()) + size_t(r.x)), 0,
+                        size_t(r.w) * sizeof(cb::Rgba8));
     const cb::IntRect old = rtDrawn;
-    for (int y = old.y; y < old.y + old.h; ++y)
-        std::memset(static_cast<void*>(t.data() + size_t(y) * size_t(t.width()) + size_t(old.x)), 0,
-                    size_t(old.w) * sizeof(cb::Rgba8));
     rtDrawn = {};
+    // The box of the spot pixels in each block of kPieceTexels, found as they are drawn.
+    const int b = kPieceTexels;
+    const int wide = (t.width() + b - 1) / b, high = (t.height() + b - 1) / b;
+    std::vector<cb::IntRect> boxes(size_t(wide) * size_t(high));
     for (int k : white) {
         const auto& part = *parts[size_t(k)];
         const PartMask& mask = *part.tx;
         const int rx = int(part.rt.x), ry = int(part.rt.y);
         const int w = std::min(mask.width(), int(part.rt.w)), h = std::min(mask.height(), int(part.rt.h));
+        const int j0 = std::max(0, -rx), j1 = std::min(w, t.width() - rx);
         for (int i = 0; i < h; ++i) {
             const int y = ry + i;
             if (y < 0 || y >= t.height()) continue;
             const uint8_t* m = mask.row(i);
             cb::Rgba8* row = t.data() + size_t(y) * size_t(t.width()) + rx;
-            for (int j = std::max(0, -rx); j < std::min(w, t.width() - rx); ++j)
-                if (m[j]) row[j] = kSpotColor;
+            // The row in the blocks it crosses.
+            for (int j = j0; j < j1;) {
+                const int x = rx + j, end = std::min(j1, (x / b + 1) * b - rx);
+                int first = -1, last = -1;
+                for (int q = j; q < end; ++q)
+                    if (m[q]) {
+                        row[q] = kSpotColor;
+                        first = first < 0 ? q : first;
+                        last = q;
+                    }
+                if (first >= 0) {
+                    cb::IntRect& box = boxes[size_t(y / b) * size_t(wide) + size_t(x / b)];
+                    box = box.united({rx + first, y, last - first + 1, 1});
+                }
+                j = end;
+            }
         }
         rtDrawn = rtDrawn.united({rx, ry, w, h});
     }
     t.upload(old.united(rtDrawn));
+    listPieces = piecesOf(boxes, wide);
     riSpots->setTexture(txSpots);
-    riSpots->setPieces(Pieces(t, rtDrawn));
+    riSpots->setPieces(listPieces);
     riSpots->object().setActive(!white.empty());
 }
 

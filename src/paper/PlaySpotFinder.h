@@ -57,11 +57,10 @@ public:
     static bool AllColoured(const PlayMgr& play);
     // Whether some pixel of the region lies in the paper rectangle [x0, x1) x [y0, y1).
     static bool PartShowsIn(const PlayMgr::Part_Info& part, int x0, int y0, int x1, int y1);
-    // The spots' texture drawn in pieces that hold its spots (blocks of kPieceTexels with a spot
-    // pixel, a row's neighbours joined), inside `drawn`: the pulse repaints the spots' own
-    // boxes, not the whole paper.
+    // The spots' texture is drawn in pieces around its spots: in each row of blocks of
+    // kPieceTexels, the neighbouring blocks with a spot pixel joined, each piece the box of the
+    // spot pixels in them. The pulse repaints the spots' own boxes, not the whole paper.
     static constexpr int kPieceTexels = 64;
-    static std::vector<cb::IntRect> Pieces(const cb::Texture& spots, cb::IntRect drawn);
     // "3 spots left", "1 spot left", or the celebration's words, in the device's language.
     static std::string CountText(int nCount);
 
@@ -91,10 +90,11 @@ private:
     void StartPan(const std::vector<int>& white);
 
     cb::TexturePtr txSpots;
-    float fFontSize = 0;         // the text's own size, before fitBadge shrank it (0: not yet read)
-    cb::IntRect rtDrawn{};       // the part of txSpots holding spots
-    int64_t m_lShowTime = -1;    // ms since shown; -1 when hidden
-    uint64_t nPaperVersion = 0;  // the paper as it was when shown: a change hides the spots
+    float fFontSize = 0;                  // the text's own size, before fitBadge shrank it (0: not yet read)
+    cb::IntRect rtDrawn{};                // the part of txSpots holding spots
+    std::vector<cb::IntRect> listPieces;  // the pieces it is drawn in (texels, row 0 at the bottom)
+    int64_t m_lShowTime = -1;             // ms since shown; -1 when hidden
+    uint64_t nPaperVersion = 0;           // the paper as it was when shown: a change hides the spots
     bool bPan = false;
     int64_t m_lPanTime = 0;
     cb::Vec3 vPanFrom, vPanTo;

@@ -61,12 +61,14 @@ namespace {
 // n pixels, each byte becoming add + mul * byte / 255 (exactly, by x / 255 = (x + 1 + (x >> 8))
 // >> 8 for x up to 255 * 255), by the pixel's four bytes. Sixteen bytes at a time, so the
 // compiler can do four pixels in one go.
-void blendSpan(uint8_t* p, int n, const uint8_t add4[4], const uint8_t mul4[4]) {
+// The same with the bytes already laid out for four pixels (a texel's blend worked out once for
+// the many runs it covers).
+void blendLanes(uint8_t* p, int n, const uint16_t addLanes[16], const uint16_t mulLanes[16]) {
+    // Local copies: the pixels' bytes may alias anything, the copies nothing, so the loop stays
+    // in vector registers.
     uint16_t add[16], mul[16];
-    for (int k = 0; k < 16; ++k) {
-        add[k] = add4[k % 4];
-        mul[k] = mul4[k % 4];
-    }
+    std::memcpy(add, addLanes, sizeof add);
+    std::memcpy(mul, mulLanes, sizeof mul);
     int i = 0;
     for (; i + 4 <= n; i += 4, p += 16)
         for (int k = 0; k < 16; ++k) {
@@ -78,6 +80,62 @@ void blendSpan(uint8_t* p, int n, const uint8_t add4[4], const uint8_t mul4[4]) 
             const unsigned x = unsigned(mul[k]) * p[k];
             p[k] = uint8_t(add[k] + ((x + 1 + (x >> 8)) >> 8));
         }
+}
+
+void blendSpan(uint8_t* p, int n, const uint8_t add4[4], const uint8_t mul4[4]) {
+    uint16_t add[16], mul[16];
+    for (int k = 0; k < 16; ++k) {
+        add[k] = add4[k % 4];
+        mul[k] = mul4[k % 4];
+    }
+    blendLanes(p, n, add, mul);
+}
+
+// n texels in a row, each times `tint`, blended over n pixels of a picture in Rgba8's byte order:
+// what the texel-by-texel loop of blit gives each pixel, with a texel's blend worked out once for
+// all the runs of it (the finder's spots: a few colours, runs of a region's width, over the paper).
+void tintedRun(uint32_t* d, const Rgba8* s, int n, Rgba8 tint) {
+    uint32_t last = 0;
+    bool known = false, skip = true, opaque = false;
+    uint32_t whole = 0;
+    uint16_t add[16] = {}, mul[16] = {};
+    for (int i = 0; i < n;) {
+        uint32_t v;
+        std::memcpy(&v, s + i, 4);
+        int j = i + 1;
+        for (uint32_t u; j < n; ++j) {
+            std::memcpy(&u, s + j, 4);
+            if (u != v) break;
+        }
+        if (s[i].a == 0) {
+            i = j;
+            continue;
+        }
+        if (!known || v != last) {
+            known = true;
+            last = v;
+            const Rgba8 t = s[i];
+            unsigned c[4] = {mul255(t.r, tint.r), mul255(t.g, tint.g), mul255(t.b, tint.b), mul255(t.a, tint.a)};
+            const unsigned sa = c[3];
+            skip = sa == 0;
+            opaque = sa == 255;
+            if (opaque) {
+                const uint8_t bytes[4] = {uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]), 255};
+                std::memcpy(&whole, bytes, 4);
+            } else {
+                for (int k = 0; k < 3; ++k) c[k] = mul255(c[k], sa);
+                for (int k = 0; k < 16; ++k) {
+                    add[k] = uint16_t(c[k % 4]);
+                    mul[k] = uint16_t(255 - sa);
+                }
+            }
+        }
+        if (opaque)
+            std::fill(d + i, d + j, whole);
+        else if (!skip)
+            blendLanes(reinterpret_cast<uint8_t*>(d + i), j - i, add, mul);
+        i = j;
+    }
 }
 
 }  // namespace
@@ -200,6 +258,10 @@ void SoftCanvas::blit(const Texels& t, const TexelQuad& q, Rgba8 tint, bool silh
         auto* d = reinterpret_cast<uint32_t*>(pixels_ + size_t(y) * pitch_) + X0;
         if (run && plain && rgbaOrder_) {
             copyRun(d, src + cols[0], n);
+            continue;
+        }
+        if (run && !silhouette && rgbaOrder_) {
+            tintedRun(d, src + cols[0], n, tint);
             continue;
         }
         // What a texel adds to a pixel, worked out again only when the texel changes (the runs of

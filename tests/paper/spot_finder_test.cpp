@@ -135,6 +135,56 @@ TEST_F(SpotFinderTest, TheSpotsAreDrawnInPiecesAroundThemselves) {
     EXPECT_EQ(out.size(), pieces.size());
 }
 
+// Every frame of the pulse repaints the spots' own boxes and nothing more: on a grid of twelve
+// regions with two left white, each frame's damage lies within a block (kPieceTexels) of those two
+// regions' boxes on the window, and the tiles repainted are a small part of the paper.
+TEST_F(SpotFinderTest, APulseFrameRepaintsTheSpotsBoxesAlone) {
+    backend_->setDrawsPictures(true);
+    const int a = regionAt({600, 525}), b = regionAt({1000, 175});
+    fillAllBut({a, b});
+    engine_->step();
+    ASSERT_EQ(finder_->OnClick_Finder(), 2);
+    // Past the fade-in of the spots and the badge (the badge changes then too).
+    for (int i = 0; i < 20; ++i) engine_->step();
+    // Paper pixels -> window pixels (y down), through the spots' rectangle; the window pixels
+    // within a block (and a command's rounding margin) of a spot's box are marked.
+    cb::Vec2 c[4];
+    finder_->riSpots->object().transform().worldCorners(c);
+    const cb::Camera& cam = engine_->camera();
+    const int ww = cam.screenWidth(), wh = cam.screenHeight();
+    auto window = [&](float x, float y) {
+        const cb::Vec2 w = c[0] + (c[1] - c[0]) * (x / float(kW)) + (c[3] - c[0]) * (y / float(kH));
+        const cb::Vec3 s = cam.worldToScreen({w.x, w.y, 0});
+        return cb::Vec2{s.x, float(wh) - s.y};
+    };
+    std::vector<uint8_t> nearSpot(size_t(ww) * size_t(wh), 0);
+    const int reach = PlaySpotFinder::kPieceTexels + 4;
+    for (int k : {a, b}) {
+        const cb::Rect& rt = (*pm_->listPaperPart)[size_t(k)]->rt;
+        const cb::Vec2 p0 = window(rt.x, rt.y + rt.h), p1 = window(rt.x + rt.w, rt.y);
+        for (int y = std::max(0, int(p0.y) - reach); y < std::min(wh, int(p1.y) + reach); ++y)
+            for (int x = std::max(0, int(p0.x) - reach); x < std::min(ww, int(p1.x) + reach); ++x)
+                nearSpot[size_t(y) * size_t(ww) + size_t(x)] = 1;
+    }
+    const int64_t paperArea = int64_t(kW) * kH;
+    const float alpha = finder_->riSpots->color().a;
+    for (int frame = 0; frame < 10; ++frame) {
+        engine_->step();
+        const cb::Damage& d = engine_->lastDamage();
+        ASSERT_FALSE(d.full) << "frame " << frame;
+        ASSERT_FALSE(d.boxes.empty()) << "the pulse repaints every frame";
+        for (const cb::IntRect& box : d.boxes)
+            for (int y = box.y; y < box.y + box.h; ++y)
+                for (int x = box.x; x < box.x + box.w; ++x)
+                    ASSERT_TRUE(nearSpot[size_t(y) * size_t(ww) + size_t(x)])
+                        << "frame " << frame << ": window pixel " << x << ", " << y << " is far from the spots";
+        int64_t tiles = 0;
+        for (const cb::IntRect& r : d.rects) tiles += int64_t(r.w) * r.h;
+        EXPECT_LT(tiles, paperArea / 3) << "frame " << frame;
+    }
+    EXPECT_NE(finder_->riSpots->color().a, alpha) << "it pulsed";
+}
+
 // A region is a spot only where a child can see and tap it: it holds an 8 x 8 square of its own
 // pixels that the line art's ink (alpha from half) does not cover. Shapes drawn at (100, 100) in
 // their own box; ink marks the covered pixels of the line art over the paper.
