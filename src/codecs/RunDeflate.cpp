@@ -24,13 +24,16 @@ constexpr size_t kWindow = 32768;
 // reaches it).
 constexpr size_t kBlockTokens = size_t(1) << 15;
 // The window buffer takes this much more than the window and a row before it slides.
-constexpr size_t kSlide = size_t(256) << 10;
+constexpr size_t kSlide = size_t(64) << 10;
 constexpr int kHashBits = 15;
 // Inside a match shorter than this every place joins the hash table (a longer one is mostly a
 // run, whose places the left and upper candidates find).
 constexpr size_t kHashedInside = 8;
 
 constexpr uint32_t kMatchFlag = 0x80000000u;
+constexpr int kDistSymbolShift = 25;
+// The bit writer makes room for this many tokens at a time.
+constexpr size_t kReserveTokens = 4096;
 // A row is left unfiltered when at least this share of its pixels repeat a neighbour.
 constexpr size_t kRepeatNum = 9;
 constexpr size_t kRepeatDen = 10;
@@ -198,11 +201,10 @@ void canonicalCodes(const uint8_t* len, int n, uint16_t* code) {
 }
 
 // One block with its own dynamic codes over `n` tokens with frequencies `lf` and `df` (the
-// end-of-block symbol is counted here). A token is a literal byte, or kMatchFlag | length << 16 |
-// distance.
+// end-of-block symbol is counted here). A token is a literal byte, or kMatchFlag | distance
+// symbol << kDistSymbolShift | length << 16 | distance.
 void writeBlock(BitWriter& bw, const uint32_t* tokens, size_t n, uint32_t* lf, uint32_t* df, bool final) {
     const auto& lt = lengths();
-    const auto& dt = distances();
     lf[256] = 1;
     uint8_t ll[286], dl[30];
     codeLengths(lf, 286, 15, ll);
@@ -245,8 +247,7 @@ void writeBlock(BitWriter& bw, const uint32_t* tokens, size_t n, uint32_t* lf, u
     canonicalCodes(ll, 286, lc);
     canonicalCodes(dl, 30, dc);
 
-    // Each token's code and extra bits at once: a literal is 15 bits at most, a match 48.
-    bw.reserve(1024 + n * 6);
+    bw.reserve(1024);  // the header: 1 + 2 + 5 + 5 + 4 bits, 19 * 3 and 316 * 7 at most
     bw.put(final ? 1 : 0, 1);
     bw.put(2, 2);  // dynamic Huffman codes
     bw.put(uint32_t(hlit - 257), 5);
@@ -264,27 +265,37 @@ void writeBlock(BitWriter& bw, const uint32_t* tokens, size_t n, uint32_t* lf, u
             bw.add(e, 7);
         bw.flushBytes();
     }
-    // The literal/length and distance codes with their lengths in one word each.
-    uint32_t litCode[286], distCodeBits[30];
+    // The literal/length and distance codes with their lengths in one word each, and each
+    // length's code with its extra bits behind it (20 bits at most) and their count.
+    uint32_t litCode[286], distCodeBits[30], lengthBits[kMaxMatch + 1];
+    uint8_t lengthCount[kMaxMatch + 1];
     for (int i = 0; i < 286; ++i) litCode[i] = uint32_t(lc[i]) | uint32_t(ll[i]) << 16;
     for (int i = 0; i < 30; ++i) distCodeBits[i] = uint32_t(dc[i]) | uint32_t(dl[i]) << 16;
+    for (size_t len = 3; len <= kMaxMatch; ++len) {
+        const LengthCode& l = lt.byLength[len];
+        lengthBits[len] = uint32_t(lc[l.symbol]) | uint32_t(l.extra) << ll[l.symbol];
+        lengthCount[len] = uint8_t(ll[l.symbol] + l.extraBits);
+    }
     for (size_t k = 0; k < n; ++k) {
+        // Room for the next tokens at their longest (a literal is 15 bits at most, a match 48),
+        // made as the stream grows.
+        if ((k & (kReserveTokens - 1)) == 0) bw.reserve(kReserveTokens * 6);
         const uint32_t t = tokens[k];
         if (t & kMatchFlag) {
-            const LengthCode& l = lt.byLength[(t >> 16) & 0x1ff];
-            const uint32_t lcb = litCode[l.symbol];
-            bw.add(lcb & 0xffff, int(lcb >> 16));
-            bw.add(l.extra, l.extraBits);
-            const uint32_t dist = t & 0xffff, ds = dt.symbol(dist);
+            // Length, distance code and distance extra bits in one store: 48 bits at most.
+            const size_t len = (t >> 16) & 0x1ff;
+            const uint32_t dist = t & 0xffff, ds = (t >> kDistSymbolShift) & 0x1f;
             const uint32_t dcb = distCodeBits[ds];
-            bw.add(dcb & 0xffff, int(dcb >> 16));
-            bw.add(dist - kDistBase[ds], kDistExtra[ds]);
+            const int dlen = int(dcb >> 16), lcount = lengthCount[len];
+            const uint64_t distBits = uint64_t(dcb & 0xffff) | uint64_t(dist - kDistBase[ds]) << dlen;
+            bw.add(lengthBits[len] | distBits << lcount, lcount + dlen + kDistExtra[ds]);
         } else {
             const uint32_t lcb = litCode[t];
             bw.add(lcb & 0xffff, int(lcb >> 16));
         }
         bw.flushBytes();
     }
+    bw.reserve(16);  // the end of the block, and the last byte of the stream
     const uint32_t eob = litCode[256];
     bw.put(eob & 0xffff, int(eob >> 16));
 }
@@ -317,6 +328,14 @@ inline __attribute__((always_inline)) size_t matchLength(const uint8_t* a, const
     return n;
 }
 
+// Set bits of v (without the processor's instruction, which the baseline target lacks).
+inline int bitCount(uint64_t v) {
+    v -= (v >> 1) & 0x5555555555555555u;
+    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+    v = (v + (v >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return int((v * 0x0101010101010101u) >> 56);
+}
+
 inline uint32_t residual(int v) { return uint32_t(std::min(v & 0xff, 256 - (v & 0xff))); }
 
 // The predictor of PNG row filter f for byte i of the row.
@@ -339,6 +358,65 @@ inline __m128i floorAverage(__m128i a, __m128i b) {
 }
 #endif
 
+uint8_t smallestResidualFilter(const uint8_t* cur, const uint8_t* prev, size_t w);
+
+// How many of a row's w pixels may repeat neither neighbour for it to stay unfiltered (negative:
+// none may, so no row of that width stays unfiltered).
+std::ptrdiff_t allowedMisses(size_t w) {
+    return std::ptrdiff_t(w) - 1 - std::ptrdiff_t((w * kRepeatNum + kRepeatDen - 1) / kRepeatDen);
+}
+
+// chooseFilter's test for an unfiltered row, made while copying the row to dst: bit x of eqL
+// (pixel x equals the pixel to its left, x >= 1) and of eqU (pixel x equals the one above), 64
+// pixels a word, the bits past the row clear. The masks are whole only when it answers true: it
+// stops at the first word past too many misses.
+bool repeatsWithMasks(const uint8_t* cur, const uint8_t* prev, size_t w, uint64_t* eqL, uint64_t* eqU, uint8_t* dst) {
+    const std::ptrdiff_t mayMiss = allowedMisses(w);
+    if (mayMiss < 0) return false;
+    std::ptrdiff_t misses = 0;
+    uint64_t l = 0, u = 0;
+    // Ends the word holding pixels up to x (exclusive); pixel 0 is never counted.
+    auto endWord = [&](size_t x) {
+        const size_t k = (x - 1) >> 6;
+        const size_t n = x - (k << 6);
+        const uint64_t valid =
+            (n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1) & (k == 0 ? ~uint64_t(1) : ~uint64_t(0));
+        eqL[k] = l;
+        eqU[k] = u;
+        misses += bitCount(~(l | u) & valid);
+        l = u = 0;
+        return misses <= mayMiss;
+    };
+    size_t x = 0;
+    for (; x < w && x < 4; ++x) {
+        const uint32_t v = load32(cur + 4 * x);
+        std::memcpy(dst + 4 * x, &v, 4);
+        l |= uint64_t(x > 0 && v == load32(cur + 4 * x - 4)) << x;
+        u |= uint64_t(v == load32(prev + 4 * x)) << x;
+    }
+#if defined(__SSE2__)
+    for (; x + 4 <= w; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + 4 * x));
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + 4 * x - 4));
+        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + 4 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), v);
+        l |= uint64_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, left)))) << (x & 63);
+        u |= uint64_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, up)))) << (x & 63);
+        if ((x & 63) == 60 && !endWord(x + 4)) return false;
+    }
+#endif
+    for (; x < w; ++x) {
+        const uint32_t v = load32(cur + 4 * x);
+        std::memcpy(dst + 4 * x, &v, 4);
+        l |= uint64_t(v == load32(cur + 4 * x - 4)) << (x & 63);
+        u |= uint64_t(v == load32(prev + 4 * x)) << (x & 63);
+        if ((x & 63) == 63 && !endWord(x + 1)) return false;
+    }
+    if ((w & 63) != 0 && !endWord(w)) return false;
+    eqL[(w + 63) >> 6] = eqU[(w + 63) >> 6] = 0;  // the bits past the row, for runs that reach its end
+    return true;
+}
+
 }  // namespace
 
 // The row's filter: none when nearly every pixel repeats its left or upper neighbour (the
@@ -348,8 +426,7 @@ inline __m128i floorAverage(__m128i a, __m128i b) {
 uint8_t chooseFilter(const uint8_t* cur, const uint8_t* prev, size_t w) {
     // At least kRepeatNum / kRepeatDen of the row's w pixels repeat: the count stops at the first
     // miss too many.
-    const std::ptrdiff_t mayMiss =
-        std::ptrdiff_t(w) - 1 - std::ptrdiff_t((w * kRepeatNum + kRepeatDen - 1) / kRepeatDen);
+    const std::ptrdiff_t mayMiss = allowedMisses(w);
     if (mayMiss >= 0) {
         std::ptrdiff_t misses = 0;
         size_t x = 1;
@@ -371,6 +448,13 @@ uint8_t chooseFilter(const uint8_t* cur, const uint8_t* prev, size_t w) {
         }
         if (misses <= mayMiss) return 0;
     }
+    return smallestResidualFilter(cur, prev, w);
+}
+
+namespace {
+
+// The one of none, sub, up and average with the smallest sum of absolute residuals.
+uint8_t smallestResidualFilter(const uint8_t* cur, const uint8_t* prev, size_t w) {
     // `prev` is a row of zeros for the first row.
     uint32_t sum[4] = {};
     auto add = [&](int x, int a, int b) {
@@ -406,6 +490,8 @@ uint8_t chooseFilter(const uint8_t* cur, const uint8_t* prev, size_t w) {
     return uint8_t(std::min_element(sum, sum + 4) - sum);
 }
 
+}  // namespace
+
 void filterRow(uint8_t f, const uint8_t* cur, const uint8_t* prev, size_t w, uint8_t* dst) {
     const size_t rowBytes = w * 4;
     dst[0] = f;
@@ -438,6 +524,39 @@ void filterRow(uint8_t f, const uint8_t* cur, const uint8_t* prev, size_t w, uin
     }
 }
 
+namespace {
+
+// The match at distance d at q, byte o of a row's pixels (past its first pixel), of at most lim
+// bytes, by the mask of the row's pixels that repeat the one d bytes back: the rest of q's pixel,
+// the whole pixels after it, and the first bytes of the pixel that differs.
+inline size_t maskedMatchLength(const uint8_t* q, size_t o, const uint64_t* m, size_t d, size_t lim) {
+    const size_t r = o & 3;
+    const uint8_t* px = q - r;
+    const uint32_t head = (load32(px) ^ load32(px - d)) >> (8 * r);
+    if (head) return size_t(__builtin_ctz(head)) >> 3;
+    const size_t j = (o >> 2) + 1, k = j >> 6, sh = j & 63;
+    uint64_t bits = m[k] >> sh;
+    if (sh) bits |= m[k + 1] << (64 - sh);
+    const size_t n = ~bits ? size_t(__builtin_ctzll(~bits)) : 64;
+    const uint8_t* t = px + 4 + 4 * n;
+    const uint32_t tail = load32(t) ^ load32(t - d);
+    return std::min(lim, 4 - r + 4 * n + (tail ? size_t(__builtin_ctz(tail)) >> 3 : 4));
+}
+
+// A stream's large buffers, which each thread keeps from one stream to the next (about 400 KB
+// for a picture 1600 pixels wide): the next picture finds them allocated and in the cache.
+struct SpareBuffers {
+    std::vector<uint8_t> win;
+    std::vector<uint16_t> head;
+    std::vector<uint32_t> tokens;
+};
+SpareBuffers& spareBuffers() {
+    thread_local SpareBuffers spare;
+    return spare;
+}
+
+}  // namespace
+
 struct RunDeflateStream::State {
     State(const uint8_t* rgba, int width, int height, std::ptrdiff_t stride)
         : rgba(rgba),
@@ -447,15 +566,30 @@ struct RunDeflateStream::State {
           rowBytes(w * 4),
           line(rowBytes + 1),
           useUp(line <= kWindow),
-          win(kWindow + line + kSlide + 32),
-          head(size_t(2) << kHashBits, 0),
+          win(std::move(spareBuffers().win)),
+          head(std::move(spareBuffers().head)),
           bw(out),
           zeroRow(rowBytes, 0),
-          tokens(kBlockTokens + line + 1) {
+          tokens(std::move(spareBuffers().tokens)),
+          eqL((w + 63) / 64 + 2, 0),
+          eqU(eqL) {
+        // Only the hash table starts cleared: every byte of the window is written before it is
+        // read, every token before it is coded.
+        win.resize(kWindow + line + kSlide + 32);
+        head.assign(size_t(2) << kHashBits, 0);
+        tokens.resize(kBlockTokens + line + 1);
         out.resize(std::min<size_t>(line * this->height / 64, size_t(1) << 20) + 4096);
         bw.put(0x78, 8);  // zlib: deflate, 32 KB window
         bw.put(0x01, 8);  // fastest compression, no dictionary
     }
+    ~State() {
+        SpareBuffers& spare = spareBuffers();
+        spare.win = std::move(win);
+        spare.head = std::move(head);
+        spare.tokens = std::move(tokens);
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
     const uint8_t* rgba;
     std::ptrdiff_t stride;
     size_t height, w, rowBytes, line;
@@ -464,13 +598,16 @@ struct RunDeflateStream::State {
     // window behind the current one and the current one.
     std::vector<uint8_t> win;
     size_t base = 0;
-    std::vector<uint32_t> head;  // absolute position of the last place each hash was seen
+    std::vector<uint16_t> head;  // the last two places each hash was seen (their positions modulo 64 K)
     uint32_t lastDist = 0;
     std::vector<uint8_t> out;
     BitWriter bw;
     std::vector<uint8_t> zeroRow;  // what the first row's filters see above it
     std::vector<uint32_t> tokens;
     size_t ntokens = 0;
+    // The current row's pixels that repeat their left and upper neighbours, when it is unfiltered.
+    std::vector<uint64_t> eqL, eqU;
+    bool lastUnfiltered = false;  // the row before this one went into the window as it is
     uint32_t lf[286] = {}, df[30] = {};
     uint32_t adler = 1;
     size_t y = 0;
@@ -481,8 +618,98 @@ struct RunDeflateStream::State {
         std::fill(std::begin(lf), std::end(lf), 0u);
         std::fill(std::begin(df), std::end(df), 0u);
     }
+    // What the match finder knows of the row being made tokens.
+    struct RowFacts {
+        const uint8_t* q0;  // the row's filter byte in the window
+        uint32_t last;      // the distance of the last match
+        uint32_t up;        // one row up, or 4 where that is beyond the window
+        // Every candidate distance reaches back into the window's memory (all rows but the first
+        // few).
+        bool roomy;
+        bool masks, maskUp;  // eqL (and eqU) speak for the row (and the row above)
+    };
+    inline void longestMatch(RowFacts& f, const uint8_t* q, size_t p, size_t lim, size_t& best, uint32_t& bestDist);
     void row();
 };
+
+// The longest match at q (absolute position p) with at most lim bytes: its length in `best` (0
+// when none reaches three bytes) and distance in `bestDist`.
+__attribute__((always_inline)) inline void RunDeflateStream::State::longestMatch(RowFacts& f, const uint8_t* q,
+                                                                                 size_t p, size_t lim, size_t& best,
+                                                                                 uint32_t& bestDist) {
+    best = 0;
+    bestDist = 0;
+    if (lim < 4) {  // the row's last bytes
+        if (p >= 4) best = matchLength(q, q - 4, lim), bestDist = 4;
+        if (best < 3) best = 0;
+        return;
+    }
+    const bool onMasks = f.masks && q - f.q0 >= 5;  // from the row's second pixel on
+    size_t runL = 0;
+    if (onMasks) {
+        runL = maskedMatchLength(q, size_t(q - f.q0) - 1, eqL.data(), 4, lim);
+        if (runL == lim) {  // a run as long as a match may be: nothing else is looked at
+            best = lim, bestDist = 4;
+            return;
+        }
+    }
+    uint16_t* const table = head.data();
+    uint16_t* const table2 = head.data() + (size_t(1) << kHashBits);
+    const uint32_t x = load32(q);
+    const uint32_t h = (x * 0x9E3779B1u) >> (32 - kHashBits);
+    const size_t c1 = table[h], c2 = table2[h];
+    table2[h] = table[h];
+    table[h] = uint16_t(p);
+    // The hashed places that are in the window (an empty slot or one too far back stands for
+    // the pixel to the left, which is looked at anyway). A slot holds the place modulo 64 K:
+    // one older than that may name a place inside the window with other bytes, which the
+    // byte tests below turn down.
+    const size_t e1 = (p - c1) & 0xffff, e2 = (p - c2) & 0xffff;
+    const size_t d1 = e1 - 1 < kWindow ? e1 : 4, d2 = e2 - 1 < kWindow ? e2 : 4;
+    const uint32_t dl = f.last ? f.last : 4u, up = f.up;
+    if (f.roomy) {
+        // Most places of a busy row have no match: one test of all five candidates together,
+        // where a branch each would be guessed wrong half the time.
+        constexpr uint32_t k3 = 0xffffffu;
+        // (On integers: | of booleans is what clang's warning takes for a mistyped ||.)
+        const unsigned hits = unsigned(!((x ^ load32(q - 4)) & k3)) | unsigned(!((x ^ load32(q - up)) & k3)) |
+                              unsigned(!((x ^ load32(q - dl)) & k3)) | unsigned(x == load32(q - d1)) |
+                              unsigned(x == load32(q - d2));
+        const bool any = hits != 0;
+        if (!any) return;
+    }
+    // A candidate is measured only when its first three bytes agree and, once there is a
+    // match, the four bytes that end one past it: a longer match has them all.
+    auto measure = [&](size_t d) __attribute__((always_inline)) {
+        if (best >= 3 && load32(q + best - 3) != load32(q - d + best - 3)) return;
+        const size_t len = matchLength(q, q - d, lim);
+        if (len > best) best = len, bestDist = uint32_t(d);
+    };
+    auto take = [&](size_t len, size_t d) {
+        if (len > best) best = len, bestDist = uint32_t(d);
+    };
+    auto consider = [&](size_t d) __attribute__((always_inline)) {
+        if (d > p || ((x ^ load32(q - d)) & 0xffffffu)) return;
+        measure(d);
+    };
+    if (onMasks) {
+        take(runL, 4);
+        if (best < lim && f.maskUp)
+            take(maskedMatchLength(q, size_t(q - f.q0) - 1, eqU.data(), line, lim), line);
+        else if (best < lim && useUp)
+            consider(line);
+    } else {
+        consider(4);
+        if (best < lim && useUp) consider(line);
+    }
+    if (best < lim && dl != 4 && dl != up) consider(dl);
+    // The hashed places only with all four bytes the same: their distances cost more bits.
+    for (const size_t d : {d1, d2}) {
+        if (best >= lim || d == 4 || d == up || d == dl || d > p || load32(q - d) != x) continue;
+        measure(d);
+    }
+    if (best < 3) best = 0;
+}
 
 // Filters row y into the window and turns it into tokens: at each byte the longest of the matches
 // at the pixel to the left, one row up, the distance of the last match and the two last places
@@ -498,7 +725,16 @@ void RunDeflateStream::State::row() {
     const uint8_t* cur = rgba + std::ptrdiff_t(y) * stride;
     const uint8_t* prev = y ? rgba + std::ptrdiff_t(y - 1) * stride : zeroRow.data();
     uint8_t* const q0 = win.data() + (rowStart - base);
-    filterRow(chooseFilter(cur, prev, w), cur, prev, w, q0);
+    // chooseFilter's choice; an unfiltered row leaves its masks of repeated pixels.
+    const bool masks = repeatsWithMasks(cur, prev, w, eqL.data(), eqU.data(), q0 + 1);
+    if (masks)
+        q0[0] = 0;
+    else
+        filterRow(smallestResidualFilter(cur, prev, w), cur, prev, w, q0);
+    // The masks speak for the window's bytes: the row's own always, the row above only when it
+    // is the picture's row as it is.
+    const bool maskUp = masks && useUp && y > 0 && lastUnfiltered;
+    lastUnfiltered = q0[0] == 0;
 #ifdef CB_OWN_INFLATE
     adler = zlib::adler32(adler, q0, line);
 #else
@@ -509,77 +745,38 @@ void RunDeflateStream::State::row() {
     const auto& dt = distances();
     uint32_t* const tok = tokens.data();
     size_t nt = ntokens;
-    uint32_t last = lastDist;
-    uint32_t* const table = head.data();
-    uint32_t* const table2 = head.data() + (size_t(1) << kHashBits);
+    uint16_t* const table = head.data();
+    uint16_t* const table2 = head.data() + (size_t(1) << kHashBits);
     const uint8_t* const qend = q0 + line;
-    // Every candidate distance of the row reaches back into the window's memory once this much
-    // is behind the row (all rows but the first few).
-    const bool roomy = rowStart - base >= kWindow;
-    const uint32_t up = useUp ? uint32_t(line) : 4u;
-    // The longest match at q (absolute position p) with at most lim bytes: its length in `best`
-    // (0 when none reaches three bytes) and distance in `bestDist`.
-    auto find = [&](const uint8_t* q, size_t p, size_t lim, size_t& best, uint32_t& bestDist) {
-        best = 0;
-        bestDist = 0;
-        if (lim < 4) {  // the row's last bytes
-            if (p >= 4) best = matchLength(q, q - 4, lim), bestDist = 4;
-            if (best < 3) best = 0;
-            return;
-        }
-        const uint32_t x = load32(q);
-        const uint32_t h = (x * 0x9E3779B1u) >> (32 - kHashBits);
-        const size_t c1 = table[h], c2 = table2[h];
-        table2[h] = table[h];
-        table[h] = uint32_t(p);
-        // The hashed places that are in the window (an empty slot or one too far back stands for
-        // the pixel to the left, which is looked at anyway).
-        const size_t d1 = p - c1 - 1 < kWindow ? p - c1 : 4, d2 = p - c2 - 1 < kWindow ? p - c2 : 4;
-        const uint32_t dl = last ? last : 4u;
-        if (roomy) {
-            // Most places of a busy row have no match: one test of all five candidates together,
-            // where a branch each would be guessed wrong half the time.
-            constexpr uint32_t k3 = 0xffffffu;
-            // (On integers: | of booleans is what clang's warning takes for a mistyped ||.)
-            const unsigned hits = unsigned(!((x ^ load32(q - 4)) & k3)) | unsigned(!((x ^ load32(q - up)) & k3)) |
-                                  unsigned(!((x ^ load32(q - dl)) & k3)) | unsigned(x == load32(q - d1)) |
-                                  unsigned(x == load32(q - d2));
-            const bool any = hits != 0;
-            if (!any) return;
-        }
-        // A candidate is measured only when its first three bytes agree.
-        auto consider = [&](size_t d) {
-            if (d > p || ((x ^ load32(q - d)) & 0xffffffu)) return;
-            const size_t len = matchLength(q, q - d, lim);
-            if (len > best) best = len, bestDist = uint32_t(d);
-        };
-        consider(4);
-        if (best < lim && useUp) consider(line);
-        if (best < lim && dl != 4 && dl != up) consider(dl);
-        // The hashed places only with all four bytes the same: their distances cost more bits.
-        for (const size_t d : {d1, d2}) {
-            if (best >= lim || d == 4 || d == up || d == dl || d > p || load32(q - d) != x) continue;
-            const size_t len = matchLength(q, q - d, lim);
-            if (len > best) best = len, bestDist = uint32_t(d);
-        }
-        if (best < 3) best = 0;
-    };
+    RowFacts facts{q0, lastDist, useUp ? uint32_t(line) : 4u, rowStart - base >= kWindow, masks, maskUp};
     const uint8_t* q = q0;
     size_t p = rowStart;
+    // The next row is asked of memory while this one becomes tokens, a few cache lines a token,
+    // so that its test and copy find it in the cache.
+    const uint8_t* ahead = y + 1 < height ? cur + stride : nullptr;
+    const uint8_t* const aheadEnd = ahead ? ahead + rowBytes : nullptr;
     while (q < qend) {
+        if (ahead < aheadEnd) {
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+            __builtin_prefetch(ahead + 192);
+            ahead += 256;
+        }
         size_t best;
         uint32_t bestDist;
-        find(q, p, std::min<size_t>(kMaxMatch, size_t(qend - q)), best, bestDist);
+        longestMatch(facts, q, p, std::min<size_t>(kMaxMatch, size_t(qend - q)), best, bestDist);
         if (best) {
-            tok[nt++] = kMatchFlag | uint32_t(best) << 16 | bestDist;
+            const uint32_t ds = dt.symbol(bestDist);
+            tok[nt++] = kMatchFlag | ds << kDistSymbolShift | uint32_t(best) << 16 | bestDist;
             ++lf[lt.byLength[best].symbol];
-            ++df[dt.symbol(bestDist)];
-            last = bestDist;
+            ++df[ds];
+            facts.last = bestDist;
             if (best < kHashedInside && size_t(qend - q) >= best + 4)
                 for (size_t k = 1; k < best; ++k) {
                     const uint32_t h = (load32(q + k) * 0x9E3779B1u) >> (32 - kHashBits);
                     table2[h] = table[h];
-                    table[h] = uint32_t(p + k);
+                    table[h] = uint16_t(p + k);
                 }
             q += best;
             p += best;
@@ -591,7 +788,7 @@ void RunDeflateStream::State::row() {
         }
     }
     ntokens = nt;
-    lastDist = last;
+    lastDist = facts.last;
     if (ntokens >= kBlockTokens) endBlock(false);
 }
 
