@@ -7,8 +7,10 @@
 // The encoders: ours (the store's), then the very scanlines our encoder filters (the same per-row
 // filter choice, the filtering inside the timing) deflated by ISA-L at levels 1 and 2 (when the
 // build found it), libdeflate at levels 1 and 6 and zlib at levels 1 and 6, so the comparison is
-// of the deflate; libpng with its own filters at zlib's levels 6 and 1. Every file is checked to
-// decode to the picture with our decoder.
+// of the deflate; libpng with its own filters at zlib's levels 6 and 1. The peers keep their
+// compressors and buffers from file to file (nothing allocated or cleared inside the timing), and
+// ISA-L takes the rows as a stream, about 64 KB of filtered rows at a time, as ours does: each at
+// its fastest. Every file is checked to decode to the picture with our decoder.
 //
 // Five repetitions each; the table at the end gives per picture and encoder the median CPU time
 // (one thread), the range over the repetitions and the file's size:
@@ -97,71 +99,113 @@ void chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, siz
 
 enum class Peer { Libdeflate, Zlib, Isal };
 
-// The zlib stream of scanlines `s` by `peer` at `level`.
-std::vector<uint8_t> peerDeflate(Peer peer, int level, const std::vector<uint8_t>& s) {
-    std::vector<uint8_t> z;
+// What each peer keeps between files, as a program that writes many would: its compressor, the
+// scanline and output buffers (reused, never cleared), so no call pays for allocating or zeroing
+// them.
+struct PeerScratch {
+    std::vector<uint8_t> scanlines, z, zeroRow;
+    std::map<int, libdeflate_compressor*> libdeflate;  // by level
+    std::vector<uint8_t> isalLevel;
+    ~PeerScratch() {
+        for (auto& [level, c] : libdeflate) libdeflate_free_compressor(c);
+    }
+};
+PeerScratch& scratch() {
+    static PeerScratch s;
+    return s;
+}
+
+// Filters rows [y0, y0 + n) of the picture the way runDeflateRgba does into `dst`.
+void filterRows(const uint8_t* rgba, int w, int y0, int n, uint8_t* dst) {
+    const size_t rowBytes = size_t(w) * 4, line = rowBytes + 1;
+    std::vector<uint8_t>& zero = scratch().zeroRow;
+    if (zero.size() != rowBytes) zero.assign(rowBytes, 0);
+    for (int k = 0; k < n; ++k) {
+        const int y = y0 + k;
+        const uint8_t* cur = rgba + size_t(y) * rowBytes;
+        const uint8_t* prev = y ? cur - rowBytes : zero.data();
+        cb::png::filterRow(cb::png::chooseFilter(cur, prev, size_t(w)), cur, prev, size_t(w), dst + size_t(k) * line);
+    }
+}
+
+// Grows v to at least n bytes without clearing what it gains after the first time.
+void ensure(std::vector<uint8_t>& v, size_t n) {
+    if (v.size() < n) v.resize(n);
+}
+
+// The zlib stream of the picture's scanlines (our filter choice per row, the filtering inside the
+// timing) by `peer` at `level`, in scratch().z; its size.
+size_t peerDeflate(Peer peer, int level, const uint8_t* rgba, int w, int h) {
+    PeerScratch& sc = scratch();
+    const size_t line = size_t(w) * 4 + 1, total = line * size_t(h);
     switch (peer) {
         case Peer::Libdeflate: {
-            libdeflate_compressor* c = libdeflate_alloc_compressor(level);
-            z.resize(libdeflate_zlib_compress_bound(c, s.size()));
-            z.resize(libdeflate_zlib_compress(c, s.data(), s.size(), z.data(), z.size()));
-            libdeflate_free_compressor(c);
-            break;
+            // libdeflate takes the whole input at once.
+            ensure(sc.scanlines, total);
+            filterRows(rgba, w, 0, h, sc.scanlines.data());
+            libdeflate_compressor*& c = sc.libdeflate[level];
+            if (!c) c = libdeflate_alloc_compressor(level);
+            ensure(sc.z, libdeflate_zlib_compress_bound(c, total));
+            const size_t n = libdeflate_zlib_compress(c, sc.scanlines.data(), total, sc.z.data(), sc.z.size());
+            if (n == 0) throw std::runtime_error("libdeflate failed");
+            return n;
         }
         case Peer::Zlib: {
-            uLongf n = compressBound(uLong(s.size()));
-            z.resize(n);
-            if (compress2(z.data(), &n, s.data(), uLong(s.size()), level) != Z_OK)
+            ensure(sc.scanlines, total);
+            filterRows(rgba, w, 0, h, sc.scanlines.data());
+            uLongf n = compressBound(uLong(total));
+            ensure(sc.z, n);
+            if (compress2(sc.z.data(), &n, sc.scanlines.data(), uLong(total), level) != Z_OK)
                 throw std::runtime_error("zlib failed");
-            z.resize(n);
-            break;
+            return n;
         }
         case Peer::Isal: {
 #ifdef CB_HAVE_ISAL
-            // Its level buffers at the sizes it recommends.
+            // A stream, as ours is: the rows filtered about 64 KB at a time into a buffer that stays
+            // in the cache, each piece handed on at once. Its level buffers at the sizes it
+            // recommends.
             const uint32_t bufSize = level == 1   ? ISAL_DEF_LVL1_DEFAULT
                                      : level == 2 ? ISAL_DEF_LVL2_DEFAULT
                                                   : ISAL_DEF_LVL3_DEFAULT;
-            static std::vector<uint8_t> levelBuf;
-            levelBuf.resize(bufSize);
+            ensure(sc.isalLevel, bufSize);
+            const int chunkRows = std::max(1, int((size_t(64) << 10) / line));
+            ensure(sc.scanlines, line * size_t(chunkRows));
+            ensure(sc.z, total + total / 8 + 1024);
             isal_zstream st;
             isal_deflate_init(&st);
             st.level = uint32_t(level);
-            st.level_buf = levelBuf.data();
+            st.level_buf = sc.isalLevel.data();
             st.level_buf_size = bufSize;
             st.gzip_flag = IGZIP_ZLIB;
-            st.end_of_stream = 1;
             st.flush = NO_FLUSH;
-            z.resize(s.size() + s.size() / 8 + 1024);
-            st.next_in = const_cast<uint8_t*>(s.data());
-            st.avail_in = uint32_t(s.size());
-            st.next_out = z.data();
-            st.avail_out = uint32_t(z.size());
-            if (isal_deflate(&st) != COMP_OK || st.internal_state.state != ZSTATE_END)
-                throw std::runtime_error("ISA-L failed");
-            z.resize(st.total_out);
+            st.next_out = sc.z.data();
+            st.avail_out = uint32_t(sc.z.size());
+            for (int y = 0; y < h; y += chunkRows) {
+                const int n = std::min(chunkRows, h - y);
+                filterRows(rgba, w, y, n, sc.scanlines.data());
+                st.next_in = sc.scanlines.data();
+                st.avail_in = uint32_t(line * size_t(n));
+                st.end_of_stream = y + n >= h ? 1 : 0;
+                if (isal_deflate(&st) != COMP_OK || st.avail_in != 0) throw std::runtime_error("ISA-L failed");
+            }
+            if (st.internal_state.state != ZSTATE_END) throw std::runtime_error("ISA-L failed");
+            return st.total_out;
 #else
             (void)level;
             throw std::runtime_error("built without ISA-L");
 #endif
-            break;
         }
     }
-    return z;
+    return 0;
 }
 
 std::vector<uint8_t> peerFilteredEncode(Peer peer, const uint8_t* rgba, int w, int h, int level) {
-    const size_t rowBytes = size_t(w) * 4, line = rowBytes + 1;
-    std::vector<uint8_t> s(line * size_t(h));
-    const std::vector<uint8_t> zeroRow(rowBytes, 0);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* cur = rgba + size_t(y) * rowBytes;
-        const uint8_t* prev = y ? cur - rowBytes : zeroRow.data();
-        cb::png::filterRow(cb::png::chooseFilter(cur, prev, size_t(w)), cur, prev, size_t(w),
-                           s.data() + size_t(y) * line);
-    }
-    const std::vector<uint8_t> z = peerDeflate(peer, level, s);
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const size_t zlen = peerDeflate(peer, level, rgba, w, h);
+    const uint8_t* z = scratch().z.data();
+    std::vector<uint8_t> out;
+    out.reserve(zlen + 64);
+    const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    out.insert(out.end(), signature, signature + 8);
     const uint8_t ihdr[13] = {uint8_t(w >> 24),
                               uint8_t(w >> 16),
                               uint8_t(w >> 8),
@@ -176,7 +220,7 @@ std::vector<uint8_t> peerFilteredEncode(Peer peer, const uint8_t* rgba, int w, i
                               0,
                               0};
     chunk(out, "IHDR", ihdr, sizeof ihdr);
-    chunk(out, "IDAT", z.data(), z.size());
+    chunk(out, "IDAT", z, zlen);
     chunk(out, "IEND", nullptr, 0);
     return out;
 }
