@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppColourings.h"
@@ -87,6 +88,24 @@ TEST(PngEncoder, AppColouringsAndEdgeSizesRoundTripThroughOurDecoderAndLibpng) {
         make("tiled texture", 1000, 40, [&](int x, int y) { return tile[size_t(y % 5) * 97 + size_t(x % 97)]; }));
     pictures.push_back(
         make("rows wider than the window", 8192, 3, [](int x, int y) { return 0xff000000u | uint32_t(x / 64 + y); }));
+    // Runs of 10-16 repeated pixels that end inside a pixel (one byte of four changes), rows in
+    // identical pairs and each pair's runs shifted, at widths either side of 64 pixels: the rows
+    // stay unfiltered, their matches come from the encoder's masks of repeats, whose words end
+    // at 64 pixels.
+    for (int w : {63, 64, 65, 129}) {
+        pictures.push_back(make("runs ending inside a pixel, width " + std::to_string(w), w, 70, [](int x, int y) {
+            const int pair = y / 2, run = (x + 3 * pair) / (10 + pair % 7);
+            return 0xff000000u | uint32_t(run % 3 + 1) << (8 * (pair % 3)) | uint32_t(pair / 5 % 2) << 24;
+        }));
+    }
+    // Busy rows (filtered) each followed by a copy of itself (left unfiltered): the copy must not
+    // take the filtered bytes above it for the picture's.
+    {
+        std::vector<uint32_t> busy(300 * 20);
+        for (auto& v : busy) v = rng();
+        pictures.push_back(make("a busy row repeated below it", 300, 40,
+                                [&](int x, int y) { return busy[size_t(y / 2) * 300 + size_t(x)]; }));
+    }
 
     for (const Picture& p : pictures) {
         SCOPED_TRACE(p.what);
@@ -119,6 +138,11 @@ TEST(PngEncoder, AppColouringsAndEdgeSizesRoundTripThroughOurDecoderAndLibpng) {
         while (!sliced.step(5)) {
         }
         EXPECT_TRUE(sliced.take() == file) << "encoded in slices";
+        // A thread that has encoded nothing else writes the same file (each thread keeps an
+        // encoder's buffers for the next picture, of whatever size).
+        std::vector<uint8_t> fresh;
+        std::thread([&] { fresh = cb::png::encode(p.rgba.data(), p.w, p.h, rowBytes); }).join();
+        EXPECT_TRUE(fresh == file) << "another thread writes another file";
 
         // A colouring is mostly repeats: a file of more than a twentieth of its pixels means the
         // matches were lost.
