@@ -17,8 +17,6 @@ PaperBenchScene::PaperBenchScene() {
     auto& line = play->addChild("LineArt");
     line.transform().setSizeDelta({float(G_Def::SIZE::PAPER_WIDTH), float(G_Def::SIZE::PAPER_HEIGHT)});
     pm = &play->addComponent<PlayMgr>();
-    pm->riPaper = &paper.addComponent<cb::RawImage>();
-    pm->riLine = &line.addComponent<cb::RawImage>();
     cb::SceneObject& paletteObj = play->addChild("Palette");
     palette = &paletteObj.addComponent<Play_MenuPaletteBox>();
     cb::SceneObject& wheel = paletteObj.addChild("Wheel");
@@ -27,7 +25,13 @@ PaperBenchScene::PaperBenchScene() {
                    .goType02 = &grid,
                    .goColorRing = &wheel.addChild("ColorRing"),
                    .goPatternRing = &grid.addChild("PatternRing")});
-    pm->scPaletteBox = palette;
+    cb::SceneObject& select = engine->createObject("Select");
+    select.setActive(false);
+    pm->Wire({.goSelectMenu = &select.addComponent<Home>().object(),
+              .scPaletteBox = palette,
+              .scPopups = &popups,
+              .riPaper = &paper.addComponent<cb::RawImage>(),
+              .riLine = &line.addComponent<cb::RawImage>()});
     loading = &engine->createObject("Loading");
     loading->setActive(false);
     loader = &loading->addComponent<Load_SketchPaper>();

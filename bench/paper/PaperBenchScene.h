@@ -11,6 +11,18 @@
 
 class PaperBenchScene {
 public:
+    // The screens around the canvas as it sees them: a selection screen that is never gone home
+    // to and popups of which none is ever open.
+    class Home : public cb::Component, public PlayReturn {
+    public:
+        using PlayReturn::ReturnPage;
+        void ReturnPage() override {}
+    };
+    class Popups : public PlayPopups {
+    public:
+        bool CloseOpenPopup() override { return false; }
+    };
+
     PaperBenchScene();
     ~PaperBenchScene();
 
@@ -23,4 +35,5 @@ public:
     PlayMgr* pm = nullptr;
     Load_SketchPaper* loader = nullptr;
     Play_MenuPaletteBox* palette = nullptr;
+    Popups popups;
 };

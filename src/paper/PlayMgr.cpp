@@ -6,6 +6,7 @@
 #include "core/G_Def.h"
 #include "paper/PaperFiles.h"
 #include "engine/Engine.h"
+#include "engine/Wiring.h"
 #include "os/Log.h"
 #include "render/Resources.h"
 #include "sound/SoundMgr.h"
@@ -22,7 +23,28 @@ constexpr int kH = G_Def::SIZE::PAPER_HEIGHT;
 
 }  // namespace
 
+namespace {
+
+void check(const PlayMgr& p) {
+    cb::requireWired("PlayMgr", {{"goSelectMenu", p.goSelectMenu},
+                                 {"scPaletteBox", p.scPaletteBox},
+                                 {"scPopups", p.scPopups},
+                                 {"riPaper", p.riPaper},
+                                 {"riLine", p.riLine}});
+    // Home reopens the detail view through the selection screen's PlayReturn.
+    if (!p.goSelectMenu->getComponent<PlayReturn>())
+        throw cb::WiringError("PlayMgr was handed a goSelectMenu without its PlayReturn");
+}
+
+}  // namespace
+
+void PlayMgr::Wire(const Links& links) {
+    static_cast<Links&>(*this) = links;
+    check(*this);
+}
+
 void PlayMgr::onCreate() {
+    check(*this);
     txPaper = std::make_shared<cb::Texture>(kW, kH);
     txPaper->setName("paper");
     txPaper->fill32(clrClearPaper);
@@ -31,8 +53,8 @@ void PlayMgr::onCreate() {
     txStepBase->fill32(clrClearPaper);
     bReDrawCtr.assign(size_t(kW) * size_t(kH), 0);
     nReDrawCtrCount = 0;
-    if (riPaper) riPaper->transform().setLocalScale({1, 1, 1});
-    if (riLine) riLine->transform().setLocalScale({1, 1, 1});
+    riPaper->transform().setLocalScale({1, 1, 1});
+    riLine->transform().setLocalScale({1, 1, 1});
     // Every other write of the store's files waits for the writer's jobs in flight.
     G_SaveCtr::SetWriteBarrier([] { ApplySaves(true); });
 }
@@ -58,7 +80,7 @@ void PlayMgr::update() {
     // Back (Escape, the phone's back key) closes an open popup first, and is the home button
     // when none is open.
     if (cb::Engine::exists() && cb::Engine::get().input().getKeyDown(cb::Key::Back)) {
-        if (!scPopups || !scPopups->CloseOpenPopup()) OnClick_Home();
+        if (!scPopups->CloseOpenPopup()) OnClick_Home();
         return;
     }
     CheckTouch();
@@ -101,7 +123,7 @@ void PlayMgr::Init_Paper(int _nPaper, std::shared_ptr<Part_List> _listPart) {
     m_cSaveSchedule.Reset();
     m_uSaveTicket = 0;
     listCutSerial.clear();
-    if (riPaper) riPaper->setTexture(txPaper);
+    riPaper->setTexture(txPaper);
 
     // The line art is read afresh each time instead of through the resource cache, so the line
     // art of every sketch visited does not stay in memory.
@@ -111,15 +133,12 @@ void PlayMgr::Init_Paper(int _nPaper, std::shared_ptr<Part_List> _listPart) {
         cb::Log::error(e.what());
         txLine.reset();
     }
-    if (riLine) riLine->setTexture(txLine);
+    riLine->setTexture(txLine);
 }
 
 cb::Vec2 PlayMgr::GetPaperByPoint(cb::Vec2 vClick) const {
-    cb::Vec3 P{}, s{1, 1, 1};
-    if (riPaper) {
-        P = riPaper->transform().position();
-        s = riPaper->transform().localScale();
-    }
+    const cb::Vec3 P = riPaper->transform().position();
+    const cb::Vec3 s = riPaper->transform().localScale();
     return {806.5f + (1.0f / s.x) * (vClick.x - P.x), 521.0f + (1.0f / s.y) * (vClick.y - P.y)};
 }
 
@@ -157,35 +176,28 @@ void PlayMgr::SaveSketch() {
 
 void PlayMgr::OnClick_Home() {
     SaveSketch();
-    if (goSelectMenu) {
-        if (auto* select = goSelectMenu->getComponent<PlayReturn>(); select && txPaper && nPaper > 0)
-            select->Returning(nPaper, *txPaper);
-        goSelectMenu->setActive(true);
-    }
+    PlayReturn& select = *goSelectMenu->getComponent<PlayReturn>();
+    if (txPaper && nPaper > 0) select.Returning(nPaper, *txPaper);
+    goSelectMenu->setActive(true);
     storedByHome_ = object().activeInHierarchy();
     object().setActive(false);
     storedByHome_ = false;
-    // The selection screen may be absent (a play screen opened on its own); then there is no
-    // detail view to reopen.
-    if (goSelectMenu)
-        if (auto* select = goSelectMenu->getComponent<PlayReturn>()) {
-            if (txPaper && txLine)
-                select->ReturnPage(*txPaper, txLine);
-            else
-                select->ReturnPage();
-        }
+    if (txPaper && txLine)
+        select.ReturnPage(*txPaper, txLine);
+    else
+        select.ReturnPage();
     if (G_Data::Instance().scSoundMgr) G_Data::Instance().scSoundMgr->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
     G_Interstitial_Pg::Instance().ShowAD();
 }
 
 void PlayMgr::setBothScale(float s) {
-    if (riPaper) riPaper->transform().setLocalScale({s, s, 1});
-    if (riLine) riLine->transform().setLocalScale({s, s, 1});
+    riPaper->transform().setLocalScale({s, s, 1});
+    riLine->transform().setLocalScale({s, s, 1});
 }
 
 void PlayMgr::setBothPosition(cb::Vec3 world) {
-    if (riPaper) riPaper->transform().setPosition(world);
-    if (riLine) riLine->transform().setPosition(world);
+    riPaper->transform().setPosition(world);
+    riLine->transform().setPosition(world);
 }
 
 void PlayMgr::markChanged(cb::IntRect r) {

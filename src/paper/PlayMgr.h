@@ -26,7 +26,16 @@
 #include "core/G_Def.h"
 #include "render/Texture.h"
 
-class PlayMgr : public cb::Component {
+// What the scene builder hands the canvas, all of it required.
+struct PlayMgrLinks {
+    cb::SceneObject* goSelectMenu = nullptr;  // the selection screen's root (its PlayReturn)
+    PaperPalette* scPaletteBox = nullptr;     // the colour menu
+    PlayPopups* scPopups = nullptr;           // the play menu's popups (Back closes the open one)
+    cb::RawImage* riPaper = nullptr;          // shows txPaper; its transform carries zoom and pan
+    cb::RawImage* riLine = nullptr;           // shows txLine; follows riPaper
+};
+
+class PlayMgr : public cb::Component, public PlayMgrLinks {
 public:
     // One colourable region: its mask, exactly as large as its bounding box (pixel (i, j) is
     // inside where paper pixel (i + rt.x, j + rt.y) belongs to the region), and that box in paper
@@ -39,12 +48,10 @@ public:
     // A stamp operation bound to this canvas: a paper point and whether to upload afterwards.
     using On_DoDrawing = std::function<void(cb::Vec2 _vPoint, bool bApply)>;
 
-    // --- scene references -------------------------------------------------------------------
-    cb::SceneObject* goSelectMenu = nullptr;  // the selection screen's root (its PlayReturn)
-    PaperPalette* scPaletteBox = nullptr;     // the colour menu
-    PlayPopups* scPopups = nullptr;           // the play menu's popups (Back closes the open one)
-    cb::RawImage* riPaper = nullptr;          // shows txPaper; its transform carries zoom and pan
-    cb::RawImage* riLine = nullptr;           // shows txLine; follows riPaper
+    using Links = PlayMgrLinks;
+    // Takes the references; throws cb::WiringError naming any that is missing, or a goSelectMenu
+    // without its PlayReturn (onCreate checks again, for a canvas that was never wired).
+    void Wire(const Links& links);
 
     // --- state ---------------------------------------------------------------------------------
     int32_t nPaper = 0;  // sketch number 1..12 on the canvas; 0 before the first

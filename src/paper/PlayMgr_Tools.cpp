@@ -33,14 +33,8 @@ void forStampPixels(const Walk& w, const cb::Texture& stamp, const PartMask& mas
 }  // namespace
 
 bool PlayMgr::paletteColor(cb::Color& out) const {
-    if (scPaletteBox) {
-        out = scPaletteBox->GetPalettColor(G_Data::Instance().nSelectColor);
-        return true;
-    }
-    static bool reported = false;
-    if (!reported) cb::Log::error("the canvas has no palette box; colour tools paint nothing");
-    reported = true;
-    return false;
+    out = scPaletteBox->GetPalettColor(G_Data::Instance().nSelectColor);
+    return true;
 }
 
 // The stamp samples every second texel of the stamp texture, so its pixel (x0 + i, y0 + r) comes
@@ -111,8 +105,7 @@ void PlayMgr::DoDrawing_Brush(cb::Vec2 _vPoint, bool bApply) {
 
 void PlayMgr::DoDrawing_Pattern(cb::Vec2 _vPoint, bool bApply) {
     const auto& data = G_Data::Instance();
-    cb::TexturePtr pattern;
-    if (scPaletteBox) pattern = scPaletteBox->GetPattern();
+    const cb::TexturePtr pattern = scPaletteBox->GetPattern();
     if (pattern && pattern->width() > 0 && pattern->height() > 0 && data.txBrush && cPickPart && cPickPart->tx) {
         const StampWalk w = stampWalk(_vPoint, *data.txBrush);
         if (!w.empty()) {

@@ -36,7 +36,6 @@ void PlayMgr::CheckTouch() {
 }
 
 void PlayMgr::Process_Zoom() {
-    if (!riPaper) return;
     const cb::Input& input = cb::Engine::get().input();
     const cb::Touch& t0 = input.touch(0);
     const cb::Touch& t1 = input.touch(1);
@@ -55,7 +54,6 @@ void PlayMgr::Process_Zoom() {
 // The midpoint moves in screen pixels; the camera's pixels per world unit turn that into the
 // world movement that keeps the paper under the fingers at any window size.
 void PlayMgr::Process_Move() {
-    if (!riPaper) return;
     cb::Engine& engine = cb::Engine::get();
     const cb::Input& input = engine.input();
     const cb::Touch& t0 = input.touch(0);
@@ -77,7 +75,6 @@ void PlayMgr::Process_Move() {
 }
 
 void PlayMgr::CheckOver_PaperPos() {
-    if (!riPaper) return;
     cb::Transform& t = riPaper->transform();
     const cb::Vec2 size = t.rectSize();
     const cb::Vec3 s = t.localScale();

@@ -233,7 +233,6 @@ cb::SceneObject& buildZoomBox(cb::SceneObject& popupRoot, PlayMgr& play) {
     PlayMgr* p = &play;
     auto zoomTo = [p](float s) {
         if (SoundMgr* sound = G_Data::Instance().scSoundMgr) sound->PlaySound(SoundMgr::SOUND_LIST::BT_CLICK, false);
-        if (!p->riPaper || !p->riLine) return;
         s = std::clamp(s, 1.0f, 3.0f);
         p->riPaper->transform().setLocalScale({s, s, 1});
         p->riLine->transform().setLocalScale({s, s, 1});
@@ -243,7 +242,7 @@ cb::SceneObject& buildZoomBox(cb::SceneObject& popupRoot, PlayMgr& play) {
         }
         p->CheckOver_PaperPos();
     };
-    auto scale = [p] { return p->riPaper ? p->riPaper->transform().localScale().x : 1.0f; };
+    auto scale = [p] { return p->riPaper->transform().localScale().x; };
     menuButton(box, "ZoomOut", "ui/btn_zoom_out", {-190, 0}, [zoomTo, scale] { zoomTo(scale() - 0.5f); });
     menuButton(box, "ZoomReset", "ui/btn_zoom_reset", {0, 0}, [zoomTo] { zoomTo(1.0f); });
     menuButton(box, "ZoomIn", "ui/btn_zoom_in", {190, 0}, [zoomTo, scale] { zoomTo(scale() + 0.5f); });
@@ -281,9 +280,7 @@ PlayScreen buildPlayScreen(cb::SceneObject& canvas, cb::SceneObject* selectMenu)
     line.setRaycastTarget(false);  // presses go through to the paper
 
     auto& play = root.addComponent<PlayMgr>();
-    play.riPaper = &paper;
-    play.riLine = &line;
-    play.goSelectMenu = selectMenu;
+    PlayMgr::Links playLinks{.goSelectMenu = selectMenu, .riPaper = &paper, .riLine = &line};
     s.playMgr = &play;
     auto& relay = paperObj.addComponent<cb::PointerRelay>();
     relay.add(cb::PointerRelay::Type::Down, [&play](const cb::PointerEvent&) { play.OnDrawing_Down(); });
@@ -322,8 +319,9 @@ PlayScreen buildPlayScreen(cb::SceneObject& canvas, cb::SceneObject* selectMenu)
     makeTouchButton(popupObj, "PopupClose", "ui/btn_close", {866, 446}, {140, 140}, {120, 120},
                     [&popup] { popup.OnClick_ClosePopup(); });
 
-    play.scPaletteBox = s.palette;
-    play.scPopups = &popup;
+    playLinks.scPaletteBox = s.palette;
+    playLinks.scPopups = &popup;
+    play.Wire(playLinks);
     menuLinks.scPaletteBox = s.palette;
     buildColumn(root, s, menu, menuLinks);
     menuLinks.scSpotFinder = &buildSpotFinder(root, paperObj, play);

@@ -33,7 +33,7 @@ inline constexpr float kPaperCenterX = 140.5f;
 inline constexpr float kPaperCenterY = 0.0f;
 
 // Builds the play screen under `canvas` (inactive). `selectMenu` is the selection screen's root,
-// which the home button returns to (may be null while there is none).
+// which the home button returns to (it carries the PlayReturn).
 PlayScreen buildPlayScreen(cb::SceneObject& canvas, cb::SceneObject* selectMenu);
 
 }  // namespace scene

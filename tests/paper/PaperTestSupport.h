@@ -35,6 +35,19 @@ namespace papertest {
 
 namespace fs = std::filesystem;
 
+// The screens around the canvas as it sees them: a selection screen to go home to, which counts
+// the returns, and popups of which none is ever open.
+class HomeScreen : public cb::Component, public PlayReturn {
+public:
+    int nReturns = 0;
+    using PlayReturn::ReturnPage;
+    void ReturnPage() override { ++nReturns; }
+};
+class NoPopups : public PlayPopups {
+public:
+    bool CloseOpenPopup() override { return false; }
+};
+
 constexpr int kW = G_Def::SIZE::PAPER_WIDTH;
 constexpr int kH = G_Def::SIZE::PAPER_HEIGHT;
 constexpr cb::Rgba8 kWhite{255, 255, 255, 255};
@@ -202,8 +215,6 @@ protected:
         lineObj.transform().setSizeDelta({float(kW), float(kH)});
         auto& paletteObj = play_->addChild("Palette");
         pm_ = &play_->addComponent<PlayMgr>();
-        pm_->riPaper = &paperObj.addComponent<cb::RawImage>();
-        pm_->riLine = &lineObj.addComponent<cb::RawImage>();
         palette_ = &paletteObj.addComponent<Play_MenuPaletteBox>();
         // The palette's views carry no wheel picture here: the tests set the colours they draw with.
         cb::SceneObject& wheel = paletteObj.addChild("Wheel");
@@ -212,7 +223,14 @@ protected:
                         .goType02 = &grid,
                         .goColorRing = &wheel.addChild("ColorRing"),
                         .goPatternRing = &grid.addChild("PatternRing")});
-        pm_->scPaletteBox = palette_;
+        select_ = &e.createObject("Select");
+        select_->setActive(false);
+        home_ = &select_->addComponent<HomeScreen>();
+        pm_->Wire({.goSelectMenu = select_,
+                   .scPaletteBox = palette_,
+                   .scPopups = &popups_,
+                   .riPaper = &paperObj.addComponent<cb::RawImage>(),
+                   .riLine = &lineObj.addComponent<cb::RawImage>()});
         loading_ = &e.createObject("Loading");
         loading_->setActive(false);
         loader_ = &loading_->addComponent<Load_SketchPaper>();
@@ -273,6 +291,9 @@ protected:
     cb::SceneObject* play_ = nullptr;
     cb::SceneObject* loading_ = nullptr;
     PlayMgr* pm_ = nullptr;
+    cb::SceneObject* select_ = nullptr;
+    HomeScreen* home_ = nullptr;
+    NoPopups popups_;
     Play_MenuPaletteBox* palette_ = nullptr;
     Load_SketchPaper* loader_ = nullptr;
 

@@ -113,21 +113,12 @@ TEST_F(CanvasTest, LeavingPausingAndClearingStoreTheColouring) {
 }
 
 TEST_F(CanvasTest, HomeStoresShowsTheSelectionScreenAndLeaves) {
-    auto& select = engine_->createObject("Select");
-    select.setActive(false);
-    pm_->goSelectMenu = &select;
     openSketch(1);
     pm_->txPaper->setPixel32(5, 5, kBlack);
     pm_->OnClick_Home();
-    EXPECT_TRUE(select.activeSelf());
+    EXPECT_TRUE(select_->activeSelf());
+    EXPECT_EQ(home_->nReturns, 1) << "the selection screen reopens the sketch's detail view";
     EXPECT_FALSE(play_->activeSelf());
     ASSERT_TRUE(stored(0).has_value());
     EXPECT_TRUE(fs::is_regular_file(work_.path() / "SaveData" / "Sketch000.df"));
-    // Without a selection screen the canvas still stores and leaves.
-    pm_->goSelectMenu = nullptr;
-    openSketch(1);
-    stored(0).reset();
-    pm_->OnClick_Home();
-    EXPECT_FALSE(play_->activeSelf());
-    EXPECT_TRUE(stored(0).has_value());
 }

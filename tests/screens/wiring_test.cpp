@@ -146,6 +146,15 @@ TEST_F(Wiring, PlayScreensControllersRefuseEachMissingReference) {
         CB_DROP(ImgBinText), CB_DROP(goToolMark), CB_DROP(btUndo),       CB_DROP(btRedo),  CB_DROP(scSpotFinder)};
     addRow(menuDrops, "arrToolIcon", &Play_MenuCtr::Links::arrToolIcon);
     expectEachRefused<Play_MenuCtr>(ctr<Play_MenuCtr>("Menu"), "Play_MenuCtr", menuDrops);
+    // The canvas also refuses a selection screen that cannot take it home.
+    cb::SceneObject& bare = engine().createObject("NoReturn");
+    expectEachRefused<PlayMgr>(ctr<PlayMgr>("PlayScreen"), "PlayMgr",
+                               {CB_DROP(goSelectMenu),
+                                CB_DROP(scPaletteBox),
+                                CB_DROP(scPopups),
+                                CB_DROP(riPaper),
+                                CB_DROP(riLine),
+                                {"goSelectMenu without its PlayReturn", [&bare](auto& l) { l.goSelectMenu = &bare; }}});
     expectEachRefused<PlayFinishCtr>(ctr<PlayFinishCtr>("Confetti"), "PlayFinishCtr",
                                      {CB_DROP(scPlayMgr), CB_DROP(scSpotFinder)});
     expectEachRefused<Load_SketchPaper>(ctr<Load_SketchPaper>("LoadingScreen"), "Load_SketchPaper",
@@ -166,6 +175,7 @@ TEST_F(Wiring, AScreenNeverWiredStopsAtItsCreation) {
     expectCreationRefused<PlaySpotFinder>("PlaySpotFinder", "scPlayMgr, riSpots");
     expectCreationRefused<Play_MenuCtr>("Play_MenuCtr", "scPlayMgr, scPopup");
     expectCreationRefused<PlayFinishCtr>("PlayFinishCtr", "scPlayMgr, scSpotFinder");
+    expectCreationRefused<PlayMgr>("PlayMgr", "goSelectMenu, scPaletteBox, scPopups, riPaper, riLine");
     expectCreationRefused<Load_SketchPaper>("Load_SketchPaper", "ImgBG, ImgProgress, scPlayMgr");
 }
 
