@@ -25,6 +25,9 @@ void check(const TitleCtr& t) {
                                   {"scFadeInOut", t.scFadeInOut.get()},
                                   {"scSoundMgr", t.scSoundMgr.get()},
                                   {"scRewardVideo", t.scRewardVideo.get()}});
+    // Start has the selection screen's thumbnails made ahead.
+    if (!t.goSelect->getComponent<Page_Select_Ctr>())
+        throw cb::WiringError("TitleCtr was handed a goSelect without its Page_Select_Ctr");
 }
 
 }  // namespace
@@ -56,8 +59,7 @@ void TitleCtr::Load() {
 void TitleCtr::OnClick_Start() {
     G_SaveCtr::Instance().Load_File();
     // The selection screen's thumbnails are made while the fade runs.
-    if (goSelect)
-        if (auto* select = goSelect->getComponent<Page_Select_Ctr>()) select->ReadAhead();
+    goSelect->getComponent<Page_Select_Ctr>()->ReadAhead();
     G_Data& data = G_Data::Instance();
     if (data.scFadeInOut) data.scFadeInOut->SetFadeOut();
     if (data.scSoundMgr) data.scSoundMgr->PlaySound(SoundMgr::SOUND_LIST::BT_STARTGAME, false);

@@ -100,9 +100,16 @@ void addRow(std::vector<Drop<Links>>& drops, const std::string& name, std::array
 // The references each controller was handed by the running app's scene builder (its Links) are
 // the full set each table starts from.
 TEST_F(Wiring, TitleAndInfoBookRefuseEachMissingReference) {
+    cb::SceneObject& bare = engine().createObject("NoSelect");
     expectEachRefused<TitleCtr>(title(), "TitleCtr",
-                                {CB_DROP(goSelect), CB_DROP(goLoading), CB_DROP(goPlay), CB_DROP(scMsgBalloon),
-                                 CB_DROP(scFadeInOut), CB_DROP(scSoundMgr), CB_DROP(scRewardVideo)});
+                                {CB_DROP(goSelect),
+                                 CB_DROP(goLoading),
+                                 CB_DROP(goPlay),
+                                 CB_DROP(scMsgBalloon),
+                                 CB_DROP(scFadeInOut),
+                                 CB_DROP(scSoundMgr),
+                                 CB_DROP(scRewardVideo),
+                                 {"goSelect without its Page_Select_Ctr", [&bare](auto& l) { l.goSelect = &bare; }}});
     expectEachRefused<InfoPageCtr>(
         ctr<InfoPageCtr>("InfoBook"), "InfoPageCtr",
         {CB_DROP(goSelect_Root), CB_DROP(goPagePoint), CB_DROP(ImgPageView), CB_DROP(goPrev), CB_DROP(goNext)});
