@@ -10,7 +10,8 @@ foreach(icon icon-192 icon-512 icon-maskable-512)
   file(COPY_FILE ${ASSET_DIR}/web/${icon}.png ${WEB_DIR}/icons/${icon}.png ONLY_IF_DIFFERENT)
 endforeach()
 
-set(files index.html colorbook-page.js colorbook.js colorbook.wasm colorbook.data manifest.webmanifest
+set(files index.html colorbook-page.js colorbook.js colorbook.wasm colorbook.data colorbook-late.data
+    manifest.webmanifest
     icons/icon-192.png icons/icon-512.png icons/icon-maskable-512.png)
 set(list "'./'")
 set(digests "")

@@ -1,7 +1,8 @@
 # The browser build (emscripten; `make web` configures it in build-web/): the engine and the app's
 # subsystems as on the desktop, the web backend (src/platform/web, the only code that includes
 # emscripten's headers) in place of SDL, linked into colorbook.js + colorbook.wasm, and the assets
-# a native build generated packed into colorbook.data, which the page preloads. Nothing here is
+# a native build generated packed into colorbook.data, which the page preloads, and
+# colorbook-late.data, which it fetches after the first frame. Nothing here is
 # fetched from the network.
 if(NOT COLORBOOK_ASSETS_FROM)
   message(FATAL_ERROR "the browser build packs the assets of a native build: pass "
@@ -62,9 +63,12 @@ set(CB_ASSET_INPUTS ${CMAKE_SOURCE_DIR}/tools/web/pack_assets.py ${CB_TEXT_SOURC
 if(EXISTS ${CB_ASSET_DIR}/../assets.stamp)
   list(APPEND CB_ASSET_INPUTS ${CB_ASSET_DIR}/../assets.stamp)
 endif()
+# The pictures no screen needs before the first title frame go into colorbook-late.data, which
+# the page fetches after that frame.
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/assets-web.stamp
+  BYPRODUCTS ${CMAKE_BINARY_DIR}/colorbook-late.data
   COMMAND ${CB_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tools/web/pack_assets.py ${CB_ASSET_DIR} ${CB_WEB_ASSETS}
-          ${CMAKE_SOURCE_DIR}/src
+          ${CMAKE_BINARY_DIR}/colorbook-late.data ${CMAKE_SOURCE_DIR}/src
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/assets-web.stamp
   DEPENDS ${CB_ASSET_INPUTS}
   COMMENT "Packing the assets for the browser")

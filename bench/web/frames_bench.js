@@ -13,7 +13,7 @@
 //   ((program): style, paint, commit); the whole browser's CPU from /proc beside it.
 //
 //   taskset -c N node bench/web/frames_bench.js [--renderers 2d,webgl2] [--rounds 5]
-//       [--secs 5] [--reps 3] [--build build-web]
+//       [--secs 5] [--reps 3] [--build build-web] [--query '&name=value' (more of the page's address)]
 //
 // Pin it with taskset: the browser's processes inherit the node process's core.
 'use strict';
@@ -28,14 +28,14 @@ const { recordTrace, analyseTrace, startProfile, stopProfile, GROUPS } = require
 const ROOT = path.resolve(__dirname, '..', '..');
 
 function options() {
-  const o = { renderers: '2d,webgl2', rounds: '5', secs: '5', reps: '3', build: path.join(ROOT, 'build-web') };
+  const o = { renderers: '2d,webgl2', rounds: '5', secs: '5', reps: '3', build: path.join(ROOT, 'build-web'), query: '' };
   const a = process.argv.slice(2);
   for (let i = 0; i < a.length; i += 2) {
     const k = a[i].replace(/^--/, '');
     if (!(k in o) || a[i + 1] === undefined) throw new Error(`unknown option ${a[i]}`);
     o[k] = a[i + 1];
   }
-  return { renderers: o.renderers.split(','), rounds: Number(o.rounds), secs: Number(o.secs), reps: Number(o.reps), build: path.resolve(o.build) };
+  return { renderers: o.renderers.split(','), rounds: Number(o.rounds), secs: Number(o.secs), reps: Number(o.reps), build: path.resolve(o.build), query: o.query };
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -58,7 +58,7 @@ const STARTUP = `(() => {
   const r = {};
   for (const e of performance.getEntriesByType('resource')) {
     const f = e.name.split('?')[0].split('/').pop();
-    if (/^colorbook\\.(wasm|data|js)$|^colorbook-page\\.js$/.test(f)) r[f] = Math.round(e.responseEnd);
+    if (/^colorbook(-late)?\\.(wasm|data|js)$|^colorbook-page\\.js$/.test(f)) r[f] = Math.round(e.responseEnd);
   }
   for (const m of performance.getEntriesByType('mark')) if (m.name.startsWith('cb-')) r[m.name] = Math.round(m.startTime);
   r.first = Math.round(colorbook.firstFrameMs);
@@ -134,7 +134,7 @@ async function idleScreen(o, browser, page, label) {
 }
 
 async function run(o, server, renderer) {
-  const url = `${server.url}?lang=en&ads=off&renderer=${renderer}`;
+  const url = `${server.url}?lang=en&ads=off&renderer=${renderer}${o.query}`;
   console.log(`${renderer}:`);
   if (o.rounds > 0) await firstFrames(o, url);
   if (o.reps <= 0) return;

@@ -11,9 +11,17 @@ Sounds are the generator's 16-bit mono clips at 44.1 kHz whose notes stay below 
 at half the rate (22.05 kHz, still far above anything they hold), which halves the music loop,
 the largest file after the pictures.
 
-usage: pack_assets.py ASSETS OUT SOURCE_FOLDER...
+The pictures no screen shows before the first title frame (the sketches' line art and info
+books, the pattern papers, the tools' colour variants, the loading pictures) leave OUT for the
+late pack, LATE: the page fetches it after the first frame, so a start waits only for the rest.
+LATE holds a little-endian 32-bit length, that many bytes of a JSON index ([[path, size], ...],
+paths under the asset folder) and the files' bytes one after another, in the index's order.
+
+usage: pack_assets.py ASSETS OUT LATE SOURCE_FOLDER...
 """
+import json
 import os
+import re
 import shutil
 import struct
 import sys
@@ -101,10 +109,39 @@ def halve_wav(src, dst):
         w.writeframes(struct.pack(f"<{len(out)}h", *out))
 
 
+# Asset paths (relative, "/" between folders) that go into the late pack. Everything read while
+# the screens are built, and all the title draws, stays in the first: the tests open every screen
+# (tests/web), and a picture asked for before the late pack is in fails its screen.
+LATE = re.compile(r"^(sketch/|book/\d|menu/palette/texture_paper/|Loading/|desktop/|menu/tool/[^/]+/(?!01\.png$))")
+
+
+def split_late(folder, late):
+    """Moves the files LATE names out of FOLDER into the late pack file LATE."""
+    index, parts = [], []
+    for root, dirs, files in os.walk(folder):
+        dirs.sort()
+        for name in sorted(files):
+            path = os.path.join(root, name)
+            rel = os.path.relpath(path, folder).replace(os.sep, "/")
+            if not LATE.match(rel):
+                continue
+            with open(path, "rb") as f:
+                parts.append(f.read())
+            index.append([rel, len(parts[-1])])
+            os.remove(path)
+    head = json.dumps(index, separators=(",", ":")).encode()
+    with open(late + ".part", "wb") as f:
+        f.write(struct.pack("<I", len(head)) + head)
+        for p in parts:
+            f.write(p)
+    os.replace(late + ".part", late)
+    return sum(len(p) for p in parts), len(parts)
+
+
 def main(argv):
-    if len(argv) < 4:
+    if len(argv) < 5:
         sys.exit(__doc__)
-    assets, out, sources = argv[1], argv[2], argv[3:]
+    assets, out, late, sources = argv[1], argv[2], argv[3], argv[4:]
     text = characters(sources)
     tmp = out + ".part"
     shutil.rmtree(tmp, ignore_errors=True)
@@ -121,9 +158,11 @@ def main(argv):
                 halve_wav(src, dst)
             else:
                 shutil.copyfile(src, dst)
+    late_bytes, late_files = split_late(tmp, late)
     shutil.rmtree(out, ignore_errors=True)
     os.rename(tmp, out)
-    print(f"pack_assets: {len(text)} characters kept in the fonts")
+    print(f"pack_assets: {len(text)} characters kept in the fonts; {late_files} files ({late_bytes} bytes) "
+          f"in the late pack")
 
 
 if __name__ == "__main__":

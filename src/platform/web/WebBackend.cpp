@@ -279,8 +279,9 @@ public:
         stopGl();
     }
 
-    // Input is queued that the last frame left for the next.
-    bool inputWaiting() const { return !pending_.empty() || resizeWaiting_; }
+    // Input is queued that the last frame left for the next (held input waits for the late
+    // pack, which wakes the loop).
+    bool inputWaiting() const { return (!pending_.empty() && !assetsArriving()) || resizeWaiting_; }
     int screenWidth() const override { return width_; }
     int screenHeight() const override { return height_; }
     bool drawsPictures() const override { return true; }
@@ -315,6 +316,9 @@ public:
         // A resized canvas lost its picture: the next frame draws all of it.
         if (sizeChanged_) out.push_back(BackendEvent::Repaint);
         sizeChanged_ = false;
+        // Until the late pack's pictures are in, input is held (in order) for a later frame.
+        const bool hold = assetsArriving();
+        if (hold) take = 0;
         for (size_t i = 0; i < take; ++i) {
             const Pending& p = pending_[i];
             // Turned into pixels of the canvas as this frame has it: a press that came after a
@@ -341,7 +345,8 @@ public:
             }
         }
         pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(take));
-        for (int n = takeBackPresses(); n > 0; --n) input.keyDown(Key::Back);
+        if (!hold)
+            for (int n = takeBackPresses(); n > 0; --n) input.keyDown(Key::Back);
         gestures_.endOfFrame(input);
         return out;
     }

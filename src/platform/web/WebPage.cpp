@@ -48,6 +48,7 @@ namespace cb::web {
 namespace {
 
 int gBackPresses = 0;
+bool gAssetsArriving = true;  // until the page says the late pack is in
 Engine* gEngine = nullptr;
 std::function<void()> gStart;
 std::function<void(const std::string&)> gStorageFailure;
@@ -115,6 +116,7 @@ std::shared_ptr<PageOutlet>& outlet() {
 }  // namespace
 
 int takeBackPresses() { return std::exchange(gBackPresses, 0); }
+bool assetsArriving() { return gAssetsArriving; }
 void notifyStep(double ms) {
     cb_page_step(ms);
     if (gEngine && gEngine->quitting()) {
@@ -162,6 +164,11 @@ EMSCRIPTEN_KEEPALIVE void cb_web_page_ready() {
     } catch (const std::exception& e) {
         cb_page_failed(e.what());
     }
+}
+
+EMSCRIPTEN_KEEPALIVE void cb_web_assets_arrived() {
+    cb::web::gAssetsArriving = false;
+    cb::web::wakeMainLoop();
 }
 
 EMSCRIPTEN_KEEPALIVE void cb_web_back() {

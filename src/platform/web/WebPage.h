@@ -20,6 +20,11 @@ constexpr const char* kStoreFolder = "/colorbook/SaveData";
 // shows a message).
 void wakeMainLoop();
 
+// Whether the page is still fetching the late pack (the pictures no screen shows before the first
+// title frame): until it is in, the backend holds the input it gets, so nothing opens a screen
+// whose pictures are not there yet.
+bool assetsArriving();
+
 // Back presses (browser back, the back gesture) since the last call.
 int takeBackPresses();
 // Tells the page a frame ran (and how many milliseconds it took), or a new picture was drawn.

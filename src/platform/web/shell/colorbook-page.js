@@ -119,6 +119,10 @@
     // Resolves with true once the service worker keeps this build for use without a network
     // (false where the browser has no service workers or refused one).
     offline: null,
+    // 'arriving' until the late pack's pictures are in the module's asset folder, then 'in';
+    // `assetsIn` resolves then. The app takes no input before (a tap waits for them).
+    assets: 'arriving',
+    assetsIn: null,
   };
   window.colorbook = api;
 
@@ -130,14 +134,57 @@
     if (!keep) setTimeout(() => { el.hidden = true; }, 8000);
   }
 
+  // ---- the late pack: the pictures no screen shows before the first title frame -------------
+  // colorbook-late.data (tools/web/pack_assets.py: a 32-bit length, a JSON index [[path, size],
+  // ...], then the files' bytes) is fetched once the first frame is drawn, so a start waits only
+  // for colorbook.data; its files go into the module's /assets (the folder owns the fetched
+  // bytes: nothing is copied). Until they are in, the app holds its input (cb_web_assets_arrived
+  // lets it through), so no screen that needs them can open. A start straight into a sketch
+  // (?sketch=N) waits for them before its first frame. A failed fetch is tried again.
+  let lateResolve;
+  api.assetsIn = new Promise((resolve) => { lateResolve = resolve; });
+  let lateAsked = false;
+  function loadLate() {
+    if (lateAsked) return api.assetsIn;
+    lateAsked = true;
+    const attempt = async (tries) => {
+      try {
+        const response = await fetch('colorbook-late.data');
+        if (!response.ok) throw new Error('HTTP ' + response.status);
+        const bytes = new Uint8Array(await response.arrayBuffer());
+        const headLength = new DataView(bytes.buffer).getUint32(0, true);
+        const index = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + headLength)));
+        let at = 4 + headLength;
+        for (const [path, size] of index) {
+          if (at + size > bytes.length) throw new Error('the pack is cut short at ' + path);
+          const file = '/assets/' + path;
+          FS.mkdirTree(file.slice(0, file.lastIndexOf('/')));
+          FS.writeFile(file, bytes.subarray(at, at + size), { canOwn: true });
+          at += size;
+        }
+        performance.mark('cb-late');
+        api.assets = 'in';
+        if (Module._cb_web_assets_arrived) Module._cb_web_assets_arrived();
+        lateResolve();
+      } catch (e) {
+        console.error('Colorbook could not fetch colorbook-late.data: ' + e);
+        if (tries === 0) notice(pick('그림을 다 불러오지 못했어요. 다시 해 볼게요…', 'Some pictures did not load yet. Trying again…'));
+        setTimeout(() => attempt(tries + 1), Math.min(8000, 1000 * (tries + 1)));
+      }
+    };
+    attempt(0);
+    return api.assetsIn;
+  }
+
   // ---- offline: the service worker (sw.js) keeps the whole build once it has been opened ------
-  // Registered once the first picture is drawn (or the start failed): a new worker fetches every
-  // file of the build into its cache, and on a first visit that would download the module and the
-  // asset bundle a second time while the page waits for them.
+  // Registered once the first picture is drawn and the late pack is in (or the start failed): a
+  // new worker fetches every file of the build into its cache, and on a first visit that would
+  // download the module and the asset bundles a second time while the page waits for them.
   api.offline = (async () => {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return false;
     try {
       await api.ready.catch(() => {});
+      await api.assetsIn;
       await navigator.serviceWorker.register('sw.js');
       await navigator.serviceWorker.ready;  // installed: every file of the build is in its cache
       return true;
@@ -167,6 +214,7 @@
       performance.mark('cb-store');
       await cbText.loadFonts();
       performance.mark('cb-fonts');
+      if (this.parameter('sketch')) await loadLate();  // its first screen shows a sketch
       if (cbStore.state === 'elsewhere') return;  // another tab took the folder meanwhile
       Module._cb_web_page_ready();
     },
@@ -212,6 +260,7 @@
         if (loading) loading.hidden = true;
         api.firstFrameMs = performance.now();
         readyResolve();
+        loadLate();
       }
       drawnWaiters.fire(api.framesDrawn);
     },
