@@ -138,6 +138,18 @@ void tintedRun(uint32_t* d, const Rgba8* s, int n, Rgba8 tint) {
     }
 }
 
+// The texels a row of n pixels shows, in order: the picture's own row when they are one to one
+// (`run`), else each pixel's texel by its column table, gathered into `out` (once for each texel
+// row: `gatheredRow` is the one `out` holds).
+const Rgba8* rowTexels(const Rgba8* src, const int* cols, int n, bool run, int row, int& gatheredRow, Rgba8* out) {
+    if (run) return src + cols[0];
+    if (row != gatheredRow) {
+        for (int i = 0; i < n; ++i) out[i] = src[cols[i]];
+        gatheredRow = row;
+    }
+    return out;
+}
+
 }  // namespace
 
 void SoftCanvas::fillPixels(int X0, int X1, int Y0, int Y1, Rgba8 c) {
@@ -251,13 +263,18 @@ void SoftCanvas::blit(const Texels& t, const TexelQuad& q, Rgba8 tint, bool silh
         if (c.a != 0) fillPixels(X0, X1, Y0, Y1, c);
         return;
     }
-    // Texels one to one across (a picture at its own size): read them in a run.
+    // Texels one to one across (a picture at its own size): read them in a run. A stretched
+    // picture without a tint takes the same way once its row's texels are gathered: copyRun's
+    // opaque and clear stretches instead of a look at every pixel (the same bytes either way).
     const bool run = n > 0 && cols[n - 1] - cols[0] == n - 1 && !q.flipX;
+    gathered_.resize(size_t(n));
+    int gatheredRow = -1;  // rows that pick the same texel row gather it once
     for (int y = Y0; y < Y1; ++y) {
-        const Rgba8* src = t.base + std::ptrdiff_t(rows_[size_t(y - Y0)]) * t.rowStep;
+        const int row = rows_[size_t(y - Y0)];
+        const Rgba8* src = t.base + std::ptrdiff_t(row) * t.rowStep;
         auto* d = reinterpret_cast<uint32_t*>(pixels_ + size_t(y) * pitch_) + X0;
-        if (run && plain && rgbaOrder_) {
-            copyRun(d, src + cols[0], n);
+        if (plain && rgbaOrder_) {
+            copyRun(d, rowTexels(src, cols, n, run, row, gatheredRow, gathered_.data()), n);
             continue;
         }
         if (run && !silhouette && rgbaOrder_) {

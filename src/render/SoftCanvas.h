@@ -72,6 +72,7 @@ private:
     int r_ = 0, g_ = 1, b_ = 2, a_ = 3;
     IntRect clip_;
     std::vector<int> columns_, rows_;  // reused: the texel of each pixel column and row
+    std::vector<Rgba8> gathered_;      // reused: a stretched row's texels, one per pixel
 };
 
 }  // namespace cb
