@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <span>
 
 #include "core/G_Def.h"
@@ -37,6 +38,18 @@ bool readText(const std::string& path, std::string& out) {
     }
 }
 
+// The names in a folder, read once: the numbers' files are looked up in it, not asked of the file
+// system one by one (99 numbers, six files each; in the browser each look-up walks the module's
+// folders in script, some 30 ms of a start on one core).
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
+         it.increment(ec))
+        names.insert(it->path().filename().string());
+    return names;
+}
+
 }  // namespace
 
 std::string ImportedSketches::MapFileName(int k) { return numbered("Picture%03da.png", k); }
@@ -63,7 +76,9 @@ void ImportedSketches::WriteColouring(const std::string& folder, int k, const st
 std::vector<ImportedEntry> ImportedSketches::List(const std::string& folder, bool setAsideDamaged) {
     std::vector<ImportedEntry> out;
     std::error_code ec;
+    const std::set<std::string> present = namesIn(folder);
     for (int k = 1; k <= kMaxImports; ++k) {
+        if (!present.count(RecordFileName(k))) continue;
         const std::string record = folder + RecordFileName(k);
         std::string text;
         ImportedEntry e;
@@ -144,7 +159,12 @@ int ImportedSketches::RemoveLeftovers(const std::string& folder) {
             names.push_back(n);
     int removed = store::AtomicFile::removeLeftovers(folder, names);
     std::error_code ec;
+    const std::set<std::string> present = namesIn(folder);
     for (int k = 1; k <= kMaxImports; ++k) {
+        const auto there = [&present](const std::string& name) { return present.count(name) != 0; };
+        if (!there(MapFileName(k)) && !there(LineFileName(k)) && !there(ColouringFileName(k)) &&
+            !there(HistoryFileName(k)) && !there(WaitingHistoryFileName(k)))
+            continue;
         // A record of any kind (even one that does not read, which the listing keeps aside with
         // the rest) keeps the number's files.
         if (std::filesystem::exists(std::filesystem::symlink_status(folder + RecordFileName(k), ec))) continue;
