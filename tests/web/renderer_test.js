@@ -200,3 +200,72 @@ test('WebGL2 lost and not restored gives way to the 2D canvas with the colouring
   shot = await app.screenshot('2d-filled');
   assert.ok(!isWhite(shot.css(...App.onPaper(paper, background))), 'a tap on the new canvas fills');
 });
+
+// Every frame of the 2D canvas puts only its changed rectangles; through the transitions (the
+// fade to the selection screen, the page slides, the detail view popping in and out) the canvas
+// holds, at any frame, exactly what a whole redraw of that frame draws, and the page shows
+// exactly the canvas's pixels (what the browser presents is what was put, nothing older).
+test('the 2D canvas through transitions holds and shows a whole redraw of each frame', { timeout: 240000 }, async (t) => {
+  const { page, app } = await openBuild(t, WEB_BUILD, '?lang=en&ads=off&renderer=2d');
+  await page.eval('colorbook.ready');
+  await page.eval('colorbook.assetsIn');
+  await page.eval(`document.getElementById('notice').hidden = true`);
+  const whole = async (what) => assert.equal(await page.eval('Module._cb_web_redraw_differences()'), 0, `${what}: pixels unlike a whole redraw`);
+  // The canvas's pixels on a sparse grid against the page's screenshot there.
+  // The engine is paused meanwhile (as when the page hides), so no frame comes in between.
+  const shown = async (what) => {
+    await app.frames(2);
+    await page.eval('Module._cb_web_visibility(0)');
+    const drawn = await page.eval('colorbook.framesDrawn');
+    await new Promise((r) => setTimeout(r, 300));
+    const shot = await app.screenshot(what);
+    const step = [5, 13];
+    const b64 = await page.eval(`(() => {
+      const c = document.getElementById('canvas'), d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      const out = [];
+      for (let y = 0; y < c.height; y += ${step[1]}) for (let x = 0; x < c.width; x += ${step[0]}) {
+        const i = 4 * (y * c.width + x);
+        out.push(String.fromCharCode(d[i], d[i + 1], d[i + 2]));
+      }
+      return btoa(out.join(''));
+    })()`);
+    assert.equal(await page.eval('colorbook.framesDrawn'), drawn, `${what}: no frame while paused`);
+    await page.eval('Module._cb_web_visibility(1)');
+    const px = Buffer.from(b64, 'base64');
+    let k = 0, differ = 0, first = null;
+    for (let y = 0; y < shot.height; y += step[1]) for (let x = 0; x < shot.width; x += step[0], k += 3) {
+      const s = shot.at(x, y);
+      if (s[0] === px[k] && s[1] === px[k + 1] && s[2] === px[k + 2]) continue;
+      if (++differ === 1) first = `(${x}, ${y}): shown ${s.slice(0, 3)}, canvas ${[...px.subarray(k, k + 3)]}`;
+    }
+    assert.equal(differ, 0, `${what}: the page shows pixels unlike the canvas's, first at ${first}`);
+  };
+  // A few frames into an animation, and again once it has settled.
+  const during = async (what, frames = [4, 8, 16]) => {
+    let at = 0;
+    for (const f of frames) {
+      await app.frames(f - at);
+      at = f;
+      await whole(`${what}, frame ${f}`);
+    }
+  };
+  await app.waitFor('StartButton');
+  await app.frames(60);
+  await whole('title');
+  await shown('title');
+  // Each move, then the screen it settles on.
+  const moves = [
+    ['fade to the selection screen', () => app.tap('StartButton'), 'selection'],
+    ['slide to page 2', () => app.tap('PageNext'), 'page 2'],
+    ['slide back to page 1', () => app.tap('PagePrev'), 'page 1'],
+    ['detail view popping in', () => app.tap('Slot0'), 'detail view'],
+    ['detail view going', () => page.eval('colorbook.back()'), 'selection again'],
+  ];
+  for (const [moving, move, settled] of moves) {
+    await move();
+    await during(moving);
+    await app.frames(60);
+    await whole(settled);
+    await shown(settled);
+  }
+});
