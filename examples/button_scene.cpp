@@ -7,8 +7,10 @@
 #include "render/Camera.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
+#include "base/AppState.h"
 
 int main(int argc, char** argv) {
+    cb::AppState state;  // what the app keeps for the run
     example::Example ex{"button_scene"};
     ex.build = [](cb::Engine& engine) {
         cb::SceneObject& root = example::canvas(engine);

@@ -11,6 +11,7 @@
 #include "render/Camera.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
+#include "base/AppState.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    cb::AppState state;                                  // what the app keeps for the run
     example::Example ex{"letterbox_pointer", 900, 900};  // a square window: bands above and below
     ex.build = [](cb::Engine& engine) {
         cb::SceneObject& root = example::canvas(engine);

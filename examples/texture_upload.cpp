@@ -12,6 +12,7 @@
 #include "ui/RawImage.h"
 #include "ui/Text.h"
 #include "render/Texture.h"
+#include "base/AppState.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    cb::AppState state;  // what the app keeps for the run
     example::Example ex{"texture_upload"};
     ex.build = [](cb::Engine& engine) {
         cb::SceneObject& root = example::canvas(engine);

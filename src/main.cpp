@@ -20,6 +20,7 @@
 #include "render/Resources.h"
 #include "testing/ScriptPlayer.h"
 #include "os/UserFolders.h"
+#include "base/AppState.h"
 #include "platform/sdl/DesktopPictureChooser.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/AppScene.h"
@@ -171,6 +172,9 @@ std::optional<int> openWindow(cb::SdlBackendConfig& cfg, std::unique_ptr<cb::Bac
 int main(int argc, char** argv) {
     // Before any other thread starts: the quit signals are taken by a thread of their own.
     cb::QuitSignals::install();
+    // Everything the app keeps for the run (records, managers, services, settings) lives in it
+    // and goes with it at the end of main, after the engine.
+    cb::AppState state;
     cb::SdlBackendConfig cfg;
     std::optional<std::string> script;
     std::optional<std::string> importFile;

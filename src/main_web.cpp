@@ -14,6 +14,7 @@
 #include "engine/Engine.h"
 #include "os/Log.h"
 #include "render/Resources.h"
+#include "base/AppState.h"
 #include "platform/web/WebBackend.h"
 #include "platform/web/WebPage.h"
 #include "scene/AppScene.h"
@@ -26,6 +27,9 @@
 
 namespace {
 
+// The owner of everything the app keeps (records, managers, services, settings): the page's
+// whole life, since the browser's loop goes on after main returns.
+cb::AppState gState;
 scene::AppOptions gApp;
 
 // The message a picture the page refused shows: the same words as the import's own refusals.

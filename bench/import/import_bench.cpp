@@ -32,6 +32,7 @@
 #include "codecs/Png.h"
 #include "support/ImportFixtures.h"
 #include "support/TempDir.h"
+#include "base/AppState.h"
 
 namespace {
 
@@ -380,6 +381,7 @@ BENCHMARK(BM_PhotoToPageOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoToPageOpenCV)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportJobToStoredTablePhoto12MP)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
+    cb::AppState state;  // what the app keeps for the run
     if (argc == 3 && std::string(argv[1]) == "--write-photo") {
         const auto& bytes = photo12mp();
         std::ofstream out(argv[2], std::ios::binary);

@@ -33,6 +33,7 @@
 #include "scene/AppScene.h"
 #include "store/HistoryCtr.h"
 #include "store/G_SaveCtr.h"
+#include "base/AppState.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ struct App {
 }  // namespace
 
 int main() {
+    cb::AppState state;  // what the app keeps for the run
     cb::Resources::setRoot(CB_BENCH_ASSET_DIR);
     cb::Application::setPersistentDataPath(".");
     char tmpl[] = "/tmp/cb-autosave-bench-XXXXXX";

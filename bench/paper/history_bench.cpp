@@ -35,6 +35,7 @@
 #include "codecs/Png.h"
 #include "render/Resources.h"
 #include "store/HistoryCtr.h"
+#include "base/AppState.h"
 
 namespace {
 
@@ -272,6 +273,7 @@ void measureMemory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    cb::AppState state;  // what the app keeps for the run
     // Opening sketches reads and writes the store folder under the working folder: an empty one.
     std::string folder = (std::filesystem::temp_directory_path() / "cbhistory.XXXXXX").string();
     if (!::mkdtemp(folder.data()) || ::chdir(folder.c_str()) != 0) {

@@ -43,6 +43,7 @@
 #include "store/G_SaveCtr.h"
 #include "support/ImportFixtures.h"
 #include "support/TempDir.h"
+#include "base/AppState.h"
 
 namespace {
 
@@ -276,6 +277,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    cb::AppState state;  // what the app keeps for the run
     cv::setNumThreads(1);
     benchmark::Initialize(&argc, argv);
     cb::Resources::setRoot(CB_BENCH_ASSET_DIR);

@@ -17,6 +17,7 @@
 #include "Colouring.h"
 #include "codecs/Inflate.h"
 #include "codecs/Png.h"
+#include "base/AppState.h"
 
 namespace {
 
@@ -109,5 +110,8 @@ void BM_InflateLibdeflate(benchmark::State& state) {
 // Argument: which stream (see streams()). Ours and libdeflate's alternate per stream.
 BENCHMARK(BM_InflateOurs)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateLibdeflate)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// What the app keeps, for the whole run of the benchmarks.
+static cb::AppState gState;
 
 BENCHMARK_MAIN();

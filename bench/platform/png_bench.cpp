@@ -41,6 +41,7 @@
 #include "codecs/Png.h"
 #include "codecs/RunDeflate.h"
 #include "support/TempDir.h"
+#include "base/AppState.h"
 
 namespace {
 
@@ -368,6 +369,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    cb::AppState state;  // what the app keeps for the run
     std::string dump;
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--dump=", 7) == 0) dump = argv[i] + 7;

@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "ui/RawImage.h"
 #include "platform/sdl/SdlBackend.h"
+#include "base/AppState.h"
 
 namespace {
 
@@ -68,5 +69,8 @@ void BM_UploadRect64(benchmark::State& state) {
 BENCHMARK(BM_FrameNoUpload)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadWholePaper)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadRect64)->Unit(benchmark::kMillisecond);
+
+// What the app keeps, for the whole run of the benchmarks.
+static cb::AppState gState;
 
 BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include "BenchApp.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/PlayScene.h"
+#include "base/AppState.h"
 
 // The same source measures the engine before frames drew only their damage: there every render
 // was a full redraw and offscreen frames drew only when asked.
@@ -176,5 +177,8 @@ BENCHMARK_CAPTURE(BM_DragFrame, play_1_8x, 1.8f) SIZES;
 BENCHMARK_CAPTURE(BM_DragFrame, play_3x, 3.0f) SIZES;
 
 }  // namespace
+
+// What the app keeps, for the whole run of the benchmarks.
+static cb::AppState gState;
 
 BENCHMARK_MAIN();

@@ -25,6 +25,7 @@
 #include "screens/ReplayMovie.h"
 #include "screens/SketchReplay.h"
 #include "store/SketchHistory.h"
+#include "base/AppState.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ Stats stats(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    cb::AppState state;  // what the app keeps for the run
     const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     std::mt19937 rng(7);
     std::vector<cb::Rgba8> picture(size_t(W) * H, {255, 255, 255, 255});

@@ -14,6 +14,7 @@
 #include "paper/PlayMgr.h"
 #include "screens/Page_Select_Ctr.h"
 #include "screens/TitleCtr.h"
+#include "base/AppState.h"
 
 namespace {
 
@@ -82,5 +83,8 @@ void BM_AccessibleMirrorWalk(benchmark::State& state) {
 BENCHMARK(BM_AccessibleMirrorWalk)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// What the app keeps, for the whole run of the benchmarks.
+static cb::AppState gState;
 
 BENCHMARK_MAIN();

@@ -37,6 +37,7 @@
 #include "platform/sdl/SdlBackend.h"
 #include "screens/FadeInOutCtr.h"
 #include "screens/ThumbMaker.h"
+#include "base/AppState.h"
 
 namespace {
 
@@ -309,6 +310,7 @@ void sdlBlend(int w, int h) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    cb::AppState state;  // what the app keeps for the run
     int runs = 3, cols = 100, rows = 87;
     double slow = 0;
     std::vector<std::pair<int, int>> sizes;

@@ -20,6 +20,7 @@
 #include "codecs/Png.h"
 #include "store/NrbfWriter.h"
 #include "store/StoreTestSupport.h"
+#include "base/AppState.h"
 
 #ifndef CB_BENCH_ASSET_DIR
 #define CB_BENCH_ASSET_DIR ""
@@ -230,5 +231,8 @@ void BM_Peer_PlainWriteFsync(benchmark::State& state) {
 BENCHMARK(BM_Peer_PlainWriteFsync)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// What the app keeps, for the whole run of the benchmarks.
+static cb::AppState gState;
 
 BENCHMARK_MAIN();

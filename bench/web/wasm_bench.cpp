@@ -19,6 +19,7 @@
 #include "paper/RegionSegmenter.h"
 #include "codecs/Png.h"
 #include "render/Texture.h"
+#include "base/AppState.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void timeIt(const std::string& name, int rounds, const std::function<size_t()>& 
 }  // namespace
 
 int main(int argc, char** argv) {
+    cb::AppState state;  // what the app keeps for the run
     if (argc < 2) {
         std::fprintf(stderr, "usage: wasm_bench ASSET_DIR [ROUNDS]\n");
         return 2;

@@ -1,4 +1,5 @@
-# Unit, feature and flow tests: every tests/**/*_test.cpp goes into one GoogleTest binary.
+# Unit, feature and flow tests: every tests/**/*_test.cpp goes into one GoogleTest binary, whose
+# entry (tests/support/TestMain.cpp) gives each test an owner of the process's state of its own.
 enable_testing()
 find_package(GTest REQUIRED)
 file(GLOB_RECURSE CB_TEST_SRC CONFIGURE_DEPENDS tests/*_test.cpp tests/support/*.cpp)
@@ -18,7 +19,7 @@ target_compile_definitions(colorbook_tests PRIVATE
 find_package(ZLIB REQUIRED)
 pkg_check_modules(CB_TEST_LIBPNG REQUIRED IMPORTED_TARGET libpng)
 target_link_libraries(colorbook_tests PRIVATE cb_app cb_sdl PkgConfig::DEFLATE ZLIB::ZLIB PkgConfig::CB_TEST_LIBPNG
-  GTest::gtest GTest::gtest_main GTest::gmock)
+  GTest::gtest GTest::gmock)
 add_dependencies(colorbook_tests assets colorbook)
 include(GoogleTest)
 gtest_discover_tests(colorbook_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)

@@ -11,8 +11,10 @@
 #include <span>
 
 #include "import/Picture_Import.h"
+#include "base/AppState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const cb::AppState state;  // each input starts from nothing the last one left
     constexpr int kW = 161, kH = 104;
     try {
         const picture_import::Sketch s =

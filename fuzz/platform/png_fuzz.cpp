@@ -22,6 +22,7 @@
 #include "codecs/Png.h"
 #include "testing/ScriptPlayer.h"
 #include "render/Texture.h"
+#include "base/AppState.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void inflateAgainstPeers(std::span<const uint8_t> z) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const cb::AppState state;  // each input starts from nothing the last one left
     if (size == 0) return 0;
     const uint8_t which = data[0];
     std::span<const uint8_t> rest(data + 1, size - 1);

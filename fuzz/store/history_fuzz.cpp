@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "store/SketchHistory.h"
+#include "base/AppState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const cb::AppState state;  // each input starts from nothing the last one left
     constexpr int kW = 64, kH = 64;
     std::vector<uint8_t> bytes(data, data + size);
     if (bytes.size() >= 8) {

@@ -13,12 +13,14 @@
 
 #include "store/NrbfReader.h"
 #include "store/NrbfWriter.h"
+#include "base/AppState.h"
 
 using store::NrbfError;
 using store::NrbfReader;
 using store::NrbfWriter;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const cb::AppState state;  // each input starts from nothing the last one left
     const std::span<const uint8_t> input(data, size);
     try {
         store::NrbfSketchGraph graph;

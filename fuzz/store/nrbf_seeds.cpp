@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/NrbfWriter.h"
+#include "base/AppState.h"
 
 namespace {
 void put(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -17,6 +18,7 @@ void put(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    cb::AppState state;  // what the app keeps for the run
     if (argc != 3) {
         std::fprintf(stderr, "usage: nrbf_seeds <folder> <png file>\n");
         return 2;

@@ -6,11 +6,13 @@
 
 #include "services/AdNetwork.h"
 #include "engine/Component.h"
+#include "base/AppState.h"
 
 class BannerAdScript : public cb::Component {
 public:
-    // A banner has been requested and not yet destroyed (all instances).
-    static inline bool isAdsBannerLoaded = false;
+    // A banner has been requested and not yet destroyed (all instances; kept by the owner of the
+    // process's state, false in a new one).
+    static inline cb::OwnedValue<bool, BannerAdScript> isAdsBannerLoaded;
 
     std::shared_ptr<cb::BannerView> bannerview;
     std::optional<cb::AdRequest> request;

@@ -1,10 +1,13 @@
 #pragma once
-// The one process-wide instance of an outside service (an advert network, the game services,
-// the Android bridge). The interface has no default: the app's set-up installs the service it
-// uses (the simulated ones on the desktop), a test installs its fake, and nullptr uninstalls.
+// The installed instance of an outside service (an advert network, the game services, the
+// Android bridge), held by the owner of the process's state (base/AppState.h). The interface
+// has no default: the app's set-up installs the service it uses (the simulated ones on the
+// desktop), a test installs its fake, and nullptr uninstalls. A new owner starts with none.
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "base/AppState.h"
 
 namespace cb {
 
@@ -20,10 +23,10 @@ public:
     }
 
 private:
-    static std::shared_ptr<T>& held() {
-        static std::shared_ptr<T> s;
-        return s;
-    }
+    struct Held {
+        std::shared_ptr<T> service;
+    };
+    static std::shared_ptr<T>& held() { return AppState::current().get<Held>().service; }
 };
 
 }  // namespace cb

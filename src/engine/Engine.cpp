@@ -7,16 +7,21 @@
 
 #include "os/Application.h"
 #include "os/QuitSignals.h"
+#include "base/AppState.h"
 
 namespace cb {
 namespace {
 // The longest a window run sleeps without input.
 constexpr double kIdleWakeSeconds = 1.0;
 
-std::unique_ptr<Engine>& instance() {
-    static std::unique_ptr<Engine> e;
-    return e;
-}
+// The running engine, held by the owner of the process's state; it ends before the owner's
+// other instances, since its scene still reaches them as it is torn down.
+struct Running {
+    static constexpr bool kEndsFirst = true;
+    std::unique_ptr<Engine> engine;
+    ~Running() { Engine::shutdown(); }
+};
+std::unique_ptr<Engine>& instance() { return ownedState<Running>().engine; }
 }  // namespace
 
 Engine& Engine::create(std::unique_ptr<Backend> backend, const EngineOptions& options) {

@@ -13,6 +13,7 @@
 #include "store/G_SaveCtr.h"
 #include "store/NrbfFormat.h"
 #include "store/StoreError.h"
+#include "base/AppState.h"
 
 namespace {
 
@@ -29,10 +30,7 @@ struct State {
     std::set<SketchRef> unwritten;
 };
 
-State& state() {
-    static State s;
-    return s;
-}
+State& state() { return cb::ownedState<State>(); }
 
 const char* suffix(SketchLibrary::Picture p) { return p == SketchLibrary::Picture::Map ? "a" : "b"; }
 

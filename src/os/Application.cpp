@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include "base/AppState.h"
 
 namespace cb {
 namespace {
@@ -24,10 +25,7 @@ struct State {
     bool reducedMotion = false;
     int sceneLoad = -1;
 };
-State& state() {
-    static State s;
-    return s;
-}
+State& state() { return ownedState<State>(); }
 }  // namespace
 
 RuntimePlatform Application::platform() { return state().platform; }

@@ -2,13 +2,14 @@
 
 #include <chrono>
 #include <ctime>
+#include "base/AppState.h"
 
 namespace cb {
 namespace {
-std::optional<DateTime>& pinned() {
-    static std::optional<DateTime> p;
-    return p;
-}
+struct Pinned {
+    std::optional<DateTime> at;
+};
+std::optional<DateTime>& pinned() { return ownedState<Pinned>().at; }
 // Days from 0001-01-01 to y-m-d (Howard Hinnant's civil algorithm, shifted).
 int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;

@@ -1,13 +1,14 @@
 #include "os/StorageSync.h"
 
 #include <utility>
+#include "base/AppState.h"
 
 namespace cb {
 namespace {
-StorageSync::Flusher& flusher() {
-    static StorageSync::Flusher f;
-    return f;
-}
+struct Held {
+    StorageSync::Flusher flusher;
+};
+StorageSync::Flusher& flusher() { return ownedState<Held>().flusher; }
 }  // namespace
 
 void StorageSync::setFlusher(Flusher f) { flusher() = std::move(f); }

@@ -17,6 +17,7 @@
 
 #include "codecs/Png.h"
 #include "store/HistoryCtr.h"
+#include "base/AppState.h"
 
 struct PaperWriter::Impl {
     mutable std::mutex m;
@@ -134,8 +135,8 @@ void PaperWriter::Impl::Loop() {
 }
 
 PaperWriter& PaperWriter::Instance() {
-    static PaperWriter writer;
-    return writer;
+    return cb::AppState::current().get<PaperWriter>(
+        +[] { return new PaperWriter(); }, &cb::AppState::deleteAs<PaperWriter>);
 }
 
 PaperWriter::PaperWriter() : impl_(std::make_unique<Impl>()) {

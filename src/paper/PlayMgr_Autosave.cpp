@@ -9,14 +9,15 @@
 #include "os/Log.h"
 #include "store/HistoryCtr.h"
 #include "store/G_SaveCtr.h"
+#include "base/AppState.h"
 
 namespace {
 
 // A failed autosave is told once; the next one that succeeds makes the next failure news again.
-bool& failureTold() {
-    static bool told = false;
-    return told;
-}
+struct Told {
+    bool told = false;
+};
+bool& failureTold() { return cb::ownedState<Told>().told; }
 
 }  // namespace
 

@@ -6,13 +6,13 @@ void SaveSchedule::Begin() {
 }
 
 void SaveSchedule::Touched() {
-    if (!bEnabled) return;
+    if (!Enabled()) return;
     Begin();
     bOpen = true;
 }
 
 void SaveSchedule::Stepped() {
-    if (!bEnabled) return;
+    if (!Enabled()) return;
     Begin();
     bOpen = false;
     bDirty = true;

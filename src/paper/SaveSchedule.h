@@ -16,14 +16,16 @@
 // themselves (home, leaving the play screen, the page hidden).
 #include <cstdint>
 
+#include "base/AppState.h"
+
 class SaveSchedule {
 public:
     static constexpr int64_t kRestMs = 1000;
     static constexpr int64_t kLongestMs = 3000;
 
     // On by default; when off, Touched() and Stepped() do nothing.
-    static void SetEnabled(bool on) { bEnabled = on; }
-    static bool Enabled() { return bEnabled; }
+    static void SetEnabled(bool on) { Switch().bEnabled = on; }
+    static bool Enabled() { return Switch().bEnabled; }
 
     // The tools wrote into the paper: an open step may hold a change.
     void Touched();
@@ -46,7 +48,11 @@ public:
 
 private:
     void Begin();
-    static inline bool bEnabled = true;
+    // Kept by the owner of the process's state: on again in a new one.
+    struct OnOff {
+        bool bEnabled = true;
+    };
+    static OnOff& Switch() { return cb::AppState::current().get<OnOff>(); }
     bool bOpen = false;
     bool bDirty = false;
     int64_t nQuietMs = 0;    // since the last change

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <unordered_map>
 #include <vector>
+#include "base/AppState.h"
 
 namespace cb {
 namespace {
@@ -17,10 +18,7 @@ struct Cache {
     std::vector<std::weak_ptr<Texture>> waiting;  // deferred pictures, in the order they loaded
     size_t nextWaiting = 0;
 };
-Cache& cache() {
-    static Cache c;
-    return c;
-}
+Cache& cache() { return ownedState<Cache>(); }
 
 std::string fileFor(const std::string& path, const char* ext) { return cache().root + "/" + path + ext; }
 

@@ -1,6 +1,7 @@
 #include "scene/SceneKit.h"
 
 #include "menus/MenuPressScale.h"
+#include "base/AppState.h"
 
 namespace scene {
 
@@ -17,16 +18,20 @@ cb::SceneObject& makeNode(cb::SceneObject& parent, const std::string& name, cb::
     return o;
 }
 
-cb::SpritePtr whiteSprite() {
-    static cb::SpritePtr s = [] {
+namespace {
+// One per owner of the process's state: a texture's renderer copy belongs to one engine's backend.
+struct White {
+    cb::SpritePtr sprite = [] {
         auto t = std::make_shared<cb::Texture>(1, 1);
         t->fill(cb::Color::white());
         t->setName("white");
         t->upload();
         return cb::Sprite::fromTexture(t, "white");
     }();
-    return s;
-}
+};
+}  // namespace
+
+cb::SpritePtr whiteSprite() { return cb::ownedState<White>().sprite; }
 
 cb::Image& makeImage(cb::SceneObject& parent, const std::string& name, const std::string& sprite, cb::Vec2 pos,
                      cb::Vec2 size, cb::Color color) {

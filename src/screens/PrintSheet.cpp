@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "base/AppState.h"
 #include "screens/GalleryExport.h"
 
 #ifdef CB_HAVE_CAIRO
@@ -16,10 +17,10 @@
 
 namespace {
 
-std::optional<PrintPaper>& chosenPaper() {
-    static std::optional<PrintPaper> paper;
-    return paper;
-}
+struct Chosen {
+    std::optional<PrintPaper> paper;
+};
+std::optional<PrintPaper>& chosenPaper() { return cb::ownedState<Chosen>().paper; }
 
 // The territories whose locales print on Letter (the C library's LC_PAPER of their locales).
 constexpr std::array<std::string_view, 16> kLetterTerritories = {"US", "CA", "MX", "PH", "CL", "CO", "VE", "PR",

@@ -17,6 +17,7 @@
 #include "paper/PaperFiles.h"
 #include "os/FileRead.h"
 #include "store/NrbfFormat.h"
+#include "base/AppState.h"
 
 bool ThumbMaker::Request::Same(const Request& o) const {
     if (eKind != o.eKind || nNumber != o.nNumber || nWidth != o.nWidth || nHeight != o.nHeight) return false;
@@ -99,8 +100,8 @@ struct ThumbMaker::Impl {
 };
 
 ThumbMaker& ThumbMaker::Instance() {
-    static ThumbMaker maker;
-    return maker;
+    return cb::AppState::current().get<ThumbMaker>(
+        +[] { return new ThumbMaker(); }, &cb::AppState::deleteAs<ThumbMaker>);
 }
 
 ThumbMaker::ThumbMaker() : impl_(std::make_unique<Impl>()) {

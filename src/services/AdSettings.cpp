@@ -1,13 +1,11 @@
 #include "services/AdSettings.h"
 
 #include <cstdlib>
+#include "base/AppState.h"
 
 namespace cb {
 
-AdSettings& AdSettings::current() {
-    static AdSettings s;
-    return s;
-}
+AdSettings& AdSettings::current() { return AppState::current().get<AdSettings>(); }
 
 void AdSettings::applyMode(AdMode m) {
     mode = m;

@@ -1,11 +1,12 @@
 #include "services/PictureOutlet.h"
+#include "base/AppState.h"
 
 namespace cb {
 namespace {
-std::shared_ptr<PictureOutlet>& current() {
-    static std::shared_ptr<PictureOutlet> outlet;
-    return outlet;
-}
+struct Held {
+    std::shared_ptr<PictureOutlet> outlet;
+};
+std::shared_ptr<PictureOutlet>& current() { return ownedState<Held>().outlet; }
 }  // namespace
 
 PictureOutlet* PictureOutlet::instance() { return current().get(); }

@@ -1,11 +1,12 @@
 #include "services/PrintOutlet.h"
+#include "base/AppState.h"
 
 namespace cb {
 namespace {
-std::shared_ptr<PrintOutlet>& current() {
-    static std::shared_ptr<PrintOutlet> outlet;
-    return outlet;
-}
+struct Held {
+    std::shared_ptr<PrintOutlet> outlet;
+};
+std::shared_ptr<PrintOutlet>& current() { return ownedState<Held>().outlet; }
 }  // namespace
 
 PrintOutlet* PrintOutlet::instance() { return current().get(); }

@@ -13,6 +13,7 @@
 #include "os/DateTime.h"
 #include "os/StorageSync.h"
 #include "store/StoreError.h"
+#include "base/AppState.h"
 
 namespace store {
 namespace {
@@ -22,10 +23,7 @@ struct Fault {
     int error = EIO;
     std::string fileName;  // empty: any file
 };
-Fault& fault() {
-    static Fault f;
-    return f;
-}
+Fault& fault() { return cb::ownedState<Fault>(); }
 
 bool endsWithName(const std::string& path, const std::string& name) {
     return name.empty() || path == name ||

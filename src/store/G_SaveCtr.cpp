@@ -73,10 +73,10 @@ cb::DateTime stampOf(const SaveDate& d, const char* which) {
     return cb::DateTime{d.nYear, d.nMonth, d.nDay, d.nHour, d.nMin, d.nSec, d.nMillSec};
 }
 
-std::function<void()>& writeBarrier() {
-    static std::function<void()> barrier;
-    return barrier;
-}
+struct Barrier {
+    std::function<void()> barrier;
+};
+std::function<void()>& writeBarrier() { return cb::ownedState<Barrier>().barrier; }
 
 void passBarrier() {
     if (auto& barrier = writeBarrier()) barrier();

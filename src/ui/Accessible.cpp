@@ -6,6 +6,7 @@
 #include "ui/Button.h"
 #include "engine/SceneObject.h"
 #include "ui/Text.h"
+#include "base/AppState.h"
 
 namespace cb {
 
@@ -18,10 +19,7 @@ struct State {
     std::vector<const Announcer*> named;  // live announcers with words of their own, oldest first
 };
 
-State& state() {
-    static State s;
-    return s;
-}
+State& state() { return ownedState<State>(); }
 
 void say(const std::string& text) {
     State& s = state();

@@ -14,21 +14,23 @@
 #include "ui/ScreenButtons.h"
 #include "render/Sprite.h"
 #include "render/Texture.h"
+#include "base/AppState.h"
 
 namespace cb {
 
 namespace {
 
-SpritePtr flat() {
-    static SpritePtr s = [] {
+// One per owner of the process's state: a texture's renderer copy belongs to one engine's backend.
+struct White {
+    SpritePtr sprite = [] {
         auto t = std::make_shared<Texture>(1, 1);
         t->fill(Color::white());
         t->setName("focus-white");
         t->upload();
         return Sprite::fromTexture(t, "focus-white");
     }();
-    return s;
-}
+};
+SpritePtr flat() { return ownedState<White>().sprite; }
 
 // Reading order: rows top to bottom (an item whose centre lies within the row's first item's height
 // joins its row), each row left to right.

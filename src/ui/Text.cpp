@@ -9,6 +9,7 @@
 #include "os/Log.h"
 #include "render/Resources.h"
 #include "engine/SceneObject.h"
+#include "base/AppState.h"
 
 namespace cb {
 
@@ -34,8 +35,10 @@ void Text::emitDraws(const DrawContext& context, std::vector<DrawCommand>& out) 
     try {
         file = Resources::fontFile(font_);
     } catch (const ResourceError& e) {
-        static std::set<std::string> reported;
-        if (reported.insert(font_).second) Log::error(e.what());
+        struct Reported {
+            std::set<std::string> fonts;
+        };
+        if (ownedState<Reported>().fonts.insert(font_).second) Log::error(e.what());
         return;
     }
     const Transform& tr = object().transform();

@@ -27,6 +27,7 @@
 #include "render/Resources.h"
 #include "scene/AppScene.h"
 #include "store/HistoryCtr.h"
+#include "base/AppState.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ void report(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    cb::AppState state;  // what the app keeps for the run
     if (argc != 4) {
         std::fprintf(stderr, "usage: autosave_crash_child <work folder> <asset root> <seed>\n");
         return 2;

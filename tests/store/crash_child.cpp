@@ -13,6 +13,7 @@
 #include "render/Resources.h"
 #include "store/CrashPattern.h"
 #include "store/G_SaveCtr.h"
+#include "base/AppState.h"
 
 namespace {
 void report(char what, unsigned index, unsigned long long seq) {
@@ -23,6 +24,7 @@ void report(char what, unsigned index, unsigned long long seq) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    cb::AppState state;  // what the app keeps for the run
     if (argc != 5) {
         std::fprintf(stderr, "usage: store_crash_child <work folder> <asset root> <first seq> <seed>\n");
         return 2;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Generator.h"
+#include "base/AppState.h"
 
 using namespace assetgen;
 namespace fs = std::filesystem;
@@ -26,6 +27,7 @@ static int usage(const char* msg) {
 }
 
 int main(int argc, char** argv) {
+    cb::AppState state;  // what the app keeps for the run
     std::string src, out, fonts, stamp, only;
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     for (int i = 1; i < argc; ++i) {

@@ -16,6 +16,7 @@
 #include "render/Texture.h"
 #include "ui/Accessible.h"
 #include "services/sim/SimAdLayer.h"
+#include "base/AppState.h"
 
 namespace cb {
 
@@ -24,16 +25,17 @@ namespace {
 constexpr float kW = Camera::kWorldWidth;
 constexpr float kH = Camera::kWorldHeight;
 
-SpritePtr flatSprite() {
-    static SpritePtr s = [] {
+// One per owner of the process's state: a texture's renderer copy belongs to one engine's backend.
+struct White {
+    SpritePtr sprite = [] {
         auto t = std::make_shared<Texture>(1, 1);
         t->fill(Color::white());
         t->setName("sim-ad-white");
         t->upload();
         return Sprite::fromTexture(t, "sim-ad-white");
     }();
-    return s;
-}
+};
+SpritePtr flatSprite() { return ownedState<White>().sprite; }
 
 SceneObject& node(SceneObject& parent, const std::string& name, Vec2 pos, Vec2 size) {
     SceneObject& o = parent.addChild(name);
@@ -84,8 +86,8 @@ struct SimAdStage::Showing {
 };
 
 SimAdStage& SimAdStage::instance() {
-    static SimAdStage s;
-    return s;
+    return AppState::current().get<SimAdStage>(
+        +[] { return new SimAdStage(); }, &AppState::deleteAs<SimAdStage>);
 }
 
 void SimAdStage::resetForTest() {
