@@ -30,6 +30,7 @@
 #include "screens/PrintSheet.h"
 #include "store/G_SaveCtr.h"
 #include "store/OldFolderMove.h"
+#include "screens/ImportWords.h"
 
 #ifndef CB_VERSION
 #define CB_VERSION "dev"
@@ -115,6 +116,9 @@ int importPicture(const std::string& path) {
         std::fprintf(stderr, "colorbook: imported \"%s\" as picture %d (%d regions)\n",
                      std::filesystem::path(path).stem().string().c_str(), k, regions);
         return G_Def::MAX::SKETCH + k;
+    } catch (const picture_import::ImportError& e) {
+        std::fprintf(stderr, "colorbook: cannot import %s: %s\n", path.c_str(), import_words::Words(e).c_str());
+        return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "colorbook: cannot import %s: %s\n", path.c_str(), e.what());
         return 0;

@@ -24,6 +24,7 @@
 #include "library/ImportedSketches.h"
 #include "import/Picture_Import.h"
 #include "store/G_SaveCtr.h"
+#include "screens/ImportWords.h"
 
 namespace {
 
@@ -36,20 +37,20 @@ scene::AppOptions gApp;
 std::string refusalMessage(const cb::web::PictureRefusal& r) {
     using K = cb::web::PictureRefusal::Kind;
     switch (r.kind) {
-        case K::FileTooLarge: return Strings::Get(TextId::FileTooLarge);
+        case K::FileTooLarge: return import_words::Words(picture_import::ImportFault::FileTooLarge, {});
         case K::TooManyPixels: try { picture_import::checkSize(r.width, r.height);
             } catch (const picture_import::ImportError& e) {
-                return e.Words();
+                return import_words::Words(e);
             }
             break;
         case K::OutOfMemory:
             return Strings::Format(TextId::PictureTooLargeForMemory,
                                    {" (" + std::to_string(r.width) + " x " + std::to_string(r.height) + ")"});
-        case K::PngCutShort: return Strings::Get(TextId::PngCutShort);
-        case K::JpegCutShort: return Strings::Get(TextId::JpegCutShort);
+        case K::PngCutShort: return import_words::Words(picture_import::ImportFault::PngCutShort, {});
+        case K::JpegCutShort: return import_words::Words(picture_import::ImportFault::JpegCutShort, {});
         case K::NotAPicture: break;
     }
-    return Strings::Get(TextId::NotAPicture);
+    return import_words::Words(picture_import::ImportFault::NotAPicture, {});
 }
 
 void start() {

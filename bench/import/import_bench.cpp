@@ -33,6 +33,7 @@
 #include "support/ImportFixtures.h"
 #include "support/TempDir.h"
 #include "base/AppState.h"
+#include "screens/ImportWords.h"
 
 namespace {
 
@@ -234,7 +235,7 @@ void ImportJobToStored(benchmark::State& state, const std::vector<uint8_t>& (*ph
             steps.emplace_back(
                 name, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
-        if (job->Refused()) state.SkipWithError(job->Message().c_str());
+        if (job->Refused()) state.SkipWithError(import_words::Words(*job).c_str());
         state.PauseTiming();
         ImportedSketches::Remove(folder, job->Number());
         state.ResumeTiming();

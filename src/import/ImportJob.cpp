@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "core/G_Def.h"
-#include "core/Strings.h"
 #include "library/ImportedSketches.h"
 #include "codecs/Png.h"
 #include "os/FileRead.h"
@@ -12,6 +11,7 @@
 #include "store/StoreError.h"
 
 using picture_import::ImportError;
+using picture_import::ImportFault;
 
 namespace {
 constexpr size_t kMaxFileBytes = size_t(picture_import::kMaxFileBytes);
@@ -80,11 +80,11 @@ std::unique_ptr<ImportJob> ImportJob::FromPicture(std::string folder, const std:
     try {
         picture_import::checkSize(job->picture.width, job->picture.height);
         if (job->picture.v.size() != size_t(job->picture.width) * size_t(job->picture.height))
-            throw ImportError(TextId::PictureUnreadable);
+            throw ImportError(ImportFault::PictureUnreadable);
     } catch (const ImportError& e) {
         job->pFailure = std::current_exception();
-        job->eRefusal = e.reason;
-        job->listRefusalParts = e.parts;
+        job->eRefusal = e.fault;
+        job->listRefusalFacts = e.facts;
         job->eStep = Phase::Finished;
     }
     return job;
@@ -141,13 +141,14 @@ bool ImportJob::Step() {
             case Phase::Read: {
                 std::error_code ec;
                 const std::string shown = ReadableName(strPath);
-                if (!std::filesystem::is_regular_file(strPath, ec)) throw ImportError(TextId::NoPictureFile, {shown});
+                if (!std::filesystem::is_regular_file(strPath, ec))
+                    throw ImportError(ImportFault::NoPictureFile, {shown});
                 try {
                     arrBytes = cb::readRegularFile(strPath, kMaxFileBytes);
                 } catch (const cb::FileReadError& e) {
                     if (std::filesystem::file_size(strPath, ec) > kMaxFileBytes && !ec)
-                        throw ImportError(TextId::FileTooLarge);
-                    throw ImportError(TextId::FileUnreadable, {shown, ReadableName(e.what())});
+                        throw ImportError(ImportFault::FileTooLarge);
+                    throw ImportError(ImportFault::FileUnreadable, {shown, ReadableName(e.what())});
                 }
                 // The header is read here; the pixels a band of rows a step.
                 scDecoder = std::make_unique<picture_import::PictureDecoder>(arrBytes, picture_import::kDecodeScale * W,
@@ -194,7 +195,8 @@ bool ImportJob::Step() {
             // One file a step (each written and fsync'ed whole); the record last, as Store does.
             case Phase::StoreMap:
                 nStoring = ImportedSketches::FreeNumber(strFolder);
-                if (!nStoring) throw ImportError(TextId::ImportFull, {std::to_string(ImportedSketches::kMaxImports)});
+                if (!nStoring)
+                    throw ImportError(ImportFault::ImportFull, {std::to_string(ImportedSketches::kMaxImports)});
                 store::AtomicFile::write(strFolder + ImportedSketches::MapFileName(nStoring), arrMapPng);
                 arrMapPng = {};
                 eStep = Phase::StoreLine;
@@ -213,19 +215,19 @@ bool ImportJob::Step() {
         }
     } catch (const std::exception& e) {
         pFailure = std::current_exception();
-        // A refusal's text is written for the person. A store failure's own text is English and
-        // names a path of the device, and anything else (memory running out, a library's own
-        // exception) is no text for the person either: it goes to the log, and the person is told
-        // in their language that nothing was kept.
+        // A refusal carries its fault and facts. A store failure's own text is English and names
+        // a path of the device, and anything else (memory running out, a library's own exception)
+        // is no text for the person either: it goes to the log, and the person is told that
+        // nothing was kept.
         if (const auto* refusal = dynamic_cast<const ImportError*>(&e)) {
-            eRefusal = refusal->reason;
-            listRefusalParts = refusal->parts;
+            eRefusal = refusal->fault;
+            listRefusalFacts = refusal->facts;
         } else if (dynamic_cast<const StoreError*>(&e)) {
             cb::Log::error("cannot store the import of " + ReadableName(Source()) + ": " + e.what());
-            eRefusal = TextId::ImportNotKept;
+            eRefusal = picture_import::ImportFault::NotKept;
         } else {
             cb::Log::error("the import of " + ReadableName(Source()) + " failed: " + e.what());
-            eRefusal = TextId::ImportFailed;
+            eRefusal = picture_import::ImportFault::Failed;
         }
         DropStored();
         scDecoder.reset();

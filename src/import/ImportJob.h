@@ -47,13 +47,10 @@ public:
     [[nodiscard]] bool Refused() const { return bool(pFailure); }
     [[nodiscard]] float Progress() const;        // 0..1
     [[nodiscard]] const char* StepName() const;  // the next step's: "read", "decode", ...
-    // The reason of a refusal (TextId::Count while there is none) and its parts, and those in the
-    // device's language.
-    [[nodiscard]] TextId Refusal() const { return eRefusal; }
-    [[nodiscard]] const std::vector<std::string>& RefusalParts() const { return listRefusalParts; }
-    [[nodiscard]] std::string Message() const {
-        return Refused() ? Strings::Format(eRefusal, listRefusalParts) : std::string();
-    }
+    // The fault of a refusal (ImportFault::Count while there is none) and its facts; the screen
+    // words them (screens/ImportWords.h).
+    [[nodiscard]] picture_import::ImportFault Refusal() const { return eRefusal; }
+    [[nodiscard]] const std::vector<std::string>& RefusalFacts() const { return listRefusalFacts; }
     [[nodiscard]] const std::string& Name() const { return strName; }
     // What the person gave: the file's path, or the decoded picture's name.
     [[nodiscard]] const std::string& Source() const { return strPath.empty() ? strName : strPath; }
@@ -84,8 +81,8 @@ private:
 
     Phase eStep = Phase::Read;
     std::string strFolder, strPath, strName;
-    TextId eRefusal = TextId::Count;
-    std::vector<std::string> listRefusalParts;
+    picture_import::ImportFault eRefusal = picture_import::ImportFault::Count;
+    std::vector<std::string> listRefusalFacts;
     std::vector<uint8_t> arrBytes;
     std::unique_ptr<picture_import::PictureDecoder> scDecoder;  // reads arrBytes: declared after it
     picture_import::GrayPicture picture;

@@ -22,20 +22,53 @@ namespace {
 std::string megapixels(int64_t px);
 }
 
-ImportError::ImportError(TextId why, std::vector<std::string> what)
-    : std::runtime_error(Strings::Format(why, what)), reason(why), parts(std::move(what)) {}
+const char* FaultName(ImportFault fault) {
+    switch (fault) {
+        case ImportFault::PictureEmpty: return "PictureEmpty";
+        case ImportFault::PictureSideTooLarge: return "PictureSideTooLarge";
+        case ImportFault::PictureTooManyPixels: return "PictureTooManyPixels";
+        case ImportFault::FileTooLarge: return "FileTooLarge";
+        case ImportFault::NotAPicture: return "NotAPicture";
+        case ImportFault::PictureUnreadable: return "PictureUnreadable";
+        case ImportFault::NoPictureFile: return "NoPictureFile";
+        case ImportFault::FileUnreadable: return "FileUnreadable";
+        case ImportFault::ImportFull: return "ImportFull";
+        case ImportFault::JpegCutShort: return "JpegCutShort";
+        case ImportFault::JpegDamaged: return "JpegDamaged";
+        case ImportFault::JpegUnsupported: return "JpegUnsupported";
+        case ImportFault::PngCutShort: return "PngCutShort";
+        case ImportFault::PngDamaged: return "PngDamaged";
+        case ImportFault::PngDataShort: return "PngDataShort";
+        case ImportFault::PngDataCorrupt: return "PngDataCorrupt";
+        case ImportFault::NoLines: return "NoLines";
+        case ImportFault::NothingEnclosed: return "NothingEnclosed";
+        case ImportFault::NotKept: return "NotKept";
+        case ImportFault::Failed: return "Failed";
+        case ImportFault::Count: break;
+    }
+    return "?";
+}
 
-std::string ImportError::Words() const { return Strings::Format(reason, parts); }
+namespace {
+std::string logText(ImportFault fault, const std::vector<std::string>& facts) {
+    std::string s = std::string("picture refused: ") + FaultName(fault);
+    for (size_t i = 0; i < facts.size(); ++i) s += (i ? ", " : " (") + facts[i];
+    return facts.empty() ? s : s + ")";
+}
+}  // namespace
+
+ImportError::ImportError(ImportFault why, std::vector<std::string> what)
+    : std::runtime_error(logText(why, what)), fault(why), facts(std::move(what)) {}
 
 void checkSize(int64_t w, int64_t h, int64_t maxPixels) {
-    if (w <= 0 || h <= 0) throw ImportError(TextId::PictureEmpty);
+    if (w <= 0 || h <= 0) throw ImportError(ImportFault::PictureEmpty);
     // Any side a header can claim (up to 2^32 - 1 each) is compared without a product that could
     // overflow; the product is taken only once both sides are known to be small.
     if (w > kMaxSide || h > kMaxSide)
-        throw ImportError(TextId::PictureSideTooLarge,
+        throw ImportError(ImportFault::PictureSideTooLarge,
                           {std::to_string(w), std::to_string(h), std::to_string(kMaxSide)});
     if (w * h > maxPixels)
-        throw ImportError(TextId::PictureTooManyPixels,
+        throw ImportError(ImportFault::PictureTooManyPixels,
                           {std::to_string(w), std::to_string(h), megapixels(w * h), megapixels(maxPixels)});
 }
 
@@ -103,10 +136,10 @@ public:
             jpeg_read_scanlines(&cinfo_, &row, 1);
             if (!cmyk_.empty()) cmykToGray(gray);
         }
-        if (err_.truncated) throw ImportError(TextId::JpegCutShort);
+        if (err_.truncated) throw ImportError(ImportFault::JpegCutShort);
         if (cinfo_.output_scanline < cinfo_.output_height) return false;
         jpeg_finish_decompress(&cinfo_);
-        if (err_.truncated) throw ImportError(TextId::JpegCutShort);
+        if (err_.truncated) throw ImportError(ImportFault::JpegCutShort);
         return true;
     }
     [[nodiscard]] float done() const { return out_.height ? float(cinfo_.output_scanline) / float(out_.height) : 1.0f; }
@@ -119,7 +152,7 @@ private:
         jpeg_create_decompress(&cinfo_);
         jpeg_mem_src(&cinfo_, bytes.data(), static_cast<unsigned long>(bytes.size()));
         jpeg_read_header(&cinfo_, TRUE);
-        if (err_.truncated) throw ImportError(TextId::JpegCutShort);
+        if (err_.truncated) throw ImportError(ImportFault::JpegCutShort);
         const int64_t w = cinfo_.image_width, h = cinfo_.image_height;
         checkSize(w, h, maxPixels);
         // Decode at a reduced scale when the fitted picture is smaller anyway (the DCT scales for free).
@@ -153,7 +186,7 @@ private:
             gray[x] = uint8_t((r * 77 + g * 150 + b * 29) >> 8);
         }
     }
-    [[noreturn]] void fail() { throw ImportError(TextId::JpegDamaged, {std::string(err_.message)}); }
+    [[noreturn]] void fail() { throw ImportError(ImportFault::JpegDamaged, {std::string(err_.message)}); }
     jpeg_decompress_struct cinfo_{};
     JpegErr err_;
     GrayPicture out_;
@@ -356,10 +389,10 @@ PictureDecoder::PictureDecoder(std::span<const uint8_t> bytes, int fitWidth, int
         jpeg_ = std::make_unique<JpegSlices>(bytes, fitWidth, fitHeight, maxPixels);
         return;
 #else
-        throw ImportError(TextId::JpegUnsupported);
+        throw ImportError(ImportFault::JpegUnsupported);
 #endif
     }
-    throw ImportError(TextId::NotAPicture);
+    throw ImportError(ImportFault::NotAPicture);
 }
 
 PictureDecoder::~PictureDecoder() = default;
@@ -590,7 +623,7 @@ bool SketchMaker::step() {
             mask_ = {};
             for (size_t i = 0; i < n; ++i) sketch_.linePixels += alpha_[i] > 0;
             // A picture without lines (blank paper, a photo of a wall) has nothing to colour between.
-            if (sketch_.linePixels < std::max<int64_t>(200, int64_t(n) / 5000)) throw ImportError(TextId::NoLines);
+            if (sketch_.linePixels < std::max<int64_t>(200, int64_t(n) / 5000)) throw ImportError(ImportFault::NoLines);
             regions_ = std::make_unique<assetgen::RegionMapBuilder>(w, h, std::move(alpha_));
             alpha_ = {};
             break;
@@ -604,7 +637,7 @@ bool SketchMaker::step() {
             regions_->step();
             assetgen::RegionMap map = regions_->take();
             regions_.reset();
-            if (map.regions < 2) throw ImportError(TextId::NothingEnclosed);
+            if (map.regions < 2) throw ImportError(ImportFault::NothingEnclosed);
             sketch_.regions = map.regions;
             sketch_.leaks = int(map.finalLeaks.size());
             sketch_.boundary = std::move(map.boundary);

@@ -17,21 +17,48 @@
 #include <string>
 #include <vector>
 
-#include "core/Strings.h"
-
 namespace assetgen {
 class RegionMapBuilder;
 }
 
 namespace picture_import {
 
-// A refused picture: the reason (a text of core/Strings.h) and its parts; the screen that tells
-// the person words it (Words). what() is those words in the device's language, for the log.
+// Why a picture cannot become a sketch. The import says only which and the facts that go with it
+// (sizes, a file's name, a decoder's own words); the screen that tells the person words it, in the
+// device's language when it shows it (screens/ImportWords.h).
+enum class ImportFault {
+    PictureEmpty,
+    PictureSideTooLarge,   // facts: width, height, the largest side
+    PictureTooManyPixels,  // facts: width, height, its megapixels, the most
+    FileTooLarge,
+    NotAPicture,
+    PictureUnreadable,
+    NoPictureFile,   // facts: the path
+    FileUnreadable,  // facts: the path, why
+    ImportFull,      // facts: how many there can be
+    JpegCutShort,
+    JpegDamaged,  // facts: the decoder's words
+    JpegUnsupported,
+    PngCutShort,
+    PngDamaged,  // facts: what is wrong, in the decoder's words
+    PngDataShort,
+    PngDataCorrupt,
+    NoLines,
+    NothingEnclosed,
+    NotKept,  // the store could not keep it
+    Failed,   // anything else went wrong (memory, a library's own exception)
+    Count
+};
+
+// The fault's name, for the log ("PictureTooManyPixels").
+const char* FaultName(ImportFault fault);
+
+// A refused picture: the fault and its facts. what() is the fault's name and its facts, for the
+// log; it holds no words for the person.
 struct ImportError : std::runtime_error {
-    explicit ImportError(TextId reason, std::vector<std::string> parts = {});
-    TextId reason;
-    std::vector<std::string> parts;
-    [[nodiscard]] std::string Words() const;
+    explicit ImportError(ImportFault fault, std::vector<std::string> facts = {});
+    ImportFault fault;
+    std::vector<std::string> facts;
 };
 
 constexpr int64_t kMaxPixels = 40'000'000;
@@ -52,7 +79,7 @@ void checkSize(int64_t width, int64_t height, int64_t maxPixels = kMaxPixels);
 constexpr uint64_t kMaxFileBytes = uint64_t(256) << 20;
 
 // The refusals every way in shares (a file read here, and the browser's picker, which checks and
-// decodes the file itself): TextId::FileTooLarge (more than kMaxFileBytes), NotAPicture (neither
+// decodes the file itself): ImportFault::FileTooLarge (more than kMaxFileBytes), NotAPicture (neither
 // PNG nor JPEG, or nothing can decode it), JpegCutShort (a JPEG that ends before its picture
 // does), PngCutShort (a PNG that ends before its last chunk).
 

@@ -21,7 +21,7 @@ uint32_t be32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
-[[noreturn]] void damaged(const std::string& why) { throw ImportError(TextId::PngDamaged, {why}); }
+[[noreturn]] void damaged(const std::string& why) { throw ImportError(ImportFault::PngDamaged, {why}); }
 
 uint32_t crcOf(const uint8_t* p, size_t n) {
 #ifdef CB_HAVE_ZLIB
@@ -95,9 +95,9 @@ struct PngSlices::State {
         z.next_out = row.data();
         z.avail_out = unsigned(n);
         while (z.avail_out) {
-            if (streamEnded) damaged(Strings::Get(TextId::PngDataShort));
+            if (streamEnded) throw ImportError(ImportFault::PngDataShort);
             if (z.avail_in == 0) {
-                if (idatAt >= idat.size()) damaged(Strings::Get(TextId::PngDataShort));
+                if (idatAt >= idat.size()) throw ImportError(ImportFault::PngDataShort);
                 const std::span<const uint8_t> c = idat[idatAt];
                 if (crcOf(c.data() - 4, c.size() + 4) != be32(idatCrc[idatAt])) damaged("PNG chunk CRC mismatch");
                 ++idatAt;
@@ -109,11 +109,11 @@ struct PngSlices::State {
             if (r == Z_STREAM_END) {
                 streamEnded = true;
             } else if (r != Z_OK && r != Z_BUF_ERROR) {
-                damaged(Strings::Get(TextId::PngDataCorrupt));
+                throw ImportError(ImportFault::PngDataCorrupt);
             }
         }
 #else
-        if (raw.size() - rawAt < n) damaged(Strings::Get(TextId::PngDataShort));
+        if (raw.size() - rawAt < n) throw ImportError(ImportFault::PngDataShort);
         std::memcpy(row.data(), raw.data() + rawAt, n);
         rawAt += n;
 #endif
@@ -208,14 +208,14 @@ PngSlices::PngSlices(std::span<const uint8_t> bytes, int64_t maxPixels) : s_(std
     State& s = *s_;
     const uint8_t* p = bytes.data();
     const size_t n = bytes.size();
-    if (n < 8 || std::memcmp(p, kSignature, 8) != 0) throw ImportError(TextId::NotAPicture);
+    if (n < 8 || std::memcmp(p, kSignature, 8) != 0) throw ImportError(ImportFault::NotAPicture);
     size_t pos = 8;
     uint32_t width = 0, height = 0;
     bool haveHeader = false, haveEnd = false;
     while (!haveEnd) {
-        if (n - pos < 12) throw ImportError(TextId::PngCutShort);
+        if (n - pos < 12) throw ImportError(ImportFault::PngCutShort);
         const uint32_t len = be32(p + pos);
-        if (len > n - pos - 12) throw ImportError(TextId::PngCutShort);
+        if (len > n - pos - 12) throw ImportError(ImportFault::PngCutShort);
         const uint8_t* type = p + pos + 4;
         const uint8_t* data = p + pos + 8;
         const uint8_t* crc = data + len;
@@ -314,7 +314,7 @@ PngSlices::PngSlices(std::span<const uint8_t> bytes, int64_t maxPixels) : s_(std
     size_t written = 0;
     const auto r = cb::zlib::inflate(gathered.data(), gathered.size(), s.raw.data(), rawSize, written);
     if ((r != cb::zlib::InflateStatus::Ok && r != cb::zlib::InflateStatus::NoSpace) || written < rawSize)
-        damaged(Strings::Get(TextId::PngDataCorrupt));
+        throw ImportError(ImportFault::PngDataCorrupt);
 #endif
     (void)rawSize;
     s.out.width = int(width);

@@ -17,6 +17,7 @@
 #include "screens/Page_Select_Ctr.h"
 #include "screens/TitleCtr.h"
 #include "store/G_SaveCtr.h"
+#include "screens/ImportWords.h"
 
 namespace scene {
 
@@ -121,8 +122,8 @@ void PictureDropCtr::update() {
     engine.requestFrame();
     if (!scJob->Finished()) return;
     if (scJob->Refused()) {
-        cb::Log::error("cannot import " + scJob->Source() + ": " + scJob->Message());
-        ScreenText::Show(scJob->Message());
+        cb::Log::error("cannot import " + scJob->Source() + ": " + picture_import::FaultName(scJob->Refusal()));
+        ScreenText::Show(import_words::Words(*scJob));
     } else {
         nOpen = G_Def::MAX::SKETCH + scJob->Number();
     }

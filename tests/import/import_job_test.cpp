@@ -13,6 +13,7 @@
 #include "library/ImportedSketches.h"
 #include "support/ImportFixtures.h"
 #include "support/TempDir.h"
+#include "screens/ImportWords.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(ImportJob, StepByStepStoresWhatTheImportAtOnceStores) {
     // Read, the decode's eight bands, the sheet looked for, fit, the sketch's nine, two encodings,
     // three files.
     EXPECT_EQ(steps, 25);
-    ASSERT_FALSE(job->Refused()) << job->Message();
+    ASSERT_FALSE(job->Refused()) << import_words::Words(*job);
     EXPECT_EQ(job->Progress(), 1.0f);
     EXPECT_EQ(job->Number(), 1);
     EXPECT_EQ(job->Regions(), 6);
@@ -94,7 +95,7 @@ TEST(ImportJob, ARefusalAtAnyStepSaysWhyAndStoresNothing) {
     for (Case& c : cases) {
         runSteps(*c.job);
         EXPECT_TRUE(c.job->Refused()) << c.says;
-        EXPECT_NE(c.job->Message().find(c.says), std::string::npos) << c.job->Message();
+        EXPECT_NE(import_words::Words(*c.job).find(c.says), std::string::npos) << import_words::Words(*c.job);
         EXPECT_EQ(c.job->Number(), 0);
         EXPECT_THROW(c.job->RunToEnd(), picture_import::ImportError);
     }
@@ -106,13 +107,13 @@ TEST(ImportJob, ARefusalAtAnyStepSaysWhyAndStoresNothing) {
     const auto unwritable = ImportJob::FromPicture(dir.str() + "/notafolder/", "page.png", importfix::drawing());
     runSteps(*unwritable);
     EXPECT_TRUE(unwritable->Refused());
-    EXPECT_FALSE(unwritable->Message().empty());
+    EXPECT_FALSE(import_words::Words(*unwritable).empty());
     EXPECT_THROW(unwritable->RunToEnd(), StoreError);
 
     // A picture the platform decoded begins at looking for the sheet, its bar at 0 all the same.
     const auto decoded = ImportJob::FromPicture(folder, "camera.jpg", importfix::drawing());
     EXPECT_EQ(runSteps(*decoded), 16);
-    EXPECT_FALSE(decoded->Refused()) << decoded->Message();
+    EXPECT_FALSE(decoded->Refused()) << import_words::Words(*decoded);
 }
 
 // On a Korean device the reasons are Korean; elsewhere they stay as they were.
@@ -138,7 +139,7 @@ TEST(ImportJob, TheReasonIsInTheDevicesLanguage) {
             while (job->Step()) {
             }
             const char* want = lang == cb::SystemLanguage::Korean ? c.korean : c.english;
-            EXPECT_NE(job->Message().find(want), std::string::npos) << job->Message();
+            EXPECT_NE(import_words::Words(*job).find(want), std::string::npos) << import_words::Words(*job);
         }
     cb::Application::setSystemLanguage(before);
 }
@@ -158,10 +159,11 @@ TEST(ImportJob, AStoreFailureIsToldInTheDevicesLanguageWithTheReasonInTheLog) {
         while (job->Step()) {
         }
         ASSERT_TRUE(job->Refused());
-        EXPECT_EQ(job->Message(), lang == cb::SystemLanguage::Korean
-                                      ? "내 그림을 간직하지 못했어요: 기기에 저장할 수 없었어요."
-                                      : "Your picture could not be kept: the device did not let it be stored.");
-        EXPECT_EQ(job->Message().find("notafolder"), std::string::npos);
+        EXPECT_EQ(import_words::Words(*job),
+                  lang == cb::SystemLanguage::Korean
+                      ? "내 그림을 간직하지 못했어요: 기기에 저장할 수 없었어요."
+                      : "Your picture could not be kept: the device did not let it be stored.");
+        EXPECT_EQ(import_words::Words(*job).find("notafolder"), std::string::npos);
         ASSERT_EQ(logged.size(), 1u);
         EXPECT_NE(logged[0].find("notafolder"), std::string::npos) << logged[0];
         EXPECT_THROW(job->RunToEnd(), StoreError) << "callers still get the store's failure";
@@ -179,7 +181,7 @@ TEST(ImportJob, AFileNameThatIsNotUtf8KeepsAReadableName) {
     write(path, importfix::jpeg(importfix::drawing(0.5), 90));
     const auto job = ImportJob::FromFile(folder, path);
     runSteps(*job);
-    ASSERT_FALSE(job->Refused()) << job->Message();
+    ASSERT_FALSE(job->Refused()) << import_words::Words(*job);
     const auto list = ImportedSketches::List(folder);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].record.strName, "Café À la crème");
@@ -187,7 +189,8 @@ TEST(ImportJob, AFileNameThatIsNotUtf8KeepsAReadableName) {
     const auto missing = ImportJob::FromFile(folder, dir.str() + "/gone\xFF.png");
     runSteps(*missing);
     ASSERT_TRUE(missing->Refused());
-    EXPECT_NE(missing->Message().find("gone\xC3\xBF.png"), std::string::npos) << missing->Message();
+    EXPECT_NE(import_words::Words(*missing).find("gone\xC3\xBF.png"), std::string::npos)
+        << import_words::Words(*missing);
 
     // Well-formed UTF-8 stays as it is; overlong forms, surrogates and cut sequences are bytes.
     EXPECT_EQ(ImportJob::ReadableName("그림 \xF0\x9F\x8E\xA8"), "그림 \xF0\x9F\x8E\xA8");

@@ -14,6 +14,7 @@
 #include "regionmap/RegionCheck.h"
 #include "support/ImportFixtures.h"
 #include "support/TempDir.h"
+#include "screens/ImportWords.h"
 
 using namespace picture_import;
 
@@ -34,7 +35,7 @@ std::string refusal(const std::vector<uint8_t>& bytes) {
     try {
         importPicture(bytes, W, H);
     } catch (const ImportError& e) {
-        return e.what();
+        return import_words::Words(e);
     }
     return "(accepted)";
 }

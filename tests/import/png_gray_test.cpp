@@ -11,6 +11,7 @@
 #include "import/PngGray.h"
 #include "import/Picture_Import.h"
 #include "codecs/Png.h"
+#include "screens/ImportWords.h"
 
 using namespace picture_import;
 
@@ -121,7 +122,7 @@ std::string refusalOf(const std::vector<uint8_t>& file) {
     try {
         decodeBanded(file);
     } catch (const ImportError& e) {
-        return e.what();
+        return import_words::Words(e);
     }
     return "(accepted)";
 }
