@@ -33,6 +33,14 @@ void SoftCanvas::span(float lo, float hi, int clipLo, int clipHi, int& first, in
     last = std::min(clipHi, int(std::ceil(hi - 0.5f)));
 }
 
+int SoftCanvas::texelOf(int i, float d0, float d1, float s0, float s1, bool flip, int size) {
+    const float scale = (s1 - s0) / (d1 - d0);
+    const int lo = std::max(0, int(std::floor(s0))), hi = std::min(size, int(std::ceil(s1))) - 1;
+    const float along = (float(i) + 0.5f - d0) * scale;
+    const int texel = int(std::floor(flip ? s1 - along : s0 + along));
+    return std::clamp(texel, lo, std::max(lo, hi));
+}
+
 uint32_t SoftCanvas::pack(unsigned r, unsigned g, unsigned b, unsigned a) const {
     uint32_t v = (uint32_t(r) << (8 * r_)) | (uint32_t(g) << (8 * g_)) | (uint32_t(b) << (8 * b_));
     if (a_ >= 0) v |= uint32_t(a) << (8 * a_);
@@ -241,13 +249,7 @@ void SoftCanvas::blit(const Texels& t, const TexelQuad& q, Rgba8 tint, bool silh
     auto table = [](std::vector<int>& out, int first, int last, float d0, float d1, float s0, float s1, bool flip,
                     int size) {
         out.resize(size_t(last - first));
-        const float scale = (s1 - s0) / (d1 - d0);
-        const int lo = std::max(0, int(std::floor(s0))), hi = std::min(size, int(std::ceil(s1))) - 1;
-        for (int i = first; i < last; ++i) {
-            float along = (float(i) + 0.5f - d0) * scale;
-            int texel = int(std::floor(flip ? s1 - along : s0 + along));
-            out[size_t(i - first)] = std::clamp(texel, lo, std::max(lo, hi));
-        }
+        for (int i = first; i < last; ++i) out[size_t(i - first)] = texelOf(i, d0, d1, s0, s1, flip, size);
     };
     table(columns_, X0, X1, q.dx0, q.dx1, q.sx0, q.sx1, q.flipX, t.width);
     table(rows_, Y0, Y1, q.dy0, q.dy1, q.sy0, q.sy1, q.flipY, t.height);
@@ -279,6 +281,16 @@ void SoftCanvas::blit(const Texels& t, const TexelQuad& q, Rgba8 tint, bool silh
         }
         if (run && !silhouette && rgbaOrder_) {
             tintedRun(d, src + cols[0], n, tint);
+            continue;
+        }
+        // A picture scaled, untinted: each pixel takes its texel as it comes (the runs of one
+        // texel are short), with what the loop below would give it.
+        if (plain) {
+            for (int i = 0; i < n; ++i) {
+                const Rgba8 s = src[cols[i]];
+                if (s.a == 255 && rgbaOrder_) std::memcpy(d + i, &s, 4);
+                else if (s.a != 0) blendTexel(d[i], s, tint, true, false);
+            }
             continue;
         }
         // What a texel adds to a pixel, worked out again only when the texel changes (the runs of

@@ -48,14 +48,18 @@ public:
     // Blends the texels, multiplied by `tint`, over the rectangle. `silhouette` draws every texel
     // white with its own alpha (outlines).
     void blit(const Texels& texels, const TexelQuad& quad, Rgba8 tint, bool silhouette = false);
+    // The texel a pixel shows along one axis of a quad: pixel i of a rectangle whose pixel edges
+    // are [d0, d1) and texel edges [s0, s1) (mirrored when `flip`) in a picture `size` texels
+    // long; blit draws by this rule.
+    static int texelOf(int i, float d0, float d1, float s0, float s1, bool flip, int size);
+    // The first and one-past-last pixels whose centres fall in [lo, hi), cut to [clipLo, clipHi).
+    static void span(float lo, float hi, int clipLo, int clipHi, int& first, int& last);
     // A turned (or sheared) rectangle: corners `p` in window pixels (bottom-left, bottom-right,
     // top-right, top-left), `texel` the texel coordinates at each (null texels: a flat colour).
     // A pixel is drawn when its centre lies inside, with the texel under its centre.
     void turned(const Texels* texels, const Vec2 p[4], const Vec2 texel[4], Rgba8 tint, bool silhouette = false);
 
 private:
-    // The first and one-past-last pixels whose centres fall in [lo, hi), cut to the clip.
-    static void span(float lo, float hi, int clipLo, int clipHi, int& first, int& last);
     // Blends a colour over pixels [X0, X1) x [Y0, Y1), inside the clip.
     void fillPixels(int X0, int X1, int Y0, int Y1, Rgba8 colour);
     // Whether the texels the last tables pick (columns_ x rows_) are all one, and which.

@@ -46,19 +46,101 @@ void SoftFrame::draw(SoftCanvas& canvas, const Camera& cam, const std::vector<Dr
     const Rect pr = cam.pixelRect();
     const IntRect view{int(std::lround(pr.x)), int(std::lround(height - pr.y - pr.h)), int(std::lround(pr.w)),
                        int(std::lround(pr.h))};
+    ++frame_;
     bounds_.resize(commands.size());
     for (size_t i = 0; i < commands.size(); ++i) bounds_[i] = pixelBounds(cam, commands[i]);
     if (!drawLayered(canvas, cam, commands, damage, view, width, height))
         forEachDamagedTile(damage, width, height,
                            [&](IntRect t) { tile(canvas, cam, commands, commands.size(), t, view, height); });
+    // What is known of textures no frame has asked about for a while goes.
+    if (opaque_.size() > 64) std::erase_if(opaque_, [&](const auto& e) { return e.second.used + 600 < frame_; });
+}
+
+void SoftFrame::cornersOf(const Camera& cam, const DrawCommand& c, int height, Vec2 p[4]) {
+    for (int k = 0; k < 4; ++k) {
+        const Vec3 s = cam.worldToScreen({c.corners[k].x, c.corners[k].y, 0});
+        p[k] = {s.x, float(height) - s.y};
+    }
+}
+
+bool SoftFrame::covers(const DrawCommand& c, const Vec2 p[4], IntRect area) {
+    // An opaque texel (or flat colour) under an opaque tint replaces the pixel, whatever the
+    // blend; a text or a turned quad is never taken for a cover.
+    if (c.kind != DrawCommand::Kind::Quad || toRgba8(c.color).a != 255) return false;
+    const Texture* t = c.texture;
+    if (t && (t->width() <= 0 || t->height() <= 0)) return false;
+    TexelQuad q;
+    if (!axisQuad(p, c.uv, t ? t->width() : 1, t ? t->height() : 1, q)) return false;
+    if (!(q.dx1 > q.dx0) || !(q.dy1 > q.dy0) || (t && (!(q.sx1 > q.sx0) || !(q.sy1 > q.sy0)))) return false;
+    // Every pixel of the area is one the quad draws (the pixel rule of SoftCanvas).
+    int x0, x1, y0, y1;
+    SoftCanvas::span(q.dx0, q.dx1, area.x, area.x + area.w, x0, x1);
+    SoftCanvas::span(q.dy0, q.dy1, area.y, area.y + area.h, y0, y1);
+    if (x0 != area.x || x1 != area.x + area.w || y0 != area.y || y1 != area.y + area.h) return false;
+    if (!t) return true;
+    // The texels those pixels show: a block, since the texel follows the pixel monotonically.
+    const Texels tx = texelsOf(*t);
+    const int ca = SoftCanvas::texelOf(x0, q.dx0, q.dx1, q.sx0, q.sx1, q.flipX, tx.width);
+    const int cb = SoftCanvas::texelOf(x1 - 1, q.dx0, q.dx1, q.sx0, q.sx1, q.flipX, tx.width);
+    const int ra = SoftCanvas::texelOf(y0, q.dy0, q.dy1, q.sy0, q.sy1, q.flipY, tx.height);
+    const int rb = SoftCanvas::texelOf(y1 - 1, q.dy0, q.dy1, q.sy0, q.sy1, q.flipY, tx.height);
+    const int c0 = std::min(ca, cb), c1 = std::max(ca, cb);
+    OpaqueRuns& runs = opaque_[t->id()];
+    if (runs.version != t->version() || runs.base != tx.base || runs.width != tx.width || runs.height != tx.height) {
+        runs.version = t->version();
+        runs.base = tx.base;
+        runs.width = tx.width;
+        runs.height = tx.height;
+        runs.lo.assign(size_t(tx.height), 0);
+        runs.hi.assign(size_t(tx.height), 0);
+        runs.known.assign(size_t(tx.height), 0);
+    }
+    runs.used = frame_;
+    for (int y = std::min(ra, rb); y <= std::max(ra, rb); ++y) {
+        if (!runs.known[size_t(y)]) {
+            const Rgba8* row = tx.base + std::ptrdiff_t(y) * tx.rowStep;
+            int best = 0, bestLo = 0;
+            for (int x = 0; x < tx.width;) {
+                if (row[x].a != 255) {
+                    ++x;
+                    continue;
+                }
+                int e = x;
+                while (e < tx.width && row[e].a == 255) ++e;
+                if (e - x > best) best = e - x, bestLo = x;
+                x = e;
+            }
+            runs.lo[size_t(y)] = bestLo;
+            runs.hi[size_t(y)] = bestLo + best;
+            runs.known[size_t(y)] = 1;
+        }
+        if (runs.lo[size_t(y)] > c0 || runs.hi[size_t(y)] <= c1) return false;
+    }
+    return true;
+}
+
+size_t SoftFrame::coveringCommand(const Camera& cam, const std::vector<DrawCommand>& commands, size_t first,
+                                  size_t count, IntRect area, int height) {
+    if (!skipCovered_) return count;
+    for (size_t i = count; i-- > first;) {
+        // The bounds hold every pixel a command draws.
+        if (bounds_[i].intersected(area) != area) continue;
+        Vec2 p[4];
+        cornersOf(cam, commands[i], height, p);
+        if (covers(commands[i], p, area)) return i;
+    }
+    return count;
 }
 
 void SoftFrame::tile(SoftCanvas& canvas, const Camera& cam, const std::vector<DrawCommand>& commands, size_t count,
                      IntRect t, IntRect view, int height) {
     ++pieces_;
     canvas.setClip(t);
-    canvas.clear({0, 0, 0, 255});
-    commandsIn(canvas, cam, commands, 0, count, t.intersected(view), height);
+    // Under a command that covers the whole tile nothing shows: neither the black nor what
+    // lies below it is drawn.
+    const size_t cover = t.intersected(view) == t ? coveringCommand(cam, commands, 0, count, t, height) : count;
+    if (cover == count) canvas.clear({0, 0, 0, 255});
+    commandsIn(canvas, cam, commands, cover == count ? 0 : cover, count, t.intersected(view), height);
 }
 
 void SoftFrame::commandsIn(SoftCanvas& canvas, const Camera& cam, const std::vector<DrawCommand>& commands,
@@ -68,10 +150,7 @@ void SoftFrame::commandsIn(SoftCanvas& canvas, const Camera& cam, const std::vec
     for (size_t i = first; i < count; ++i) {
         if (!bounds_[i].intersects(area)) continue;
         Vec2 p[4];
-        for (int k = 0; k < 4; ++k) {
-            const Vec3 s = cam.worldToScreen({commands[i].corners[k].x, commands[i].corners[k].y, 0});
-            p[k] = {s.x, float(height) - s.y};
-        }
+        cornersOf(cam, commands[i], height, p);
         command(canvas, commands[i], p);
     }
 }
@@ -114,6 +193,9 @@ bool SoftFrame::drawLayered(SoftCanvas& canvas, const Camera& cam, const std::ve
     const size_t below = veil < 0 ? commands.size() : size_t(veil);
     underCommands_.assign(commands.begin(), commands.begin() + long(below));
     Damage underDamage = underTracker_.update(cam, underCommands_);
+    // When all of it changed, the picture under the layer is not kept: the next frame would most
+    // likely repaint it all again, and if not, repaints it once from the commands.
+    const bool keep = !underDamage.full;
     const bool sized = canvas.pixels() && canvas.width() >= width && canvas.height() >= height;
     if (drawPlain_) {
         drawPlain_ = false;
@@ -139,18 +221,28 @@ bool SoftFrame::drawLayered(SoftCanvas& canvas, const Camera& cam, const std::ve
         else
             underDamage = Damage::whole();
     }
+    // A tile repainted under the layer is kept and, while the target holds it, gets the layer
+    // and what lies over it at once (also where the target's damage does not reach it: it is
+    // shown as it was).
+    painted_.clear();
     forEachDamagedTile(underDamage, width, height, [&](IntRect t) {
         tile(canvas, cam, commands, below, t, view, height);
-        copyUnder(canvas, t, true, width);
-    });
-    auto over = [&](IntRect t) {
-        copyUnder(canvas, t, false, width);
+        if (keep) copyUnder(canvas, t, true, width);
         commandsIn(canvas, cam, commands, below, commands.size(), t.intersected(view), height);
-    };
-    forEachDamagedTile(damage, width, height, over);
-    // Tiles repainted under the layer outside the target's damage: shown as they were.
-    if (!damage.full) forEachDamagedTile(underDamage, width, height, over);
-    underKept_ = veil >= 0;
+        painted_.push_back(t);
+    });
+    // The rest of the target's damage: what lies under the layer there is kept (when all of it
+    // was repainted, nothing is left).
+    if (!underDamage.full) forEachDamagedTile(damage, width, height, [&](IntRect t) {
+        for (const IntRect& p : painted_)
+            if (p.intersected(t) == t) return;
+        // The kept picture, unless a command over the layer covers the tile.
+        const size_t n = commands.size();
+        const size_t cover = t.intersected(view) == t ? coveringCommand(cam, commands, below, n, t, height) : n;
+        if (cover == n) copyUnder(canvas, t, false, width);
+        commandsIn(canvas, cam, commands, cover == n ? below : cover, n, t.intersected(view), height);
+    });
+    underKept_ = veil >= 0 && keep;
     screenIsTracked_ = veil < 0;
     return true;
 }

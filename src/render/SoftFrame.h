@@ -7,6 +7,7 @@
 // the same pixels.
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "render/DamageTracker.h"
@@ -37,6 +38,9 @@ public:
     // The next draw draws every pixel from its commands alone (a true full redraw).
     void forgetKeptPictures();
 
+    // Whether a piece skips what lies wholly under an opaque command (on unless a test compares).
+    void setSkipCovered(bool skip) { skipCovered_ = skip; }
+
     // Pieces and commands drawn so far.
     uint64_t piecesDrawn() const { return pieces_; }
     uint64_t commandsDrawn() const { return commands_; }
@@ -48,6 +52,25 @@ public:
     static Texels texelsOf(const Texture& t);
 
 private:
+    // A texture's texel rows (top first), each with its longest run of fully opaque texels
+    // [lo, hi), worked out the first time a row is asked about since the texture last changed.
+    struct OpaqueRuns {
+        uint64_t version = 0;
+        const void* base = nullptr;
+        int width = 0, height = 0;
+        uint64_t used = 0;  // the frame that last asked
+        std::vector<int> lo, hi;
+        std::vector<uint8_t> known;
+    };
+    // The corners of a command in window pixels (y down).
+    static void cornersOf(const Camera& camera, const DrawCommand& c, int height, Vec2 p[4]);
+    // Whether command `c` (corners `p`) gives every pixel of `area` an opaque colour of its own,
+    // so that nothing under it shows there.
+    bool covers(const DrawCommand& c, const Vec2 p[4], IntRect area);
+    // The topmost of commands [first, count) that covers `area` (inside the view) wholly; `count`
+    // when none does.
+    size_t coveringCommand(const Camera& camera, const std::vector<DrawCommand>& commands, size_t first, size_t count,
+                           IntRect area, int height);
     // Paints a tile afresh: black, then the first `count` commands that reach it inside the view.
     void tile(SoftCanvas& canvas, const Camera& camera, const std::vector<DrawCommand>& commands, size_t count,
               IntRect tile, IntRect view, int height);
@@ -68,6 +91,7 @@ private:
     TextPixels text_;
     Turned turned_;
     std::vector<IntRect> bounds_;  // of the commands being drawn, window pixels
+    std::vector<IntRect> painted_;  // pieces of this frame repainted under the layer
     uint64_t pieces_ = 0, commands_ = 0;
     // Drawing over a flat layer (drawLayered): the picture of the commands under it, the tracker
     // of their changes, whether that picture is kept now and whether the target shows exactly
@@ -78,6 +102,9 @@ private:
     bool underKept_ = false;
     bool screenIsTracked_ = false;
     bool drawPlain_ = false;  // the next frame is drawn tile by tile from the commands alone
+    bool skipCovered_ = true;
+    std::unordered_map<uint64_t, OpaqueRuns> opaque_;  // by texture id
+    uint64_t frame_ = 0;
 };
 
 }  // namespace cb

@@ -41,6 +41,7 @@ static uint64_t nextTextureId() {
 Texture::Texture(int width, int height) : id_(nextTextureId()) { resize(width, height); }
 
 void Texture::reshape(int width, int height) {
+    ++version_;  // new pixels: whatever was worked out from the old ones is stale
     deferred_.reset();
     width_ = std::max(0, width);
     height_ = std::max(0, height);

@@ -94,6 +94,8 @@ public:
     // The union of the rectangles uploaded since the engine last looked, to find what a frame
     // changed on screen (kept apart from the renderer's, which takes its own when it copies).
     IntRect takeChangedRect() const;
+    // Changes with every upload and every new size or picture: what a renderer worked out from
+    // the pixels holds while it stays the same.
     uint64_t version() const { return version_; }
 
     // PNG: decoding replaces size and pixels (the file's first row becomes the top row). The file

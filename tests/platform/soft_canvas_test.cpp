@@ -114,4 +114,57 @@ TEST(SoftCanvas, RunsOfOneTexelBlendByTheRule) {
     }
 }
 
+// A picture scaled up, mirrored or shrunk, untinted (the pulses of pages and popups), gives each
+// pixel its texel by the pixel-centre rule, blended by the rule, in either byte order.
+TEST(SoftCanvas, AScaledPictureBlendsEachPixelsTexelByTheRule) {
+    const int w = 23, h = 7;
+    std::vector<Rgba8> texels(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            texels[size_t(y) * w + x] = (x + y) % 4 == 0   ? Rgba8{0, 0, 0, 0}
+                                        : (x + y) % 4 == 1 ? Rgba8{uint8_t(x * 11), uint8_t(y * 30), 9, uint8_t(x * 10 + 20)}
+                                                           : Rgba8{uint8_t(200 - x), 90, uint8_t(y * 20), 255};
+    auto mul = [](unsigned a, unsigned b) { return a * b / 255; };
+    struct Case {
+        cb::TexelQuad q;
+        const char* what;
+    };
+    const Case cases[] = {{{0, float(w), 0, float(h), 1.3f, 1.3f + w * 1.37f, 0.6f, 0.6f + h * 1.37f}, "scaled up"},
+                          {{0, float(w), 0, float(h), 2, 2 + w * 1.1f, 1, 1 + h * 1.2f, true, false}, "mirrored"},
+                          {{3, 20, 1, 6, 4.2f, 4.2f + 17 * 0.8f, 1.5f, 1.5f + 5 * 0.8f}, "shrunk, part of it"}};
+    for (const Case& c : cases)
+        for (const auto& order : {std::array{0, 1, 2, 3}, std::array{2, 1, 0, -1}}) {
+            Picture p;
+            const Picture before;
+            cb::SoftCanvas canvas;
+            canvas.setTarget(p.px.data(), p.w, p.h, p.w * 4, order[0], order[1], order[2], order[3]);
+            canvas.blit({texels.data(), w, h, w}, c.q, {255, 255, 255, 255});
+            int first = 0, last = 0, top = 0, bottom = 0;
+            cb::SoftCanvas::span(c.q.dx0, c.q.dx1, 0, p.w, first, last);
+            cb::SoftCanvas::span(c.q.dy0, c.q.dy1, 0, p.h, top, bottom);
+            for (int y = 0; y < p.h; ++y)
+                for (int x = 0; x < p.w; ++x) {
+                    const uint8_t* d = &before.px[(size_t(y) * p.w + x) * 4];
+                    uint8_t want[4] = {d[0], d[1], d[2], d[3]};
+                    if (x >= first && x < last && y >= top && y < bottom) {
+                        const int tx = cb::SoftCanvas::texelOf(x, c.q.dx0, c.q.dx1, c.q.sx0, c.q.sx1, c.q.flipX, w);
+                        const int ty = cb::SoftCanvas::texelOf(y, c.q.dy0, c.q.dy1, c.q.sy0, c.q.sy1, c.q.flipY, h);
+                        const Rgba8 s = texels[size_t(ty) * w + size_t(tx)];
+                        const unsigned v[4] = {s.r, s.g, s.b, s.a};
+                        for (int k = 0; k < 4 && s.a != 0; ++k) {
+                            const int at = k < 3 ? order[size_t(k)] : order[3];
+                            if (at < 0) {
+                                want[3] = 0;  // a picture without alpha: the spare byte is 0
+                                continue;
+                            }
+                            want[at] = uint8_t(s.a == 255 ? v[k] : (k < 3 ? mul(v[k], s.a) : s.a) + mul(255 - s.a, d[at]));
+                        }
+                    }
+                    for (int k = 0; k < 4; ++k)
+                        ASSERT_EQ(p.px[(size_t(y) * p.w + x) * 4 + size_t(k)], want[k])
+                            << c.what << ", pixel " << x << ", " << y << " byte " << k << " alpha at " << order[3];
+                }
+        }
+}
+
 }  // namespace
