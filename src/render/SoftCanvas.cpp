@@ -179,14 +179,36 @@ void SoftCanvas::fillPixels(int X0, int X1, int Y0, int Y1, Rgba8 c) {
     for (int y = Y0; y < Y1; ++y) blendSpan(pixels_ + size_t(y) * pitch_ + size_t(X0) * 4, X1 - X0, add, mul);
 }
 
+namespace {
+
+// The alpha bytes of two texels read as one 64-bit word.
+const uint64_t kAlphas = [] {
+    const uint8_t bytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
+    uint64_t m;
+    std::memcpy(&m, bytes, 8);
+    return m;
+}();
+
+}  // namespace
+
+SoftCanvas::Alphas SoftCanvas::alphasOf(const Rgba8* s, int n) {
+    uint64_t all = kAlphas, any = 0;
+    int i = 0;
+    for (uint64_t w[4]; i + 8 <= n; i += 8) {
+        std::memcpy(w, s + i, 32);
+        all &= w[0] & w[1] & w[2] & w[3];
+        any |= w[0] | w[1] | w[2] | w[3];
+    }
+    bool opaque = (all & kAlphas) == kAlphas, clear = (any & kAlphas) == 0;
+    for (; i < n; ++i) {
+        opaque = opaque && s[i].a == 255;
+        clear = clear && s[i].a == 0;
+    }
+    return clear ? Alphas::Clear : opaque ? Alphas::Opaque : Alphas::Mixed;
+}
+
 void SoftCanvas::copyRun(uint32_t* d, const Rgba8* s, int n) {
-    // The alpha bytes of two texels read as one 64-bit word; eight texels are tested at once.
-    static const uint64_t kAlphas = [] {
-        const uint8_t bytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
-        uint64_t m;
-        std::memcpy(&m, bytes, 8);
-        return m;
-    }();
+    // Eight texels' alpha bytes are tested at once (four words of kAlphas).
     auto words = [s](int k, uint64_t w[4]) { std::memcpy(w, s + k, 32); };
     int i = 0;
     while (i < n) {
@@ -284,12 +306,29 @@ void SoftCanvas::blit(const Texels& t, const TexelQuad& q, Rgba8 tint, bool silh
             continue;
         }
         // A picture scaled, untinted: each pixel takes its texel as it comes (the runs of one
-        // texel are short), with what the loop below would give it.
+        // texel are short), with what the loop below would give it. Pixels go in groups whose
+        // texels are looked at together first: a clear stretch (line art's paper, a frame's
+        // hole) is passed over, an opaque one copied without a look at each texel.
         if (plain) {
-            for (int i = 0; i < n; ++i) {
-                const Rgba8 s = src[cols[i]];
-                if (s.a == 255 && rgbaOrder_) std::memcpy(d + i, &s, 4);
-                else if (s.a != 0) blendTexel(d[i], s, tint, true, false);
+            constexpr int kGroup = 32;
+            for (int i = 0; i < n;) {
+                const int k = std::min(kGroup, n - i);
+                const int a = std::min(cols[i], cols[i + k - 1]), b = std::max(cols[i], cols[i + k - 1]);
+                const Alphas seen = b - a < 2 * kGroup ? alphasOf(src + a, b - a + 1) : Alphas::Mixed;
+                if (seen == Alphas::Clear) {
+                    i += k;
+                    continue;
+                }
+                if (seen == Alphas::Opaque && rgbaOrder_) {
+                    for (int j = i; j < i + k; ++j) std::memcpy(d + j, src + cols[j], 4);
+                    i += k;
+                    continue;
+                }
+                for (const int end = i + k; i < end; ++i) {
+                    const Rgba8 s = src[cols[i]];
+                    if (s.a == 255 && rgbaOrder_) std::memcpy(d + i, &s, 4);
+                    else if (s.a != 0) blendTexel(d[i], s, tint, true, false);
+                }
             }
             continue;
         }

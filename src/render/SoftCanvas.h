@@ -64,6 +64,9 @@ private:
     void fillPixels(int X0, int X1, int Y0, int Y1, Rgba8 colour);
     // Whether the texels the last tables pick (columns_ x rows_) are all one, and which.
     bool uniform(const Texels& texels, Rgba8& texel) const;
+    // Whether n texels in a row are all clear, all opaque or neither.
+    enum class Alphas { Clear, Opaque, Mixed };
+    static Alphas alphasOf(const Rgba8* s, int n);
     // Blends n texels in a row over n pixels of a picture in Rgba8's byte order, untinted.
     static void copyRun(uint32_t* d, const Rgba8* s, int n);
     // Blends one texel (times `tint` unless `plain`) over a pixel.

@@ -156,8 +156,8 @@ void SoftFrame::commandsIn(SoftCanvas& canvas, const Camera& cam, const std::vec
 }
 
 // The topmost command that lies over much of the view as one flat layer (a translucent tint, a
-// flat colour or a tiny picture stretched: the screen fade, a popup's dim); -1 when the topmost
-// large command is a picture of its own.
+// flat colour or a tiny picture stretched: the screen fade, a popup's dim), also under large
+// pictures of their own (the palette's disc over its dim); -1 when there is none.
 long SoftFrame::veilOf(const std::vector<DrawCommand>& commands, IntRect view) const {
     const int64_t viewArea = int64_t(view.w) * view.h;
     for (size_t i = commands.size(); i-- > 0;) {
@@ -165,7 +165,6 @@ long SoftFrame::veilOf(const std::vector<DrawCommand>& commands, IntRect view) c
         const IntRect b = bounds_[i].intersected(view);
         if (c.kind == DrawCommand::Kind::Text || b.empty() || int64_t(b.w) * b.h * 10 < viewArea * 4) continue;
         if (c.color.a < 1 || !c.texture || int64_t(c.texture->width()) * c.texture->height() <= 256) return long(i);
-        return -1;
     }
     return -1;
 }

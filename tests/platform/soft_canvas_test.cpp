@@ -121,9 +121,10 @@ TEST(SoftCanvas, AScaledPictureBlendsEachPixelsTexelByTheRule) {
     std::vector<Rgba8> texels(size_t(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            texels[size_t(y) * w + x] = (x + y) % 4 == 0   ? Rgba8{0, 0, 0, 0}
-                                        : (x + y) % 4 == 1 ? Rgba8{uint8_t(x * 11), uint8_t(y * 30), 9, uint8_t(x * 10 + 20)}
-                                                           : Rgba8{uint8_t(200 - x), 90, uint8_t(y * 20), 255};
+            // A clear row, an opaque one, one clear then opaque, then clear, soft and opaque texels mixed.
+            texels[size_t(y) * w + x] = y == 0 || (y == 2 && x < 12) || (y > 2 && (x + y) % 4 == 0) ? Rgba8{0, 0, 0, 0}
+                                        : y > 2 && (x + y) % 4 == 1 ? Rgba8{uint8_t(x * 11), uint8_t(y * 30), 9, uint8_t(x * 10 + 20)}
+                                                                    : Rgba8{uint8_t(200 - x), 90, uint8_t(y * 20), 255};
     auto mul = [](unsigned a, unsigned b) { return a * b / 255; };
     struct Case {
         cb::TexelQuad q;
