@@ -260,6 +260,36 @@ bool SoftCanvas::uniform(const Texels& t, Rgba8& texel) const {
     return true;
 }
 
+// A picture scaled, untinted: each pixel takes its texel as it comes (the runs of one texel are
+// short), with what blit's general loop would give it. Pixels go in groups whose texels are
+// looked at together first: a clear stretch (line art's paper, a frame's hole) is passed over, an
+// opaque one copied without a look at each texel.
+void SoftCanvas::scaledRow(uint32_t* d, const Rgba8* src, const int* cols, int n) const {
+    constexpr int kGroup = 32;
+    const Rgba8 white{255, 255, 255, 255};
+    for (int i = 0; i < n;) {
+        const int k = std::min(kGroup, n - i);
+        const int a = std::min(cols[i], cols[i + k - 1]), b = std::max(cols[i], cols[i + k - 1]);
+        const Alphas seen = b - a < 2 * kGroup ? alphasOf(src + a, b - a + 1) : Alphas::Mixed;
+        if (seen == Alphas::Clear) {
+            i += k;
+            continue;
+        }
+        if (seen == Alphas::Opaque && rgbaOrder_) {
+            for (int j = i; j < i + k; ++j) std::memcpy(d + j, src + cols[j], 4);
+            i += k;
+            continue;
+        }
+        for (const int end = i + k; i < end; ++i) {
+            const Rgba8 s = src[cols[i]];
+            if (s.a == 255 && rgbaOrder_)
+                std::memcpy(d + i, &s, 4);
+            else if (s.a != 0)
+                blendTexel(d[i], s, white, true, false);
+        }
+    }
+}
+
 void SoftCanvas::blit(const Texels& t, const TexelQuad& q, Rgba8 tint, bool silhouette) {
     if (!pixels_ || !t.base || t.width <= 0 || t.height <= 0 || tint.a == 0) return;
     if (!(q.dx1 > q.dx0) || !(q.dy1 > q.dy0) || !(q.sx1 > q.sx0) || !(q.sy1 > q.sy0)) return;
@@ -305,31 +335,8 @@ void SoftCanvas::blit(const Texels& t, const TexelQuad& q, Rgba8 tint, bool silh
             tintedRun(d, src + cols[0], n, tint);
             continue;
         }
-        // A picture scaled, untinted: each pixel takes its texel as it comes (the runs of one
-        // texel are short), with what the loop below would give it. Pixels go in groups whose
-        // texels are looked at together first: a clear stretch (line art's paper, a frame's
-        // hole) is passed over, an opaque one copied without a look at each texel.
         if (plain) {
-            constexpr int kGroup = 32;
-            for (int i = 0; i < n;) {
-                const int k = std::min(kGroup, n - i);
-                const int a = std::min(cols[i], cols[i + k - 1]), b = std::max(cols[i], cols[i + k - 1]);
-                const Alphas seen = b - a < 2 * kGroup ? alphasOf(src + a, b - a + 1) : Alphas::Mixed;
-                if (seen == Alphas::Clear) {
-                    i += k;
-                    continue;
-                }
-                if (seen == Alphas::Opaque && rgbaOrder_) {
-                    for (int j = i; j < i + k; ++j) std::memcpy(d + j, src + cols[j], 4);
-                    i += k;
-                    continue;
-                }
-                for (const int end = i + k; i < end; ++i) {
-                    const Rgba8 s = src[cols[i]];
-                    if (s.a == 255 && rgbaOrder_) std::memcpy(d + i, &s, 4);
-                    else if (s.a != 0) blendTexel(d[i], s, tint, true, false);
-                }
-            }
+            scaledRow(d, src, cols, n);
             continue;
         }
         // What a texel adds to a pixel, worked out again only when the texel changes (the runs of

@@ -64,6 +64,8 @@ private:
     void fillPixels(int X0, int X1, int Y0, int Y1, Rgba8 colour);
     // Whether the texels the last tables pick (columns_ x rows_) are all one, and which.
     bool uniform(const Texels& texels, Rgba8& texel) const;
+    // Blends the texels `cols` picks from a row over n pixels, untinted (a scaled picture).
+    void scaledRow(uint32_t* d, const Rgba8* src, const int* cols, int n) const;
     // Whether n texels in a row are all clear, all opaque or neither.
     enum class Alphas { Clear, Opaque, Mixed };
     static Alphas alphasOf(const Rgba8* s, int n);

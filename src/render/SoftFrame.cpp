@@ -232,15 +232,16 @@ bool SoftFrame::drawLayered(SoftCanvas& canvas, const Camera& cam, const std::ve
     });
     // The rest of the target's damage: what lies under the layer there is kept (when all of it
     // was repainted, nothing is left).
-    if (!underDamage.full) forEachDamagedTile(damage, width, height, [&](IntRect t) {
-        for (const IntRect& p : painted_)
-            if (p.intersected(t) == t) return;
-        // The kept picture, unless a command over the layer covers the tile.
-        const size_t n = commands.size();
-        const size_t cover = t.intersected(view) == t ? coveringCommand(cam, commands, below, n, t, height) : n;
-        if (cover == n) copyUnder(canvas, t, false, width);
-        commandsIn(canvas, cam, commands, cover == n ? below : cover, n, t.intersected(view), height);
-    });
+    if (!underDamage.full)
+        forEachDamagedTile(damage, width, height, [&](IntRect t) {
+            for (const IntRect& p : painted_)
+                if (p.intersected(t) == t) return;
+            // The kept picture, unless a command over the layer covers the tile.
+            const size_t n = commands.size();
+            const size_t cover = t.intersected(view) == t ? coveringCommand(cam, commands, below, n, t, height) : n;
+            if (cover == n) copyUnder(canvas, t, false, width);
+            commandsIn(canvas, cam, commands, cover == n ? below : cover, n, t.intersected(view), height);
+        });
     underKept_ = veil >= 0 && keep;
     screenIsTracked_ = veil < 0;
     return true;

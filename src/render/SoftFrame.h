@@ -90,7 +90,7 @@ private:
 
     TextPixels text_;
     Turned turned_;
-    std::vector<IntRect> bounds_;  // of the commands being drawn, window pixels
+    std::vector<IntRect> bounds_;   // of the commands being drawn, window pixels
     std::vector<IntRect> painted_;  // pieces of this frame repainted under the layer
     uint64_t pieces_ = 0, commands_ = 0;
     // Drawing over a flat layer (drawLayered): the picture of the commands under it, the tracker

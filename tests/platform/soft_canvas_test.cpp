@@ -123,8 +123,9 @@ TEST(SoftCanvas, AScaledPictureBlendsEachPixelsTexelByTheRule) {
         for (int x = 0; x < w; ++x)
             // A clear row, an opaque one, one clear then opaque, then clear, soft and opaque texels mixed.
             texels[size_t(y) * w + x] = y == 0 || (y == 2 && x < 12) || (y > 2 && (x + y) % 4 == 0) ? Rgba8{0, 0, 0, 0}
-                                        : y > 2 && (x + y) % 4 == 1 ? Rgba8{uint8_t(x * 11), uint8_t(y * 30), 9, uint8_t(x * 10 + 20)}
-                                                                    : Rgba8{uint8_t(200 - x), 90, uint8_t(y * 20), 255};
+                                        : y > 2 && (x + y) % 4 == 1
+                                            ? Rgba8{uint8_t(x * 11), uint8_t(y * 30), 9, uint8_t(x * 10 + 20)}
+                                            : Rgba8{uint8_t(200 - x), 90, uint8_t(y * 20), 255};
     auto mul = [](unsigned a, unsigned b) { return a * b / 255; };
     struct Case {
         cb::TexelQuad q;
@@ -158,7 +159,8 @@ TEST(SoftCanvas, AScaledPictureBlendsEachPixelsTexelByTheRule) {
                                 want[3] = 0;  // a picture without alpha: the spare byte is 0
                                 continue;
                             }
-                            want[at] = uint8_t(s.a == 255 ? v[k] : (k < 3 ? mul(v[k], s.a) : s.a) + mul(255 - s.a, d[at]));
+                            want[at] =
+                                uint8_t(s.a == 255 ? v[k] : (k < 3 ? mul(v[k], s.a) : s.a) + mul(255 - s.a, d[at]));
                         }
                     }
                     for (int k = 0; k < 4; ++k)

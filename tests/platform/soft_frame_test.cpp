@@ -5,13 +5,14 @@
 // give every frame the very pixels of drawing every command from black.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/DamageTracker.h"
-#include "platform/SoftFrame.h"
-#include "platform/Texture.h"
+#include "render/Camera.h"
+#include "render/DamageTracker.h"
+#include "render/SoftFrame.h"
+#include "render/Texture.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ std::shared_ptr<cb::Texture> picture(int w, int h, F f) {
 }
 
 // A picture's command: centre (cx, cy) and size in world units, scaled by k about its centre.
-cb::DrawCommand quad(const cb::Texture* t, float cx, float cy, float w, float h, float k, cb::Color colour = cb::Color::white(),
-                     cb::Rect uv = {0, 0, 1, 1}) {
+cb::DrawCommand quad(const cb::Texture* t, float cx, float cy, float w, float h, float k,
+                     cb::Color colour = cb::Color::white(), cb::Rect uv = {0, 0, 1, 1}) {
     cb::DrawCommand c;
     c.texture = t;
     const float x0 = cx - w * k / 2, x1 = cx + w * k / 2, y0 = cy - h * k / 2, y1 = cy + h * k / 2;
@@ -88,8 +89,8 @@ TEST(SoftFrame, SkippingCoveredPicturesGivesThePixelsOfDrawingEverything) {
     reference.frame.setSkipCovered(false);
     // A pulse of the framed picture, then a popup's dim and panel pulsing over it while the line
     // art moves under the dim, then the popup gone.
-    const float pulse[] = {1.0f, 1.04f, 1.09f, 1.03f, 0.98f, 1.0f, 1.0f, 1.0f, 1.06f, 1.1f,
-                           1.02f, 1.0f,  1.0f,  1.0f,  1.05f, 1.0f, 1.0f};
+    const float pulse[] = {1.0f, 1.04f, 1.09f, 1.03f, 0.98f, 1.0f,  1.0f, 1.0f, 1.06f,
+                           1.1f, 1.02f, 1.0f,  1.0f,  1.0f,  1.05f, 1.0f, 1.0f};
     for (int f = 0; f < int(std::size(pulse)); ++f) {
         const float k = pulse[f];
         const bool popup = f >= 6 && f <= 12;
@@ -120,8 +121,7 @@ TEST(SoftFrame, SkippingCoveredPicturesGivesThePixelsOfDrawingEverything) {
             }
         EXPECT_EQ(differ, 0u) << "frame " << f << ": first at x " << (first / 4) % kW << ", y " << (first / 4) / kW;
     }
-    EXPECT_LT(partial.frame.commandsDrawn(), reference.frame.commandsDrawn())
-        << "the covered pictures were not drawn";
+    EXPECT_LT(partial.frame.commandsDrawn(), reference.frame.commandsDrawn()) << "the covered pictures were not drawn";
 }
 
 // A picture at its own size over the top-left tiles, one of whose rows is opaque only up to the
