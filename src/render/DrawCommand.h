@@ -77,14 +77,26 @@ IntRect pixelBounds(const Camera& camera, const DrawCommand& command);
 // `size` pixels out, in `colour` (faded with the image). False when it has none.
 bool outlineOf(const DrawCommand& command, float& size, Color& colour);
 
-// The eight offsets of an outline's copies, in pixels: f(dx, dy) for each.
-template <class F>
-void forEachOutlineOffset(float size, F&& f) {
+// The outline of a command whose corners on screen are `p` (y down; yUp: y up, as GL's): calls
+// f(copy, colour) for each of its eight copies of the image's silhouette, `copy` the corners
+// moved `size` pixels out in one of the eight directions (the diagonals as far, not further).
+// Nothing when the command's material asks for no outline. Every renderer draws outlines so.
+template <class Point, class F>
+void forEachOutlineCopy(const DrawCommand& command, const Point p[4], bool yUp, F&& f) {
+    float size = 0;
+    Color colour;
+    if (!outlineOf(command, size, colour)) return;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
             if (!dx && !dy) continue;
             const float len = (dx && dy) ? 0.70710678f : 1.0f;
-            f(dx * size * len, dy * size * len);
+            const float ox = float(dx) * size * len, oy = float(dy) * size * len;
+            Point q[4] = {p[0], p[1], p[2], p[3]};
+            for (Point& corner : q) {
+                corner.x += ox;
+                corner.y += yUp ? -oy : oy;
+            }
+            f(static_cast<const Point*>(q), static_cast<const Color&>(colour));
         }
 }
 

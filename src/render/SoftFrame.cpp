@@ -261,16 +261,9 @@ void SoftFrame::command(SoftCanvas& canvas, const DrawCommand& c, const Vec2 p[4
     const Texture& t = *c.texture;
     if (t.width() <= 0 || t.height() <= 0) return;
     const Texels tx = texelsOf(t);
-    float size = 0;
-    Color oc;
-    if (outlineOf(c, size, oc)) {
-        const Rgba8 outline = toRgba8(oc);
-        forEachOutlineOffset(size, [&](float dx, float dy) {
-            Vec2 q[4];
-            for (int i = 0; i < 4; ++i) q[i] = {p[i].x + dx, p[i].y + dy};
-            quad(canvas, c, &tx, q, c.uv, outline, true);
-        });
-    }
+    forEachOutlineCopy(c, p, false, [&](const Vec2* q, const Color& outline) {
+        quad(canvas, c, &tx, q, c.uv, toRgba8(outline), true);
+    });
     quad(canvas, c, &tx, p, c.uv, colour, false);
 }
 

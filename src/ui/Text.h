@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "engine/Graphic.h"
+#include "render/DrawCommand.h"
+#include "render/TextCache.h"
 
 namespace cb {
 
@@ -61,5 +63,11 @@ private:
 // The text as a renderer lays it out: a CR LF pair (as Windows-made texts carry) or a lone CR is one
 // line break, LF.
 std::string withPlainLineBreaks(std::string_view text);
+
+// What a renderer's text cache keeps a text draw command's picture by.
+inline TextKey textKeyOf(const DrawCommand& c) {
+    const Text& t = *c.text;
+    return {t.layoutFontFile(), c.textPixelSize, c.textWrap, t.layoutColumn(), t.text()};
+}
 
 }  // namespace cb

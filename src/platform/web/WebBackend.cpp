@@ -352,7 +352,6 @@ public:
     }
 
     void render(const Camera& camera, const std::vector<DrawCommand>& commands, const Damage& damage) override {
-        ++frame_;
         if (canvas2d_) {
             lastCamera_ = camera;
             lastCommands_ = commands;
@@ -387,7 +386,7 @@ public:
             }
         }
         drawnOnce_ = true;
-        trimTextCache();
+        texts_.endFrame();
         notifyFrameDrawn();
     }
 
@@ -873,15 +872,9 @@ private:
             if (!tex) continue;
             Vec2 p[4];
             for (int i = 0; i < 4; ++i) p[i] = toPixels(cam, c.corners[i]);
-            float size = 0;
-            Color oc;
-            if (outlineOf(c, size, oc))
-                // Eight copies of the silhouette around the image, screen pixels apart.
-                forEachOutlineOffset(size, [&](float dx, float dy) {
-                    Vec2 q[4];
-                    for (int i = 0; i < 4; ++i) q[i] = {p[i].x + dx, p[i].y - dy};
-                    quad(tex, q, c.uv, oc, true);
-                });
+            // Eight copies of the silhouette around the image, screen pixels apart (GL's y runs up).
+            forEachOutlineCopy(c, p, true,
+                               [&](const Vec2* q, const Color& outline) { quad(tex, q, c.uv, outline, true); });
             quad(tex, p, c.uv, c.color, false);
         }
         flush();
@@ -890,8 +883,7 @@ private:
 
     // The engine laid the text out: the command's corners are the box of the set text.
     void drawText(const Camera& cam, const DrawCommand& c) {
-        const Text& t = *c.text;
-        TextEntry* e = textTexture(t.layoutFontFile(), c.textPixelSize, c.textWrap, t.layoutColumn(), t.text());
+        TextEntry* e = textTexture(textKeyOf(c));
         if (!e) return;
         Vec2 p[4];
         for (int i = 0; i < 4; ++i) p[i] = toPixels(cam, c.corners[i]);
@@ -899,18 +891,16 @@ private:
         quad(e->tex, p, {0, 1, 1, -1}, c.color, false);
     }
 
-    TextEntry* textTexture(const std::string& file, int px, int wrap, int align, const std::string& text) {
-        TextKey key{file, px, wrap, align, text};
-        if (TextEntry* kept = texts_.find(key, frame_)) return kept;
-        TextPixels img = renderText(file, px, text, wrap, align);
-        if (img.width <= 0 || img.height <= 0) return nullptr;
-        flush();
-        GLuint tex = newTexture(img.width, img.height, img.rgba.data());
-        boundTexture_ = tex;
-        return texts_.add(std::move(key), TextEntry{tex, img.width, img.height}, frame_);
+    TextEntry* textTexture(const TextKey& key) {
+        return texts_.get(key, [this](const TextKey& k) -> std::optional<TextEntry> {
+            TextPixels img = renderText(k.font, k.px, k.text, k.wrap, k.align);
+            if (img.width <= 0 || img.height <= 0) return std::nullopt;
+            flush();
+            GLuint tex = newTexture(img.width, img.height, img.rgba.data());
+            boundTexture_ = tex;
+            return TextEntry{tex, img.width, img.height};
+        });
     }
-
-    void trimTextCache() { texts_.trim(frame_, 256, 120); }
 
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
@@ -939,7 +929,6 @@ private:
     bool mouseLeft_ = false, mouseRight_ = false;
     Camera lastCamera_;
     std::vector<DrawCommand> lastCommands_;
-    uint64_t frame_ = 0;
 };
 
 // The loop sleeps (no animation frames asked for) while nothing moves and nothing counts, as a

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cstring>
+#include <optional>
 
 #include "render/SoftCanvas.h"
 #include "render/SoftFrame.h"
@@ -66,24 +67,21 @@ struct Canvas2d::State {
     int width = 0, height = 0;
     SoftCanvas canvas;
     TextCache<TextPicture> texts;
-    uint64_t frame = 0;
     std::vector<int> rects;  // x, y, w, h of each rectangle to put
     SoftFrame soft{[this](const DrawCommand& c) { return text(c); }};
 
     const Texels* text(const DrawCommand& c) {
-        const Text& t = *c.text;
-        TextKey key{t.layoutFontFile(), c.textPixelSize, c.textWrap, t.layoutColumn(), t.text()};
-        TextPicture* e = texts.find(key, frame);
-        if (!e) {
-            TextPixels img = renderText(key.font, key.px, key.text, key.wrap, key.align);
-            if (img.width <= 0 || img.height <= 0) return nullptr;
+        TextPicture* e = texts.get(textKeyOf(c), [](const TextKey& k) -> std::optional<TextPicture> {
+            TextPixels img = renderText(k.font, k.px, k.text, k.wrap, k.align);
+            if (img.width <= 0 || img.height <= 0) return std::nullopt;
             TextPicture p;
             p.w = img.width;
             p.h = img.height;
             p.px.resize(size_t(p.w) * p.h);
             std::memcpy(p.px.data(), img.rgba.data(), p.px.size() * 4);
-            e = texts.add(std::move(key), std::move(p), frame);
-        }
+            return p;
+        });
+        if (!e) return nullptr;
         e->texels = {e->px.data(), e->w, e->h, e->w};
         return &e->texels;
     }
@@ -101,7 +99,6 @@ std::unique_ptr<Canvas2d> Canvas2d::create() {
 void Canvas2d::paint(const Camera& camera, const std::vector<DrawCommand>& commands, const Damage& damage, int width,
                      int height) {
     State& s = *s_;
-    ++s.frame;
     const Damage* d = &damage;
     const Damage whole = Damage::whole();
     if (width != s.width || height != s.height) {
@@ -134,6 +131,6 @@ std::vector<uint8_t> Canvas2d::read() const {
     return px;
 }
 
-void Canvas2d::trimTexts() { s_->texts.trim(s_->frame, 256, 120); }
+void Canvas2d::trimTexts() { s_->texts.endFrame(); }
 
 }  // namespace cb::web
