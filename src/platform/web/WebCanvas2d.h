@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/web/WebRenderer.h"
 #include "render/DrawCommand.h"
 
 namespace cb {
@@ -17,22 +18,22 @@ class Camera;
 
 namespace cb::web {
 
-class Canvas2d {
+class Canvas2d final : public WebRenderer {
 public:
     // Takes the 2D context of the page's "#canvas"; null when the browser gives none (the canvas
     // already holds another kind of context).
     static std::unique_ptr<Canvas2d> create();
-    ~Canvas2d();
+    ~Canvas2d() override;
 
     // Draws `damage` of the frame on the width x height canvas (its size changed: all of it).
     void paint(const Camera& camera, const std::vector<DrawCommand>& commands, const Damage& damage, int width,
-               int height);
+               int height) override;
     // The next paint draws every pixel from its commands alone (nothing kept stands in).
-    void forgetKeptPictures();
+    void forgetKeptPictures() override;
     // The canvas's pixels as the page shows them, RGBA, top row first.
-    std::vector<uint8_t> read() const;
+    [[nodiscard]] std::vector<uint8_t> read() const override;
     // Lets go of texts unused for a while.
-    void trimTexts();
+    void endFrame() override;
 
 private:
     struct State;
