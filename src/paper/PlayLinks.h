@@ -30,14 +30,15 @@ protected:
 class PlayReturn {
 public:
     virtual void ReturnPage() = 0;
-    // The same, handed what the play screen showed: the paper as it was just stored and the line
-    // art, so the detail view shows them without decoding them again.
     // Called just before the screen is shown again, with the paper of sketch `number` as it was
-    // just stored, so its thumbnail is shrunk from it rather than decoded from the stored bytes.
+    // just handed to the writer (its bytes come back later), so its thumbnail is shrunk from it
+    // rather than decoded from the stored bytes.
     virtual void Returning(int number, const cb::Texture& paper) {
         (void)number;
         (void)paper;
     }
+    // The same as ReturnPage(), handed what the play screen showed: the paper as it was just
+    // stored and the line art, so the detail view shows them without decoding them again.
     virtual void ReturnPage(const cb::Texture& paper, const cb::TexturePtr& line) {
         (void)paper;
         (void)line;

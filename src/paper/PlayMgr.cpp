@@ -89,6 +89,9 @@ void PlayMgr::update() {
 }
 
 void PlayMgr::Init_Paper(int _nPaper, std::shared_ptr<Part_List> _listPart) {
+    // A save handed over by home may still be on its way: its colouring and history are what
+    // this opening continues from.
+    G_SaveCtr::WaitForWriter();
     nPaper = _nPaper;
     listPaperPart = _listPart ? std::move(_listPart) : std::make_shared<Part_List>();
     // A region of the sketch before must not take the first press on a line of this one.
@@ -155,7 +158,7 @@ void PlayMgr::DoClear_Paper() {
     if (onCleared) onCleared();
 }
 
-void PlayMgr::SaveSketch() {
+void PlayMgr::SaveSketch(bool wait) {
     if (!txPaper || nPaper < 1 || nPaper > int(G_Data::Instance().arrSketch.size())) return;
     EndStep();
     // Through the same writer as the saves made while colouring, after what it has under way.
@@ -163,8 +166,10 @@ void PlayMgr::SaveSketch() {
     // so the next save (home, leaving, pausing) tries again.
     SubmitSave();
     m_cSaveSchedule.Saved();
-    ApplySaves(true, m_uSaveTicket);
-    // Records whose earlier writes failed go with it, as every store write takes them.
+    if (wait) ApplySaves(true, m_uSaveTicket);
+    else TellFailureOf(m_uSaveTicket);
+    // Records whose earlier writes failed go with it, as every store write takes them (after
+    // the writer: StorePending waits for it).
     if (G_SaveCtr::Instance().HasPending()) {
         try {
             G_SaveCtr::Instance().StorePending();
@@ -175,7 +180,8 @@ void PlayMgr::SaveSketch() {
 }
 
 void PlayMgr::OnClick_Home() {
-    SaveSketch();
+    // The writer encodes and stores it while the selection screen shows the paper from memory.
+    SaveSketch(/*wait=*/false);
     PlayReturn& select = *goSelectMenu->getComponent<PlayReturn>();
     if (txPaper && nPaper > 0) select.Returning(nPaper, *txPaper);
     goSelectMenu->setActive(true);

@@ -84,7 +84,11 @@ public:
     void Init_Paper(int _nPaper, std::shared_ptr<Part_List> _listPart);
     cb::Vec2 GetPaperByPoint(cb::Vec2 vClick) const;
     void DoClear_Paper();
-    void SaveSketch();
+    // Stores the colouring through the writer; `wait`: until it is written (leaving, pausing).
+    // Home does not wait: the detail view shows the paper from memory, the scene root's
+    // SaveCollector takes the result on a later frame, and whatever reads or writes the store
+    // next, or quits, waits for it first (G_SaveCtr::WaitForWriter).
+    void SaveSketch(bool wait = true);
     void OnClick_Home();
 
     // --- tools (PlayMgr_Tools.cpp) ---------------------------------------------------------------
@@ -159,6 +163,13 @@ public:
     // A failure of the save with ticket `tell` is told whether or not one was told before (a save
     // the person asked for: home, leaving).
     static void ApplySaves(bool wait, uint64_t tell = 0);
+    // Once a frame, from any screen: takes the writer's results and, in the browser build,
+    // encodes a slice of the job under way; asks for frames while a job is left.
+    static void CollectSaves();
+    // A failure of the save with this ticket is told when its result comes back (home's save).
+    static void TellFailureOf(uint64_t ticket);
+    // The newest ticket whose result has been taken into G_Data (tickets finish in order).
+    static uint64_t AppliedTicket();
     // Frames a second asked for while a save waits, so the engine's clock counts the rest.
     static constexpr int kSaveWaitRate = 10;
     uint64_t m_uSaveTicket = 0;           // the writer's ticket of this paper's last save

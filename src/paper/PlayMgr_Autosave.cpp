@@ -1,5 +1,7 @@
 // Saving as the paper is used: the schedule decides when, the writer encodes and writes away from
 // the frames, and the results come back here, on the main thread, into G_Data and the store.
+#include <algorithm>
+
 #include "core/G_Data.h"
 #include "core/ScreenText.h"
 #include "library/SketchLibrary.h"
@@ -19,12 +21,30 @@ struct Told {
 };
 bool& failureTold() { return cb::ownedState<Told>().told; }
 
+// The save the person asked for (home) that did not wait for the writer: its failure is told
+// when its result comes back.
+uint64_t& askedTicket() {
+    static uint64_t ticket = 0;
+    return ticket;
+}
+
+uint64_t& appliedTicket() {
+    static uint64_t ticket = 0;
+    return ticket;
+}
+
+int& collectedFrame() {
+    static int frame = -1;
+    return frame;
+}
+
 }  // namespace
 
 void PlayMgr::ApplySaves(bool wait, uint64_t tell) {
     auto& writer = PaperWriter::Instance();
     if (wait) writer.Drain();
     for (PaperWriter::Done& d : writer.Collect()) {
+        appliedTicket() = std::max(appliedTicket(), d.nTicket);
         auto& sketches = G_Data::Instance().arrSketch;
         if (sketches.size() <= size_t(d.nIndex)) sketches.resize(size_t(d.nIndex) + 1);
         // The bytes are the colouring in memory whether or not they reached the file.
@@ -44,7 +64,7 @@ void PlayMgr::ApplySaves(bool wait, uint64_t tell) {
         if (d.bHadHistory) histories.WriteFailed(d.nIndex);
         SketchLibrary::Written(ref, false);
         cb::Log::error("storing sketch " + std::to_string(d.nIndex + 1) + " failed: " + d.error->what());
-        if (!failureTold() || d.nTicket == tell) {
+        if (!failureTold() || d.nTicket == tell || d.nTicket == askedTicket()) {
             failureTold() = true;
             ScreenText::Show(SaveFailedText(*d.error));
         }
@@ -66,10 +86,26 @@ void PlayMgr::SubmitSave() {
     m_uSaveTicket = PaperWriter::Instance().Submit(std::move(job));
 }
 
-void PlayMgr::Autosave() {
+void PlayMgr::TellFailureOf(uint64_t ticket) { askedTicket() = ticket; }
+
+uint64_t PlayMgr::AppliedTicket() { return appliedTicket(); }
+
+void PlayMgr::CollectSaves() {
+    if (cb::Engine::exists()) {
+        const int frame = cb::Engine::get().frameCount();
+        if (frame == collectedFrame()) return;
+        collectedFrame() = frame;
+    }
     ApplySaves(false);
     // The browser build encodes a slice here; natively the writer's thread does it all.
-    PaperWriter::Instance().Pump(4.0);
+    auto& writer = PaperWriter::Instance();
+    writer.Pump(4.0);
+    // A result still to come is taken on a later frame, whatever screen shows.
+    if (cb::Engine::exists() && writer.Busy()) cb::Engine::get().requestFrame(kSaveWaitRate);
+}
+
+void PlayMgr::Autosave() {
+    CollectSaves();
     if (nPaper < 1 || !txPaper || !m_bAutosave) return;
     if (m_cSaveSchedule.Tick(G_Data::Instance().nElipsedTime)) {
         if (m_cSaveSchedule.Open()) EndStep(/*cut=*/true);

@@ -9,6 +9,7 @@
 #include "library/ImportedSketches.h"
 #include "paper/Load_SketchPaper.h"
 #include "paper/OwnSaveRetryCtr.h"
+#include "paper/SaveCollector.h"
 #include "screens/FadeInOutCtr.h"
 #include "screens/GalleryExport.h"
 #include "effects/CameraResolution.h"
@@ -46,6 +47,7 @@ void buildAppScene(cb::Engine& engine, int, const AppOptions& options) {
 
     canvas.addComponent<SaveRetryCtr>();
     canvas.addComponent<OwnSaveRetryCtr>();
+    canvas.addComponent<SaveCollector>();
     // What killed exports left behind goes, unless another running app may still be writing it.
     if (G_SaveCtr::Instance().OwnsFolder()) {
         GalleryExport::RemoveLeftovers();

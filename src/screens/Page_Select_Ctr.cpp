@@ -16,6 +16,7 @@
 #include "library/SketchLibrary.h"
 #include "paper/Load_SketchPaper.h"
 #include "paper/PaperFiles.h"
+#include "paper/PaperWriter.h"
 #include "paper/PlayMgr.h"
 #include "ui/Accessible.h"
 #include "os/Application.h"
@@ -172,7 +173,7 @@ void Page_Select_Ctr::onEnable() {
     if (FadeInOutCtr* fade = G_Data::Instance().scFadeInOut) fade->SetFadeIn();
     CheckPageState();
     goSelect_Root->setActive(true);
-    closeDetail();
+    hideDetail();
     goSelect_Info->setActive(false);
     ImgBinText->setSprite(
         cb::Resources::loadSprite(ScreenText::IsKorean() ? "menu/bin/txt_bin_kr" : "menu/bin/txt_bin_en"));
@@ -331,6 +332,8 @@ void Page_Select_Ctr::Init_PaperList() {
             own = storedColouring(shownIndex);
         else if (index >= sketches.size())
             continue;
+        // The sketch just coloured gets its thumbnail from its paper once the save's bytes are back.
+        if (nReturnNumber_ == shownIndex + 1) continue;
         Shown& seen = shown_[size_t(s)];
         const auto& bytes = isOwn ? own : sketches[index].txbyte;
         if (seen.index == int(index) && seen.size == size && seen.bytes == bytes) continue;
@@ -400,6 +403,12 @@ void Page_Select_Ctr::releaseDetail() {
 }
 
 void Page_Select_Ctr::closeDetail() {
+    // The returned paper makes the slot's thumbnail once its save is back.
+    if (nReturnNumber_ != 0) settleSaves();
+    hideDetail();
+}
+
+void Page_Select_Ctr::hideDetail() {
     // A question open over the view closes with it: it never waits hidden for the view to return.
     goClearBox->setActive(false);
     goRemoveBox->setActive(false);
@@ -425,14 +434,32 @@ void Page_Select_Ctr::Returning(int number, const cb::Texture& paper) {
     const int index = number - 1;
     if (paper.width() != kPaperW || paper.height() != kPaperH) return;
     if (!SketchRef::IsOwnNumber(number) && size_t(index) >= G_Data::Instance().arrSketch.size()) return;
+    // The paper is on its way to the store; its bytes come back with the writer's result.
+    nReturnNumber_ = number;
+    uReturnTicket_ = PaperWriter::Instance().LastTicket(index);
+}
+
+void Page_Select_Ctr::resolveReturn() {
+    if (nReturnNumber_ == 0 || PlayMgr::AppliedTicket() < uReturnTicket_) return;
+    const int index = std::exchange(nReturnNumber_, 0) - 1;
+    // The detail view holds the paper the play screen handed over, unchanged until this is
+    // resolved (a clear, a removal and closing the view settle the saves first).
     const std::optional<std::vector<uint8_t>> bytes = storedColouring(index);
-    if (!bytes) return;
-    // The stored bytes are the paper's PNG: shrinking the paper is shrinking what they decode to.
-    ThumbMaker::Made made;
-    made.texture = std::make_unique<cb::Texture>(0, 0);
-    made.texture->resize(thumbSize().w, thumbSize().h, clrClearPaper);
-    cb::downscaleInto(paper, *made.texture);
-    ThumbMaker::Instance().Give(colouringRequest(index, bytes, thumbSize(), true), std::move(made));
+    if (bytes && nSelectIndex == index && txDetail && txDetail->width() == kPaperW && txDetail->height() == kPaperH) {
+        // The stored bytes are the paper's PNG: shrinking the paper is shrinking what they decode to.
+        ThumbMaker::Made made;
+        made.texture = std::make_unique<cb::Texture>(0, 0);
+        made.texture->resize(thumbSize().w, thumbSize().h, clrClearPaper);
+        cb::downscaleInto(*txDetail, *made.texture);
+        ThumbMaker::Instance().Give(colouringRequest(index, bytes, thumbSize(), true), std::move(made));
+    }
+    // The grid under the detail view shows it when it comes back.
+    Init_PaperList();
+}
+
+void Page_Select_Ctr::settleSaves() {
+    G_SaveCtr::WaitForWriter();
+    resolveReturn();
 }
 
 void Page_Select_Ctr::ReturnPage(const cb::Texture& paper, const cb::TexturePtr& line) { openDetail(&paper, line); }
@@ -458,6 +485,8 @@ void Page_Select_Ctr::OnClick_Home() {
 }
 
 void Page_Select_Ctr::OnClick_Play() {
+    // The loader reads the stored colouring and its history.
+    settleSaves();
     if (FadeInOutCtr* fade = G_Data::Instance().scFadeInOut) {
         fade->object().setActive(true);
         fade->SetFadeOut();
@@ -476,6 +505,8 @@ void Page_Select_Ctr::OnClick_ClearCancel() {
 }
 
 void Page_Select_Ctr::OnClick_ClearPaper() {
+    // A save still under way must not land over the clear.
+    settleSaves();
     // The colouring can come back: the clear is a step of the sketch's history, stored with it.
     HistoryCtr::Instance().RecordClear(nSelectIndex);
     // A cleared sketch can be finished and celebrated again.
@@ -517,6 +548,7 @@ void Page_Select_Ctr::OnClick_RemoveCancel() {
 }
 
 void Page_Select_Ctr::OnClick_RemoveConfirm() {
+    settleSaves();
     click();
     goRemoveBox->setActive(false);
     const int number = nSelectIndex + 1;
@@ -656,6 +688,7 @@ void Page_Select_Ctr::update() {
         data.bAdSuccess = false;
     }
     showWaitingUnlockLabel();
+    resolveReturn();
 
     // While the grid shows, the pages beside it are made ahead, so a slide's first frame takes
     // them instead of decoding; the browser build makes one a frame.

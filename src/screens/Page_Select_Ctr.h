@@ -177,6 +177,8 @@ private:
     int sketchIndexOf(const SlotContent& c) const;
     // Hides the detail view and lets its paper-sized pictures go.
     void closeDetail();
+    // The same without waiting for the saves in flight (the screen showing again from home).
+    void hideDetail();
     // Lets the detail view's pictures go (the view itself stays as it is).
     void releaseDetail();
     // The thumbnails' size in texture pixels for the current window.
@@ -205,4 +207,13 @@ private:
     void wantPage(int page);
     // The page whose neighbours were asked for (0: none since the screen showed).
     int nAheadPage_ = 0;
+    // Home hands its save to the writer without waiting: the returned sketch's thumbnail is
+    // shrunk from the detail view's paper (the play screen's) once the save's bytes are back, and
+    // given to ThumbMaker under them.
+    int nReturnNumber_ = 0;
+    uint64_t uReturnTicket_ = 0;
+    void resolveReturn();
+    // Waits for the writer's saves in flight and takes their results: before anything reads or
+    // replaces a stored colouring, or the detail view lets its paper go.
+    void settleSaves();
 };

@@ -86,6 +86,8 @@ void passBarrier() {
 
 void G_SaveCtr::SetWriteBarrier(std::function<void()> barrier) { writeBarrier() = std::move(barrier); }
 
+void G_SaveCtr::WaitForWriter() { passBarrier(); }
+
 std::string G_SaveCtr::PrepareSketchWrite(int index) {
     if (index < 0 || size_t(index) >= kLockSlot) throw std::out_of_range("sketch index " + std::to_string(index));
     prepareFolder();

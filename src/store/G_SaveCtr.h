@@ -64,6 +64,9 @@ public:
     // Runs before every write and read of the store's files: the play screen installs what
     // finishes its writes in flight, so a file is never written by two hands at once.
     static void SetWriteBarrier(std::function<void()> barrier);
+    // Passes the barrier: every write handed to that writer is finished and its result taken
+    // (pausing, quitting, and any screen about to read or replace a stored colouring).
+    static void WaitForWriter();
     // Makes the folder ready for a write of sketch `index`'s file (created, an unreadable file kept
     // aside) and returns the file's path. Throws StoreError.
     std::string PrepareSketchWrite(int index);

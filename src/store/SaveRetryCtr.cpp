@@ -10,6 +10,13 @@ void SaveRetryCtr::onApplicationPause(bool paused) {
 }
 
 void SaveRetryCtr::storePending() {
+    // A colouring handed to the writer (home does not wait for it) is written, and its result
+    // taken, before the app goes: a failed one is then pending and written once more below.
+    try {
+        G_SaveCtr::WaitForWriter();
+    } catch (const std::exception& e) {
+        cb::Log::error(std::string("waiting for the colouring's write failed: ") + e.what());
+    }
     G_SaveCtr& store = G_SaveCtr::Instance();
     if (!store.HasPending()) return;
     try {

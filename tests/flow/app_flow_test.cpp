@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "library/SketchLibrary.h"
+#include "paper/PaperWriter.h"
+#include "store/HistoryCtr.h"
 #include "paper/PlayMgr.h"
 #include "codecs/Png.h"
 #include "menus/Play_MenuCtr.h"
@@ -60,6 +62,7 @@ protected:
         tapWorld(paperToWorld(px));
         tap("PlayHome");
         step();
+        untilWritten();
         return px;
     }
 };
@@ -89,7 +92,7 @@ TEST_F(AppFlow, OneColouringEndToEndWritesTheSameFileTwice) {
     fs::last_write_time(saveFile(3), writtenAt - std::chrono::hours(1));
     playFromDetail();
     tap("PlayHome");
-    step();
+    untilWritten();
     EXPECT_GT(fs::last_write_time(saveFile(3)), writtenAt - std::chrono::hours(1)) << "not written a second time";
     EXPECT_EQ(apptest::readFile(saveFile(3)), first);
     EXPECT_TRUE(isActive("SelectSketch"));
@@ -100,7 +103,7 @@ TEST_F(AppFlow, OneColouringEndToEndWritesTheSameFileTwice) {
 // reach the play screen only through its deactivation or pause hooks.
 TEST_F(AppFlow, EachWayOffThePlayScreenStoresOnce) {
     const std::pair<const char*, std::function<void()>> ways[] = {
-        {"home", [&] { tap("PlayHome"); }},
+        {"home", [&] { tap("PlayHome"); untilWritten(); }},
         {"quit", [&] { engine().quit(); }},
         {"pause", [&] { engine().setPaused(true); }},
     };
@@ -235,7 +238,7 @@ TEST_F(AppFlow, BackKeyOnThePlayScreenGoesHome) {
     G_Data::Instance().nSelectColor = 5;
     tapWorld(paperToWorld(px));
     back();
-    step();
+    untilWritten();
     EXPECT_FALSE(isActive("PlayScreen"));
     EXPECT_TRUE(isActive("SelectSketch")) << "the detail view of the sketch";
     EXPECT_EQ(select().nSelectIndex, 1);
@@ -428,6 +431,59 @@ TEST_F(AppFlow, StartPressedMidFadeGoesOnFromTheCurrentOpacity) {
 
 // The undo buttons through the whole app: greyed with nothing to undo, and the detail view's bin
 // undone the next time the sketch opens, after a restart.
+// Home does not wait for the colouring's encode and write. With the writer held back (a slow
+// encode, a slow disk), home has already shown the detail view with the new colouring from memory
+// while nothing is written; whatever ends the app next, a quit or a pause to the background, writes
+// it before the app goes.
+TEST_F(AppFlow, HomeDoesNotWaitForTheWriteAndWhatEndsTheAppRightAfterStoresIt) {
+    const std::pair<const char*, std::function<void()>> ends[] = {
+        {"quit", [&] {
+             engine().quit();
+             step();
+         }},
+        {"pause", [&] { engine().setPaused(true); }},
+    };
+    int slot = 0;  // a sketch of its own for each way
+    for (const auto& [way, end] : ends) {
+        SCOPED_TRACE(way);
+        launch();
+        startToGrid();
+        tap("Slot" + std::to_string(slot));
+        playFromDetail();
+        const cb::Vec2 px = regionPixel(slot + 1);
+        G_Data::Instance().eSelectTool = G_Def::TOOLS::PAINT;
+        G_Data::Instance().nSelectColor = 5;
+        tapWorld(paperToWorld(px));
+        const cb::Rgba8 painted = ctr<PlayMgr>("PlayScreen").txPaper->getPixel32(int(px.x), int(px.y));
+        ASSERT_NE(painted, (cb::Rgba8{255, 255, 255, 255}));
+
+        struct Release {
+            ~Release() { PaperWriter::Instance().HoldForTest(false); }
+        } release;
+        PaperWriter::Instance().HoldForTest(true);
+        const int before = G_SaveCtr::Instance().filesWritten();
+        tap("PlayHome");
+        step(3);
+        // Home waiting would have released the writer and finished the job.
+        EXPECT_TRUE(PaperWriter::Instance().Busy()) << "home waited for the write";
+        EXPECT_EQ(G_SaveCtr::Instance().filesWritten(), before);
+        EXPECT_FALSE(fs::exists(saveFile(slot)));
+        ASSERT_TRUE(isActive("SelectSketch"));
+        EXPECT_EQ(select().txDetail->getPixel32(int(px.x), int(px.y)), painted) << "the detail view shows the paper";
+
+        end();
+        EXPECT_FALSE(PaperWriter::Instance().Busy());
+        ASSERT_TRUE(fs::exists(saveFile(slot))) << "the colouring was not stored";
+        const auto info = G_SaveCtr::BinaryDeserialize<Sketch_Info>(saveFile(slot).string());
+        ASSERT_TRUE(info.txbyte);
+        cb::Texture stored(0, 0);
+        ASSERT_TRUE(stored.loadPng(*info.txbyte));
+        EXPECT_EQ(stored.getPixel32(int(px.x), int(px.y)), painted);
+        EXPECT_TRUE(fs::exists(work() / "SaveData" / HistoryCtr::HistoryFileName(slot))) << "its history";
+        ++slot;
+    }
+}
+
 TEST_F(AppFlow, TheBinIsUndoneTheNextTimeTheSketchOpens) {
     const cb::Vec2 px = colourSketch4();
     const cb::Rgba8 painted = select().txList[3]->getPixel32(int(px.x), int(px.y));
@@ -457,6 +513,6 @@ TEST_F(AppFlow, TheBinIsUndoneTheNextTimeTheSketchOpens) {
     tap("PlayRedo");
     EXPECT_EQ(play.txPaper->getPixel32(int(px.x), int(px.y)), painted);
     tap("PlayHome");
-    step();
+    untilWritten();
     EXPECT_EQ(select().txList[3]->getPixel32(int(px.x), int(px.y)), painted);
 }

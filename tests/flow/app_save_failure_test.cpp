@@ -106,7 +106,7 @@ TEST_F(SaveFailure, MemoryOutlivesEveryFailedWriteAndTheNextSaveStoresIt) {
                 expected = play.txPaper->encodePng();
                 cause.jam(saveData(), action.file);
                 tap("PlayHome");
-                step();
+                untilWritten();  // the failure is told when the writer's result comes back
                 EXPECT_TRUE(isActive("SelectSketch")) << "navigation stopped at the failed save";
             } else if (which == "Sketch001.df") {
                 tap("Slot1");

@@ -119,6 +119,8 @@ TEST_F(CanvasTest, HomeStoresShowsTheSelectionScreenAndLeaves) {
     EXPECT_TRUE(select_->activeSelf());
     EXPECT_EQ(home_->nReturns, 1) << "the selection screen reopens the sketch's detail view";
     EXPECT_FALSE(play_->activeSelf());
+    // Home hands the save to the writer; the next read of the store waits for it.
+    G_SaveCtr::WaitForWriter();
     ASSERT_TRUE(stored(0).has_value());
     EXPECT_TRUE(fs::is_regular_file(work_.path() / "SaveData" / "Sketch000.df"));
 }

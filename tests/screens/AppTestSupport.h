@@ -122,6 +122,13 @@ protected:
         engine().input().keyDown(cb::Key::Back);
         step();
     }
+    // Home hands its save to the colouring's writer without waiting for it; the next frames take
+    // the result (the slot's thumbnail, the store's state, a failure's message). Waits for the
+    // write, as a quit or the next read of the store does, and runs the frame that takes it.
+    void untilWritten() {
+        G_SaveCtr::WaitForWriter();
+        step();
+    }
 
     // Title -> start -> fade -> selection grid, with the fade-in finished.
     void startToGrid() {

@@ -463,6 +463,7 @@ TEST_F(SelectOwnPictures, AColouringWhoseWriteFailedIsKeptInMemoryAndStoredAtQui
     play.txPaper->fill32(kRed);
     play.txPaper->upload();
     tap("PlayHome");
+    untilWritten();
     ASSERT_TRUE(isActive("DetailRemove"));
     EXPECT_FALSE(balloonText().empty()) << "the failed write is reported";
     EXPECT_EQ(select().txDetail->getPixel32(kW / 2 + 300, kH / 4), kRed) << "the colouring was lost";

@@ -196,6 +196,7 @@ TEST_F(SelectPictures, TheDetailViewAfterHomeShowsWhatWasStored) {
     const std::vector<uint8_t> before = *G_Data::Instance().arrSketch[1].txbyte;
     const size_t taken = ThumbMaker::Instance().Taken();
     tap("PlayHome");
+    untilWritten();
     ASSERT_TRUE(isActive("DetailSave"));
     const std::vector<uint8_t>& stored = *G_Data::Instance().arrSketch[1].txbyte;
     EXPECT_NE(stored, before) << "the dot was stored";

@@ -1,0 +1,5 @@
+#include "paper/SaveCollector.h"
+
+#include "paper/PlayMgr.h"
+
+void SaveCollector::update() { PlayMgr::CollectSaves(); }
