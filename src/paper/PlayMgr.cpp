@@ -166,8 +166,10 @@ void PlayMgr::SaveSketch(bool wait) {
     // so the next save (home, leaving, pausing) tries again.
     SubmitSave();
     m_cSaveSchedule.Saved();
-    if (wait) ApplySaves(true, m_uSaveTicket);
-    else TellFailureOf(m_uSaveTicket);
+    if (wait)
+        ApplySaves(true, m_uSaveTicket);
+    else
+        TellFailureOf(m_uSaveTicket);
     // Records whose earlier writes failed go with it, as every store write takes them (after
     // the writer: StorePending waits for it).
     if (G_SaveCtr::Instance().HasPending()) {

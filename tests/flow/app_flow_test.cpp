@@ -103,7 +103,11 @@ TEST_F(AppFlow, OneColouringEndToEndWritesTheSameFileTwice) {
 // reach the play screen only through its deactivation or pause hooks.
 TEST_F(AppFlow, EachWayOffThePlayScreenStoresOnce) {
     const std::pair<const char*, std::function<void()>> ways[] = {
-        {"home", [&] { tap("PlayHome"); untilWritten(); }},
+        {"home",
+         [&] {
+             tap("PlayHome");
+             untilWritten();
+         }},
         {"quit", [&] { engine().quit(); }},
         {"pause", [&] { engine().setPaused(true); }},
     };
@@ -437,7 +441,8 @@ TEST_F(AppFlow, StartPressedMidFadeGoesOnFromTheCurrentOpacity) {
 // it before the app goes.
 TEST_F(AppFlow, HomeDoesNotWaitForTheWriteAndWhatEndsTheAppRightAfterStoresIt) {
     const std::pair<const char*, std::function<void()>> ends[] = {
-        {"quit", [&] {
+        {"quit",
+         [&] {
              engine().quit();
              step();
          }},
