@@ -30,8 +30,10 @@ public:
     Damage update(const Camera& camera, const std::vector<DrawCommand>& commands);
     // The next frame repaints everything.
     void invalidate() { invalid_ = true; }
-    // Damage covering more than this share of the window is drawn as a full frame.
-    static constexpr float kFullShare = 0.7f;
+    // Damage covering this share of the window's tiles is handed over as a full frame. Less is
+    // handed over as its tiles, however many: a frame that changes most of the window (the
+    // finder's spots over a fine grid) leaves the rest (the tool column) as it was.
+    static constexpr float kFullShare = 1.0f;
 
 private:
     struct Key {

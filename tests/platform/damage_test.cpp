@@ -162,6 +162,22 @@ TEST_F(Damaged, PiecesNarrowToTheChangedBoxes) {
     EXPECT_TRUE(Damage::whole().tight({0, 0, 64, 64}) == IntRect({0, 0, 64, 64}));
 }
 
+// A change over most of the window but not all of it (the finder's spots over a fine grid's whole
+// paper beside the tool column) repaints its own tiles, not the whole window.
+TEST_F(Damaged, AChangeOverMostOfTheWindowRepaintsItsTilesAlone) {
+    SceneObject& big = engine().createObject("Big");
+    big.transform().setSizeDelta({1600, 1000});
+    big.transform().setLocalPosition({150, 0, 0});  // window pixels 310..1910, 40..1040
+    auto& layer = big.addComponent<RawImage>();
+    layer.setTexture(texture_);
+    engine().step();
+    layer.setColor({1, 1, 1, 0.5f});
+    const Damage& d = stepped();
+    ASSERT_FALSE(d.full);
+    EXPECT_EQ(tiles(d), tilesReached({310, 40, 1600, 1000}));
+    EXPECT_FALSE(covers(d, {0, 0, 256, 1080})) << "the column left of it is as it was";
+}
+
 TEST_F(Damaged, AWindowResizeOrACameraMoveRedrawsEverything) {
     backend_->setScreenSize(1280, 720);
     EXPECT_TRUE(stepped().full);
