@@ -20,7 +20,7 @@ if(COLORBOOK_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # The picture's way (not the job and the files, which need the store).
   file(GLOB CB_IMPORT_FUZZ_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/import/*.cpp ${CMAKE_SOURCE_DIR}/src/regionmap/*.cpp)
   list(FILTER CB_IMPORT_FUZZ_SRC EXCLUDE REGEX "/(ImportJob|ImportedSketches)\\.cpp$")
-  add_executable(import_fuzz fuzz/import/import_fuzz.cpp ${CB_IMPORT_FUZZ_SRC})
+  add_executable(import_fuzz fuzz/import/import_fuzz.cpp ${CB_IMPORT_FUZZ_SRC} src/base/AppState.cpp)
   target_include_directories(import_fuzz PRIVATE src)
   target_compile_definitions(import_fuzz PRIVATE CB_HAVE_JPEG CB_HAVE_ZLIB)
   target_compile_options(import_fuzz PRIVATE ${CB_WARNINGS} ${CB_IMPORT_FUZZ_FLAGS})

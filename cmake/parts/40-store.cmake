@@ -33,7 +33,7 @@ endif()
 if(COLORBOOK_FUZZ)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_executable(nrbf_fuzz fuzz/store/nrbf_fuzz.cpp
-      src/store/NrbfReader.cpp src/store/NrbfWriter.cpp src/store/NrbfFormat.cpp)
+      src/store/NrbfReader.cpp src/store/NrbfWriter.cpp src/store/NrbfFormat.cpp src/base/AppState.cpp)
     target_include_directories(nrbf_fuzz PRIVATE src)
     target_compile_options(nrbf_fuzz PRIVATE ${CB_WARNINGS}
       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -51,7 +51,8 @@ if(COLORBOOK_FUZZ)
     set_tests_properties(store.fuzz.nrbf PROPERTIES TIMEOUT 300 LABELS fuzz)
 
     # The undo history file and its step pictures (seeds in fuzz/store/history-seeds).
-    add_executable(history_fuzz fuzz/store/history_fuzz.cpp src/store/SketchHistory.cpp src/store/PaperStep.cpp)
+    add_executable(history_fuzz fuzz/store/history_fuzz.cpp src/store/SketchHistory.cpp src/store/PaperStep.cpp
+      src/base/AppState.cpp)
     target_include_directories(history_fuzz PRIVATE src)
     target_compile_options(history_fuzz PRIVATE ${CB_WARNINGS}
       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

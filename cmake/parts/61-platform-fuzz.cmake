@@ -9,7 +9,7 @@ if(COLORBOOK_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # The engine sources again, instrumented for coverage (the static library is not).
   add_executable(platform_png_fuzz fuzz/platform/png_fuzz.cpp
     src/codecs/Png.cpp src/codecs/RunDeflate.cpp src/testing/ScriptPlayer.cpp src/render/Texture.cpp
-    src/codecs/Inflate.cpp src/codecs/ExifOrientation.cpp src/codecs/PictureHeader.cpp)
+    src/codecs/Inflate.cpp src/codecs/ExifOrientation.cpp src/codecs/PictureHeader.cpp src/base/AppState.cpp)
   target_include_directories(platform_png_fuzz PRIVATE src)
   target_compile_options(platform_png_fuzz PRIVATE ${CB_WARNINGS} ${CB_PLATFORM_FUZZ_FLAGS})
   target_link_options(platform_png_fuzz PRIVATE ${CB_PLATFORM_FUZZ_FLAGS})

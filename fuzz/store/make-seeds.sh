@@ -20,7 +20,7 @@ int main(int, char** argv) {
 CPP
 c++ -std=c++20 -O1 -I"$root/src" "$tmp/png.cpp" "$root/src/render/Texture.cpp" "$root/src/codecs/Png.cpp" "$root/src/codecs/Inflate.cpp" "$root/src/codecs/RunDeflate.cpp" -ldeflate -o "$tmp/png"
 "$tmp/png" "$tmp/seed.png"
-c++ -std=c++20 -O1 -I"$root/src" "$root/fuzz/store/nrbf_seeds.cpp" "$root"/src/store/Nrbf*.cpp -o "$tmp/seeds"
+c++ -std=c++20 -O1 -I"$root/src" "$root/fuzz/store/nrbf_seeds.cpp" "$root"/src/store/Nrbf*.cpp "$root"/src/base/AppState.cpp -o "$tmp/seeds"
 "$tmp/seeds" "$out" "$tmp/seed.png"
 mcs -nologo -out:"$tmp/Assembly-CSharp.exe" "$root/tests/interop/NrbfPeer.cs"
 mkdir "$tmp/mono"
