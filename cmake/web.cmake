@@ -103,17 +103,10 @@ macro(cb_web_app)
   # The page's script, with the app's constants it needs written in from the C++ that defines them.
   add_executable(page_constants tools/web/page_constants.cpp)
   target_compile_options(page_constants PRIVATE ${CB_WARNINGS})
-  # Only the headers' constants: linking the app's libraries would bring the browser's own
-  # script libraries, which do not run under node.
-  target_include_directories(page_constants PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  # The module in the script and compiled at once: this toolchain's loader would fetch() a
-  # separate .wasm, which node cannot do from a path.
-  target_link_options(page_constants PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sSINGLE_FILE=1
-    -sWASM_ASYNC_COMPILATION=0)
-  # Run by node itself: the toolchain's emulator line adds flags that newer node refuses.
-  find_program(CB_NODE node REQUIRED)
+  target_link_libraries(page_constants PRIVATE cb_import cb_web)
+  target_link_options(page_constants PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/colorbook-page.js
-    COMMAND ${CB_NODE} $<TARGET_FILE:page_constants> ${CB_WEB_SHELL}/colorbook-page.js
+    COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:page_constants> ${CB_WEB_SHELL}/colorbook-page.js
             ${CMAKE_BINARY_DIR}/colorbook-page.js
     DEPENDS page_constants ${CB_WEB_SHELL}/colorbook-page.js
     COMMENT "The page's script with the app's constants")
