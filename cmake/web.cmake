@@ -100,17 +100,7 @@ macro(cb_web_app)
 
   # The page: index.html and its script beside the module.
   configure_file(${CB_WEB_SHELL}/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
-  # The page's script, with the app's constants it needs written in from the C++ that defines them.
-  add_executable(page_constants tools/web/page_constants.cpp)
-  target_compile_options(page_constants PRIVATE ${CB_WARNINGS})
-  target_link_libraries(page_constants PRIVATE cb_import cb_web)
-  target_link_options(page_constants PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node)
-  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/colorbook-page.js
-    COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:page_constants> ${CB_WEB_SHELL}/colorbook-page.js
-            ${CMAKE_BINARY_DIR}/colorbook-page.js
-    DEPENDS page_constants ${CB_WEB_SHELL}/colorbook-page.js
-    COMMENT "The page's script with the app's constants")
-  add_custom_target(web_page ALL DEPENDS ${CMAKE_BINARY_DIR}/colorbook-page.js)
+  configure_file(${CB_WEB_SHELL}/colorbook-page.js ${CMAKE_BINARY_DIR}/colorbook-page.js COPYONLY)
 
   # Installable and offline: the manifest, its icons and the service worker that keeps the build
   # (written after every build, named after the files' content).
@@ -120,5 +110,5 @@ macro(cb_web_app)
             -DASSET_DIR=${CB_ASSET_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/web-offline.cmake
     DEPENDS ${CB_WEB_SHELL}/sw.js.in
     COMMENT "Service worker for the build")
-  add_dependencies(web_offline colorbook web_page)
+  add_dependencies(web_offline colorbook)
 endmacro()

@@ -1,6 +1,5 @@
 # libFuzzer target for the engine's parsers of outside bytes (PNG decoder, script parser, our own
-# inflater against libdeflate and zlib, the JPEG Exif orientation reader, the picture header
-# reader).
+# inflater against libdeflate and zlib, the JPEG Exif orientation reader).
 # Only with -DCOLORBOOK_FUZZ=ON and clang; built with ASan and UBSan.
 #   build-fuzz/fuzz/platform_png_fuzz -max_total_time=300 -max_len=65536 <corpus dir>
 # Seeds: fuzz/platform/seeds/ (a few small PNG files and scripts).
@@ -9,7 +8,7 @@ if(COLORBOOK_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # The engine sources again, instrumented for coverage (the static library is not).
   add_executable(platform_png_fuzz fuzz/platform/png_fuzz.cpp
     src/codecs/Png.cpp src/codecs/RunDeflate.cpp src/testing/ScriptPlayer.cpp src/render/Texture.cpp
-    src/codecs/Inflate.cpp src/codecs/ExifOrientation.cpp src/codecs/PictureHeader.cpp src/base/AppState.cpp)
+    src/codecs/Inflate.cpp src/codecs/ExifOrientation.cpp src/base/AppState.cpp)
   target_include_directories(platform_png_fuzz PRIVATE src)
   target_compile_options(platform_png_fuzz PRIVATE ${CB_WARNINGS} ${CB_PLATFORM_FUZZ_FLAGS})
   target_link_options(platform_png_fuzz PRIVATE ${CB_PLATFORM_FUZZ_FLAGS})

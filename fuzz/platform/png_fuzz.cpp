@@ -1,5 +1,5 @@
 // libFuzzer target for the parsers of outside bytes in the engine: the PNG decoder, the script
-// parser, our own inflater, the JPEG Exif orientation reader and the picture header reader. The first input byte picks the
+// parser, our own inflater and the JPEG Exif orientation reader. The first input byte picks the
 // parser, so one corpus serves all: odd for a script, 2 (mod 4) for a zlib stream, 4 (mod 8) for
 // a JPEG's markers, else a PNG file. The inflater is checked against
 // libdeflate: it never accepts what libdeflate refuses nor decodes differently, and what it
@@ -19,7 +19,6 @@
 
 #include "codecs/ExifOrientation.h"
 #include "codecs/Inflate.h"
-#include "codecs/PictureHeader.h"
 #include "codecs/Png.h"
 #include "testing/ScriptPlayer.h"
 #include "render/Texture.h"
@@ -48,21 +47,6 @@ void inflateAgainstPeers(std::span<const uint8_t> z) {
     libdeflate_free_decompressor(d);
 }
 
-// The picture header reader gives the same answer fed the file whole or in pieces of any size,
-// and a JPEG's orientation is always one of the eight.
-void headerInPieces(std::span<const uint8_t> file) {
-    const cb::PictureHeader whole = cb::readPictureHeader(file);
-    if (whole.orientation < 1 || whole.orientation > 8) __builtin_trap();
-    const size_t piece = file.empty() ? 1 : 1 + file.back() % 17;
-    cb::PictureHeaderReader r(file.size());
-    for (size_t at = 0; at < file.size() && !r.done(); at += piece)
-        r.feed(file.subspan(at, std::min(piece, file.size() - at)));
-    const cb::PictureHeader& h = r.result();
-    if (h.kind != whole.kind || h.width != whole.width || h.height != whole.height ||
-        h.orientation != whole.orientation || h.whole != whole.whole)
-        __builtin_trap();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -87,10 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (which & 4) {
         const int o = cb::jpegOrientation(rest);
         if (o < 1 || o > 8) __builtin_trap();
-        headerInPieces(rest);
         return 0;
     }
-    headerInPieces(rest);
     cb::png::Image img;
     std::string error;
     const bool ok = cb::png::decode(rest, img, &error);

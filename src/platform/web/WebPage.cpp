@@ -10,7 +10,6 @@
 #include <map>
 #include <utility>
 
-#include "codecs/PictureHeader.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "services/PictureOutlet.h"
@@ -226,27 +225,6 @@ EMSCRIPTEN_KEEPALIVE void cb_web_picture_refused(int kind, double bytes, double 
     r.height = int64_t(height);
     cb::web::gPictureRefused(r);
     cb::web::wakeMainLoop();
-}
-
-// What a chosen file says about itself before the browser decodes it (codecs/PictureHeader.h):
-// the page begins a reading with the file's size, feeds its bytes in order until the reading is
-// done (1) or the file ends, then takes the answer (kind 0 none, 1 PNG, 2 JPEG; width, height,
-// orientation, whole 0 or 1), which ends the reading.
-EMSCRIPTEN_KEEPALIVE cb::PictureHeaderReader* cb_web_header_begin(double fileSize) {
-    return new cb::PictureHeaderReader(uint64_t(fileSize));
-}
-EMSCRIPTEN_KEEPALIVE int cb_web_header_feed(cb::PictureHeaderReader* reader, const uint8_t* bytes, int size) {
-    reader->feed(std::span(bytes, size_t(size)));
-    return reader->done() ? 1 : 0;
-}
-EMSCRIPTEN_KEEPALIVE void cb_web_header_end(cb::PictureHeaderReader* reader, double* out) {
-    const cb::PictureHeader& h = reader->result();
-    out[0] = double(h.kind);
-    out[1] = double(h.width);
-    out[2] = double(h.height);
-    out[3] = double(h.orientation);
-    out[4] = h.whole ? 1 : 0;
-    delete reader;
 }
 
 // Asks the installed picture source for a picture, as the selection screen's card does.

@@ -979,38 +979,80 @@
   // taken (EXIF orientation), at no more than twice the size the paper shows it, and hands its
   // luminance to the app. A file that is too large, claims too many pixels in its header, is cut
   // short or is no picture is refused before any decoding, with the import's own message.
-  // The paper's size, the import's own limits (megapixels, the longest side, the file's size) and
-  // the refusal kinds as the app numbers them (cb::web::PictureRefusal::Kind): written in here by
-  // the build from the app's own constants (tools/web/page_constants.cpp).
-  const { PAPER_W, PAPER_H, MAX_PIXELS, MAX_SIDE, MAX_BYTES, REFUSE } = /*@CB_PAGE_CONSTANTS@*/ {};
+  const PAPER_W = 1613, PAPER_H = 1042;
+  // The import's own limits: 40 megapixels, no side over 65535 pixels, files up to 256 MB.
+  const MAX_PIXELS = 40e6, MAX_SIDE = 65535, MAX_BYTES = 256 * 1024 * 1024;
   const tooManyPixels = (w, h) => w > MAX_SIDE || h > MAX_SIDE || w * h > MAX_PIXELS;
+  // Refusal kinds, as the app numbers them (cb::web::PictureRefusal::Kind).
+  const REFUSE = { notAPicture: 0, fileTooLarge: 1, tooManyPixels: 2, pngCutShort: 3, jpegCutShort: 4, outOfMemory: 5 };
 
   // What a PNG or JPEG file says about itself: kind, size, EXIF orientation, whether it is whole.
-  // The module reads it (the app's own reader, codecs/PictureHeader.h), fed the file a piece at a
-  // time until it knows: a PNG's chunks are skipped by their lengths, a JPEG is read to its end
-  // marker, and no more than a piece is in the module's memory at once.
-  const HEADER_PIECE = 1 << 20;
-  async function pictureHeader(file) {
-    const piece = Module._malloc(HEADER_PIECE), out = Module._malloc(5 * 8);
-    if (!piece || !out) {
-      Module._free(piece);
-      Module._free(out);
-      throw new Error('no memory for reading the file');
-    }
-    const reader = Module._cb_web_header_begin(file.size);
-    try {
-      for (let at = 0; at < file.size; at += HEADER_PIECE) {
-        const bytes = new Uint8Array(await file.slice(at, at + HEADER_PIECE).arrayBuffer());
-        Module.HEAPU8.set(bytes, piece);
-        if (Module._cb_web_header_feed(reader, piece, bytes.length)) break;
+  function pictureHeader(b) {
+    const be16 = (at) => (b[at] << 8) | b[at + 1];
+    const be32 = (at) => ((b[at] << 24) >>> 0) + ((b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]);
+    const png = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+    if (b.length >= 8 && png.every((v, i) => b[i] === v)) {
+      const head = { kind: 'png', width: 0, height: 0, orientation: 1, whole: false };
+      if (b.length >= 24 && String.fromCharCode(b[12], b[13], b[14], b[15]) === 'IHDR') {
+        head.width = be32(16);
+        head.height = be32(20);
       }
-    } finally {
-      Module._cb_web_header_end(reader, out);
-      Module._free(piece);
+      // The chunks, by their lengths, up to IEND.
+      for (let at = 8; at + 8 <= b.length;) {
+        const type = String.fromCharCode(b[at + 4], b[at + 5], b[at + 6], b[at + 7]);
+        const next = at + 12 + be32(at);
+        if (type === 'IEND') { head.whole = next <= b.length; break; }
+        at = next;
+      }
+      return head;
     }
-    const [kind, width, height, orientation, whole] = Module.HEAPF64.subarray(out / 8, out / 8 + 5);
-    Module._free(out);
-    return { kind: kind === 1 ? 'png' : kind === 2 ? 'jpeg' : null, width, height, orientation, whole: whole === 1 };
+    if (b.length < 4 || b[0] !== 0xff || b[1] !== 0xd8 || b[2] !== 0xff) return { kind: null };
+    const head = { kind: 'jpeg', width: 0, height: 0, orientation: 1, whole: false };
+    let at = 2;
+    while (at + 4 <= b.length) {
+      if (b[at] !== 0xff) break;  // not a marker: damaged; the browser's decoder decides
+      const m = b[at + 1];
+      if (m === 0xff) { at++; continue; }  // fill byte
+      if (m === 0xd8 || m === 0x01 || (m >= 0xd0 && m <= 0xd7)) { at += 2; continue; }
+      const len = be16(at + 2);
+      if ((m >= 0xc0 && m <= 0xcf) && m !== 0xc4 && m !== 0xc8 && m !== 0xcc && at + 9 <= b.length) {
+        head.height = be16(at + 5);
+        head.width = be16(at + 7);
+      } else if (m === 0xe1 && at + 10 <= b.length && String.fromCharCode(b[at + 4], b[at + 5], b[at + 6], b[at + 7]) === 'Exif') {
+        head.orientation = exifOrientation(b, at + 10, Math.min(b.length, at + 2 + len));
+      } else if (m === 0xda) {
+        // Entropy-coded data: within it 0xFF is followed by 0 or a restart marker, so the first
+        // FF D9 after the first scan is the end of the picture (later scans of a progressive
+        // picture, and anything a camera appends after the end, do not matter).
+        for (let i = b.indexOf(0xff, at + 2 + len); i >= 0 && i + 1 < b.length; i = b.indexOf(0xff, i + 1)) {
+          if (b[i + 1] === 0xd9) { head.whole = true; break; }
+        }
+        break;
+      }
+      at += 2 + len;
+    }
+    return head;
+  }
+
+  // The orientation tag (1..8) of a TIFF block at [start, end), or 1.
+  function exifOrientation(b, start, end) {
+    if (start + 8 > end) return 1;
+    const little = b[start] === 0x49;
+    const u16 = (at) => (little ? b[at] | (b[at + 1] << 8) : (b[at] << 8) | b[at + 1]);
+    const u32 = (at) => (little ? (b[at] | (b[at + 1] << 8) | (b[at + 2] << 16)) + b[at + 3] * 16777216
+      : b[at] * 16777216 + ((b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]));
+    const ifd = start + u32(start + 4);
+    if (ifd + 2 > end) return 1;
+    const n = u16(ifd);
+    for (let i = 0; i < n; i++) {
+      const e = ifd + 2 + i * 12;
+      if (e + 12 > end) break;
+      if (u16(e) === 0x0112) {
+        const v = u16(e + 8);
+        return v >= 1 && v <= 8 ? v : 1;
+      }
+    }
+    return 1;
   }
 
   // The picture as the browser shows it: turned by its EXIF orientation.
@@ -1128,8 +1170,9 @@
       };
       try {
         if (file.size > MAX_BYTES) { refuse(REFUSE.fileTooLarge); return; }
-        const head = await pictureHeader(file);
+        const bytes = new Uint8Array(await file.arrayBuffer());
         record.readMs = performance.now() - record.chosenAt;
+        const head = pictureHeader(bytes);
         record.sourceWidth = head.width || 0;
         record.sourceHeight = head.height || 0;
         record.orientation = head.orientation || 1;
