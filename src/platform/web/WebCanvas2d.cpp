@@ -131,6 +131,6 @@ std::vector<uint8_t> Canvas2d::read() const {
     return px;
 }
 
-void Canvas2d::endFrame() { s_->texts.endFrame(); }
+void Canvas2d::trimTexts() { s_->texts.endFrame(); }
 
 }  // namespace cb::web

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/web/WebRenderer.h"
 #include "render/DrawCommand.h"
 
 namespace cb {
@@ -18,22 +17,22 @@ class Camera;
 
 namespace cb::web {
 
-class Canvas2d final : public WebRenderer {
+class Canvas2d {
 public:
     // Takes the 2D context of the page's "#canvas"; null when the browser gives none (the canvas
     // already holds another kind of context).
     static std::unique_ptr<Canvas2d> create();
-    ~Canvas2d() override;
+    ~Canvas2d();
 
     // Draws `damage` of the frame on the width x height canvas (its size changed: all of it).
     void paint(const Camera& camera, const std::vector<DrawCommand>& commands, const Damage& damage, int width,
-               int height) override;
+               int height);
     // The next paint draws every pixel from its commands alone (nothing kept stands in).
-    void forgetKeptPictures() override;
+    void forgetKeptPictures();
     // The canvas's pixels as the page shows them, RGBA, top row first.
-    [[nodiscard]] std::vector<uint8_t> read() const override;
+    std::vector<uint8_t> read() const;
     // Lets go of texts unused for a while.
-    void endFrame() override;
+    void trimTexts();
 
 private:
     struct State;
